@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing juanzi need.
+# Usage: scripts/install-deps.sh [--test]   (--test adds LibreOffice and poppler for document tests)
+set -euo pipefail
+
+packages=(build-essential cmake pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev
+          libsodium-dev libzip-dev libpugixml-dev fonts-noto-cjk sqlite3 libbenchmark-dev)
+if [[ "${1:-}" == "--test" ]]; then
+    packages+=(libreoffice-writer-nogui poppler-utils)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+SUDO=""
+[[ $(id -u) -ne 0 ]] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

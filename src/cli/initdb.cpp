@@ -1,0 +1,116 @@
+#include "commands.h"
+
+#include "core/currentdb.h"
+#include "core/databasefile.h"
+#include "core/demobank.h"
+#include "users/userstore.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QTextStream>
+#include <sodium.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace juanzi::cli {
+
+namespace {
+
+QString readLine(FILE *in) {
+    QTextStream stream(in);
+    return stream.readLine();
+}
+
+// Asks for the password twice on the terminal without echo; empty when they differ.
+QString askOnTerminal() {
+    termios old {};
+    tcgetattr(STDIN_FILENO, &old);
+    termios silent = old;
+    silent.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+    QTextStream err(stderr);
+    err << "管理员密码: " << Qt::flush;
+    const QString first = readLine(stdin);
+    err << "\n再输入一次: " << Qt::flush;
+    const QString second = readLine(stdin);
+    err << Qt::endl;
+    tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    return first == second ? first : QString();
+}
+
+QString randomPassword() {
+    static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString password;
+    for (int i = 0; i < 12; ++i)
+        password += QLatin1Char(alphabet[randombytes_uniform(sizeof alphabet - 1)]);
+    return password;
+}
+
+} // namespace
+
+int RunInitDb(const QStringList &args) {
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("PATH"), QString());
+    parser.addOption({QStringLiteral("admin"), QString(), QStringLiteral("NAME"),
+                      QStringLiteral("admin")});
+    parser.addOption({QStringLiteral("demo"), QString()});
+    parser.addOption({QStringLiteral("password-stdin"), QString()});
+    if (!parser.parse(args) || parser.positionalArguments().size() != 1) {
+        PrintError(parser.errorText().isEmpty() ? QStringLiteral("用法: juanzi-cli init-db PATH "
+                                                                 "[--admin NAME] [--demo] [--password-stdin]")
+                                                : parser.errorText());
+        return 2;
+    }
+    const QString path = parser.positionalArguments().first();
+    const QString admin = parser.value(QStringLiteral("admin")).trimmed();
+    if (admin.isEmpty()) {
+        PrintError(QStringLiteral("管理员名称不能为空"));
+        return 2;
+    }
+    if (QFile::exists(path)) {
+        PrintError(QStringLiteral("文件已存在,不会覆盖: %1").arg(path));
+        return 1;
+    }
+
+    QString password;
+    bool generated = false;
+    if (parser.isSet(QStringLiteral("password-stdin"))) {
+        password = readLine(stdin);
+    } else if (isatty(STDIN_FILENO)) {
+        password = askOnTerminal();
+        if (password.isEmpty()) {
+            PrintError(QStringLiteral("两次输入的密码不一致或为空"));
+            return 1;
+        }
+    } else {
+        password = randomPassword();
+        generated = true;
+    }
+    if (password.isEmpty()) {
+        PrintError(QStringLiteral("密码不能为空"));
+        return 1;
+    }
+
+    QString error;
+    auto db = CreateDatabaseFile(path, &error);
+    if (!db) {
+        PrintError(error);
+        return 1;
+    }
+    try {
+        AddUser(*db, admin, password, 1);
+        if (parser.isSet(QStringLiteral("demo")))
+            AddDemoBank(*db);
+    } catch (const DbError &e) {
+        db.reset();
+        QFile::remove(path);
+        PrintError(e.text());
+        return 1;
+    }
+    PrintOut(QStringLiteral("已创建数据库 %1\n超级管理员: %2\n").arg(path, admin));
+    if (generated)
+        PrintOut(QStringLiteral("初始密码 (只显示这一次,请记下): %1\n").arg(password));
+    return 0;
+}
+
+} // namespace juanzi::cli

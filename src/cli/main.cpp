@@ -1,0 +1,47 @@
+#include "commands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <iterator>
+
+using namespace juanzi::cli;
+
+namespace {
+
+const Command kCommands[] = {
+    {"init-db", "PATH [--admin NAME] [--demo] [--password-stdin]",
+     "Creates a new database file with the eight tables and one super administrator\n"
+     "(default name \"admin\"). The password is read from standard input with\n"
+     "--password-stdin, else asked on the terminal without echo, else (no terminal)\n"
+     "generated at random and printed once. It is stored hashed. --demo adds the demo\n"
+     "question bank and demo papers. An existing file is never overwritten.",
+     RunInitDb},
+};
+
+void printHelp() {
+    QString text = QStringLiteral("Usage: juanzi-cli COMMAND [ARGUMENTS]\n\nCommands:\n");
+    for (const Command &c : kCommands) {
+        text += QStringLiteral("\n  juanzi-cli %1 %2\n").arg(QLatin1String(c.name), QLatin1String(c.usage));
+        for (const QString &line : QString::fromUtf8(c.summary).split(QLatin1Char('\n')))
+            text += QStringLiteral("      ") + line + QLatin1Char('\n');
+    }
+    text += QStringLiteral("\n  juanzi-cli --help\n      Shows this text.\n");
+    PrintOut(text);
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") ||
+        args.first() == QLatin1String("-h")) {
+        printHelp();
+        return args.isEmpty() ? 2 : 0;
+    }
+    for (const Command &c : kCommands)
+        if (args.first() == QLatin1String(c.name))
+            return c.run(args);
+    PrintError(QStringLiteral("未知命令: %1 (juanzi-cli --help 列出全部命令)").arg(args.first()));
+    return 2;
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+
+namespace juanzi {
+
+// The application title stamped on captions and, twice, on message boxes.
+QString AppTitle();
+// The short title: caption of plain error boxes and the title in the about box.
+QString ShortTitle();
+// "major.minor.revision" of this build.
+QString AppVersion();
+
+} // namespace juanzi

@@ -1,0 +1,15 @@
+#include "globals.h"
+
+namespace juanzi {
+
+bool LoginOk = false;
+QString CurrentUserLevel;
+QString SelectedPaperName;
+
+bool CanEditData() {
+    return CurrentUserLevel == QLatin1String("1") || CurrentUserLevel == QLatin1String("2");
+}
+
+bool IsSuperAdmin() { return CurrentUserLevel.trimmed().toInt() == 1; }
+
+} // namespace juanzi

@@ -1,0 +1,26 @@
+#include "programend.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace juanzi {
+
+namespace {
+ProgramEndHandler &handler() {
+    static ProgramEndHandler h;
+    return h;
+}
+} // namespace
+
+void EndProgram(int exitCode) {
+    if (handler()) {
+        handler()(exitCode);
+        return;
+    }
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+void SetProgramEndHandler(ProgramEndHandler h) { handler() = std::move(h); }
+
+} // namespace juanzi

@@ -1,0 +1,79 @@
+#include "settings.h"
+
+#include "inifile.h"
+#include "messageservice.h"
+#include "programend.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace juanzi {
+
+namespace {
+
+QString &folderOverride() {
+    static QString folder;
+    return folder;
+}
+
+QString settingsFile(const QString &file) {
+    return file.isEmpty() ? AppFolder() + QStringLiteral("UserDefault.ini") : file;
+}
+
+const QString kSection = QStringLiteral("UserDefault");
+
+bool isExistingFile(const QString &path) {
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && info.isFile();
+}
+
+} // namespace
+
+QString AppFolder() {
+    QString folder = folderOverride();
+    if (folder.isEmpty())
+        folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                              : QDir::currentPath();
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+void SetAppFolder(const QString &folder) { folderOverride() = folder; }
+
+QString ReadIniValue(const QString &key, const QString &defaultValue, const QString &file) {
+    const QString value = IniFile(settingsFile(file)).value(kSection, key);
+    return value.isEmpty() ? defaultValue : value;
+}
+
+void WriteIniValue(const QString &key, const QString &value, const QString &file) {
+    IniFile(settingsFile(file)).setValue(kSection, key, value);
+}
+
+QString ExampleDatabasePath() { return QStringLiteral("/mnt/server/share/Data.mdb"); }
+
+QString ResolveDatabasePath() {
+    const QString beside = AppFolder() + QStringLiteral("Data.mdb");
+    if (isExistingFile(beside))
+        return beside;
+    const QString remembered = ReadIniValue(QStringLiteral("DataBaseFilePath"));
+    if (isExistingFile(remembered))
+        return remembered;
+
+    QString answer;
+    for (;;) {
+        const QString offered = answer.isEmpty() ? ExampleDatabasePath() : answer;
+        const auto typed = Messages().inputBox(
+            QStringLiteral("程序同一目录下没有对应数据库,请输入数据位置!"), MsgCaption(), offered);
+        answer = typed.value_or(QString()).trimmed();
+        if (answer.isEmpty()) {
+            EndProgram();
+            return {};
+        }
+        if (isExistingFile(answer))
+            break;
+    }
+    WriteIniValue(QStringLiteral("DataBaseFilePath"), answer);
+    return answer;
+}
+
+} // namespace juanzi

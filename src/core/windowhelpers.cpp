@@ -1,0 +1,33 @@
+#include "windowhelpers.h"
+
+#include "appinfo.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace juanzi {
+
+void StampCaptions() {
+    const QString title = AppTitle();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        // Menus and tool tips are top-level widgets too, but not windows with a caption.
+        const Qt::WindowType type = w->windowType();
+        if ((type != Qt::Window && type != Qt::Dialog) ||
+            w->windowTitle().contains(title, Qt::CaseSensitive))
+            continue;
+        w->setWindowTitle(w->windowTitle() + QLatin1Char('-') + title);
+    }
+}
+
+void SetTopMost(QWidget *window, int flag) {
+    if (!window || (flag != -1 && flag != -2))
+        return;
+    const bool wasVisible = window->isVisible();
+    const QRect geometry = window->geometry();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, flag == -1);
+    window->setGeometry(geometry);
+    if (wasVisible)
+        window->show(); // changing the flags hides a shown window
+}
+
+} // namespace juanzi

@@ -1,0 +1,80 @@
+#include "testenv.h"
+
+#include "core/currentdb.h"
+#include "core/databasefile.h"
+#include "core/demobank.h"
+#include "core/globals.h"
+#include "core/programend.h"
+#include "core/settings.h"
+#include "users/password.h"
+#include "users/userstore.h"
+
+#include <stdexcept>
+
+namespace juanzi::test {
+
+int ScriptedMessages::messageBox(const QString &prompt, int style, const QString &caption) {
+    boxes.push_back({prompt, style, caption});
+    if (answers.empty())
+        return style == MsgYesNoAsk ? AnswerYes : AnswerOk;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedMessages::inputBox(const QString &prompt, const QString &caption,
+                                                  const QString &offered) {
+    inputBoxes.push_back({prompt, 0, caption});
+    offeredTexts << offered;
+    std::optional<QString> text;
+    if (!inputs.empty()) {
+        text = inputs.front();
+        inputs.pop_front();
+    }
+    return text;
+}
+
+QStringList ScriptedMessages::prompts() const {
+    QStringList list;
+    for (const ShownBox &b : boxes)
+        list << b.prompt;
+    return list;
+}
+
+TestEnvironment::TestEnvironment() {
+    if (!dir_.isValid())
+        throw std::runtime_error("no temporary folder");
+    auto scripted = std::make_unique<ScriptedMessages>();
+    messages_ = scripted.get();
+    previous_ = SetMessageService(std::move(scripted));
+    SetProgramEndHandler([this](int) { ++programEnds_; });
+    SetAppFolder(dir_.path());
+    UseMinimalPasswordCostForTests();
+    CloseCurrentDb();
+    LoginOk = false;
+    CurrentUserLevel.clear();
+    SelectedPaperName.clear();
+}
+
+TestEnvironment::~TestEnvironment() {
+    CloseCurrentDb();
+    SetAppFolder(QString());
+    SetProgramEndHandler(nullptr);
+    SetMessageService(std::move(previous_));
+}
+
+QString TestEnvironment::folder() const { return AppFolder(); }
+
+QString TestEnvironment::createDatabase(bool demo) {
+    const QString path = folder() + QStringLiteral("Data.mdb");
+    QString error;
+    auto db = CreateDatabaseFile(path, &error);
+    if (!db)
+        throw std::runtime_error(error.toStdString());
+    AddUser(*db, QStringLiteral("admin"), QStringLiteral("secret"), 1);
+    if (demo)
+        AddDemoBank(*db);
+    return path;
+}
+
+} // namespace juanzi::test
