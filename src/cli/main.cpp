@@ -16,13 +16,26 @@ const Command kCommands[] = {
      "generated at random and printed once. It is stored hashed. --demo adds the demo\n"
      "question bank and demo papers. An existing file is never overwritten.",
      RunInitDb},
+    {"compose", "--db PATH --name NAME --course COURSE --type TYPE=COUNTxSCORE ...",
+     "Composes a new paper at random, as the paper settings window does: for each\n"
+     "--type (选择题, 填空题, 简答题, 设计题, 计算题; one option per type, a missing type\n"
+     "asks for none) COUNT distinct questions of COURSE, each with SCORE points; counts\n"
+     "and scores are whole numbers from 0 to 32767. The paper is written whole or not at\n"
+     "all. Refusals (name in use, too few questions) go to standard error with exit\n"
+     "status 1; malformed options and counts or scores outside 0-32767 give 2.",
+     RunCompose},
+    {"papers", "--db PATH",
+     "Lists every paper, one line each (tab-separated): the name, its questions per type\n"
+     "and its total score.",
+     RunPapers},
 };
 
 void printHelp() {
     QString text = QStringLiteral("Usage: juanzi-cli COMMAND [ARGUMENTS]\n\nCommands:\n");
-    for (const Command &c : kCommands) {
-        text += QStringLiteral("\n  juanzi-cli %1 %2\n").arg(QLatin1String(c.name), QLatin1String(c.usage));
-        for (const QString &line : QString::fromUtf8(c.summary).split(QLatin1Char('\n')))
+    for (const Command& c : kCommands) {
+        text += QStringLiteral("\n  juanzi-cli %1 %2\n")
+                    .arg(QLatin1String(c.name), QLatin1String(c.usage));
+        for (const QString& line : QString::fromUtf8(c.summary).split(QLatin1Char('\n')))
             text += QStringLiteral("      ") + line + QLatin1Char('\n');
     }
     text += QStringLiteral("\n  juanzi-cli --help\n      Shows this text.\n");
@@ -31,7 +44,7 @@ void printHelp() {
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") ||
@@ -39,7 +52,7 @@ int main(int argc, char *argv[]) {
         printHelp();
         return args.isEmpty() ? 2 : 0;
     }
-    for (const Command &c : kCommands)
+    for (const Command& c : kCommands)
         if (args.first() == QLatin1String(c.name))
             return c.run(args);
     PrintError(QStringLiteral("未知命令: %1 (juanzi-cli --help 列出全部命令)").arg(args.first()));

@@ -1,0 +1,114 @@
+#include "commands.h"
+
+#include "compose/randompaper.h"
+#include "core/currentdb.h"
+#include "core/questiontypes.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace juanzi::cli {
+
+namespace {
+
+std::unique_ptr<clsCurrentDb> openDatabase(const QCommandLineParser& parser) {
+    const QString path = parser.value(QStringLiteral("db"));
+    if (path.isEmpty()) {
+        PrintError(QStringLiteral("请用 --db 指定数据库文件"));
+        return nullptr;
+    }
+    QString error;
+    auto db = clsCurrentDb::open(path, &error);
+    if (!db)
+        PrintError(error);
+    return db;
+}
+
+// "选择题=10x2" into the request; the refusal message, or empty text.
+QString readTypeOption(const QString& option, RandomPaperRequest* request) {
+    static const QRegularExpression form(QStringLiteral("^(.+)=([^x×]*)[x×](.*)$"));
+    const QRegularExpressionMatch m = form.match(option);
+    if (!m.hasMatch())
+        return QStringLiteral("--type %1 的格式应为 题型=题数x分值,例如 选择题=10x2").arg(option);
+    const QString type = m.captured(1);
+    if (!IsQuestionType(type))
+        return QStringLiteral("未知的题型: %1 (可用: %2)")
+            .arg(type, QuestionTypes().join(QStringLiteral("、")));
+    if (request->quotas.contains(type))
+        return QStringLiteral("题型 %1 给出了两次").arg(type);
+    TypeQuota quota;
+    const QString refusal = ReadTypeQuota(type, m.captured(2), m.captured(3), &quota);
+    if (refusal.isEmpty())
+        request->quotas.insert(type, quota);
+    return refusal;
+}
+
+} // namespace
+
+int RunCompose(const QStringList& args) {
+    QCommandLineParser parser;
+    for (const char* name : {"db", "name", "course"})
+        parser.addOption({QString::fromLatin1(name), QString(), QStringLiteral("VALUE")});
+    parser.addOption({QStringLiteral("type"), QString(), QStringLiteral("TYPE=COUNTxSCORE")});
+    if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
+        PrintError(parser.errorText().isEmpty()
+                       ? QStringLiteral("用法: juanzi-cli compose --db PATH --name NAME --course "
+                                        "COURSE --type 题型=题数x分值 ...")
+                       : parser.errorText());
+        return 2;
+    }
+    RandomPaperRequest request{
+        parser.value(QStringLiteral("name")), parser.value(QStringLiteral("course")), {}};
+    if (request.name.isEmpty() || request.course.isEmpty()) {
+        PrintError(QStringLiteral("试卷名称 (--name) 和课程 (--course) 都不能为空"));
+        return 2;
+    }
+    for (const QString& option : parser.values(QStringLiteral("type"))) {
+        const QString refusal = readTypeOption(option, &request);
+        if (!refusal.isEmpty()) {
+            PrintError(refusal);
+            return 2;
+        }
+    }
+    const auto db = openDatabase(parser);
+    if (!db)
+        return 1;
+    const ComposeResult result = ComposeRandomPaper(*db, request);
+    if (result.outcome != ComposeOutcome::Composed) {
+        PrintError(result.message);
+        return 1;
+    }
+    PrintOut(result.message + QStringLiteral(" (%1 题)\n").arg(result.rowsWritten));
+    return 0;
+}
+
+int RunPapers(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("db"), QString(), QStringLiteral("PATH")});
+    if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
+        PrintError(parser.errorText().isEmpty()
+                       ? QStringLiteral("用法: juanzi-cli papers --db PATH")
+                       : parser.errorText());
+        return 2;
+    }
+    const auto db = openDatabase(parser);
+    if (!db)
+        return 1;
+    try {
+        QString text = QStringLiteral("试卷名称\t") + QuestionTypes().join(QLatin1Char('\t')) +
+                       QStringLiteral("\t总分\n");
+        for (const PaperSummary& paper : ListPapers(*db)) {
+            text += paper.name;
+            for (const QString& type : QuestionTypes())
+                text += QLatin1Char('\t') + QString::number(paper.counts.value(type));
+            text += QLatin1Char('\t') + QString::number(paper.totalScore) + QLatin1Char('\n');
+        }
+        PrintOut(text);
+    } catch (const DbError& e) {
+        PrintError(DescribeDbFailure(e.text()));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace juanzi::cli

@@ -1,0 +1,232 @@
+#include "randompaper.h"
+
+#include "core/conversions.h"
+#include "core/currentdb.h"
+#include "core/questiontypes.h"
+#include "core/sqlengine.h"
+
+namespace juanzi {
+
+const QStringList& SupplyCheckOrder() {
+    static const QStringList order{kChoice, kFillIn, kDesign, kShortAnswer, kCalculation};
+    return order;
+}
+
+const QStringList& GenerationOrder() {
+    static const QStringList order{kChoice, kCalculation, kShortAnswer, kDesign, kFillIn};
+    return order;
+}
+
+QString ShortSupplyText(const QString& type) {
+    return type + QStringLiteral("的数据总数只有 ");
+}
+
+QString NameInUseText() {
+    return QStringLiteral("库中,已经含有该名称试卷,请使用其他试卷名称!");
+}
+
+QString ComposedText(const QString& name) {
+    return QStringLiteral("成功生成试卷 ") + name;
+}
+
+std::optional<int> ParseQuotaNumber(const QString& text) {
+    if (text.isEmpty() || text.size() > 5)
+        return std::nullopt;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    const int value = text.toInt();
+    if (value > kInt16Max)
+        return std::nullopt;
+    return value;
+}
+
+namespace {
+
+QString outOfRangeText(const QString& type, const QString& what, const QString& text) {
+    return QStringLiteral("%1的%2\"%3\"无效:只能是 0 到 %4 之间的整数。")
+        .arg(type, what, text)
+        .arg(kInt16Max);
+}
+
+bool inRange(int value) {
+    return value >= 0 && value <= kInt16Max;
+}
+
+} // namespace
+
+QString ReadTypeQuota(const QString& type, const QString& countText, const QString& scoreText,
+                      TypeQuota* quota) {
+    const auto count = ParseQuotaNumber(countText);
+    if (!count)
+        return outOfRangeText(type, QStringLiteral("题数"), countText);
+    const auto score = ParseQuotaNumber(scoreText);
+    if (!score)
+        return outOfRangeText(type, QStringLiteral("分值"), scoreText);
+    *quota = {*count, *score};
+    return {};
+}
+
+QString DescribeDbFailure(const QString& databaseText) {
+    if (databaseText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
+        databaseText.contains(QLatin1String("database is busy"), Qt::CaseInsensitive))
+        return QStringLiteral("数据库正被另一个程序长时间占用,本次没有写入任何数据,请稍后再试。");
+    return databaseText;
+}
+
+bool PaperExists(const clsCurrentDb& db, const QString& name) {
+    return !db.OpenRecordset(
+                  QStringLiteral("SELECT 1 FROM \"试卷\" WHERE \"试卷名称\" = ? LIMIT 1"), {name})
+                .isEmpty();
+}
+
+namespace {
+
+int courseSupply(const clsCurrentDb& db, const QString& type, const QString& course) {
+    return db
+        .LookupFirstValue(QStringLiteral("SELECT count(*) FROM %1 WHERE \"课程\" = ?")
+                              .arg(sqlengine::quoted(type)),
+                          {course})
+        .toInt();
+}
+
+// The first type (in check order) that asks for more questions than `supply` gives, with
+// that supply; nullopt when every type can be served.
+template <typename Supply>
+std::optional<QPair<QString, int>> firstShortfall(const RandomPaperRequest& request,
+                                                  Supply supply) {
+    for (const QString& type : SupplyCheckOrder()) {
+        const int wanted = request.quotas.value(type).count;
+        if (wanted == 0)
+            continue;
+        const int have = supply(type);
+        if (have < wanted)
+            return qMakePair(type, have);
+    }
+    return std::nullopt;
+}
+
+// Uniform draw without repetition: `count` IDs of the course's questions of the type that
+// the paper does not hold yet, in random order.
+QVector<qint64> drawQuestions(const clsCurrentDb& db, const RandomPaperRequest& request,
+                              const QString& type, int count) {
+    const Recordset rs = db.OpenRecordset(
+        QStringLiteral("SELECT \"ID\" FROM %1 WHERE \"课程\" = ? AND \"ID\" NOT IN "
+                       "(SELECT \"题目编号\" FROM \"试卷\" WHERE \"试卷名称\" = ? AND "
+                       "\"题目类型\" = ? AND \"课程\" = ?) ORDER BY %2 LIMIT ?")
+            .arg(sqlengine::quoted(type), sqlengine::randomOrder()),
+        {request.course, request.name, type, request.course, count});
+    QVector<qint64> ids;
+    ids.reserve(rs.RecordCount());
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        ids << rs.value(row, 0).toLongLong();
+    return ids;
+}
+
+ComposeResult validate(const RandomPaperRequest& request) {
+    for (auto it = request.quotas.cbegin(); it != request.quotas.cend(); ++it) {
+        if (!IsQuestionType(it.key()))
+            return {ComposeOutcome::Invalid, QStringLiteral("未知的题型: %1").arg(it.key())};
+        if (!inRange(it->count))
+            return {ComposeOutcome::Invalid,
+                    outOfRangeText(it.key(), QStringLiteral("题数"), QString::number(it->count))};
+        if (!inRange(it->score))
+            return {ComposeOutcome::Invalid,
+                    outOfRangeText(it.key(), QStringLiteral("分值"), QString::number(it->score))};
+    }
+    return {ComposeOutcome::Composed, {}};
+}
+
+} // namespace
+
+ComposeResult ComposeRandomPaper(const clsCurrentDb& db, const RandomPaperRequest& request,
+                                 const ComposeProgress& progress) {
+    ComposeResult result = validate(request);
+    if (result.outcome != ComposeOutcome::Composed)
+        return result;
+    try {
+        db.InWriteTransaction([&] {
+            if (PaperExists(db, request.name)) {
+                result = {ComposeOutcome::NameInUse, NameInUseText()};
+                return;
+            }
+            // Whole tables first, then the chosen course: either shortfall stops the paper
+            // before its first row.
+            auto shortfall =
+                firstShortfall(request, [&](const QString& type) { return db.CountRecords(type); });
+            if (!shortfall)
+                shortfall = firstShortfall(request, [&](const QString& type) {
+                    return courseSupply(db, type, request.course);
+                });
+            if (shortfall) {
+                result = {ComposeOutcome::ShortSupply,
+                          ShortSupplyText(shortfall->first) + QString::number(shortfall->second)};
+                return;
+            }
+            int written = 0;
+            for (const QString& type : GenerationOrder()) {
+                const TypeQuota quota = request.quotas.value(type);
+                if (quota.count == 0)
+                    continue;
+                const QVector<qint64> ids = drawQuestions(db, request, type, quota.count);
+                if (ids.size() < quota.count) // cannot happen inside the transaction
+                    throw DbError(ShortSupplyText(type) + QString::number(ids.size()));
+                for (const qint64 id : ids) {
+                    db.ExeSql(QStringLiteral("INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", "
+                                             "\"题目编号\", \"题目分值\", \"课程\") "
+                                             "VALUES (?, ?, ?, ?, ?)"),
+                              {request.name, type, id, quota.score, request.course});
+                    ++written;
+                    if (progress)
+                        progress(written);
+                }
+            }
+            result = {ComposeOutcome::Composed, ComposedText(request.name), written};
+        });
+    } catch (const DbError& e) {
+        return {ComposeOutcome::Failed, DescribeDbFailure(e.text())};
+    }
+    return result;
+}
+
+PaperSettings ReadPaperSettings(const clsCurrentDb& db, const QString& name) {
+    PaperSettings settings;
+    const Recordset rs =
+        db.OpenRecordset(QStringLiteral("SELECT \"题目类型\", \"题目分值\", \"课程\" FROM \"试卷\" "
+                                        "WHERE \"试卷名称\" = ? ORDER BY \"ID\""),
+                         {name});
+    for (const QString& type : QuestionTypes())
+        settings.counts[type] = 0;
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        const QString type = rs.value(row, 0).toString();
+        if (IsQuestionType(type)) {
+            ++settings.counts[type];
+            settings.scores[type] =
+                rs.value(row, 1).isNull() ? QString() : rs.value(row, 1).toString();
+        }
+        settings.course = rs.value(row, 2).isNull() ? QString() : rs.value(row, 2).toString();
+    }
+    return settings;
+}
+
+int DeletePaper(const clsCurrentDb& db, const QString& name) {
+    return db.ExeSql(QStringLiteral("DELETE FROM \"试卷\" WHERE \"试卷名称\" = ?"), {name});
+}
+
+QVector<PaperSummary> ListPapers(const clsCurrentDb& db) {
+    const Recordset rs = db.OpenRecordset(QStringLiteral(
+        "SELECT \"试卷名称\", \"题目类型\", count(*), total(\"题目分值\"), min(\"ID\") AS first "
+        "FROM \"试卷\" GROUP BY \"试卷名称\", \"题目类型\" ORDER BY min(first) "
+        "OVER (PARTITION BY \"试卷名称\"), first"));
+    QVector<PaperSummary> papers;
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        const QString name = rs.value(row, 0).toString();
+        if (papers.isEmpty() || papers.last().name.compare(name, Qt::CaseInsensitive) != 0)
+            papers.push_back({name, {}, 0});
+        papers.last().counts[rs.value(row, 1).toString()] += rs.value(row, 2).toInt();
+        papers.last().totalScore += qint64(rs.value(row, 3).toDouble());
+    }
+    return papers;
+}
+
+} // namespace juanzi

@@ -1,0 +1,94 @@
+#pragma once
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace juanzi {
+
+class clsCurrentDb;
+
+// The order in which the question supply is checked, and the order in which the types are
+// drawn into a new paper.
+const QStringList& SupplyCheckOrder();
+const QStringList& GenerationOrder();
+
+// "选择题的数据总数只有 " and so on: followed by the number of questions there are.
+QString ShortSupplyText(const QString& type);
+
+QString NameInUseText(); // "库中,已经含有该名称试卷,请使用其他试卷名称!"
+QString ComposedText(const QString& name); // "成功生成试卷 " + name
+
+// Number of questions of one type and the score of each of them.
+struct TypeQuota {
+    int count = 0;
+    int score = 0;
+};
+
+// A count or score as typed: a whole number from 0 to 32767, else nullopt.
+std::optional<int> ParseQuotaNumber(const QString& text);
+
+// Reads the count and score texts of one type into *quota; returns the refusal message when
+// either is not a whole number from 0 to 32767, else empty text.
+QString ReadTypeQuota(const QString& type, const QString& countText, const QString& scoreText,
+                      TypeQuota* quota);
+
+struct RandomPaperRequest {
+    QString name;
+    QString course;
+    QMap<QString, TypeQuota> quotas; // by question type; a missing type asks for none
+};
+
+enum class ComposeOutcome {
+    Composed,    // every row written
+    NameInUse,   // a paper of that name exists; nothing written
+    ShortSupply, // a type has too few questions in its table or in the course; nothing written
+    Invalid,     // a count or score outside 0…32767, or an unknown type; nothing written
+    Failed,      // the database refused; nothing written
+};
+
+struct ComposeResult {
+    ComposeOutcome outcome = ComposeOutcome::Failed;
+    QString message; // what to tell the user
+    int rowsWritten = 0;
+};
+
+// Called after each paper row is written, with the number written so far.
+using ComposeProgress = std::function<void(int rowsWritten)>;
+
+// Composes a new paper at random: for each type, `count` distinct questions of the course
+// (any difficulty), drawn uniformly, each stored with the type's score and the course.
+// The name test, the supply checks and every row run in one write transaction, so the
+// paper is written whole or not at all and two writers cannot both take one name.
+ComposeResult ComposeRandomPaper(const clsCurrentDb& db, const RandomPaperRequest& request,
+                                 const ComposeProgress& progress = {});
+
+// What an existing paper holds: rows per type, the score of the last row read of each type
+// (empty for a type without rows) and the course of the last row read.
+struct PaperSettings {
+    QMap<QString, int> counts;
+    QMap<QString, QString> scores;
+    QString course;
+};
+PaperSettings ReadPaperSettings(const clsCurrentDb& db, const QString& name);
+
+// Deletes every row of the paper (names compared ignoring letter case); returns how many.
+int DeletePaper(const clsCurrentDb& db, const QString& name);
+
+bool PaperExists(const clsCurrentDb& db, const QString& name);
+
+// One line of the paper list: the paper's name, rows per type and the sum of the scores.
+struct PaperSummary {
+    QString name;
+    QMap<QString, int> counts;
+    qint64 totalScore = 0;
+};
+// Every paper, in the order in which their first rows were written.
+QVector<PaperSummary> ListPapers(const clsCurrentDb& db);
+
+// The database's message for the user: a lock held too long by another copy of the program
+// is said in plain words instead of the engine's own text.
+QString DescribeDbFailure(const QString& databaseText);
+
+} // namespace juanzi

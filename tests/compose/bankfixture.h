@@ -1,0 +1,41 @@
+#pragma once
+#include "core/currentdb.h"
+#include "core/sqlengine.h"
+
+#include <QVector>
+
+namespace juanzi::test {
+
+// Adds `n` questions of one type, course and difficulty; returns their IDs.
+inline QVector<qint64> addQuestions(const clsCurrentDb& db, const QString& type,
+                                    const QString& course, int n,
+                                    const QString& difficulty = QStringLiteral("一般")) {
+    QVector<qint64> ids;
+    db.InWriteTransaction([&] {
+        for (int i = 0; i < n; ++i) {
+            db.ExeSql(
+                QStringLiteral("INSERT INTO %1 (\"题目\", \"难易度\", \"课程\") VALUES (?, ?, ?)")
+                    .arg(sqlengine::quoted(type)),
+                {QStringLiteral("%1 %2 %3").arg(type, course).arg(i + 1), difficulty, course});
+            ids << db.LookupFirstValue(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        }
+    });
+    return ids;
+}
+
+// Adds one paper row as either window would write it.
+inline void addPaperRow(const clsCurrentDb& db, const QString& name, const QString& type, qint64 id,
+                        int score, const QVariant& course) {
+    db.ExeSql(QStringLiteral("INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", "
+                             "\"题目分值\", \"课程\") VALUES (?, ?, ?, ?, ?)"),
+              {name, type, id, score, course});
+}
+
+inline int paperRows(const clsCurrentDb& db, const QString& name) {
+    return db
+        .LookupFirstValue(QStringLiteral("SELECT count(*) FROM \"试卷\" WHERE \"试卷名称\" = ?"),
+                          {name})
+        .toInt();
+}
+
+} // namespace juanzi::test

@@ -1,0 +1,58 @@
+// Composes one paper of 选择题 and 计算题 in its own process and prints the outcome.
+// Usage: compose_helper DB NAME COURSE COUNT [--wait-for-go] [--pause-after ROW MS]
+//        [--hang-after ROW]
+// --wait-for-go reads one line from standard input before composing, so that a test can
+// start two of these at once; --pause-after holds the transaction open for MS
+// milliseconds after row ROW; --hang-after prints "hanging" after row ROW and sleeps
+// until killed.
+#include "compose/randompaper.h"
+#include "core/currentdb.h"
+#include "core/questiontypes.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <QThread>
+#include <cstdio>
+
+using namespace juanzi;
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    QTextStream out(stdout);
+    if (a.size() < 5)
+        return 2;
+    int pauseRow = -1, pauseMs = 0, hangRow = -1;
+    for (int i = 5; i < a.size(); ++i) {
+        if (a[i] == "--pause-after") {
+            pauseRow = a[i + 1].toInt();
+            pauseMs = a[i + 2].toInt();
+        } else if (a[i] == "--hang-after") {
+            hangRow = a[i + 1].toInt();
+        }
+    }
+    QString error;
+    auto db = clsCurrentDb::open(a[1], &error);
+    if (!db) {
+        out << "open failed: " << error << Qt::endl;
+        return 1;
+    }
+    out << "ready" << Qt::endl;
+    if (a.contains("--wait-for-go")) {
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 1;
+    }
+    const int count = a[4].toInt();
+    RandomPaperRequest request{a[2], a[3], {{kChoice, {count, 2}}, {kCalculation, {count, 5}}}};
+    const ComposeResult r = ComposeRandomPaper(*db, request, [&](int written) {
+        if (written == pauseRow)
+            QThread::msleep(pauseMs);
+        if (written == hangRow) {
+            out << "hanging" << Qt::endl;
+            QThread::sleep(600);
+        }
+    });
+    out << int(r.outcome) << "|" << r.message << Qt::endl;
+    return r.outcome == ComposeOutcome::Composed ? 0 : 1;
+}

@@ -1,0 +1,107 @@
+#include "bankfixture.h"
+#include "compose/randompaper.h"
+#include "core/questiontypes.h"
+#include "support/testenv.h"
+
+#include <QProcess>
+#include <QtTest>
+#include <memory>
+
+using namespace juanzi;
+using namespace juanzi::test;
+
+namespace {
+
+std::unique_ptr<QProcess> startHelper(const QStringList& args) {
+    auto p = std::make_unique<QProcess>();
+    p->setProgram(QCoreApplication::applicationDirPath() + "/compose_helper");
+    p->setArguments(args);
+    p->start();
+    return p;
+}
+
+bool waitForLine(QProcess& p, const QString& line) {
+    QString seen;
+    while (p.waitForReadyRead(20000)) {
+        seen += QString::fromUtf8(p.readAll());
+        if (seen.split('\n').contains(line))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestComposeProcesses : public QObject {
+    Q_OBJECT
+private slots:
+    void twoWritersOneName();
+    void killedWriterLeavesNothing();
+};
+
+// Two copies compose the same new name at once: one paper with exactly the requested rows;
+// the other copy is told the name is taken, never the engine's lock message.
+void TestComposeProcesses::twoWritersOneName() {
+    TestEnvironment env;
+    const QString path = env.createDatabase();
+    addQuestions(CurrentDb(), kChoice, "数学", 30);
+    addQuestions(CurrentDb(), kCalculation, "数学", 30);
+    CloseCurrentDb();
+
+    const QStringList args{path, "期中", "数学", "20", "--wait-for-go", "--pause-after",
+                           "1",  "300"};
+    auto a = startHelper(args);
+    auto b = startHelper(args);
+    QVERIFY(waitForLine(*a, "ready"));
+    QVERIFY(waitForLine(*b, "ready"));
+    a->write("go\n");
+    b->write("go\n");
+    QVERIFY(a->waitForFinished(30000));
+    QVERIFY(b->waitForFinished(30000));
+    const QString outA = QString::fromUtf8(a->readAll()).trimmed();
+    const QString outB = QString::fromUtf8(b->readAll()).trimmed();
+    const QString composed =
+        QString("%1|%2").arg(int(ComposeOutcome::Composed)).arg(ComposedText("期中"));
+    const QString refused =
+        QString("%1|%2").arg(int(ComposeOutcome::NameInUse)).arg(NameInUseText());
+    QStringList outcomes{outA, outB};
+    outcomes.sort();
+    QStringList expected{composed, refused};
+    expected.sort();
+    QCOMPARE(outcomes, expected);
+    QCOMPARE(a->exitCode() + b->exitCode(), 1);
+
+    const QString error;
+    QString why;
+    auto db = clsCurrentDb::open(path, &why);
+    QVERIFY(db);
+    QCOMPARE(paperRows(*db, "期中"), 40);
+    QCOMPARE(ReadPaperSettings(*db, "期中").counts.value(kChoice), 20);
+}
+
+// A copy killed while it writes a large paper leaves none of its rows.
+void TestComposeProcesses::killedWriterLeavesNothing() {
+    TestEnvironment env;
+    const QString path = env.createDatabase();
+    addQuestions(CurrentDb(), kChoice, "数学", 3000);
+    addQuestions(CurrentDb(), kCalculation, "数学", 3000);
+    CloseCurrentDb();
+
+    auto p = startHelper({path, "大卷", "数学", "3000", "--hang-after", "4500"});
+    QVERIFY(waitForLine(*p, "hanging"));
+    p->kill();
+    QVERIFY(p->waitForFinished(10000));
+
+    QString why;
+    auto db = clsCurrentDb::open(path, &why);
+    QVERIFY(db);
+    QCOMPARE(paperRows(*db, "大卷"), 0);
+    QCOMPARE(db->LookupFirstValue("PRAGMA integrity_check"), QString("ok"));
+    // The name is free again.
+    const auto r = ComposeRandomPaper(*db, {"大卷", "数学", {{kChoice, {10, 1}}}});
+    QCOMPARE(r.outcome, ComposeOutcome::Composed);
+    QCOMPARE(paperRows(*db, "大卷"), 10);
+}
+
+QTEST_GUILESS_MAIN(TestComposeProcesses)
+#include "tst_composeprocesses.moc"
