@@ -142,8 +142,22 @@ void BM_WholeCourse_Literal(benchmark::State& state) {
     run(state, request(int(state.range(0)), {kChoice}), literalCompose);
 }
 
+// The floor under every figure on a disk: one write transaction of one row, committed.
+void BM_OneRowCommit(benchmark::State& state) {
+    const clsCurrentDb& db = bank();
+    for (auto _ : state) {
+        db.InWriteTransaction([&] {
+            db.ExeSql(QStringLiteral("INSERT INTO \"试卷\" (\"试卷名称\") VALUES (?)"), {kName});
+        });
+        state.PauseTiming();
+        DeletePaper(db, kName);
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_OneRowCommit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_Paper100_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_Paper100_Literal)
     ->Unit(benchmark::kMillisecond)

@@ -106,21 +106,20 @@ std::optional<QPair<QString, int>> firstShortfall(const RandomPaperRequest& requ
     return std::nullopt;
 }
 
-// Uniform draw without repetition: `count` IDs of the course's questions of the type that
-// the paper does not hold yet, in random order.
-QVector<qint64> drawQuestions(const clsCurrentDb& db, const RandomPaperRequest& request,
-                              const QString& type, int count) {
-    const Recordset rs = db.OpenRecordset(
-        QStringLiteral("SELECT \"ID\" FROM %1 WHERE \"课程\" = ? AND \"ID\" NOT IN "
-                       "(SELECT \"题目编号\" FROM \"试卷\" WHERE \"试卷名称\" = ? AND "
-                       "\"题目类型\" = ? AND \"课程\" = ?) ORDER BY %2 LIMIT ?")
+// Writes `quota.count` rows of the type, drawn uniformly without repetition among the
+// course's questions of that type that the paper does not hold yet, in random order; returns
+// how many rows it wrote.
+int drawIntoPaper(const clsCurrentDb& db, const RandomPaperRequest& request, const QString& type,
+                  const TypeQuota& quota) {
+    return db.ExeSql(
+        QStringLiteral(
+            "INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", \"题目分值\", "
+            "\"课程\") SELECT ?, ?, \"ID\", ?, ? FROM %1 WHERE \"课程\" = ? AND \"ID\" NOT IN "
+            "(SELECT \"题目编号\" FROM \"试卷\" WHERE \"试卷名称\" = ? AND "
+            "\"题目类型\" = ? AND \"课程\" = ?) ORDER BY %2 LIMIT ?")
             .arg(sqlengine::quoted(type), sqlengine::randomOrder()),
-        {request.course, request.name, type, request.course, count});
-    QVector<qint64> ids;
-    ids.reserve(rs.RecordCount());
-    for (int row = 0; row < rs.RecordCount(); ++row)
-        ids << rs.value(row, 0).toLongLong();
-    return ids;
+        {request.name, type, quota.score, request.course, request.course, request.name, type,
+         request.course, quota.count});
 }
 
 ComposeResult validate(const RandomPaperRequest& request) {
@@ -150,14 +149,17 @@ ComposeResult ComposeRandomPaper(const clsCurrentDb& db, const RandomPaperReques
                 result = {ComposeOutcome::NameInUse, NameInUseText()};
                 return;
             }
-            // Whole tables first, then the chosen course: either shortfall stops the paper
-            // before its first row.
-            auto shortfall =
-                firstShortfall(request, [&](const QString& type) { return db.CountRecords(type); });
-            if (!shortfall)
-                shortfall = firstShortfall(request, [&](const QString& type) {
-                    return courseSupply(db, type, request.course);
-                });
+            // The whole table is checked before the chosen course, in check order. A course
+            // that holds enough implies a table that does, so the (slower) whole-table counts
+            // are only needed to word a refusal.
+            auto shortfall = firstShortfall(request, [&](const QString& type) {
+                return courseSupply(db, type, request.course);
+            });
+            if (shortfall) {
+                if (const auto tableShort = firstShortfall(
+                        request, [&](const QString& type) { return db.CountRecords(type); }))
+                    shortfall = tableShort;
+            }
             if (shortfall) {
                 result = {ComposeOutcome::ShortSupply,
                           ShortSupplyText(shortfall->first) + QString::number(shortfall->second)};
@@ -168,18 +170,12 @@ ComposeResult ComposeRandomPaper(const clsCurrentDb& db, const RandomPaperReques
                 const TypeQuota quota = request.quotas.value(type);
                 if (quota.count == 0)
                     continue;
-                const QVector<qint64> ids = drawQuestions(db, request, type, quota.count);
-                if (ids.size() < quota.count) // cannot happen inside the transaction
-                    throw DbError(ShortSupplyText(type) + QString::number(ids.size()));
-                for (const qint64 id : ids) {
-                    db.ExeSql(QStringLiteral("INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", "
-                                             "\"题目编号\", \"题目分值\", \"课程\") "
-                                             "VALUES (?, ?, ?, ?, ?)"),
-                              {request.name, type, id, quota.score, request.course});
-                    ++written;
-                    if (progress)
-                        progress(written);
-                }
+                const int drawn = drawIntoPaper(db, request, type, quota);
+                if (drawn < quota.count) // cannot happen inside the transaction
+                    throw DbError(ShortSupplyText(type) + QString::number(drawn));
+                written += drawn;
+                if (progress)
+                    progress(written);
             }
             result = {ComposeOutcome::Composed, ComposedText(request.name), written};
         });

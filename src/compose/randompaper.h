@@ -54,7 +54,7 @@ struct ComposeResult {
     int rowsWritten = 0;
 };
 
-// Called after each paper row is written, with the number written so far.
+// Called after the rows of each type are written, with the number of rows written so far.
 using ComposeProgress = std::function<void(int rowsWritten)>;
 
 // Composes a new paper at random: for each type, `count` distinct questions of the course

@@ -3,8 +3,8 @@
 //        [--hang-after ROW]
 // --wait-for-go reads one line from standard input before composing, so that a test can
 // start two of these at once; --pause-after holds the transaction open for MS
-// milliseconds after row ROW; --hang-after prints "hanging" after row ROW and sleeps
-// until killed.
+// milliseconds once ROW rows are written; --hang-after prints "hanging" once ROW rows are written
+// and sleeps until killed.
 #include "compose/randompaper.h"
 #include "core/currentdb.h"
 #include "core/questiontypes.h"

@@ -87,7 +87,7 @@ void TestComposeProcesses::killedWriterLeavesNothing() {
     addQuestions(CurrentDb(), kCalculation, "数学", 3000);
     CloseCurrentDb();
 
-    auto p = startHelper({path, "大卷", "数学", "3000", "--hang-after", "4500"});
+    auto p = startHelper({path, "大卷", "数学", "3000", "--hang-after", "3000"});
     QVERIFY(waitForLine(*p, "hanging"));
     p->kill();
     QVERIFY(p->waitForFinished(10000));

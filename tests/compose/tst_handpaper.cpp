@@ -1,18 +1,87 @@
 #include "bankfixture.h"
+#include "compose/frmhand.h"
 #include "compose/handpaper.h"
+#include "core/globals.h"
 #include "core/questiontypes.h"
 #include "support/testenv.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace juanzi;
 using namespace juanzi::test;
+
+namespace {
+
+const QString kRights = QStringLiteral("权限不足,无法完成此动作!");
+enum { OptCalculation = 0, OptFillIn = 3, OptChoice = 4 };
+
+// A bank of 4 easy-level ("一般") 选择题 of 数学, 2 hard ones, 3 填空题; a window on it.
+struct HandFixture {
+    TestEnvironment env;
+    QVector<qint64> choice;
+    QPointer<frmHand> w;
+
+    explicit HandFixture(const QString& level = QStringLiteral("2")) {
+        env.createDatabase();
+        const clsCurrentDb& db = CurrentDb();
+        for (const char* course : {"数学", "语文"})
+            db.ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES (?)",
+                      {QString::fromUtf8(course)});
+        choice = addQuestions(db, kChoice, "数学", 4);
+        addQuestions(db, kChoice, "数学", 2, "困难");
+        addQuestions(db, kFillIn, "数学", 3);
+        CurrentUserLevel = level;
+        w = new frmHand;
+        w->show();
+    }
+    ~HandFixture() { delete w; }
+
+    template <typename T> T* child(const QString& name) const {
+        T* c = w->findChild<T*>(name);
+        if (!c)
+            qFatal("no %s", qPrintable(name));
+        return c;
+    }
+    QTreeWidget* list() const { return child<QTreeWidget>("lvw"); }
+    QLineEdit* name() const { return child<QLineEdit>("Text1"); }
+
+    // Types a name and leaves the box, as a Tab would.
+    void enterName(const QString& text) {
+        name()->setText(text);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(name(), &out);
+    }
+    void pickType(int index) { child<QRadioButton>(QStringLiteral("Opt_%1").arg(index))->click(); }
+    void ctrlClick(int row) {
+        QTreeWidget* l = list();
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          l->visualItemRect(l->topLevelItem(row)).center());
+    }
+    int rows(const QString& paper) const { return paperRows(CurrentDb(), paper); }
+};
+
+} // namespace
 
 class TestHandPaper : public QObject {
     Q_OBJECT
 private slots:
     void loadFilters_data();
     void loadFilters();
+    void windowOpens();
+    void leavingListStoresSelection_data();
+    void leavingListStoresSelection();
+    void storingNeedsRights();
+    void nameInUseStaysEditable();
+    void emptyNameRefusesType();
+    void discard_data();
+    void discard();
 };
 
 void TestHandPaper::loadFilters_data() {
@@ -43,6 +112,147 @@ void TestHandPaper::loadFilters() {
     addQuestions(db, kChoice, "math", 1, "困难");
     addQuestions(db, kFillIn, "数学", 4);
     QCOMPARE(LoadQuestionItems(db, kChoice, course, difficulty).size(), items);
+}
+
+void TestHandPaper::windowOpens() {
+    HandFixture f;
+    auto* courses = f.child<QComboBox>("comSection");
+    QCOMPARE(courses->currentText(), QString("全部"));
+    QCOMPARE(courses->count(), 3);
+    QCOMPARE(courses->itemText(1), QString("数学"));
+    QCOMPARE(f.child<QComboBox>("Combo2")->currentText(), QString("一般"));
+    QCOMPARE(f.child<QRadioButton>("Opt_0")->text(), kCalculation);
+    QCOMPARE(f.child<QRadioButton>("Opt_4")->text(), kChoice);
+    QCOMPARE(f.list()->topLevelItemCount(), 0);
+    QVERIFY(f.name()->isEnabled());
+}
+
+// However the list is left, its clicked selection is stored first: score 5, no course.
+void TestHandPaper::leavingListStoresSelection_data() {
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<bool>("clicked");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("another type") << "type" << true << 3;
+    QTest::newRow("difficulty changed") << "difficulty" << true << 3;
+    QTest::newRow("course typed") << "course" << true << 3;
+    QTest::newRow("完成") << "finish" << true << 3;
+    QTest::newRow("window closed") << "close" << true << 3;
+    QTest::newRow("selected without a click") << "type" << false << 0;
+}
+
+void TestHandPaper::leavingListStoresSelection() {
+    QFETCH(QString, leave);
+    QFETCH(bool, clicked);
+    QFETCH(int, stored);
+    HandFixture f;
+    QSignalSpy changed(f.w.data(), &frmHand::papersChanged);
+    f.enterName("手工卷");
+    QVERIFY(!f.name()->isEnabled());
+    f.pickType(OptChoice);
+    QCOMPARE(f.list()->topLevelItemCount(), 4);
+    QVector<qint64> chosen;
+    for (const int row : {0, 2, 3}) {
+        if (clicked)
+            f.ctrlClick(row);
+        else
+            f.list()->topLevelItem(row)->setSelected(true);
+        chosen << f.list()->topLevelItem(row)->data(0, Qt::UserRole).toString().mid(1).toLongLong();
+    }
+    QCOMPARE(f.list()->selectedItems().size(), 3);
+
+    if (leave == "type")
+        f.pickType(OptFillIn);
+    else if (leave == "difficulty")
+        f.child<QComboBox>("Combo2")->setEditText("困难");
+    else if (leave == "course")
+        f.child<QComboBox>("comSection")->setEditText("数");
+    else if (leave == "finish")
+        f.child<QPushButton>("Command1")->click();
+    else
+        f.w->close();
+
+    const Recordset rs = CurrentDb().OpenRecordset(
+        "SELECT \"题目类型\", \"题目编号\", \"题目分值\", \"课程\" FROM \"试卷\" ORDER BY \"ID\"");
+    QCOMPARE(rs.RecordCount(), stored);
+    for (int i = 0; i < stored; ++i) {
+        QCOMPARE(rs.value(i, 0).toString(), kChoice);
+        QCOMPARE(rs.value(i, 1).toLongLong(), chosen[i]);
+        QCOMPARE(rs.value(i, 2).toInt(), 5);
+        QVERIFY(rs.value(i, 3).isNull());
+    }
+    if (leave == "type") {
+        QCOMPARE(f.list()->topLevelItemCount(), 3); // the 填空题, none selected
+        QVERIFY(f.list()->selectedItems().isEmpty());
+    } else if (leave == "difficulty") {
+        QCOMPARE(f.list()->topLevelItemCount(), 2);
+    } else if (leave == "course") {
+        QCOMPARE(f.list()->topLevelItemCount(), 0);
+    } else {
+        QCOMPARE(changed.size(), 1);
+    }
+    QVERIFY(f.env.messages().boxes.isEmpty());
+}
+
+void TestHandPaper::storingNeedsRights() {
+    HandFixture f("3");
+    f.enterName("手工卷");
+    f.pickType(OptChoice);
+    f.ctrlClick(0);
+    f.ctrlClick(1);
+    f.pickType(OptCalculation);
+    QCOMPARE(f.env.messages().prompts(), QStringList{kRights});
+    QCOMPARE(f.rows("手工卷"), 0);
+}
+
+void TestHandPaper::nameInUseStaysEditable() {
+    HandFixture f;
+    addPaperRow(CurrentDb(), "Final", kChoice, 1, 2, "数学");
+    f.enterName("FINAL");
+    QVERIFY(f.name()->isEnabled());
+    QCOMPARE(f.env.messages().prompts(),
+             QStringList{"库中,已经含有该名称试卷,请使用其他试卷名称!"});
+}
+
+void TestHandPaper::emptyNameRefusesType() {
+    HandFixture f;
+    f.enterName("  "); // an empty or blank name is accepted and locked at first
+    QVERIFY(!f.name()->isEnabled());
+    f.pickType(OptChoice);
+    QCOMPARE(f.env.messages().prompts(), QStringList{"试卷名称为空,请先输入试卷名称!"});
+    QVERIFY(f.name()->isEnabled());
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(!f.child<QRadioButton>(QStringLiteral("Opt_%1").arg(i))->isChecked());
+    QCOMPARE(f.list()->topLevelItemCount(), 0);
+}
+
+// "重新输入" deletes the paper only when this window accepted (locked) its name.
+void TestHandPaper::discard_data() {
+    QTest::addColumn<bool>("nameTaken"); // the name belongs to an existing paper
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::addColumn<QStringList>("prompts");
+    const QString inUse = "库中,已经含有该名称试卷,请使用其他试卷名称!";
+    QTest::newRow("own paper") << false << "2" << 0 << QStringList{};
+    QTest::newRow("own paper, ordinary user") << false << "3" << 1 << QStringList{kRights};
+    QTest::newRow("refused existing name") << true << "1" << 1 << QStringList{inUse};
+}
+
+void TestHandPaper::discard() {
+    QFETCH(bool, nameTaken);
+    QFETCH(QString, level);
+    QFETCH(int, rowsLeft);
+    QFETCH(QStringList, prompts);
+    HandFixture f(level);
+    if (nameTaken)
+        addPaperRow(CurrentDb(), "卷一", kChoice, 1, 2, "数学");
+    f.enterName("卷一");
+    if (!nameTaken)
+        addPaperRow(CurrentDb(), "卷一", kChoice, 1, 5, QVariant()); // stored by this window
+    f.child<QPushButton>("Command2")->click();
+    QCOMPARE(f.rows("卷一"), rowsLeft);
+    QCOMPARE(f.env.messages().prompts(), prompts);
+    QCOMPARE(f.name()->text(), QString("卷一"));
+    QCOMPARE(f.name()->isEnabled(), level != "3");
 }
 
 QTEST_MAIN(TestHandPaper)

@@ -196,7 +196,7 @@ void TestRandomPaper::failureInsideLeavesNothing() {
     addQuestions(db, kChoice, "数学", 5);
     addQuestions(db, kCalculation, "数学", 5);
     const auto r = ComposeRandomPaper(db, makeRequest("P", "数学", "5,0,0,0,5"), [](int written) {
-        if (written == 7)
+        if (written == 5) // after the 选择题, before the 计算题
             throw DbError("disk I/O error");
     });
     QCOMPARE(r.outcome, ComposeOutcome::Failed);

@@ -1,0 +1,265 @@
+#include "frmhand.h"
+
+#include "compose/handpaper.h"
+#include "compose/randompaper.h"
+#include "core/currentdb.h"
+#include "core/globals.h"
+#include "core/messageservice.h"
+#include "core/questiontypes.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace juanzi {
+
+namespace {
+
+const QString kRightsText = QStringLiteral("权限不足,无法完成此动作!");
+
+// The list item's key is "a" followed by the question's ID.
+constexpr int kKeyRole = Qt::UserRole;
+
+QComboBox* filterBox(QWidget* parent, const char* name) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr); // the list follows exactly what is typed
+    return box;
+}
+
+} // namespace
+
+frmHand::frmHand(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmHand"));
+    setWindowTitle(QStringLiteral("手动输入"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    Label2 = new QLabel(
+        QStringLiteral("手动输出试卷,请先输入考试的名字,选择题型并选中对应的试题-按Ctrl进行多选"),
+        this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label1 = new QLabel(QStringLiteral("请输入试卷的名称"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Label1->setBuddy(Text1);
+    Command1 = new QPushButton(QStringLiteral("完成"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command2 = new QPushButton(QStringLiteral("重新输入"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Label3 = new QLabel(QStringLiteral("课程选择"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    comSection = filterBox(this, "comSection");
+    Label3->setBuddy(comSection);
+    Label4 = new QLabel(QStringLiteral("难易度选择"), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Combo2 = filterBox(this, "Combo2");
+    Label4->setBuddy(Combo2);
+
+    Opt = new QButtonGroup(this);
+    auto* types = new QHBoxLayout;
+    const QStringList captions{kCalculation, kShortAnswer, kDesign, kFillIn, kChoice};
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* option = new QRadioButton(captions[i], this);
+        option->setObjectName(QStringLiteral("Opt_%1").arg(i));
+        Opt->addButton(option, i);
+        types->addWidget(option);
+    }
+    types->addStretch();
+
+    lvw = new QTreeWidget(this);
+    lvw->setObjectName(QStringLiteral("lvw"));
+    lvw->setColumnCount(1);
+    lvw->setHeaderLabels({QStringLiteral("考题题目")});
+    lvw->setRootIsDecorated(false);
+    lvw->setUniformRowHeights(true);
+    lvw->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(Label1);
+    nameRow->addWidget(Text1, 1);
+    nameRow->addWidget(Command1);
+    nameRow->addWidget(Command2);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(Label3);
+    filterRow->addWidget(comSection, 1);
+    filterRow->addSpacing(16);
+    filterRow->addWidget(Label4);
+    filterRow->addWidget(Combo2, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label2);
+    layout->addLayout(nameRow);
+    layout->addLayout(filterRow);
+    layout->addLayout(types);
+    layout->addWidget(lvw, 1);
+    setFixedSize(640, 480);
+
+    // Load: the course filter offers "全部" and every course; the difficulty "一般".
+    comSection->addItem(AllCoursesText());
+    fillCourses();
+    comSection->setCurrentIndex(0);
+    Combo2->addItems(Difficulties());
+    Combo2->setCurrentText(QStringLiteral("一般"));
+
+    Text1->installEventFilter(this);
+    lvw->viewport()->installEventFilter(this);
+    lvw->installEventFilter(this);
+    connect(Opt, &QButtonGroup::idClicked, this, &frmHand::optClick);
+    for (QComboBox* box : {comSection, Combo2}) {
+        connect(box, &QComboBox::editTextChanged, this, &frmHand::refreshQuestionList);
+        connect(box, &QComboBox::activated, this, &frmHand::refreshQuestionList);
+    }
+    connect(Command1, &QPushButton::clicked, this, &QWidget::close);
+    connect(Command2, &QPushButton::clicked, this, &frmHand::discardPaper);
+}
+
+void frmHand::fillCourses() {
+    try {
+        const Recordset rs =
+            CurrentDb().OpenRecordset(QStringLiteral("SELECT \"课程名称\" FROM \"课程\""));
+        for (int row = 0; row < rs.RecordCount(); ++row)
+            comSection->addItem(rs.value(row, 0).toString());
+    } catch (const DbError& e) {
+        ShowErrorBox(DescribeDbFailure(e.text()));
+    }
+}
+
+bool frmHand::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Text1 && event->type() == QEvent::FocusOut && !closing_) {
+        // Leaving the name box for another control of this window; switching to another
+        // program or opening a menu does not count.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            acceptName();
+    } else if ((watched == lvw->viewport() && event->type() == QEvent::MouseButtonRelease) ||
+               (watched == lvw && event->type() == QEvent::KeyRelease)) {
+        // A click in the list (or a selection made with the keyboard) marks it as chosen from.
+        if (QAbstractButton* checked = Opt->checkedButton())
+            ListType = checked->text();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmHand::acceptName() {
+    try {
+        if (!PaperExists(CurrentDb(), Text1->text()))
+            Text1->setEnabled(false); // accepted: the rows under this name are ours
+        else
+            ShowMsg(NameInUseText(), MsgInformation);
+    } catch (const DbError& e) {
+        ShowErrorBox(DescribeDbFailure(e.text()));
+    }
+}
+
+void frmHand::optClick(int index) {
+    if (Text1->text().trimmed().isEmpty()) {
+        ShowMsg(QStringLiteral("试卷名称为空,请先输入试卷名称!"), MsgInformation);
+        discardPaper();
+        deselectTypes();
+    } else {
+        if (lvw->topLevelItemCount() > 0)
+            storeChosenQuestions(ListType);
+        loadQuestionList(Opt->button(index)->text());
+    }
+    ListType.clear();
+}
+
+void frmHand::deselectTypes() {
+    Opt->setExclusive(false);
+    for (QAbstractButton* b : Opt->buttons())
+        b->setChecked(false);
+    Opt->setExclusive(true);
+}
+
+void frmHand::refreshQuestionList() {
+    const int checked = Opt->checkedId();
+    if (checked >= 0)
+        optClick(checked);
+}
+
+void frmHand::loadQuestionList(const QString& type) {
+    lvw->clear();
+    QVector<QuestionItem> items;
+    try {
+        items =
+            LoadQuestionItems(CurrentDb(), type, comSection->currentText(), Combo2->currentText());
+    } catch (const DbError& e) {
+        ShowErrorBox(DescribeDbFailure(e.text()));
+        return;
+    }
+    QSet<qint64> keys;
+    QList<QTreeWidgetItem*> rows;
+    for (const QuestionItem& q : items) {
+        if (keys.contains(q.id))
+            continue;
+        keys.insert(q.id);
+        auto* row = new QTreeWidgetItem({q.text});
+        row->setData(0, kKeyRole, QStringLiteral("a%1").arg(q.id));
+        rows << row;
+    }
+    lvw->addTopLevelItems(rows);
+}
+
+void frmHand::storeChosenQuestions(const QString& type) {
+    if (type.isEmpty())
+        return;
+    QVector<qint64> ids;
+    for (int i = 0; i < lvw->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = lvw->topLevelItem(i);
+        if (row->isSelected())
+            ids << row->data(0, kKeyRole).toString().remove(QLatin1Char('a')).toLongLong();
+    }
+    if (ids.isEmpty())
+        return;
+    if (!CanEditData()) {
+        ShowMsg(kRightsText, MsgInformation);
+        return;
+    }
+    try {
+        StoreHandPickedQuestions(CurrentDb(), Text1->text(), type, ids);
+    } catch (const DbError& e) {
+        ShowErrorBox(DescribeDbFailure(e.text()));
+    }
+}
+
+void frmHand::discardPaper() {
+    // Only a name this window accepted (locked) holds rows that are its own work.
+    if (!Text1->isEnabled() && !Text1->text().trimmed().isEmpty()) {
+        if (!CanEditData()) {
+            ShowMsg(kRightsText, MsgInformation);
+            return;
+        }
+        try {
+            DeletePaper(CurrentDb(), Text1->text());
+        } catch (const DbError& e) {
+            ShowErrorBox(DescribeDbFailure(e.text()));
+            return;
+        }
+    }
+    Text1->setEnabled(true);
+    Text1->setFocus();
+}
+
+void frmHand::closeEvent(QCloseEvent* event) {
+    closing_ = true;
+    // Leaving the window leaves the list on show: its chosen items are stored.
+    if (!Text1->text().isEmpty() && lvw->topLevelItemCount() > 0 && Opt->checkedId() >= 0)
+        optClick(Opt->checkedId());
+    emit papersChanged();
+    QWidget::closeEvent(event);
+}
+
+} // namespace juanzi

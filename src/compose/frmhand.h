@@ -1,0 +1,56 @@
+#pragma once
+#include <QWidget>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+
+namespace juanzi {
+
+// The manual paper window: the user names a paper, picks a type, narrows the list by course
+// and difficulty and selects questions; the selection of the list on show is stored (score
+// 5, no course) whenever that list is left: another type, a filter change, closing.
+class frmHand : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmHand(QWidget* parent = nullptr);
+
+signals:
+    // The papers in the database changed (or may have): the main list should reload.
+    void papersChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void acceptName();
+    void optClick(int index);
+    void refreshQuestionList();
+    void loadQuestionList(const QString& type);
+    void storeChosenQuestions(const QString& type);
+    void discardPaper();
+    void fillCourses();
+    void deselectTypes();
+
+    QLabel* Label2;
+    QLabel* Label1;
+    QLineEdit* Text1;
+    QPushButton* Command1;
+    QPushButton* Command2;
+    QLabel* Label3;
+    QComboBox* comSection;
+    QLabel* Label4;
+    QComboBox* Combo2;
+    QButtonGroup* Opt;
+    QTreeWidget* lvw;
+
+    QString ListType; // type of the list on show, once the user has clicked in it
+    bool closing_ = false;
+};
+
+} // namespace juanzi
