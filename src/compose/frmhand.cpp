@@ -2,6 +2,7 @@
 
 #include "compose/handpaper.h"
 #include "compose/randompaper.h"
+#include "core/childform.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/messageservice.h"
@@ -128,10 +129,7 @@ frmHand::frmHand(QWidget* parent)
 
 void frmHand::fillCourses() {
     try {
-        const Recordset rs =
-            CurrentDb().OpenRecordset(QStringLiteral("SELECT \"课程名称\" FROM \"课程\""));
-        for (int row = 0; row < rs.RecordCount(); ++row)
-            comSection->addItem(rs.value(row, 0).toString());
+        FillCourseCombo(comSection);
     } catch (const DbError& e) {
         ShowErrorBox(DescribeDbFailure(e.text()));
     }

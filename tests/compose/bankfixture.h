@@ -38,4 +38,12 @@ inline int paperRows(const clsCurrentDb& db, const QString& name) {
         .toInt();
 }
 
+// The window's control of that objectName; the test stops when there is none.
+template <typename T> T* namedChild(const QObject* window, const QString& name) {
+    T* c = window->findChild<T*>(name);
+    if (!c)
+        qFatal("no control %s", qPrintable(name));
+    return c;
+}
+
 } // namespace juanzi::test

@@ -43,12 +43,7 @@ struct HandFixture {
     }
     ~HandFixture() { delete w; }
 
-    template <typename T> T* child(const QString& name) const {
-        T* c = w->findChild<T*>(name);
-        if (!c)
-            qFatal("no %s", qPrintable(name));
-        return c;
-    }
+    template <typename T> T* child(const QString& name) const { return namedChild<T>(w, name); }
     QTreeWidget* list() const { return child<QTreeWidget>("lvw"); }
     QLineEdit* name() const { return child<QLineEdit>("Text1"); }
 

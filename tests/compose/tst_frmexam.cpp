@@ -1,0 +1,267 @@
+#include "bankfixture.h"
+#include "compose/frmexam.h"
+#include "compose/randompaper.h"
+#include "controls/usrtext.h"
+#include "core/globals.h"
+#include "core/questiontypes.h"
+#include "support/testenv.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace juanzi;
+using namespace juanzi::test;
+
+namespace {
+
+const QString kRights = QStringLiteral("权限不足,无法完成此动作!");
+const QString kRequired = QStringLiteral("必填项,不允许为空!");
+const QStringList kCountBoxes{"UsrXZ", "UsrTK", "UsrSJ", "UsrJD", "UsrJS"};
+const QStringList kScoreBoxes{"UsrXZValue", "UsrTKValue", "UsrSJValue", "UsrJDValue", "UsrJSValue"};
+
+// Courses 数学 and 语文; 数学 holds 5 选择题, 1 填空题, 2 计算题; 语文 holds 5 选择题.
+struct ExamFixture {
+    TestEnvironment env;
+    QPointer<frmExam> w;
+
+    explicit ExamFixture(const QString& level = QStringLiteral("2"),
+                         const QString& selected = QString()) {
+        env.createDatabase();
+        const clsCurrentDb& db = CurrentDb();
+        for (const char* course : {"数学", "语文"})
+            db.ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES (?)",
+                      {QString::fromUtf8(course)});
+        addQuestions(db, kChoice, "数学", 5);
+        addQuestions(db, kChoice, "语文", 5);
+        addQuestions(db, kFillIn, "数学", 1);
+        addQuestions(db, kCalculation, "数学", 2);
+        addPaperRow(db, "Midterm", kChoice, 1, 2, "数学");
+        addPaperRow(db, "手工", kChoice, 1, 5, QVariant());
+        addPaperRow(db, "手工", kDesign, 2, 5, QVariant());
+        CurrentUserLevel = level;
+        SelectedPaperName = selected;
+        w = new frmExam;
+        SelectedPaperName.clear();
+        w->show();
+    }
+    ~ExamFixture() { delete w; }
+
+    template <typename T> T* child(const QString& name) const { return namedChild<T>(w, name); }
+    UsrText* box(const QString& name) const { return child<UsrText>(name); }
+    QComboBox* course() const { return child<QComboBox>("comSection"); }
+    // Counts and scores in row order, "1,0,0,0,0"; an entry may be empty.
+    void fill(const QString& name, const QString& counts, const QString& scores,
+              const QString& courseText) {
+        box("usrExamName")->setText(name);
+        const QStringList c = counts.split(','), s = scores.split(',');
+        for (int i = 0; i < 5; ++i) {
+            box(kCountBoxes[i])->setText(c.value(i));
+            box(kScoreBoxes[i])->setText(s.value(i));
+        }
+        course()->setEditText(courseText);
+    }
+};
+
+} // namespace
+
+class TestFrmExam : public QObject {
+    Q_OBJECT
+private slots:
+    void opensEmpty();
+    void generate_data();
+    void generate();
+    void generateTwiceRefused();
+    void reopen_data();
+    void reopen();
+    void deletePaper_data();
+    void deletePaper();
+};
+
+void TestFrmExam::opensEmpty() {
+    ExamFixture f;
+    QCOMPARE(f.w->windowTitle(), QString("试卷设定-") + "卷子组卷");
+    QCOMPARE(f.course()->count(), 2); // each course once, although the set-up fills it too
+    QCOMPARE(f.course()->currentText(), QString());
+    QCOMPARE(f.box("usrExamName")->Text(), QString());
+    QVERIFY(f.box("UsrXZ")->isNumber());
+}
+
+void TestFrmExam::generate_data() {
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("counts"); // row order: 选择 填空 设计 简答 计算
+    QTest::addColumn<QString>("scores");
+    QTest::addColumn<QString>("course");
+    QTest::addColumn<QStringList>("prompts");
+    QTest::addColumn<QString>("focus"); // objectName of the focused control, or empty
+    QTest::addColumn<int>("rows");      // rows under `name` afterwards
+    QTest::addColumn<int>("reloads");   // papersChanged signals
+
+    const QString z = "0,0,0,0,0";
+    QTest::newRow("composed") << "2"
+                              << "期中"
+                              << "3,1,0,0,2"
+                              << "2,3,4,5,6"
+                              << "数学" << QStringList{"成功生成试卷 期中"} << "" << 6 << 1;
+    QTest::newRow("all counts 0") << "1"
+                                  << "空卷" << z << z << "数学" << QStringList{"成功生成试卷 空卷"}
+                                  << "" << 0 << 1;
+    QTest::newRow("ordinary user")
+        << "3"
+        << "期中"
+        << "3,0,0,0,0" << z << "数学" << QStringList{kRights} << "" << 0 << 0;
+    QTest::newRow("name empty") << "2"
+                                << ""
+                                << "3,0,0,0,0" << z << "数学" << QStringList{kRequired}
+                                << "usrExamName" << 0 << 0;
+    QTest::newRow("score empty: first in box order")
+        << "2"
+        << "期中"
+        << "1,0,0,0,0"
+        << "2,,4,,6"
+        << "数学" << QStringList{kRequired} << "UsrTKValue" << 0 << 0;
+    QTest::newRow("course empty") << "2"
+                                  << "期中"
+                                  << "1,0,0,0,0" << z << "" << QStringList{kRequired}
+                                  << "comSection" << 0 << 0;
+    QTest::newRow("name in use ignoring case")
+        << "2"
+        << "MIDTERM"
+        << "1,0,0,0,0" << z << "数学" << QStringList{"库中,已经含有该名称试卷,请使用其他试卷名称!"}
+        << "" << 1 << 0;
+    QTest::newRow("two types short")
+        << "2"
+        << "期中"
+        << "1,2,0,0,3" << z << "数学" << QStringList{"填空题的数据总数只有 1"} << "" << 0 << 1;
+    QTest::newRow("table passes, course short")
+        << "2"
+        << "期中"
+        << "6,0,0,0,0" << z << "数学" << QStringList{"选择题的数据总数只有 5"} << "" << 0 << 1;
+    QTest::newRow("count beyond 16 bits")
+        << "2"
+        << "期中"
+        << "0,0,0,0,40000" << z << "数学"
+        << QStringList{"计算题的题数\"40000\"无效:只能是 0 到 32767 之间的整数。"} << "UsrJS" << 0
+        << 0;
+}
+
+void TestFrmExam::generate() {
+    QFETCH(QString, level);
+    QFETCH(QString, name);
+    QFETCH(QString, counts);
+    QFETCH(QString, scores);
+    QFETCH(QString, course);
+    QFETCH(QStringList, prompts);
+    QFETCH(QString, focus);
+    QFETCH(int, rows);
+    QFETCH(int, reloads);
+    ExamFixture f(level);
+    QApplication::setActiveWindow(f.w);
+    QSignalSpy changed(f.w.data(), &frmExam::papersChanged);
+    f.fill(name, counts, scores, course);
+    f.child<QPushButton>("Command1")->click();
+    QCOMPARE(f.env.messages().prompts(), prompts);
+    QCOMPARE(paperRows(CurrentDb(), name), rows);
+    QCOMPARE(changed.size(), reloads);
+    QVERIFY(f.w->isEnabled());
+    QVERIFY(f.w->isVisible());
+    if (!focus.isEmpty()) {
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY2(focused == f.w->findChild<QWidget*>(focus) ||
+                     focused->parentWidget() == f.w->findChild<QWidget*>(focus),
+                 qPrintable(focused->objectName()));
+    }
+    if (rows > 0 && prompts.first().startsWith("成功")) {
+        // Scores by type, in the rows written.
+        QCOMPARE(CurrentDb().LookupFirstValue("SELECT \"题目分值\" FROM \"试卷\" WHERE "
+                                              "\"试卷名称\" = ? AND \"题目类型\" = ?",
+                                              {name, kCalculation}),
+                 QString("6"));
+    }
+}
+
+void TestFrmExam::generateTwiceRefused() {
+    ExamFixture f;
+    f.fill("期中", "2,0,0,0,0", "2,0,0,0,0", "数学");
+    f.child<QPushButton>("Command1")->click();
+    f.child<QPushButton>("Command1")->click();
+    QCOMPARE(f.env.messages().prompts(),
+             (QStringList{"成功生成试卷 期中", "库中,已经含有该名称试卷,请使用其他试卷名称!"}));
+    QCOMPARE(paperRows(CurrentDb(), "期中"), 2);
+}
+
+// Opening a paper from the main list shows its counts, the score of its last row of each
+// type and the course of its last row.
+void TestFrmExam::reopen_data() {
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<QString>("counts");
+    QTest::addColumn<QString>("scores");
+    QTest::addColumn<QString>("course");
+    QTest::newRow("made by hand") << "手工"
+                                  << "1,0,1,0,0"
+                                  << "5,,5,,"
+                                  << "";
+    QTest::newRow("random, name in other case") << "MIDTERM"
+                                                << "1,0,0,0,0"
+                                                << "2,,,,"
+                                                << "数学";
+}
+
+void TestFrmExam::reopen() {
+    QFETCH(QString, paper);
+    QFETCH(QString, counts);
+    QFETCH(QString, scores);
+    QFETCH(QString, course);
+    ExamFixture f("3", paper);
+    QStringList shownCounts, shownScores;
+    for (int i = 0; i < 5; ++i) {
+        shownCounts << f.box(kCountBoxes[i])->Text();
+        shownScores << f.box(kScoreBoxes[i])->Text();
+    }
+    QCOMPARE(shownCounts.join(','), counts);
+    QCOMPARE(shownScores.join(','), scores);
+    QCOMPARE(f.course()->currentText(), course);
+    QCOMPARE(f.box("usrExamName")->Text(), paper);
+}
+
+void TestFrmExam::deletePaper_data() {
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("rowsLeft"); // rows of 手工
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("yes") << "2"
+                         << "手工" << int(AnswerYes) << 0 << true;
+    QTest::newRow("no") << "2"
+                        << "手工" << int(AnswerNo) << 2 << false;
+    QTest::newRow("unknown name") << "1"
+                                  << "无此卷" << int(AnswerYes) << 2 << true;
+    QTest::newRow("ordinary user") << "3"
+                                   << "手工" << int(AnswerYes) << 2 << false;
+}
+
+void TestFrmExam::deletePaper() {
+    QFETCH(QString, level);
+    QFETCH(QString, name);
+    QFETCH(int, answer);
+    QFETCH(int, rowsLeft);
+    QFETCH(bool, closed);
+    ExamFixture f(level);
+    QSignalSpy changed(f.w.data(), &frmExam::papersChanged);
+    f.box("usrExamName")->setText(name);
+    f.env.messages().queueAnswer(answer);
+    f.child<QPushButton>("cmdDel")->click();
+    const QString ask = "您确认要删除试卷 " + name + "对应的全部信息?";
+    QCOMPARE(f.env.messages().prompts(), QStringList{level == "3" ? kRights : ask});
+    QCOMPARE(paperRows(CurrentDb(), "手工"), rowsLeft);
+    QCOMPARE(changed.size(), closed ? 1 : 0);
+    QCOMPARE(f.w->isVisible(), !closed);
+}
+
+QTEST_MAIN(TestFrmExam)
+#include "tst_frmexam.moc"
