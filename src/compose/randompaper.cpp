@@ -107,19 +107,17 @@ std::optional<QPair<QString, int>> firstShortfall(const RandomPaperRequest& requ
 }
 
 // Writes `quota.count` rows of the type, drawn uniformly without repetition among the
-// course's questions of that type that the paper does not hold yet, in random order; returns
-// how many rows it wrote.
+// course's questions of that type, in random order; returns how many rows it wrote. The
+// paper holds none of them yet: its name was unused when the transaction began, and each
+// type is drawn once.
 int drawIntoPaper(const clsCurrentDb& db, const RandomPaperRequest& request, const QString& type,
                   const TypeQuota& quota) {
     return db.ExeSql(
         QStringLiteral(
             "INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", \"题目分值\", "
-            "\"课程\") SELECT ?, ?, \"ID\", ?, ? FROM %1 WHERE \"课程\" = ? AND \"ID\" NOT IN "
-            "(SELECT \"题目编号\" FROM \"试卷\" WHERE \"试卷名称\" = ? AND "
-            "\"题目类型\" = ? AND \"课程\" = ?) ORDER BY %2 LIMIT ?")
+            "\"课程\") SELECT ?, ?, \"ID\", ?, ? FROM %1 WHERE \"课程\" = ? ORDER BY %2 LIMIT ?")
             .arg(sqlengine::quoted(type), sqlengine::randomOrder()),
-        {request.name, type, quota.score, request.course, request.course, request.name, type,
-         request.course, quota.count});
+        {request.name, type, quota.score, request.course, request.course, quota.count});
 }
 
 ComposeResult validate(const RandomPaperRequest& request) {
