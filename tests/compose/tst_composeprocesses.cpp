@@ -49,13 +49,14 @@ void TestComposeProcesses::twoWritersOneName() {
     CloseCurrentDb();
 
     const QStringList args{path, "期中", "数学", "20", "--wait-for-go", "--pause-after",
-                           "1",  "300"};
+                           "20", "300"};
     auto a = startHelper(args);
     auto b = startHelper(args);
     QVERIFY(waitForLine(*a, "ready"));
     QVERIFY(waitForLine(*b, "ready"));
     a->write("go\n");
     b->write("go\n");
+    QVERIFY(a->waitForBytesWritten(5000) && b->waitForBytesWritten(5000)); // both go at once
     QVERIFY(a->waitForFinished(30000));
     QVERIFY(b->waitForFinished(30000));
     const QString outA = QString::fromUtf8(a->readAll()).trimmed();
