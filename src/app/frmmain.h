@@ -56,6 +56,7 @@ public slots:
     void lvw_DblClick();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +73,7 @@ private:
     QLabel* lbl0_;
     QProgressBar* pB_;
     QMenu* mnuStart_ = nullptr;
+    bool placed_ = false;
     QHash<QString, WindowFactory> factories_;
     QHash<QString, QPointer<QWidget>> windows_;
     DocumentWriter documentWriter_;
