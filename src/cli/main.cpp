@@ -16,13 +16,20 @@ const Command kCommands[] = {
      "generated at random and printed once. It is stored hashed. --demo adds the demo\n"
      "question bank and demo papers. An existing file is never overwritten.",
      RunInitDb},
+    {"make-doc", "--db PATH --paper NAME [--answers] [--out FILE]",
+     "Writes the paper document (with --answers: the answer document) of the paper NAME\n"
+     "as .docx from the template 试卷模板.docx beside the program, with the question\n"
+     "documents of doc/. Default output: temp.docx beside the program, refused while\n"
+     "another program holds it open; --out FILE writes FILE instead.",
+     RunMakeDoc},
 };
 
 void printHelp() {
     QString text = QStringLiteral("Usage: juanzi-cli COMMAND [ARGUMENTS]\n\nCommands:\n");
-    for (const Command &c : kCommands) {
-        text += QStringLiteral("\n  juanzi-cli %1 %2\n").arg(QLatin1String(c.name), QLatin1String(c.usage));
-        for (const QString &line : QString::fromUtf8(c.summary).split(QLatin1Char('\n')))
+    for (const Command& c : kCommands) {
+        text += QStringLiteral("\n  juanzi-cli %1 %2\n")
+                    .arg(QLatin1String(c.name), QLatin1String(c.usage));
+        for (const QString& line : QString::fromUtf8(c.summary).split(QLatin1Char('\n')))
             text += QStringLiteral("      ") + line + QLatin1Char('\n');
     }
     text += QStringLiteral("\n  juanzi-cli --help\n      Shows this text.\n");
@@ -31,7 +38,7 @@ void printHelp() {
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") ||
@@ -39,7 +46,7 @@ int main(int argc, char *argv[]) {
         printHelp();
         return args.isEmpty() ? 2 : 0;
     }
-    for (const Command &c : kCommands)
+    for (const Command& c : kCommands)
         if (args.first() == QLatin1String(c.name))
             return c.run(args);
     PrintError(QStringLiteral("未知命令: %1 (juanzi-cli --help 列出全部命令)").arg(args.first()));
