@@ -229,52 +229,66 @@ private slots:
         QVERIFY(t.part("word/header1.xml").find(">juanzi<") != std::string::npos);
     }
 
-    // The demo bank's paper opens in a real word processor: the PDF holds the question,
-    // the equation's text, the answer frame and Chinese text in an embedded CJK font.
+    // The demo bank's kind of paper opens in a real word processor: the PDF holds the
+    // question, the equations' text, the answer frame, both pictures and Chinese text in
+    // an embedded CJK font. The second question document was written by LibreOffice
+    // itself (many namespaces, its own styles, fonts and settings parts).
     void opensInLibreOffice() {
         const QString soffice = QStandardPaths::findExecutable("soffice");
         const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
         const QString pdffonts = QStandardPaths::findExecutable("pdffonts");
-        if (soffice.isEmpty() || pdftotext.isEmpty() || pdffonts.isEmpty())
+        const QString pdfimages = QStandardPaths::findExecutable("pdfimages");
+        if (soffice.isEmpty() || pdftotext.isEmpty() || pdffonts.isEmpty() || pdfimages.isEmpty())
             QSKIP("LibreOffice (soffice) or poppler-utils are not installed");
+        QTemporaryDir out;
+        auto tool = [&](const QString& program, const QStringList& args) {
+            QProcess p;
+            p.start(program, args);
+            p.waitForFinished(180000);
+            return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        };
+        auto office = [&](const QString& format, const QString& file, const QString& dir) {
+            return tool(soffice, {"-env:UserInstallation=" +
+                                      QUrl::fromLocalFile(out.filePath("profile")).toString(),
+                                  "--headless", "--convert-to", format, "--outdir", dir, file});
+        };
+
         ReportFixture f;
         f.copyDemoDocument("二叉树结点数.docx");
+        const QString saved = office("docx", ReportFixture::programDir() + "/doc/单链表逆置.docx",
+                                     out.filePath("saved"));
+        QVERIFY2(QFile::copy(out.filePath("saved/单链表逆置.docx"), f.docFolder() + "lo.docx"),
+                 qPrintable(saved));
         f.addRow(kPaper, kCalculation,
                  f.addQuestion(kCalculation, {{"题目", "求二叉树的结点总数"},
                                               {"答案", "四十九"},
                                               {"公式文档名", "二叉树结点数.docx"}}),
                  10);
+        f.addRow(kPaper, kCalculation,
+                 f.addQuestion(kCalculation, {{"题目", "链表"}, {"公式文档名", "lo.docx"}}), 10);
         QCOMPARE(f.run(kPaper, 1), ReportOutcome::Written);
 
-        QTemporaryDir out;
-        QProcess convert;
-        convert.start(
-            soffice,
-            {"-env:UserInstallation=" + QUrl::fromLocalFile(out.filePath("profile")).toString(),
-             "--headless", "--convert-to", "pdf", "--outdir", out.path(), f.tempPath()});
-        QVERIFY(convert.waitForFinished(180000));
+        const QString log = office("pdf", f.tempPath(), out.path());
         const QString pdf = out.filePath("temp.pdf");
-        QVERIFY2(QFileInfo::exists(pdf), convert.readAllStandardError().constData());
-
-        QProcess text;
-        text.start(pdftotext, {pdf, "-"});
-        QVERIFY(text.waitForFinished(60000));
-        const QString content = QString::fromUtf8(text.readAllStandardOutput());
-        for (const QString& needle : {QStringLiteral("求二叉树的结点总数"), QStringLiteral("答案"),
-                                      QStringLiteral("四十九"), Stars(), QStringLiteral("提示"),
-                                      QStringLiteral("五.计算题(共1小题每题10分, 小计10分)")})
-            QVERIFY2(QString(content).remove(' ').contains(QString(needle).remove(' ')),
-                     qPrintable(needle + "\n" + content));
-        // The equation n = n0 + n1 + n2 is drawn by LibreOffice's formula module.
-        if (QFileInfo::exists("/usr/lib/libreoffice/program/libsmlo.so"))
-            QVERIFY2(content.simplified().remove(' ').contains("n=n0+n1+n2"), qPrintable(content));
-        else
-            qWarning("LibreOffice Math is not installed: the equation's text is not checked");
-
-        QProcess fonts;
-        fonts.start(pdffonts, {pdf});
-        QVERIFY(fonts.waitForFinished(60000));
-        QVERIFY(QString::fromUtf8(fonts.readAllStandardOutput()).contains("CJK"));
+        QVERIFY2(QFileInfo::exists(pdf), qPrintable(log));
+        const QString content = tool(pdftotext, {pdf, "-"});
+        const QString squeezed = QString(content).remove(' ');
+        for (const QString& needle :
+             {QStringLiteral("求二叉树的结点总数"), QStringLiteral("答案四十九"), Stars(),
+              QStringLiteral("提示"), QStringLiteral("单链表示意图"),
+              QStringLiteral("五.计算题(共2小题每题10分,小计20分)")})
+            QVERIFY2(squeezed.contains(needle), qPrintable(needle + "\n" + content));
+        // Equations are drawn by LibreOffice's formula module.
+        if (QFileInfo::exists("/usr/lib/libreoffice/program/libsmlo.so")) {
+            const QString flat = content.simplified().remove(' ');
+            QVERIFY2(flat.contains("n=n0+n1+n2"), qPrintable(content));
+            QVERIFY2(flat.contains("S(n)=O(1)"), qPrintable(content));
+        } else {
+            qWarning("LibreOffice Math is not installed: the equations' text is not checked");
+        }
+        // pdfimages lists two header lines, then one line per picture.
+        QCOMPARE(tool(pdfimages, {"-list", pdf}).trimmed().split('\n').size(), 2 + 2);
+        QVERIFY(tool(pdffonts, {pdf}).contains("CJK"));
     }
 
     void commandLine() {
