@@ -39,6 +39,9 @@ bool IsXmlInvalid(char32_t c) {
 }
 
 BodyWriter::BodyWriter(pugi::xml_node body) : body_(body) {
+    // Elements are named with the prefix the document gives its main namespace.
+    const char* colon = std::strchr(body.name(), ':');
+    prefix_ = colon ? std::string(body.name(), size_t(colon - body.name()) + 1) : std::string();
     for (pugi::xml_node last = body.last_child(); last; last = last.previous_sibling()) {
         if (last.type() != pugi::node_element)
             continue;
@@ -49,21 +52,26 @@ BodyWriter::BodyWriter(pugi::xml_node body) : body_(body) {
     newParagraph();
 }
 
+std::string BodyWriter::name(const char* local) const {
+    return prefix_ + local;
+}
+
 void BodyWriter::newParagraph() {
-    paragraph_ = anchor_ ? body_.insert_child_before("w:p", anchor_) : body_.append_child("w:p");
+    paragraph_ = anchor_ ? body_.insert_child_before(name("p").c_str(), anchor_)
+                         : body_.append_child(name("p").c_str());
     run_ = pugi::xml_node();
 }
 
 pugi::xml_node BodyWriter::run() {
     if (!run_)
-        run_ = paragraph_.append_child("w:r");
+        run_ = paragraph_.append_child(name("r").c_str());
     return run_;
 }
 
 void BodyWriter::flushText() {
     if (text_.empty())
         return;
-    pugi::xml_node t = run().append_child("w:t");
+    pugi::xml_node t = run().append_child(name("t").c_str());
     if (text_.front() == ' ' || text_.back() == ' ' || text_.find("  ") != std::string::npos)
         t.append_attribute("xml:space") = "preserve";
     t.append_child(pugi::node_pcdata).set_value(text_.c_str());
@@ -94,10 +102,10 @@ void BodyWriter::append(const QString& piece) {
         pendingEnd_ = 0;
         if (c == '\t') {
             flushText();
-            run().append_child("w:tab");
+            run().append_child(name("tab").c_str());
         } else if (c == 11) {
             flushText();
-            run().append_child("w:br");
+            run().append_child(name("br").c_str());
         } else if (!IsXmlInvalid(c)) {
             appendUtf8(text_, c);
         }

@@ -28,7 +28,9 @@ private:
     void newParagraph();
     pugi::xml_node run();
     void flushText();
+    std::string name(const char* local) const;
 
+    std::string prefix_; // "w:" as a rule
     pugi::xml_node body_;
     pugi::xml_node anchor_; // the body's final sectPr, or null
     pugi::xml_node paragraph_;

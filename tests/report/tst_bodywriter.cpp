@@ -3,6 +3,7 @@
 #include "report/bodywriter.h"
 
 #include <QtTest>
+#include <sstream>
 
 using namespace juanzi;
 
@@ -75,6 +76,19 @@ private slots:
         QCOMPARE(test::BodyTexts(back.document_element().child("w:body")),
                  (QStringList{"old", " A. ", ""}));
         QVERIFY(saved.str().find("xml:space=\"preserve\"> A. </w:t>") != std::string::npos);
+    }
+
+    // A document that names its main namespace otherwise gets elements of that prefix.
+    void otherPrefix() {
+        pugi::xml_document doc;
+        doc.load_string("<x:document xmlns:x=\"w\"><x:body><x:sectPr/></x:body></x:document>");
+        BodyWriter writer(doc.document_element().child("x:body"));
+        writer.append(QStringLiteral("a\tb"));
+        std::ostringstream saved;
+        doc.save(saved, "", pugi::format_raw | pugi::format_no_declaration);
+        QCOMPARE(QString::fromStdString(saved.str()),
+                 QStringLiteral("<x:document xmlns:x=\"w\"><x:body><x:p><x:r><x:t>a</x:t><x:tab/>"
+                                "<x:t>b</x:t></x:r></x:p><x:sectPr/></x:body></x:document>"));
     }
 
     void xmlInvalid_data() {
