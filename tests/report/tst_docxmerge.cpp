@@ -166,6 +166,61 @@ private slots:
         QVERIFY(out.part("[Content_Types].xml").find("Extension=\"png\"") != std::string::npos);
     }
 
+    // What only makes sense in its own file stays behind: list numbering, notes, comments,
+    // bookmarks, paragraph ids, paragraph section breaks. A link keeps its external target;
+    // a relationship id that names nothing is dropped.
+    void foreignMarkupDropped() {
+        ReportFixture f;
+        const DocxPackage demo =
+            DocxPackage::fromFile(ReportFixture::programDir() + "/doc/数组地址计算.docx");
+        DocxPackage p;
+        for (const std::string& name : demo.partNames())
+            p.setPart(name, demo.part(name));
+        p.setPart("word/document.xml",
+                  R"(<?xml version="1.0" encoding="UTF-8"?>
+<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" xmlns:rel="http://schemas.openxmlformats.org/officeDocument/2006/relationships" xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" xmlns:x15="urn:example:own"><w:body>
+<w:p w14:paraId="1A2B3C4D"><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="7"/></w:numPr><w:sectPr/></w:pPr><w:bookmarkStart w:id="0" w:name="b"/><w:r><w:t>正文</w:t></w:r><w:r><w:footnoteReference w:id="2"/></w:r><w:commentRangeStart w:id="1"/><w:hyperlink rel:id="rIdLink"><w:r><w:t>链接</w:t></w:r></w:hyperlink><w:r x15:own="1"><w:t>尾</w:t></w:r><w:r><w:drawing><w:x rel:embed="rIdNone"/></w:drawing></w:r><w:bookmarkEnd w:id="0"/></w:p>
+<w:sectPr><w:headerReference w:type="default" rel:id="rIdHeader"/></w:sectPr></w:body></w:document>)");
+        p.setPart("word/_rels/document.xml.rels",
+                  R"(<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rIdLink" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink" Target="https://example.org/a" TargetMode="External"/><Relationship Id="rIdHeader" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" Target="header9.xml"/></Relationships>)");
+        QVERIFY(writeFile(f.docFolder() + "marked.docx", p.toBytes()));
+        f.addRow(kPaper, kDesign,
+                 f.addQuestion(kDesign, {{"题目", "Q"}, {"题目文档名", "marked.docx"}}), 1);
+        QCOMPARE(f.run(kPaper, QString()), ReportOutcome::Written);
+
+        pugi::xml_document doc;
+        ParseDocument(doc, f.output());
+        const pugi::xml_node body = doc.document_element().child("w:body");
+        for (const char* gone : {"w:numPr", "w:footnoteReference", "w:commentRangeStart",
+                                 "w:bookmarkStart", "w:bookmarkEnd"})
+            QVERIFY2(countElements(body, gone) == 0, gone);
+        QCOMPARE(countElements(body, "w:sectPr"), 1); // the template's own
+        QStringList ids;
+        collectAttributes(body, "w14:paraId", ids);
+        collectAttributes(body, "rel:embed", ids);
+        QVERIFY(ids.isEmpty());
+        QVERIFY(BodyTexts(body).contains("1. Q正文链接尾") ||
+                BodyTexts(body).contains("正文链接尾"));
+
+        // The link's relationship is carried with its external target; the prefixes the
+        // output does not declare are declared on the inserted paragraph.
+        QStringList links;
+        collectAttributes(body, "rel:id", links);
+        QCOMPARE(links.size(), 1);
+        const DocxPackage out = DocxPackage::fromBytes(f.output(), "out");
+        const std::string rels = out.part("word/_rels/document.xml.rels");
+        const std::string link = "Id=\"" + links[0].toStdString() +
+                                 "\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                                 "2006/relationships/hyperlink\" Target=\"https://example.org/a\" "
+                                 "TargetMode=\"External\"";
+        QVERIFY2(rels.find(link) != std::string::npos, rels.c_str());
+        QVERIFY(rels.find("header9") == std::string::npos);
+        const std::string xml = out.part("word/document.xml");
+        QVERIFY(xml.find("xmlns:x15=\"urn:example:own\"") != std::string::npos);
+        QVERIFY(xml.find("xmlns:rel=") != std::string::npos);
+    }
+
     // Names that are no bare file name are never looked up outside doc/; missing and
     // hidden files insert nothing, and nothing is reported.
     void notInserted_data() {
