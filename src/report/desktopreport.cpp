@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QPointer>
 #include <QProgressBar>
 #include <QUrl>
@@ -19,7 +20,8 @@ ReportHooks WindowReportHooks(QProgressBar* pB) {
         if (!bar)
             return;
         bar->setVisible(visible);
-        QCoreApplication::processEvents(); // let the bar appear before the work starts
+        // Let the bar appear; clicks wait, so that no second run starts inside this one.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     hooks.setProgressMaximum = [bar](int maximum) {
         if (bar)
