@@ -59,6 +59,11 @@ DocxPackage DocxPackage::fromBytes(const QByteArray& bytes, const QString& label
             continue;
         if (name.front() == '/')
             name.erase(0, 1);
+        // Far beyond any question document: refused rather than exhausting memory.
+        constexpr zip_uint64_t kLargestPart = 256ull << 20;
+        if (st.size > kLargestPart)
+            throw ReportFailure(QStringLiteral("文件 %1 中的 %2 过大,无法读取")
+                                    .arg(label, QString::fromStdString(name)));
         std::string data(size_t(st.size), '\0');
         zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
         const zip_int64_t read = file ? zip_fread(file, data.data(), st.size) : -1;
