@@ -16,6 +16,12 @@ const Command kCommands[] = {
      "generated at random and printed once. It is stored hashed. --demo adds the demo\n"
      "question bank and demo papers. An existing file is never overwritten.",
      RunInitDb},
+    {"make-doc", "--db PATH --paper NAME [--answers] [--out FILE]",
+     "Writes the paper document (with --answers: the answer document) of the paper NAME\n"
+     "as .docx from the template 试卷模板.docx beside the program, with the question\n"
+     "documents of doc/. Default output: temp.docx beside the program, refused while\n"
+     "another program holds it open; --out FILE writes FILE instead.",
+     RunMakeDoc},
 };
 
 void printHelp() {
