@@ -6,7 +6,7 @@
 
 namespace juanzi::sqlengine {
 
-bool open(const QString &connectionName, const QString &path, QSqlDatabase *db, QString *error) {
+bool open(const QString& connectionName, const QString& path, QSqlDatabase* db, QString* error) {
     if (!QFileInfo(path).isFile()) {
         *error = QStringLiteral("数据库文件不存在: %1").arg(path);
         return false;
@@ -33,15 +33,21 @@ bool open(const QString &connectionName, const QString &path, QSqlDatabase *db, 
     return true;
 }
 
-QString quoted(const QString &identifier) {
+QString quoted(const QString& identifier) {
     QString inner = identifier;
     inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-QString randomOrder() { return QStringLiteral("random()"); }
+QString randomOrder() {
+    return QStringLiteral("random()");
+}
 
-bool beginWrite(QSqlDatabase &db, QString *error) {
+QString holdsExactly(const QString& column) {
+    return quoted(column) + QStringLiteral(" IS ? COLLATE BINARY");
+}
+
+bool beginWrite(QSqlDatabase& db, QString* error) {
     QSqlQuery q(db);
     if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return true;

@@ -9,17 +9,21 @@ namespace juanzi::sqlengine {
 // Opens a connection named `connectionName` on an existing database file, with a busy
 // timeout so that several copies of the program can share one file. Fails, with the
 // reason in *error, when the file is not a database that can be read.
-bool open(const QString &connectionName, const QString &path, QSqlDatabase *db, QString *error);
+bool open(const QString& connectionName, const QString& path, QSqlDatabase* db, QString* error);
 
 // An identifier quoted for SQL text ("name", inner quotes doubled).
-QString quoted(const QString &identifier);
+QString quoted(const QString& identifier);
 
 // Expression that gives a fresh random key per row, for "ORDER BY".
 QString randomOrder();
 
+// Condition that the column holds exactly the value bound to its "?" marker: null equals
+// null, and text is compared letter case included whatever the column's collation.
+QString holdsExactly(const QString& column);
+
 // Starts a write transaction that takes the write lock at once, so that a test made
 // inside it (say, that a name is unused) still holds when the transaction commits.
-bool beginWrite(QSqlDatabase &db, QString *error);
+bool beginWrite(QSqlDatabase& db, QString* error);
 
 // How long a statement waits for another copy's lock before it fails.
 constexpr int kBusyTimeoutMs = 10000;
