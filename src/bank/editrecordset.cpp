@@ -28,6 +28,18 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return a == b;
 }
 
+// Marks the record set as changing its rows for the life of one structural change.
+class ChangingRows {
+public:
+    explicit ChangingRows(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ChangingRows() { flag_ = false; }
+    ChangingRows(const ChangingRows&) = delete;
+    ChangingRows& operator=(const ChangingRows&) = delete;
+
+private:
+    bool& flag_;
+};
+
 } // namespace
 
 EditRecordset::EditRecordset(const clsCurrentDb& db, const QString& table,
@@ -61,18 +73,21 @@ QVariantList EditRecordset::storedValues(const Row& row) const {
 void EditRecordset::Requery() {
     const Recordset rs = db_.OpenRecordset(
         QStringLiteral("SELECT %1 FROM %2").arg(columnList(), sqlengine::quoted(table_)));
-    beginResetModel();
-    rows_.clear();
-    for (int r = 0; r < rs.RecordCount(); ++r) {
-        Row row;
-        for (int c = 0; c < fields_.size(); ++c)
-            row.stored << rs.value(r, c);
-        row.pending = row.stored;
-        row.bookmark = nextBookmark_++;
-        rows_.push_back(row);
+    {
+        ChangingRows changing(changingRows_);
+        beginResetModel();
+        rows_.clear();
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            Row row;
+            for (int c = 0; c < fields_.size(); ++c)
+                row.stored << rs.value(r, c);
+            row.pending = row.stored;
+            row.bookmark = nextBookmark_++;
+            rows_.push_back(row);
+        }
+        current_ = rows_.isEmpty() ? -1 : 0;
+        endResetModel();
     }
-    current_ = rows_.isEmpty() ? -1 : 0;
-    endResetModel();
     emit currentRowChanged(current_);
 }
 
@@ -231,6 +246,13 @@ void EditRecordset::UpdateBatch() {
     }
 }
 
+void EditRecordset::removeRowAt(int row) {
+    ChangingRows changing(changingRows_);
+    beginRemoveRows({}, row, row);
+    rows_.removeAt(row);
+    endRemoveRows();
+}
+
 void EditRecordset::setCurrent(int row) {
     current_ = row;
     emit currentRowChanged(current_);
@@ -250,9 +272,12 @@ void EditRecordset::AddNew() {
     row.pending = row.stored;
     row.isNew = true;
     row.bookmark = nextBookmark_++;
-    beginInsertRows({}, RecordCount(), RecordCount());
-    rows_.push_back(row);
-    endInsertRows();
+    {
+        ChangingRows changing(changingRows_);
+        beginInsertRows({}, RecordCount(), RecordCount());
+        rows_.push_back(row);
+        endInsertRows();
+    }
     setCurrent(RecordCount() - 1);
 }
 
@@ -260,9 +285,7 @@ void EditRecordset::CancelUpdate() {
     if (current_ < 0)
         return;
     if (rows_.at(current_).isNew) {
-        beginRemoveRows({}, current_, current_);
-        rows_.removeAt(current_);
-        endRemoveRows();
+        removeRowAt(current_);
         setCurrent(-1);
         return;
     }
@@ -284,9 +307,7 @@ void EditRecordset::Delete() {
             throw DbError(rowExists(row.stored.at(key_)) ? kChangedOnDelete : kDeletedOnDelete);
     }
     const int at = current_;
-    beginRemoveRows({}, at, at);
-    rows_.removeAt(at);
-    endRemoveRows();
+    removeRowAt(at);
     setCurrent(rows_.isEmpty() ? -1 : std::min(at, RecordCount() - 1));
 }
 

@@ -71,6 +71,10 @@ public:
     // dropped). The row that followed becomes current, or the new last row.
     void Delete();
 
+    // True while rows are being added, removed or reloaded: a view's current index moving
+    // then is the model's doing, not a choice of the user.
+    bool isChangingRows() const { return changingRows_; }
+
     // Table model: one column per field, headed by its name; nothing is editable here.
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -103,6 +107,7 @@ private:
     QString unchangedCondition() const;
     QVariantList storedValues(const Row& row) const;
     void setCurrent(int row);
+    void removeRowAt(int row);
 
     const clsCurrentDb& db_;
     QString table_;
@@ -111,6 +116,7 @@ private:
     QVector<Row> rows_;
     int current_ = -1;
     qint64 nextBookmark_ = 1;
+    bool changingRows_ = false;
 };
 
 } // namespace juanzi

@@ -111,6 +111,7 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
     GD_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GD_->horizontalHeader()->setDefaultSectionSize(90);
     GD_->horizontalHeader()->setStretchLastSection(true);
+    GD_->setColumnWidth(rs_->fieldIndex(QStringLiteral("ID")), 40);
     GD_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     GD_->setMinimumHeight(fontMetrics().height() * 4);
     layout->addWidget(GD_, 1);
@@ -127,7 +128,7 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
     });
     connect(GD_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& index) {
-                if (!syncingGrid_ && index.isValid())
+                if (!syncingGrid_ && !rs_->isChangingRows() && index.isValid())
                     gridRowChosen(index.row());
             });
 
