@@ -16,14 +16,14 @@ namespace juanzi::cli {
 
 namespace {
 
-QString readLine(FILE *in) {
+QString readLine(FILE* in) {
     QTextStream stream(in);
     return stream.readLine();
 }
 
 // Asks for the password twice on the terminal without echo; empty when they differ.
 QString askOnTerminal() {
-    termios old {};
+    termios old{};
     tcgetattr(STDIN_FILENO, &old);
     termios silent = old;
     silent.c_lflag &= ~tcflag_t(ECHO);
@@ -48,17 +48,18 @@ QString randomPassword() {
 
 } // namespace
 
-int RunInitDb(const QStringList &args) {
+int RunInitDb(const QStringList& args) {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("PATH"), QString());
-    parser.addOption({QStringLiteral("admin"), QString(), QStringLiteral("NAME"),
-                      QStringLiteral("admin")});
+    parser.addOption(
+        {QStringLiteral("admin"), QString(), QStringLiteral("NAME"), QStringLiteral("admin")});
     parser.addOption({QStringLiteral("demo"), QString()});
     parser.addOption({QStringLiteral("password-stdin"), QString()});
     if (!parser.parse(args) || parser.positionalArguments().size() != 1) {
-        PrintError(parser.errorText().isEmpty() ? QStringLiteral("用法: juanzi-cli init-db PATH "
-                                                                 "[--admin NAME] [--demo] [--password-stdin]")
-                                                : parser.errorText());
+        PrintError(parser.errorText().isEmpty()
+                       ? QStringLiteral("用法: juanzi-cli init-db PATH "
+                                        "[--admin NAME] [--demo] [--password-stdin]")
+                       : parser.errorText());
         return 2;
     }
     const QString path = parser.positionalArguments().first();
@@ -101,7 +102,7 @@ int RunInitDb(const QStringList &args) {
         AddUser(*db, admin, password, 1);
         if (parser.isSet(QStringLiteral("demo")))
             AddDemoBank(*db);
-    } catch (const DbError &e) {
+    } catch (const DbError& e) {
         db.reset();
         QFile::remove(path);
         PrintError(e.text());

@@ -20,9 +20,10 @@ const Command kCommands[] = {
 
 void printHelp() {
     QString text = QStringLiteral("Usage: juanzi-cli COMMAND [ARGUMENTS]\n\nCommands:\n");
-    for (const Command &c : kCommands) {
-        text += QStringLiteral("\n  juanzi-cli %1 %2\n").arg(QLatin1String(c.name), QLatin1String(c.usage));
-        for (const QString &line : QString::fromUtf8(c.summary).split(QLatin1Char('\n')))
+    for (const Command& c : kCommands) {
+        text += QStringLiteral("\n  juanzi-cli %1 %2\n")
+                    .arg(QLatin1String(c.name), QLatin1String(c.usage));
+        for (const QString& line : QString::fromUtf8(c.summary).split(QLatin1Char('\n')))
             text += QStringLiteral("      ") + line + QLatin1Char('\n');
     }
     text += QStringLiteral("\n  juanzi-cli --help\n      Shows this text.\n");
@@ -31,7 +32,7 @@ void printHelp() {
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") ||
@@ -39,7 +40,7 @@ int main(int argc, char *argv[]) {
         printHelp();
         return args.isEmpty() ? 2 : 0;
     }
-    for (const Command &c : kCommands)
+    for (const Command& c : kCommands)
         if (args.first() == QLatin1String(c.name))
             return c.run(args);
     PrintError(QStringLiteral("未知命令: %1 (juanzi-cli --help 列出全部命令)").arg(args.first()));

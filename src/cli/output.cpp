@@ -4,8 +4,12 @@
 
 namespace juanzi::cli {
 
-void PrintOut(const QString &text) { QTextStream(stdout) << text << Qt::flush; }
+void PrintOut(const QString& text) {
+    QTextStream(stdout) << text << Qt::flush;
+}
 
-void PrintError(const QString &text) { QTextStream(stderr) << text << Qt::endl; }
+void PrintError(const QString& text) {
+    QTextStream(stderr) << text << Qt::endl;
+}
 
 } // namespace juanzi::cli

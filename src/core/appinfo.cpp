@@ -2,9 +2,13 @@
 
 namespace juanzi {
 
-QString AppTitle() { return QStringLiteral("卷子组卷"); }
+QString AppTitle() {
+    return QStringLiteral("卷子组卷");
+}
 
-QString ShortTitle() { return QStringLiteral("juanzi"); }
+QString ShortTitle() {
+    return QStringLiteral("juanzi");
+}
 
 QString AppVersion() {
     return QStringLiteral("%1.%2.%3")

@@ -5,7 +5,7 @@
 
 namespace juanzi {
 
-double SafeToDouble(const QVariant &value) {
+double SafeToDouble(const QVariant& value) {
     if (value.isNull())
         return 0;
     if (value.typeId() != QMetaType::QString) {

@@ -6,7 +6,7 @@ namespace juanzi {
 
 // The value as a number: text is read by the user's locale (or in C form); 0 for every
 // value that is not a number, the empty text included.
-double SafeToDouble(const QVariant &value);
+double SafeToDouble(const QVariant& value);
 
 // Whole numbers the windows handle (counts, scores, IDs, question numbers) are 16-bit.
 constexpr int kInt16Max = 32767;

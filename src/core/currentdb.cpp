@@ -12,9 +12,9 @@
 
 namespace juanzi {
 
-DbError::DbError(const QString &text) : std::runtime_error(text.toStdString()) {}
+DbError::DbError(const QString& text) : std::runtime_error(text.toStdString()) {}
 
-QVariant Recordset::value(int row, const QString &column) const {
+QVariant Recordset::value(int row, const QString& column) const {
     const int at = columns_.indexOf(column);
     if (at < 0)
         throw DbError(QStringLiteral("记录集中没有字段 %1").arg(column));
@@ -28,25 +28,27 @@ QString nextConnectionName() {
     return QStringLiteral("juanzi-%1").arg(++counter);
 }
 
-QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QVariantList &params) {
+QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantList& params) {
     if (!db.isOpen())
         throw DbError(QStringLiteral("数据库未打开"));
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(statement))
         throw DbError(query.lastError().text());
-    for (const QVariant &value : params)
+    for (const QVariant& value : params)
         query.addBindValue(value);
     if (!query.exec())
         throw DbError(query.lastError().text());
     return query;
 }
 
-QString asText(const QVariant &value) { return value.isNull() ? QString() : value.toString(); }
+QString asText(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
 
 } // namespace
 
-std::unique_ptr<clsCurrentDb> clsCurrentDb::open(const QString &path, QString *error) {
+std::unique_ptr<clsCurrentDb> clsCurrentDb::open(const QString& path, QString* error) {
     std::unique_ptr<clsCurrentDb> db(new clsCurrentDb);
     db->connectionName_ = nextConnectionName();
     db->path_ = path;
@@ -56,7 +58,7 @@ std::unique_ptr<clsCurrentDb> clsCurrentDb::open(const QString &path, QString *e
     return db;
 }
 
-clsCurrentDb &clsCurrentDb::closed() {
+clsCurrentDb& clsCurrentDb::closed() {
     static clsCurrentDb none;
     return none;
 }
@@ -72,14 +74,16 @@ clsCurrentDb::~clsCurrentDb() {
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
-bool clsCurrentDb::isOpen() const { return database().isOpen(); }
+bool clsCurrentDb::isOpen() const {
+    return database().isOpen();
+}
 
 QSqlDatabase clsCurrentDb::database() const {
     return connectionName_.isEmpty() ? QSqlDatabase()
                                      : QSqlDatabase::database(connectionName_, false);
 }
 
-Recordset clsCurrentDb::OpenRecordset(const QString &statement, const QVariantList &params) const {
+Recordset clsCurrentDb::OpenRecordset(const QString& statement, const QVariantList& params) const {
     QString text = statement.trimmed();
     text.remove(QLatin1Char(';'));
     QSqlQuery query = run(database(), text, params);
@@ -98,28 +102,29 @@ Recordset clsCurrentDb::OpenRecordset(const QString &statement, const QVariantLi
     return rs;
 }
 
-int clsCurrentDb::ExeSql(const QString &statement, const QVariantList &params) const {
+int clsCurrentDb::ExeSql(const QString& statement, const QVariantList& params) const {
     return run(database(), statement, params).numRowsAffected();
 }
 
-QString clsCurrentDb::LookupFirstValue(const QString &statement, const QVariantList &params) const {
+QString clsCurrentDb::LookupFirstValue(const QString& statement, const QVariantList& params) const {
     const Recordset rs = OpenRecordset(statement, params);
     return rs.isEmpty() || rs.columns().isEmpty() ? QString() : asText(rs.value(0, 0));
 }
 
-QString clsCurrentDb::LookupField(const QString &column, const QString &table,
-                                  const QString &condition, const QVariantList &params) const {
-    return LookupFirstValue(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                .arg(sqlengine::quoted(column), sqlengine::quoted(table), condition),
-                            params);
+QString clsCurrentDb::LookupField(const QString& column, const QString& table,
+                                  const QString& condition, const QVariantList& params) const {
+    return LookupFirstValue(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+            .arg(sqlengine::quoted(column), sqlengine::quoted(table), condition),
+        params);
 }
 
-int clsCurrentDb::CountRecords(const QString &table) const {
+int clsCurrentDb::CountRecords(const QString& table) const {
     return LookupFirstValue(QStringLiteral("SELECT count(*) FROM %1").arg(sqlengine::quoted(table)))
         .toInt();
 }
 
-void clsCurrentDb::InWriteTransaction(const std::function<void()> &body) const {
+void clsCurrentDb::InWriteTransaction(const std::function<void()>& body) const {
     QSqlDatabase db = database();
     QString error;
     if (!db.isOpen())
@@ -140,14 +145,14 @@ void clsCurrentDb::InWriteTransaction(const std::function<void()> &body) const {
 }
 
 namespace {
-std::unique_ptr<clsCurrentDb> &theConnection() {
+std::unique_ptr<clsCurrentDb>& theConnection() {
     static std::unique_ptr<clsCurrentDb> db;
     return db;
 }
 } // namespace
 
-clsCurrentDb &CurrentDb() {
-    auto &db = theConnection();
+clsCurrentDb& CurrentDb() {
+    auto& db = theConnection();
     if (db)
         return *db;
     const QString path = ResolveDatabasePath();
@@ -158,14 +163,18 @@ clsCurrentDb &CurrentDb() {
     if (db)
         return *db;
     ShowErrorBox(error);
-    for (const char *key : {"SqlUser", "SqlPSW", "SqlServer"})
+    for (const char* key : {"SqlUser", "SqlPSW", "SqlServer"})
         WriteIniValue(QString::fromLatin1(key), QString());
     EndProgram();
     return clsCurrentDb::closed();
 }
 
-bool CurrentDbCreated() { return theConnection() != nullptr; }
+bool CurrentDbCreated() {
+    return theConnection() != nullptr;
+}
 
-void CloseCurrentDb() { theConnection().reset(); }
+void CloseCurrentDb() {
+    theConnection().reset();
+}
 
 } // namespace juanzi

@@ -13,7 +13,7 @@ namespace juanzi {
 // A statement the database refused; text() is the database's own description.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &text);
+    explicit DbError(const QString& text);
     QString text() const { return QString::fromUtf8(what()); }
 };
 
@@ -22,10 +22,10 @@ class Recordset {
 public:
     int RecordCount() const { return int(rows_.size()); }
     bool isEmpty() const { return rows_.isEmpty(); }
-    const QStringList &columns() const { return columns_; }
+    const QStringList& columns() const { return columns_; }
     // The value of a field; a null QVariant for a field that holds no value.
     QVariant value(int row, int column) const { return rows_.at(row).at(column); }
-    QVariant value(int row, const QString &column) const;
+    QVariant value(int row, const QString& column) const;
 
 private:
     friend class clsCurrentDb;
@@ -38,12 +38,12 @@ private:
 class clsCurrentDb {
 public:
     // Opens an existing database file; null with the reason in *error on failure.
-    static std::unique_ptr<clsCurrentDb> open(const QString &path, QString *error);
+    static std::unique_ptr<clsCurrentDb> open(const QString& path, QString* error);
     // A connection that is not open: every statement on it fails with a DbError.
-    static clsCurrentDb &closed();
+    static clsCurrentDb& closed();
     ~clsCurrentDb();
-    clsCurrentDb(const clsCurrentDb &) = delete;
-    clsCurrentDb &operator=(const clsCurrentDb &) = delete;
+    clsCurrentDb(const clsCurrentDb&) = delete;
+    clsCurrentDb& operator=(const clsCurrentDb&) = delete;
 
     bool isOpen() const;
     QString path() const { return path_; }
@@ -52,22 +52,22 @@ public:
 
     // Runs a query with its parameters bound in order ("?" markers). The statement text
     // is trimmed and loses every ";" first; parameter values are never changed.
-    Recordset OpenRecordset(const QString &statement, const QVariantList &params = {}) const;
+    Recordset OpenRecordset(const QString& statement, const QVariantList& params = {}) const;
     // Runs a statement as given, with its parameters bound; any result is discarded.
     // Returns the number of rows it changed.
-    int ExeSql(const QString &statement, const QVariantList &params = {}) const;
+    int ExeSql(const QString& statement, const QVariantList& params = {}) const;
 
     // First column of the first row as text; empty text for no row and for null.
-    QString LookupFirstValue(const QString &statement, const QVariantList &params = {}) const;
+    QString LookupFirstValue(const QString& statement, const QVariantList& params = {}) const;
     // LookupFirstValue of: the column of table where the condition holds.
-    QString LookupField(const QString &column, const QString &table, const QString &condition,
-                        const QVariantList &params = {}) const;
+    QString LookupField(const QString& column, const QString& table, const QString& condition,
+                        const QVariantList& params = {}) const;
     // Number of rows of the whole table.
-    int CountRecords(const QString &table) const;
+    int CountRecords(const QString& table) const;
 
     // Runs body in one write transaction that holds the write lock from its start:
     // all of its statements take effect, or none (a DbError or any exception rolls back).
-    void InWriteTransaction(const std::function<void()> &body) const;
+    void InWriteTransaction(const std::function<void()>& body) const;
 
 private:
     clsCurrentDb() = default;
@@ -79,7 +79,7 @@ private:
 // When it cannot be opened, a plain error box says why, the settings keys SqlUser, SqlPSW
 // and SqlServer are written empty and the program ends; a connection that stays closed
 // (every statement fails) is returned only where ending has been replaced (tests).
-clsCurrentDb &CurrentDb();
+clsCurrentDb& CurrentDb();
 bool CurrentDbCreated();
 // Closes the connection (program end, tests); the next CurrentDb() opens it again.
 void CloseCurrentDb();

@@ -9,7 +9,7 @@
 
 namespace juanzi {
 
-std::unique_ptr<clsCurrentDb> CreateDatabaseFile(const QString &path, QString *error) {
+std::unique_ptr<clsCurrentDb> CreateDatabaseFile(const QString& path, QString* error) {
     const QFileInfo info(path);
     if (info.exists()) {
         *error = QStringLiteral("文件已存在,不会覆盖: %1").arg(path);
@@ -30,7 +30,7 @@ std::unique_ptr<clsCurrentDb> CreateDatabaseFile(const QString &path, QString *e
         return nullptr;
     try {
         CreateSchema(*db);
-    } catch (const DbError &e) {
+    } catch (const DbError& e) {
         *error = e.text();
         db.reset();
         QFile::remove(path);

@@ -7,7 +7,7 @@
 
 namespace juanzi {
 
-int DialogMessageService::messageBox(const QString &prompt, int style, const QString &caption) {
+int DialogMessageService::messageBox(const QString& prompt, int style, const QString& caption) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
     box.setText(prompt);
@@ -47,8 +47,8 @@ int DialogMessageService::messageBox(const QString &prompt, int style, const QSt
     }
 }
 
-std::optional<QString> DialogMessageService::inputBox(const QString &prompt, const QString &caption,
-                                                      const QString &offered) {
+std::optional<QString> DialogMessageService::inputBox(const QString& prompt, const QString& caption,
+                                                      const QString& offered) {
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);

@@ -10,6 +10,8 @@ bool CanEditData() {
     return CurrentUserLevel == QLatin1String("1") || CurrentUserLevel == QLatin1String("2");
 }
 
-bool IsSuperAdmin() { return CurrentUserLevel.trimmed().toInt() == 1; }
+bool IsSuperAdmin() {
+    return CurrentUserLevel.trimmed().toInt() == 1;
+}
 
 } // namespace juanzi

@@ -8,7 +8,7 @@ namespace juanzi {
 
 namespace {
 
-QStringList readLines(const QString &path) {
+QStringList readLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -23,14 +23,14 @@ QStringList readLines(const QString &path) {
 }
 
 // The section name of a header line "[name]", or a null string for any other line.
-QString sectionOf(const QString &line) {
+QString sectionOf(const QString& line) {
     const QString t = line.trimmed();
     if (t.size() >= 2 && t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
         return t.mid(1, t.size() - 2).trimmed();
     return {};
 }
 
-bool isKeyLine(const QString &line, const QString &key, QString *value = nullptr) {
+bool isKeyLine(const QString& line, const QString& key, QString* value = nullptr) {
     const int eq = line.indexOf(QLatin1Char('='));
     if (eq < 0 || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
         return false;
@@ -39,7 +39,7 @@ bool isKeyLine(const QString &line, const QString &key, QString *value = nullptr
     return true;
 }
 
-bool sameName(const QString &a, const QString &b) {
+bool sameName(const QString& a, const QString& b) {
     return !a.isNull() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
@@ -47,9 +47,9 @@ bool sameName(const QString &a, const QString &b) {
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
-QString IniFile::value(const QString &section, const QString &key) const {
+QString IniFile::value(const QString& section, const QString& key) const {
     bool inSection = false;
-    for (const QString &line : readLines(path_)) {
+    for (const QString& line : readLines(path_)) {
         const QString name = sectionOf(line);
         if (!name.isNull()) {
             inSection = sameName(name, section);
@@ -62,7 +62,7 @@ QString IniFile::value(const QString &section, const QString &key) const {
     return {};
 }
 
-bool IniFile::setValue(const QString &section, const QString &key, const QString &value) const {
+bool IniFile::setValue(const QString& section, const QString& key, const QString& value) const {
     QStringList lines = readLines(path_);
     const QString entry = key + QLatin1Char('=') + value;
     int sectionAt = -1;

@@ -11,9 +11,9 @@ public:
     explicit IniFile(QString path);
 
     // The value of key in section; empty when the file, section or key is missing.
-    QString value(const QString &section, const QString &key) const;
+    QString value(const QString& section, const QString& key) const;
     // Writes key=value into section, creating file, section and key as needed.
-    bool setValue(const QString &section, const QString &key, const QString &value) const;
+    bool setValue(const QString& section, const QString& key, const QString& value) const;
 
 private:
     QString path_;

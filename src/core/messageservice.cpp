@@ -10,25 +10,27 @@ namespace {
 
 class ConsoleMessageService : public MessageService {
 public:
-    int messageBox(const QString &prompt, int style, const QString &) override {
+    int messageBox(const QString& prompt, int style, const QString&) override {
         QTextStream(stderr) << prompt << Qt::endl;
         return style == MsgYesNoAsk ? AnswerYes : AnswerOk;
     }
-    std::optional<QString> inputBox(const QString &prompt, const QString &,
-                                    const QString &) override {
+    std::optional<QString> inputBox(const QString& prompt, const QString&,
+                                    const QString&) override {
         QTextStream(stderr) << prompt << Qt::endl;
         return std::nullopt;
     }
 };
 
-std::unique_ptr<MessageService> &current() {
+std::unique_ptr<MessageService>& current() {
     static std::unique_ptr<MessageService> service = std::make_unique<ConsoleMessageService>();
     return service;
 }
 
 } // namespace
 
-MessageService &Messages() { return *current(); }
+MessageService& Messages() {
+    return *current();
+}
 
 std::unique_ptr<MessageService> SetMessageService(std::unique_ptr<MessageService> service) {
     if (!service)
@@ -37,9 +39,11 @@ std::unique_ptr<MessageService> SetMessageService(std::unique_ptr<MessageService
     return service;
 }
 
-QString MsgCaption() { return AppTitle() + QLatin1Char('-') + AppTitle(); }
+QString MsgCaption() {
+    return AppTitle() + QLatin1Char('-') + AppTitle();
+}
 
-int ShowMsg(const QString &prompt, int style) {
+int ShowMsg(const QString& prompt, int style) {
     return Messages().messageBox(prompt, style, MsgCaption());
 }
 
@@ -47,7 +51,7 @@ bool ConfirmDelete() {
     return ShowMsg(QStringLiteral("您确认删除对应的信息?"), MsgYesNoAsk) == AnswerYes;
 }
 
-void ShowErrorBox(const QString &description) {
+void ShowErrorBox(const QString& description) {
     Messages().messageBox(description, MsgOkOnly, ShortTitle());
 }
 

@@ -7,10 +7,10 @@ namespace juanzi {
 
 // Message box styles: a button set plus an icon.
 enum MsgStyle : int {
-    MsgOkOnly = 0,        // OK, no icon
-    MsgOkCancelAsk = 33,  // question icon, OK and Cancel
-    MsgYesNoAsk = 36,     // question icon, Yes and No
-    MsgInformation = 64,  // information icon, OK
+    MsgOkOnly = 0,       // OK, no icon
+    MsgOkCancelAsk = 33, // question icon, OK and Cancel
+    MsgYesNoAsk = 36,    // question icon, Yes and No
+    MsgInformation = 64, // information icon, OK
 };
 // Answers.
 enum MsgAnswer : int { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
@@ -20,24 +20,24 @@ class MessageService {
 public:
     virtual ~MessageService() = default;
     // Shows a modal message box; returns the answer (MsgAnswer).
-    virtual int messageBox(const QString &prompt, int style, const QString &caption) = 0;
+    virtual int messageBox(const QString& prompt, int style, const QString& caption) = 0;
     // Shows a modal input box offering `offered`; nullopt when cancelled.
-    virtual std::optional<QString> inputBox(const QString &prompt, const QString &caption,
-                                            const QString &offered) = 0;
+    virtual std::optional<QString> inputBox(const QString& prompt, const QString& caption,
+                                            const QString& offered) = 0;
 };
 
 // The installed service. Until one is installed, boxes are written to standard error
 // and answered with their default button (the command-line tool relies on this).
-MessageService &Messages();
+MessageService& Messages();
 // Installs a service; the previous one is returned so that tests can restore it.
 std::unique_ptr<MessageService> SetMessageService(std::unique_ptr<MessageService> service);
 
 // The title twice, joined by "-": the caption of every ShowMsg box and of the input box.
 QString MsgCaption();
-int ShowMsg(const QString &prompt, int style);
+int ShowMsg(const QString& prompt, int style);
 // "您确认删除对应的信息?" with Yes and No; true on Yes.
 bool ConfirmDelete();
 // The plain error box: OK, no icon, the short title as caption.
-void ShowErrorBox(const QString &description);
+void ShowErrorBox(const QString& description);
 
 } // namespace juanzi

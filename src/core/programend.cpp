@@ -6,7 +6,7 @@
 namespace juanzi {
 
 namespace {
-ProgramEndHandler &handler() {
+ProgramEndHandler& handler() {
     static ProgramEndHandler h;
     return h;
 }
@@ -21,6 +21,8 @@ void EndProgram(int exitCode) {
     std::_Exit(exitCode);
 }
 
-void SetProgramEndHandler(ProgramEndHandler h) { handler() = std::move(h); }
+void SetProgramEndHandler(ProgramEndHandler h) {
+    handler() = std::move(h);
+}
 
 } // namespace juanzi

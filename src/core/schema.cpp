@@ -13,7 +13,7 @@ const QString kId = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
 // Names the system compares ignore letter case.
 const QString kName = QStringLiteral("TEXT COLLATE NOCASE");
 
-QString column(const QString &name) {
+QString column(const QString& name) {
     if (name == QLatin1String("ID"))
         return sqlengine::quoted(name) + QLatin1Char(' ') + kId;
     if (name == QLatin1String("课程"))
@@ -21,9 +21,9 @@ QString column(const QString &name) {
     return sqlengine::quoted(name) + QStringLiteral(" TEXT");
 }
 
-QString createTable(const QString &table, const QStringList &columns) {
+QString createTable(const QString& table, const QStringList& columns) {
     QStringList defs;
-    for (const QString &c : columns)
+    for (const QString& c : columns)
         defs << column(c);
     return QStringLiteral("CREATE TABLE %1 (%2)")
         .arg(sqlengine::quoted(table), defs.join(QStringLiteral(", ")));
@@ -31,7 +31,7 @@ QString createTable(const QString &table, const QStringList &columns) {
 
 } // namespace
 
-QStringList QuestionColumns(const QString &type) {
+QStringList QuestionColumns(const QString& type) {
     if (type == kChoice)
         return {"题目", "答案", "A", "B", "C", "D", "ID", "难易度", "课程"};
     if (type == kFillIn)
@@ -52,7 +52,7 @@ QStringList SchemaStatements() {
                         "\"题目编号\" INTEGER, \"题目分值\" INTEGER, \"课程\" %2)")
              .arg(kId, kName)
       << QStringLiteral("CREATE INDEX \"试卷_试卷名称\" ON \"试卷\" (\"试卷名称\")");
-    for (const QString &type : QuestionTypes()) {
+    for (const QString& type : QuestionTypes()) {
         s << createTable(type, QuestionColumns(type))
           << QStringLiteral("CREATE INDEX %1 ON %2 (\"课程\", \"难易度\")")
                  .arg(sqlengine::quoted(type + QStringLiteral("_课程")), sqlengine::quoted(type));
@@ -66,9 +66,9 @@ QStringList SchemaStatements() {
     return s;
 }
 
-void CreateSchema(const clsCurrentDb &db) {
+void CreateSchema(const clsCurrentDb& db) {
     db.InWriteTransaction([&] {
-        for (const QString &statement : SchemaStatements())
+        for (const QString& statement : SchemaStatements())
             db.ExeSql(statement);
     });
 }

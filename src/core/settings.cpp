@@ -12,18 +12,18 @@ namespace juanzi {
 
 namespace {
 
-QString &folderOverride() {
+QString& folderOverride() {
     static QString folder;
     return folder;
 }
 
-QString settingsFile(const QString &file) {
+QString settingsFile(const QString& file) {
     return file.isEmpty() ? AppFolder() + QStringLiteral("UserDefault.ini") : file;
 }
 
 const QString kSection = QStringLiteral("UserDefault");
 
-bool isExistingFile(const QString &path) {
+bool isExistingFile(const QString& path) {
     const QFileInfo info(path);
     return !path.isEmpty() && info.exists() && info.isFile();
 }
@@ -38,18 +38,22 @@ QString AppFolder() {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-void SetAppFolder(const QString &folder) { folderOverride() = folder; }
+void SetAppFolder(const QString& folder) {
+    folderOverride() = folder;
+}
 
-QString ReadIniValue(const QString &key, const QString &defaultValue, const QString &file) {
+QString ReadIniValue(const QString& key, const QString& defaultValue, const QString& file) {
     const QString value = IniFile(settingsFile(file)).value(kSection, key);
     return value.isEmpty() ? defaultValue : value;
 }
 
-void WriteIniValue(const QString &key, const QString &value, const QString &file) {
+void WriteIniValue(const QString& key, const QString& value, const QString& file) {
     IniFile(settingsFile(file)).setValue(kSection, key, value);
 }
 
-QString ExampleDatabasePath() { return QStringLiteral("/mnt/server/share/Data.mdb"); }
+QString ExampleDatabasePath() {
+    return QStringLiteral("/mnt/server/share/Data.mdb");
+}
 
 QString ResolveDatabasePath() {
     const QString beside = AppFolder() + QStringLiteral("Data.mdb");

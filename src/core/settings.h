@@ -6,14 +6,14 @@ namespace juanzi {
 // The program folder, ending in exactly one "/".
 QString AppFolder();
 // Points AppFolder elsewhere (tests, benchmarks); an empty path restores the real one.
-void SetAppFolder(const QString &folder);
+void SetAppFolder(const QString& folder);
 
 // Value of key in section "UserDefault" of the settings file (default: UserDefault.ini in
 // the program folder); `defaultValue` when the value is empty. Values come back whole.
-QString ReadIniValue(const QString &key, const QString &defaultValue = {},
-                     const QString &file = {});
+QString ReadIniValue(const QString& key, const QString& defaultValue = {},
+                     const QString& file = {});
 // Writes key=value in section "UserDefault"; a failed write is not reported.
-void WriteIniValue(const QString &key, const QString &value, const QString &file = {});
+void WriteIniValue(const QString& key, const QString& value, const QString& file = {});
 
 // The full path of an existing database file: Data.mdb beside the program, else the
 // remembered DataBaseFilePath, else a path the user types (asked until one exists).

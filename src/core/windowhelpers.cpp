@@ -9,7 +9,7 @@ namespace juanzi {
 
 void StampCaptions() {
     const QString title = AppTitle();
-    for (QWidget *w : QApplication::topLevelWidgets()) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
         // Menus and tool tips are top-level widgets too, but not windows with a caption.
         const Qt::WindowType type = w->windowType();
         if ((type != Qt::Window && type != Qt::Dialog) ||
@@ -19,7 +19,7 @@ void StampCaptions() {
     }
 }
 
-void SetTopMost(QWidget *window, int flag) {
+void SetTopMost(QWidget* window, int flag) {
     if (!window || (flag != -1 && flag != -2))
         return;
     const bool wasVisible = window->isVisible();

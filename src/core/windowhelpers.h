@@ -10,6 +10,6 @@ void StampCaptions();
 
 // flag -1 keeps the window above all windows that are not topmost; -2 ends that.
 // Neither moves nor resizes it; other flags do nothing.
-void SetTopMost(QWidget *window, int flag);
+void SetTopMost(QWidget* window, int flag);
 
 } // namespace juanzi

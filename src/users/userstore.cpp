@@ -5,13 +5,13 @@
 
 namespace juanzi {
 
-void AddUser(const clsCurrentDb &db, const QString &name, const QString &password, int level) {
+void AddUser(const clsCurrentDb& db, const QString& name, const QString& password, int level) {
     db.ExeSql(QStringLiteral("INSERT INTO \"tblUser\" (\"UserName\", \"Password\", \"UserLevel\", "
                              "\"userID\") VALUES (?, ?, ?, ?)"),
               {name, HashPassword(password), level, level});
 }
 
-int LevelFromName(const QString &name) {
+int LevelFromName(const QString& name) {
     if (name == QLatin1String("超级管理员"))
         return 1;
     if (name == QLatin1String("管理员"))

@@ -13,7 +13,7 @@
 
 namespace juanzi::test {
 
-int ScriptedMessages::messageBox(const QString &prompt, int style, const QString &caption) {
+int ScriptedMessages::messageBox(const QString& prompt, int style, const QString& caption) {
     boxes.push_back({prompt, style, caption});
     if (answers.empty())
         return style == MsgYesNoAsk ? AnswerYes : AnswerOk;
@@ -22,8 +22,8 @@ int ScriptedMessages::messageBox(const QString &prompt, int style, const QString
     return answer;
 }
 
-std::optional<QString> ScriptedMessages::inputBox(const QString &prompt, const QString &caption,
-                                                  const QString &offered) {
+std::optional<QString> ScriptedMessages::inputBox(const QString& prompt, const QString& caption,
+                                                  const QString& offered) {
     inputBoxes.push_back({prompt, 0, caption});
     offeredTexts << offered;
     std::optional<QString> text;
@@ -36,7 +36,7 @@ std::optional<QString> ScriptedMessages::inputBox(const QString &prompt, const Q
 
 QStringList ScriptedMessages::prompts() const {
     QStringList list;
-    for (const ShownBox &b : boxes)
+    for (const ShownBox& b : boxes)
         list << b.prompt;
     return list;
 }
@@ -63,7 +63,9 @@ TestEnvironment::~TestEnvironment() {
     SetMessageService(std::move(previous_));
 }
 
-QString TestEnvironment::folder() const { return AppFolder(); }
+QString TestEnvironment::folder() const {
+    return AppFolder();
+}
 
 QString TestEnvironment::createDatabase(bool demo) {
     const QString path = folder() + QStringLiteral("Data.mdb");

@@ -19,14 +19,17 @@ struct ShownBox {
 // input box is cancelled.
 class ScriptedMessages : public MessageService {
 public:
-    int messageBox(const QString &prompt, int style, const QString &caption) override;
-    std::optional<QString> inputBox(const QString &prompt, const QString &caption,
-                                    const QString &offered) override;
+    int messageBox(const QString& prompt, int style, const QString& caption) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& caption,
+                                    const QString& offered) override;
 
     void queueAnswer(int answer) { answers.push_back(answer); }
     void queueInput(std::optional<QString> text) { inputs.push_back(std::move(text)); }
     QStringList prompts() const;
-    void clear() { boxes.clear(); inputBoxes.clear(); }
+    void clear() {
+        boxes.clear();
+        inputBoxes.clear();
+    }
 
     QVector<ShownBox> boxes;
     QVector<ShownBox> inputBoxes; // prompt, caption; `offered` text in caption's place below
@@ -41,11 +44,11 @@ class TestEnvironment {
 public:
     TestEnvironment();
     ~TestEnvironment();
-    TestEnvironment(const TestEnvironment &) = delete;
-    TestEnvironment &operator=(const TestEnvironment &) = delete;
+    TestEnvironment(const TestEnvironment&) = delete;
+    TestEnvironment& operator=(const TestEnvironment&) = delete;
 
     QString folder() const; // ends in "/"
-    ScriptedMessages &messages() { return *messages_; }
+    ScriptedMessages& messages() { return *messages_; }
     int programEnds() const { return programEnds_; }
 
     // Creates Data.mdb in the program folder with the eight tables, a level-1 user
@@ -54,7 +57,7 @@ public:
 
 private:
     QTemporaryDir dir_;
-    ScriptedMessages *messages_;
+    ScriptedMessages* messages_;
     std::unique_ptr<MessageService> previous_;
     int programEnds_ = 0;
 };

@@ -1,0 +1,129 @@
+#include "core/currentdb.h"
+#include "core/questiontypes.h"
+#include "users/password.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace juanzi;
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliRun runCli(const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    p.start(QStringLiteral(JUANZI_CLI), args);
+    p.write(input);
+    p.closeWriteChannel(); // no terminal on standard input
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+std::unique_ptr<clsCurrentDb> openDb(const QString& path) {
+    QString error;
+    auto db = clsCurrentDb::open(path, &error);
+    if (!db)
+        qWarning() << error;
+    return db;
+}
+
+} // namespace
+
+class TestInitDb : public QObject {
+    Q_OBJECT
+private slots:
+    void demoDatabaseHasEveryTableAndEnoughQuestions();
+    void passwordGeneratedWithoutTerminalIsPrintedOnce();
+    void existingFileIsNeverOverwritten();
+    void helpListsTheCommand();
+};
+
+void TestInitDb::demoDatabaseHasEveryTableAndEnoughQuestions() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t/Data.mdb");
+    const CliRun run =
+        runCli({"init-db", path, "--demo", "--admin", "教务", "--password-stdin"}, "s3cret pass\n");
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(!run.out.contains("s3cret"));
+    auto db = openDb(path);
+    QVERIFY(db);
+
+    const Recordset users = db->OpenRecordset("SELECT * FROM \"tblUser\"");
+    QCOMPARE(users.RecordCount(), 1);
+    QCOMPARE(users.value(0, "UserName").toString(), QStringLiteral("教务"));
+    QCOMPARE(users.value(0, "UserLevel").toInt(), 1);
+    QCOMPARE(users.value(0, "userID").toInt(), 1);
+    QVERIFY(VerifyPassword("s3cret pass", users.value(0, "Password").toString()));
+
+    const Recordset courses = db->OpenRecordset("SELECT \"课程名称\" FROM \"课程\"");
+    QVERIFY(courses.RecordCount() >= 3);
+    for (int c = 0; c < courses.RecordCount(); ++c) {
+        const QString course = courses.value(c, 0).toString();
+        for (const QString& type : QuestionTypes()) {
+            const Recordset rs = db->OpenRecordset(
+                QStringLiteral("SELECT DISTINCT \"难易度\" FROM \"%1\" WHERE \"课程\" = ?")
+                    .arg(type),
+                {course});
+            QCOMPARE(rs.RecordCount(), 3); // every difficulty
+            QVERIFY(
+                db->LookupFirstValue(
+                      QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"课程\" = ?").arg(type),
+                      {course})
+                    .toInt() >= 10);
+        }
+    }
+    QVERIFY(
+        db->LookupFirstValue("SELECT count(*) FROM \"填空题\" WHERE \"K1\" <> '' AND \"K2\" <> ''")
+            .toInt() > 0);
+    const int papers =
+        db->LookupFirstValue("SELECT count(DISTINCT \"试卷名称\") FROM \"试卷\"").toInt();
+    QVERIFY(papers >= 2 && papers <= 3);
+}
+
+void TestInitDb::passwordGeneratedWithoutTerminalIsPrintedOnce() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Data.mdb");
+    const CliRun run = runCli({"init-db", path});
+    QCOMPARE(run.exitCode, 0);
+    const QString marker = QStringLiteral("请记下): ");
+    const int at = run.out.indexOf(marker);
+    QVERIFY(at >= 0);
+    const QString password = run.out.mid(at + marker.size()).trimmed();
+    QVERIFY(password.size() >= 12);
+    QCOMPARE(run.out.count(password), 1);
+    auto db = openDb(path);
+    QVERIFY(VerifyPassword(password, db->LookupFirstValue("SELECT \"Password\" FROM \"tblUser\" "
+                                                          "WHERE \"UserName\" = 'ADMIN'")));
+}
+
+void TestInitDb::existingFileIsNeverOverwritten() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Data.mdb");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("keep me");
+    f.close();
+    const CliRun run = runCli({"init-db", path, "--password-stdin"}, "x\n");
+    QVERIFY(run.exitCode != 0);
+    QVERIFY(run.err.contains("不会覆盖"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("keep me"));
+}
+
+void TestInitDb::helpListsTheCommand() {
+    const CliRun run = runCli({"--help"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.contains("init-db PATH"));
+    QVERIFY(runCli({"no-such-command"}).exitCode != 0);
+}
+
+QTEST_GUILESS_MAIN(TestInitDb)
+#include "tst_initdb.moc"
