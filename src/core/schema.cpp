@@ -16,7 +16,7 @@ const QString kName = QStringLiteral("TEXT COLLATE NOCASE");
 QString column(const QString& name) {
     if (name == QLatin1String("ID"))
         return sqlengine::quoted(name) + QLatin1Char(' ') + kId;
-    if (name == QLatin1String("课程"))
+    if (name == QStringLiteral("课程"))
         return sqlengine::quoted(name) + QLatin1Char(' ') + kName;
     return sqlengine::quoted(name) + QStringLiteral(" TEXT");
 }

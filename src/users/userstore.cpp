@@ -12,11 +12,11 @@ void AddUser(const clsCurrentDb& db, const QString& name, const QString& passwor
 }
 
 int LevelFromName(const QString& name) {
-    if (name == QLatin1String("超级管理员"))
+    if (name == QStringLiteral("超级管理员"))
         return 1;
-    if (name == QLatin1String("管理员"))
+    if (name == QStringLiteral("管理员"))
         return 2;
-    if (name == QLatin1String("普通用户"))
+    if (name == QStringLiteral("普通用户"))
         return 3;
     return 0;
 }

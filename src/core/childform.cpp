@@ -1,0 +1,115 @@
+#include "childform.h"
+
+#include "controls/usrtext.h"
+#include "core/currentdb.h"
+#include "core/messageservice.h"
+#include "core/windowhelpers.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTextEdit>
+#include <optional>
+
+namespace juanzi {
+
+namespace {
+
+QPointer<QWidget>& mainWindow() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
+// The text of a text box, or nullopt for a control that is not one. Line edits that are
+// parts of other controls (combo boxes, spin boxes, UsrText) are not text boxes.
+std::optional<QString> textBoxText(const QWidget* w) {
+    if (auto* usr = qobject_cast<const UsrText*>(w))
+        return usr->Text();
+    if (auto* edit = qobject_cast<const QLineEdit*>(w)) {
+        const QWidget* parent = edit->parentWidget();
+        if (qobject_cast<const QComboBox*>(parent) ||
+            qobject_cast<const QAbstractSpinBox*>(parent) || qobject_cast<const UsrText*>(parent))
+            return std::nullopt;
+        return edit->text();
+    }
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+        return plain->toPlainText();
+    if (auto* rich = qobject_cast<const QTextEdit*>(w))
+        return rich->toPlainText();
+    return std::nullopt;
+}
+
+} // namespace
+
+void SetMainWindow(QWidget* window) {
+    mainWindow() = window;
+}
+
+QWidget* MainWindow() {
+    if (mainWindow())
+        return mainWindow();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMain"))
+            return w;
+    return nullptr;
+}
+
+void InitChildForm(QWidget* window) {
+    SetTopMost(window, -1);
+    QRect area;
+    if (QWidget* main = MainWindow(); main && main != window)
+        area = main->frameGeometry();
+    else if (QScreen* screen = window->screen() ? window->screen() : QApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid()) {
+        // Centre on the rectangle's exact middle; a larger window extends beyond it.
+        const QRect frame = window->frameGeometry();
+        window->move(area.x() + area.width() / 2 - frame.width() / 2,
+                     area.y() + area.height() / 2 - frame.height() / 2);
+    }
+    StampCaptions();
+    for (QComboBox* combo : window->findChildren<QComboBox*>(QStringLiteral("comSection")))
+        FillCourseCombo(combo);
+}
+
+void FillCourseCombo(QComboBox* combo) {
+    const Recordset rs =
+        CurrentDb().OpenRecordset(QStringLiteral("SELECT \"课程名称\" FROM \"课程\""));
+    const QString text = combo->currentText();
+    const int index = combo->currentIndex();
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        combo->addItem(rs.value(row, 0).toString());
+    // Adding to an empty list would select the first course: keep what was shown.
+    if (combo->isEditable())
+        combo->setEditText(text);
+    else
+        combo->setCurrentIndex(index);
+}
+
+void SetTag(QWidget* control, const QString& tag) {
+    control->setProperty("Tag", tag);
+}
+
+QString Tag(const QWidget* control) {
+    return control->property("Tag").toString();
+}
+
+bool CheckRequiredFields(QWidget* window) {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (Tag(w) != QLatin1String("1"))
+            continue;
+        const std::optional<QString> text = textBoxText(w);
+        if (!text || !text->isEmpty())
+            continue;
+        ShowMsg(QStringLiteral("必填项,不允许为空!"), MsgInformation);
+        w->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+} // namespace juanzi

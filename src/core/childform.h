@@ -1,0 +1,32 @@
+#pragma once
+#include <QString>
+
+class QComboBox;
+class QWidget;
+
+namespace juanzi {
+
+// The main window that child windows centre on. Without one set, the top-level widget
+// named "frmMain" is used; with neither, child windows centre on the screen.
+void SetMainWindow(QWidget* window);
+QWidget* MainWindow();
+
+// Set-up of a window opened from the main window: topmost, centred on the main window's
+// current rectangle (size kept), captions stamped, every combo box named comSection
+// filled with the courses. A database error of the course query reaches the caller.
+void InitChildForm(QWidget* window);
+
+// Appends every course name, in the order the database delivers them. The list is not
+// emptied first and the current text is kept.
+void FillCourseCombo(QComboBox* combo);
+
+// The tag of a control ("1" marks a required input), kept as its "Tag" property.
+void SetTag(QWidget* control, const QString& tag);
+QString Tag(const QWidget* control);
+
+// Goes through the window's controls in creation order; at the first text box or UsrText
+// tagged "1" whose text is empty, shows "必填项,不允许为空!", focuses it and returns
+// false. Combo boxes are never tested. A text of blanks counts as filled.
+bool CheckRequiredFields(QWidget* window);
+
+} // namespace juanzi
