@@ -1,10 +1,10 @@
 #include "frmrecordeditor.h"
 
+#include "core/childform.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/messageservice.h"
 #include "core/questiontypes.h"
-#include "core/windowhelpers.h"
 #include "editrecordset.h"
 #include "recordeditors.h"
 
@@ -282,8 +282,10 @@ void frmRecordEditor::fillInputs() {
     for (const Binding& b : bindings_) {
         const QString text = textOf(rs_->value(b.field));
         if (auto* line = qobject_cast<QLineEdit*>(b.widget)) {
-            if (line->text() != text)
+            if (line->text() != text) {
                 line->setText(text);
+                line->setCursorPosition(0); // a long text shows from its start
+            }
         } else if (auto* box = qobject_cast<QPlainTextEdit*>(b.widget)) {
             if (box->toPlainText() != text)
                 box->setPlainText(text);
@@ -372,18 +374,12 @@ void frmRecordEditor::ApplyBrowseState(bool browsing) {
 }
 
 bool frmRecordEditor::Load() {
-    SetTopMost(this, -1);
-    StampCaptions();
-    if (auto* course = findChild<QComboBox*>(QStringLiteral("comSection"))) {
-        if (!attempt([&] {
-                const Recordset rs =
-                    CurrentDb().OpenRecordset(QStringLiteral("SELECT \"课程名称\" FROM \"课程\""));
-                for (int r = 0; r < rs.RecordCount(); ++r)
-                    course->addItem(textOf(rs.value(r, 0)));
-            }))
-            return false;
-    }
-    return attempt([&] { rs_->Requery(); });
+    // Topmost, centred on the main window, caption stamped, comSection filled; then the
+    // record set. The window cannot work without its rows.
+    return attempt([&] {
+        InitChildForm(this);
+        rs_->Requery();
+    });
 }
 
 void frmRecordEditor::cmdAdd_Click() {
