@@ -182,8 +182,8 @@ private slots:
         QVERIFY(e.child<QWidget>("cmdNext")->isEnabled());
     }
 
-    void addThenCancelReturnsToRowBefore_data() { addWindows(); }
-    void addThenCancelReturnsToRowBefore() {
+    void cancelReturnsToRowBefore_data() { addWindows(); }
+    void cancelReturnsToRowBefore() {
         QFETCH(QString, window);
         Session s(window, "1");
         Editor& e = s.e;
@@ -199,6 +199,14 @@ private slots:
         QCOMPARE(e.rs()->RecordCount(), rows);
         QCOMPARE(e.count(), rows);
         QVERIFY(e.shown("cmdAdd") && !e.shown("cmdCancel"));
+        // Cancel after Edit shows the stored text again and stays on the edited row.
+        e.click("cmdEdit");
+        QCOMPARE(e.status(), QString("编辑记录"));
+        e.type("不要");
+        e.click("cmdCancel");
+        QCOMPARE(e.typed(), second);
+        QCOMPARE(e.status(), QString("Record: 2"));
+        QCOMPARE(e.stored(1), second);
     }
 
     void addFillUpdateStoresRowWithItsId_data() { addWindows(); }
