@@ -432,8 +432,8 @@ void frmRecordEditor::cmdCancel_Click() {
 }
 
 void frmRecordEditor::cmdDelete_Click() {
-    if (!rightsGranted() || !ConfirmDelete())
-        return;
+    if (!rightsGranted() || rs_->CurrentRow() < 0 || !ConfirmDelete())
+        return; // with no current record there is nothing to confirm
     attempt([&] { rs_->Delete(); });
 }
 

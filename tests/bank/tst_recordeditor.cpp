@@ -161,8 +161,8 @@ private slots:
         Session s(window, "2", false);
         Editor& e = s.e;
         QCOMPARE(e.typed(), QString());
-        for (const char* nav : {"cmdNext", "cmdPrevious", "cmdFirst", "cmdLast"})
-            e.click(nav);
+        for (const char* button : {"cmdNext", "cmdPrevious", "cmdFirst", "cmdLast", "cmdDelete"})
+            e.click(button);
         QCOMPARE(beeps, 0);
         QVERIFY(s.messages().boxes.isEmpty());
 
