@@ -3,6 +3,7 @@
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "support/testenv.h"
+#include "users/frmlogin.h"
 #include "users/frmuser.h"
 #include "users/password.h"
 #include "users/userlist.h"
@@ -54,6 +55,16 @@ struct Session {
     }
     QString stored(const QString& column, const QString& user) const {
         return CurrentDb().LookupField(column, "tblUser", "\"UserName\" = ?", {user});
+    }
+    // Whether the login window admits the user with that password.
+    bool logsIn(const QString& user, const QString& password) const {
+        LoginOk = false;
+        frmLogin login;
+        login.show();
+        login.findChild<QLineEdit*>("TxtUser")->setText(user);
+        login.findChild<QLineEdit*>("txtPws")->setText(password);
+        login.findChild<QPushButton*>("IsBOK")->click();
+        return LoginOk;
     }
     void select(const QString& user) const {
         auto* grid = child<QTableView>("dgUser");
@@ -221,6 +232,8 @@ private slots:
         const QString stored = s.stored("Password", "admin");
         QVERIFY(IsHashedPassword(stored));
         QVERIFY(!VerifyPassword("secret", stored));
+        QVERIFY(s.logsIn("admin", "新密码9"));
+        QVERIFY(!s.logsIn("admin", "secret"));
         QCOMPARE(model->data(model->index(r, 1)).toString(), UserListModel::kMask);
         // An editor closed empty changes nothing.
         QVERIFY(!model->setData(model->index(r, 1), QString()));
