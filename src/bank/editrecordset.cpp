@@ -12,10 +12,10 @@ namespace {
 
 const QString kChangedOnSave = QStringLiteral(
     "无法保存:该记录在您读取之后已被其他用户修改。为免覆盖别人的修改,您的更改没有保存,"
-    "仍留在输入框中。请记下您的更改,取消后刷新,再重新修改。");
+    "仍留在输入框中。请记下您的更改,取消或刷新后再重新修改。");
 const QString kDeletedOnSave =
     QStringLiteral("无法保存:该记录在您读取之后已被其他用户删除。您的更改没有保存,仍留在输入框中;"
-                   "请取消后刷新。");
+                   "请取消或刷新。");
 const QString kChangedOnDelete = QStringLiteral(
     "无法删除:该记录在您读取之后已被其他用户修改,没有删除。请刷新后再确认是否删除。");
 const QString kDeletedOnDelete = QStringLiteral("无法删除:该记录已被其他用户删除。请刷新记录。");
