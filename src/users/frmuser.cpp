@@ -272,7 +272,10 @@ void frmUser::IsBAddUser_Click() {
         txtPws1_[1]->clear();
         users_->Load();
     } catch (const DbError& e) {
-        ShowErrorBox(e.text());
+        // Another copy of the program may have added the name since the name test.
+        nameTest();
+        if (nameAccepted_)
+            ShowErrorBox(e.text());
     }
 }
 
