@@ -1,4 +1,5 @@
 #include "app/frmmain.h"
+#include "app/startup.h"
 #include "core/childform.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
@@ -63,6 +64,8 @@ private slots:
     void doubleClickOpensPaperWindow();
     void closingClosesEverything();
     void exitEndsAtOnce();
+    void wiredMenusOpenTheirWindows_data();
+    void wiredMenusOpenTheirWindows();
 };
 
 void TestMainWindow::menusInOrder() {
@@ -321,6 +324,35 @@ void TestMainWindow::exitEndsAtOnce() {
     frmMain main;
     trigger(main, "mnuEnd");
     QCOMPARE(env.programEnds(), 1);
+}
+
+void TestMainWindow::wiredMenusOpenTheirWindows_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("课程录入") << "mnuStep" << "frm课程";
+    QTest::newRow("选择题录入") << "menLoadXZ" << "frm选择题";
+    QTest::newRow("填空题录入") << "menLoadTK" << "frm填空题";
+    QTest::newRow("计算题录入") << "menLoadJS" << "frm计算题";
+    QTest::newRow("简答题录入") << "menLoadJD" << "frm简答题";
+    QTest::newRow("设计题录入") << "menLoadDesign" << "frm设计题";
+}
+
+void TestMainWindow::wiredMenusOpenTheirWindows() {
+    QFETCH(QString, menu);
+    QFETCH(QString, window);
+    test::TestEnvironment env;
+    env.createDatabase(true);
+    CurrentUserLevel = QStringLiteral("1");
+    frmMain main;
+    WireMainWindow(main);
+    main.show();
+    trigger(main, menu.toUtf8().constData());
+    QWidget* opened = main.openWindow(menu);
+    QVERIFY(opened);
+    QCOMPARE(opened->objectName(), window);
+    QVERIFY(opened->isVisible());
+    QVERIFY(env.messages().boxes.isEmpty());
+    opened->close();
 }
 
 QTEST_MAIN(TestMainWindow)
