@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev
           libsodium-dev libzip-dev libpugixml-dev fonts-noto-cjk sqlite3 libbenchmark-dev)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(libreoffice-writer-nogui poppler-utils)
+    packages+=(libreoffice-writer-nogui libreoffice-math-nogui poppler-utils)
 fi
 
 missing=()

@@ -14,6 +14,7 @@ struct Command {
 int RunInitDb(const QStringList& args);
 int RunCompose(const QStringList& args);
 int RunPapers(const QStringList& args);
+int RunMakeDoc(const QStringList& args);
 
 // Messages for the user of the tool; errors go to standard error.
 void PrintOut(const QString& text);

@@ -28,6 +28,12 @@ const Command kCommands[] = {
      "Lists every paper, one line each (tab-separated): the name, its questions per type\n"
      "and its total score.",
      RunPapers},
+    {"make-doc", "--db PATH --paper NAME [--answers] [--out FILE]",
+     "Writes the paper document (with --answers: the answer document) of the paper NAME\n"
+     "as .docx from the template 试卷模板.docx beside the program, with the question\n"
+     "documents of doc/. Default output: temp.docx beside the program, refused while\n"
+     "another program holds it open; --out FILE writes FILE instead.",
+     RunMakeDoc},
 };
 
 void printHelp() {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTextEdit>
 #include <optional>
@@ -56,6 +57,16 @@ QWidget* MainWindow() {
         if (w->objectName() == QLatin1String("frmMain"))
             return w;
     return nullptr;
+}
+
+void ReloadPaperList() {
+    if (QWidget* main = MainWindow())
+        QMetaObject::invokeMethod(main, "ListViewLoadData", Qt::DirectConnection);
+}
+
+QProgressBar* MainProgressBar() {
+    QWidget* main = MainWindow();
+    return main ? main->findChild<QProgressBar*>(QStringLiteral("pB")) : nullptr;
 }
 
 void InitChildForm(QWidget* window) {

@@ -2,6 +2,7 @@
 #include <QString>
 
 class QComboBox;
+class QProgressBar;
 class QWidget;
 
 namespace juanzi {
@@ -10,6 +11,10 @@ namespace juanzi {
 // named "frmMain" is used; with neither, child windows centre on the screen.
 void SetMainWindow(QWidget* window);
 QWidget* MainWindow();
+// Reloads the main window's paper list (its ListViewLoadData); nothing without one.
+void ReloadPaperList();
+// The main window's progress bar pB, which the document output drives; null without one.
+QProgressBar* MainProgressBar();
 
 // Set-up of a window opened from the main window: topmost, centred on the main window's
 // current rectangle (size kept), captions stamped, every combo box named comSection

@@ -43,6 +43,10 @@ QString randomOrder() {
     return QStringLiteral("random()");
 }
 
+QString holdsExactly(const QString& column) {
+    return quoted(column) + QStringLiteral(" IS ? COLLATE BINARY");
+}
+
 bool beginWrite(QSqlDatabase& db, QString* error) {
     QSqlQuery q(db);
     if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))

@@ -17,6 +17,10 @@ QString quoted(const QString& identifier);
 // Expression that gives a fresh random key per row, for "ORDER BY".
 QString randomOrder();
 
+// Condition that the column holds exactly the value bound to its "?" marker: null equals
+// null, and text is compared letter case included whatever the column's collation.
+QString holdsExactly(const QString& column);
+
 // Starts a write transaction that takes the write lock at once, so that a test made
 // inside it (say, that a name is unused) still holds when the transaction commits.
 bool beginWrite(QSqlDatabase& db, QString* error);

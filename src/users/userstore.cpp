@@ -11,6 +11,54 @@ void AddUser(const clsCurrentDb& db, const QString& name, const QString& passwor
               {name, HashPassword(password), level, level});
 }
 
+bool UserNameExists(const clsCurrentDb& db, const QString& name) {
+    // UserName is declared COLLATE NOCASE: letter case is ignored here.
+    return db.LookupFirstValue(
+                 QStringLiteral("SELECT count(*) FROM \"tblUser\" WHERE \"UserName\" = ?"), {name})
+               .toInt() > 0;
+}
+
+void SetUserPassword(const clsCurrentDb& db, const QVariant& userId, const QString& password) {
+    const int changed =
+        db.ExeSql(QStringLiteral("UPDATE \"tblUser\" SET \"Password\" = ? WHERE \"ID\" = ?"),
+                  {HashPassword(password), userId});
+    if (changed == 0)
+        throw DbError(QStringLiteral("该用户已被删除,密码没有修改。"));
+}
+
+namespace {
+
+int superAdminCount(const clsCurrentDb& db) {
+    return db
+        .LookupFirstValue(
+            QStringLiteral("SELECT count(*) FROM \"tblUser\" WHERE \"UserLevel\" = 1"))
+        .toInt();
+}
+
+QString levelOf(const clsCurrentDb& db, const QVariant& userId) {
+    return db.LookupField(QStringLiteral("UserLevel"), QStringLiteral("tblUser"),
+                          QStringLiteral("\"ID\" = ?"), {userId});
+}
+
+} // namespace
+
+bool IsLastSuperAdmin(const clsCurrentDb& db, const QVariant& userId) {
+    return levelOf(db, userId).toInt() == 1 && superAdminCount(db) == 1;
+}
+
+DeleteUserResult DeleteUser(const clsCurrentDb& db, const QVariant& userId) {
+    DeleteUserResult result = DeleteUserResult::Deleted;
+    db.InWriteTransaction([&] {
+        if (IsLastSuperAdmin(db, userId)) {
+            result = DeleteUserResult::LastSuperAdmin;
+            return;
+        }
+        if (db.ExeSql(QStringLiteral("DELETE FROM \"tblUser\" WHERE \"ID\" = ?"), {userId}) == 0)
+            result = DeleteUserResult::NotFound;
+    });
+    return result;
+}
+
 int LevelFromName(const QString& name) {
     if (name == QStringLiteral("超级管理员"))
         return 1;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QVariant>
 
 namespace juanzi {
 
@@ -7,6 +8,21 @@ class clsCurrentDb;
 
 // Adds a user with the hashed form of the password; userID repeats the level.
 void AddUser(const clsCurrentDb& db, const QString& name, const QString& password, int level);
+
+// Whether a user of that name exists, letter case ignored.
+bool UserNameExists(const clsCurrentDb& db, const QString& name);
+
+// Replaces a user's password by the hashed form of `password`. A DbError when no user
+// has that ID any more.
+void SetUserPassword(const clsCurrentDb& db, const QVariant& userId, const QString& password);
+
+// Whether the user is the only one of level 1.
+bool IsLastSuperAdmin(const clsCurrentDb& db, const QVariant& userId);
+
+enum class DeleteUserResult { Deleted, LastSuperAdmin, NotFound };
+// Deletes a user, unless it is the only one of level 1: tested and deleted in one write
+// transaction, so that two administrators deleting each other leave one.
+DeleteUserResult DeleteUser(const clsCurrentDb& db, const QVariant& userId);
 
 // Level names and numbers: 1 "超级管理员", 2 "管理员", 3 "普通用户"; 0 for any other text.
 int LevelFromName(const QString& name);

@@ -1,0 +1,83 @@
+#pragma once
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace juanzi {
+
+// The main window: the list of papers, the menus that open every other window, the
+// commands on the selected paper and the progress panel of the document output.
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    using WindowFactory = std::function<QWidget*()>;
+    using DocumentWriter = std::function<void(const QString& paperName, bool answerMode)>;
+    using ModalOpener = std::function<void(QWidget* parent)>;
+
+    explicit frmMain(QWidget* parent = nullptr);
+
+    // Wiring of the windows built elsewhere. A menu item (by its objectName) opens the
+    // window the factory makes: once, without being modal; choosing it again while the
+    // window is open only brings that window to the front. The paper list's double-click
+    // opens the "mnuNew" window with SelectedPaperName set.
+    void setWindowOpener(const QString& menuObjectName, WindowFactory factory);
+    // "生成试卷" and "生成答案" call this between the two Logo() calls.
+    void setDocumentWriter(DocumentWriter writer) { documentWriter_ = std::move(writer); }
+    // "用户管理" calls this for a level-1 user; it shows the user window modally.
+    void setUserWindowOpener(ModalOpener opener) { userWindowOpener_ = std::move(opener); }
+    // The window a menu item has open, or null.
+    QWidget* openWindow(const QString& menuObjectName) const;
+
+    QTreeWidget* list() const { return lvw_; }
+    QProgressBar* progressBar() const { return pB_; }
+    // The selected paper's name; empty when none is selected.
+    QString SelectedPaper() const;
+
+public slots:
+    // Reloads the paper list from the database.
+    void ListViewLoadData();
+    // Shows the progress panel if hidden, hides it if shown, and paints the change at once.
+    void Logo();
+
+    void mnuDel_Click();
+    void mnuMake_Click();
+    void mnuAnswer_Click(); // the item 生成答案
+    void menuUser_Click();
+    void mnuEnd_Click();
+    void lvw_DblClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAction* addItem(QWidget* menu, const char* name, const QString& caption);
+    void buildMenus();
+    void showChildWindow(const QString& menuObjectName);
+    void writeDocument(bool answerMode);
+    void placePanel();
+
+    QTreeWidget* lvw_;
+    QFrame* Picture1_;
+    QLabel* lbl0_;
+    QProgressBar* pB_;
+    QMenu* mnuStart_ = nullptr;
+    bool placed_ = false;
+    QHash<QString, WindowFactory> factories_;
+    QHash<QString, QPointer<QWidget>> windows_;
+    DocumentWriter documentWriter_;
+    ModalOpener userWindowOpener_;
+};
+
+} // namespace juanzi

@@ -1,0 +1,25 @@
+#include "startup.h"
+
+#include "core/childform.h"
+#include "frmmain.h"
+#include "users/frmlogin.h"
+
+namespace juanzi {
+
+frmLogin* StartUp(const std::function<void(frmMain&)>& wire) {
+    auto* login = new frmLogin;
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(login, &frmLogin::succeeded, [wire] {
+        auto* main = new frmMain;
+        main->setAttribute(Qt::WA_DeleteOnClose);
+        SetMainWindow(main);
+        if (wire)
+            wire(*main);
+        // Opens centred on the screen.
+        main->show();
+    });
+    login->show();
+    return login;
+}
+
+} // namespace juanzi

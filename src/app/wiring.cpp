@@ -1,0 +1,29 @@
+#include "bank/recordeditors.h"
+#include "core/currentdb.h"
+#include "frmmain.h"
+#include "report/desktopreport.h"
+#include "startup.h"
+#include "users/frmuser.h"
+
+namespace juanzi {
+
+void WireMainWindow(frmMain& main) {
+    // The "试题录入" menu: one record editor per table.
+    const std::pair<const char*, const char*> editors[] = {
+        {"mnuStep", "frm课程"},     {"menLoadXZ", "frm选择题"}, {"menLoadTK", "frm填空题"},
+        {"menLoadJS", "frm计算题"}, {"menLoadJD", "frm简答题"}, {"menLoadDesign", "frm设计题"},
+    };
+    for (const auto& [menu, window] : editors) {
+        const QString name = QString::fromUtf8(window);
+        main.setWindowOpener(QString::fromLatin1(menu),
+                             [&main, name] { return CreateRecordEditor(name, &main); });
+    }
+
+    main.setDocumentWriter([&main](const QString& paper, bool answerMode) {
+        MakeWordReport(CurrentDb(), paper, answerMode ? QVariant(1) : QVariant(QString()),
+                       WindowReportHooks(main.progressBar()));
+    });
+    main.setUserWindowOpener(ShowUserWindow);
+}
+
+} // namespace juanzi

@@ -1,0 +1,122 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+namespace juanzi {
+
+class clsCurrentDb;
+
+// The rows of one table held in memory for an editor, with a current row and pending
+// changes, shown to a grid as a read-only table model.
+//
+// Writes are checked against the values read (optimistic locking): a change or deletion
+// of a row that another window or another copy of the program changed or deleted since
+// it was read fails with a DbError and overwrites nothing; the pending change stays.
+// Every failing operation throws DbError and leaves the record set as it was.
+class EditRecordset : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // `fields` are the columns read, in order; `keyField` (one of them) is the table's
+    // key, given by the database when a row is inserted.
+    EditRecordset(const clsCurrentDb& db, const QString& table, const QStringList& fields,
+                  const QString& keyField = QStringLiteral("ID"), QObject* parent = nullptr);
+
+    // Reads every row of the table (pending changes are dropped); the first row, if any,
+    // becomes current.
+    void Requery();
+
+    int RecordCount() const { return int(rows_.size()); }
+    bool isEmpty() const { return rows_.isEmpty(); }
+    const QStringList& fields() const { return fields_; }
+    int fieldIndex(const QString& field) const { return fields_.indexOf(field); }
+
+    // The current row, -1 when there is none.
+    int CurrentRow() const { return current_; }
+    // 1 for the first row; -1 when there is no current row.
+    int AbsolutePosition() const { return current_ < 0 ? -1 : current_ + 1; }
+    bool isFirst() const { return current_ == 0; }
+    bool isLast() const { return current_ >= 0 && current_ == RecordCount() - 1; }
+
+    // A field's value with its pending change; null for no value.
+    QVariant value(int row, int field) const;
+    QVariant value(int field) const { return current_ < 0 ? QVariant() : value(current_, field); }
+    // Changes a field of the current row (pending until written). Ignored without a current
+    // row and when the value is the same.
+    void setValue(int field, const QVariant& value);
+
+    bool isNew(int row) const { return rows_.at(row).isNew; }
+    bool isDirty(int row) const;
+    bool hasPendingChanges() const;
+
+    // A value naming the current row for as long as the row exists; 0 without one.
+    qint64 Bookmark() const { return current_ < 0 ? 0 : rows_.at(current_).bookmark; }
+    // The row a bookmark names; -1 when that row no longer exists.
+    int rowOfBookmark(qint64 bookmark) const;
+
+    // Makes another row current; the pending change of the row left is written first
+    // (when that fails, nothing moves).
+    void MoveTo(int row);
+    // Writes the pending change of the current row, if any.
+    void SaveCurrent();
+    // Writes the current row's pending change, then appends a blank row and makes it current.
+    void AddNew();
+    // Writes every pending change in one transaction: all of them, or none.
+    void UpdateBatch();
+    // Drops the pending change of the current row; a row never written disappears and
+    // then no row is current.
+    void CancelUpdate();
+    // Deletes the current row from the table at once (a row never written is only
+    // dropped). The row that followed becomes current, or the new last row.
+    void Delete();
+
+    // True while rows are being added, removed or reloaded: a view's current index moving
+    // then is the model's doing, not a choice of the user.
+    bool isChangingRows() const { return changingRows_; }
+
+    // Table model: one column per field, headed by its name; nothing is editable here.
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+signals:
+    // After every change of the current row (a move, a reload, an added or removed row).
+    void currentRowChanged(int row);
+    // A row's values changed (pending edit, write or cancel).
+    void rowValuesChanged(int row);
+
+private:
+    struct Row {
+        QVector<QVariant> stored;  // as read (or last written)
+        QVector<QVariant> pending; // values shown; differ from stored where changed
+        bool isNew = false;        // never written yet
+        qint64 bookmark = 0;
+    };
+
+    // The written form of a row: its stored values after insert or update.
+    Row writeRow(const Row& row) const;
+    Row insertRow(const Row& row) const;
+    void updateRow(const Row& row) const;
+    QVector<QVariant> readRow(const QVariant& key) const;
+    bool rowExists(const QVariant& key) const;
+    QString columnList() const;
+    // "a" IS ? AND "b" IS ? ... over every field: the row is exactly as it was read.
+    QString unchangedCondition() const;
+    QVariantList storedValues(const Row& row) const;
+    void setCurrent(int row);
+    void removeRowAt(int row);
+
+    const clsCurrentDb& db_;
+    QString table_;
+    QStringList fields_;
+    int key_;
+    QVector<Row> rows_;
+    int current_ = -1;
+    qint64 nextBookmark_ = 1;
+    bool changingRows_ = false;
+};
+
+} // namespace juanzi

@@ -1,0 +1,510 @@
+#include "frmrecordeditor.h"
+
+#include "core/childform.h"
+#include "core/currentdb.h"
+#include "core/globals.h"
+#include "core/messageservice.h"
+#include "core/questiontypes.h"
+#include "editrecordset.h"
+#include "recordeditors.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace juanzi {
+
+// An editable combo box that can be made read-only: no typing, no drop-down, no wheel.
+class BoundComboBox : public QComboBox {
+public:
+    explicit BoundComboBox(QWidget* parent) : QComboBox(parent) {
+        setEditable(true);
+        setInsertPolicy(QComboBox::NoInsert);
+    }
+    void setReadOnly(bool readOnly) {
+        readOnly_ = readOnly;
+        lineEdit()->setReadOnly(readOnly);
+    }
+    void showPopup() override {
+        if (!readOnly_)
+            QComboBox::showPopup();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (readOnly_)
+            event->ignore();
+        else
+            QComboBox::keyPressEvent(event);
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        if (!readOnly_)
+            QComboBox::wheelEvent(event);
+    }
+
+private:
+    bool readOnly_ = false;
+};
+
+namespace {
+
+std::function<void()>& beepHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+void Beep() {
+    if (beepHandler())
+        beepHandler()();
+    else
+        QApplication::beep();
+}
+
+const QString kNoRights = QStringLiteral("权限不足,无法完成此动作!");
+
+QString textOf(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
+
+} // namespace
+
+void frmRecordEditor::SetBeepHandler(std::function<void()> handler) {
+    beepHandler() = std::move(handler);
+}
+
+frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* parent)
+    : QWidget(parent, Qt::Window), description_(description) {
+    setObjectName(description.windowName);
+    setWindowTitle(description.caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (!description.resizable) {
+        // A fixed dialog border without minimise and maximise buttons.
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+    }
+    canEdit_ = CanEditData();
+    rs_ = new EditRecordset(CurrentDb(), description.table, description.fields(),
+                            QStringLiteral("ID"), this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 4);
+    layout->setSpacing(4);
+    buildInputs();
+    GD_ = new QTableView(this);
+    GD_->setObjectName(QStringLiteral("GD"));
+    GD_->setModel(rs_);
+    GD_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GD_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Rows are changed through the inputs above; the grid shows them and picks the row.
+    GD_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GD_->horizontalHeader()->setDefaultSectionSize(90);
+    GD_->horizontalHeader()->setStretchLastSection(true);
+    GD_->setColumnWidth(rs_->fieldIndex(QStringLiteral("ID")), 40);
+    GD_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    GD_->setMinimumHeight(fontMetrics().height() * 4);
+    layout->addWidget(GD_, 1);
+    buildBars();
+
+    connect(rs_, &EditRecordset::currentRowChanged, this, [this] {
+        fillInputs();
+        showPosition();
+        syncGrid();
+    });
+    connect(rs_, &EditRecordset::rowValuesChanged, this, [this](int row) {
+        if (row == rs_->CurrentRow())
+            fillInputs();
+    });
+    connect(GD_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& index) {
+                if (!syncingGrid_ && !rs_->isChangingRows() && index.isValid())
+                    gridRowChosen(index.row());
+            });
+
+    ApplyBrowseState(true);
+    const QSize wanted = description.size.expandedTo(minimumSizeHint());
+    if (description.resizable)
+        resize(wanted);
+    else
+        setFixedSize(wanted);
+}
+
+frmRecordEditor::~frmRecordEditor() = default;
+
+void frmRecordEditor::buildInputs() {
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(3);
+    int textBox = 0;
+    for (int i = 0; i < description_.inputs.size(); ++i) {
+        const EditorInput& input = description_.inputs.at(i);
+        auto* label = new QLabel(input.label, this);
+        label->setObjectName(QStringLiteral("lblLabels_%1").arg(i));
+        QWidget* widget = nullptr;
+        switch (input.kind) {
+        case EditorInput::Course:
+        case EditorInput::Difficulty: {
+            auto* combo = new BoundComboBox(this);
+            combo->setObjectName(input.kind == EditorInput::Course ? QStringLiteral("comSection")
+                                                                   : QStringLiteral("comStep"));
+            if (input.kind == EditorInput::Difficulty)
+                combo->addItems(Difficulties());
+            combo->setReadOnly(!canEdit_);
+            widget = combo;
+            break;
+        }
+        case EditorInput::MultiLine: {
+            auto* box = new QPlainTextEdit(this);
+            box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            box->setTabChangesFocus(true);
+            box->setReadOnly(!canEdit_);
+            const int margins = int(box->document()->documentMargin() * 2) + box->frameWidth() * 2;
+            box->setFixedHeight(box->fontMetrics().lineSpacing() * input.lines + margins);
+            widget = box;
+            break;
+        }
+        case EditorInput::Line:
+        case EditorInput::IdBox: {
+            auto* box = new QLineEdit(this);
+            box->setReadOnly(!canEdit_);
+            if (input.kind == EditorInput::IdBox) {
+                box->setEnabled(false);
+                label->setEnabled(!description_.greyIdLabel);
+            }
+            widget = box;
+            break;
+        }
+        }
+        if (input.kind != EditorInput::Course && input.kind != EditorInput::Difficulty)
+            widget->setObjectName(QStringLiteral("txtFields_%1").arg(textBox++));
+        label->setBuddy(widget);
+        const Qt::Alignment labelAlign = input.kind == EditorInput::MultiLine
+                                             ? Qt::AlignRight | Qt::AlignTop
+                                             : Qt::AlignRight | Qt::AlignVCenter;
+        grid->addWidget(label, i, 0, labelAlign);
+        grid->addWidget(widget, i, 1);
+        bindings_.push_back({i, widget, input.kind});
+    }
+    grid->setColumnStretch(1, 1);
+    static_cast<QVBoxLayout*>(layout())->addLayout(grid);
+    bindInputs();
+}
+
+void frmRecordEditor::buildBars() {
+    auto addButton = [](QWidget* bar, const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        bar->layout()->addWidget(b);
+        return b;
+    };
+    picButtons_ = new QWidget(this);
+    picButtons_->setObjectName(QStringLiteral("picButtons"));
+    auto* buttons = new QHBoxLayout(picButtons_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(4);
+    // Update stands where Add stands and Cancel where Edit stands: only one of each pair shows.
+    cmdAdd_ = addButton(picButtons_, "cmdAdd", QStringLiteral("添加(&A)"));
+    cmdUpdate_ = addButton(picButtons_, "cmdUpdate", QStringLiteral("更新(&U)"));
+    cmdEdit_ = addButton(picButtons_, "cmdEdit", QStringLiteral("编辑(&E)"));
+    cmdCancel_ = addButton(picButtons_, "cmdCancel", QStringLiteral("取消(&C)"));
+    cmdDelete_ = addButton(picButtons_, "cmdDelete", QStringLiteral("删除(&D)"));
+    cmdRefresh_ = addButton(picButtons_, "cmdRefresh", QStringLiteral("刷新(&R)"));
+    cmdClose_ = addButton(picButtons_, "cmdClose", QStringLiteral("关闭(&C)"));
+    layout()->addWidget(picButtons_);
+
+    picStatBox_ = new QWidget(this);
+    picStatBox_->setObjectName(QStringLiteral("picStatBox"));
+    auto* nav = new QHBoxLayout(picStatBox_);
+    nav->setContentsMargins(0, 0, 0, 0);
+    nav->setSpacing(2);
+    auto addNav = [this, nav](const char* name, QStyle::StandardPixmap icon) {
+        auto* b = new QToolButton(picStatBox_);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(style()->standardIcon(icon));
+        b->setAutoRaise(false);
+        nav->addWidget(b);
+        return b;
+    };
+    cmdFirst_ = addNav("cmdFirst", QStyle::SP_MediaSkipBackward);
+    cmdPrevious_ = addNav("cmdPrevious", QStyle::SP_MediaSeekBackward);
+    lblStatus_ = new QLabel(picStatBox_);
+    lblStatus_->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus_->setFrameShape(QFrame::Box);
+    lblStatus_->setAutoFillBackground(true);
+    QPalette white = lblStatus_->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    lblStatus_->setPalette(white);
+    lblStatus_->setIndent(4);
+    nav->addWidget(lblStatus_, 1);
+    cmdNext_ = addNav("cmdNext", QStyle::SP_MediaSeekForward);
+    cmdLast_ = addNav("cmdLast", QStyle::SP_MediaSkipForward);
+    layout()->addWidget(picStatBox_);
+
+    connect(cmdAdd_, &QPushButton::clicked, this, &frmRecordEditor::cmdAdd_Click);
+    connect(cmdEdit_, &QPushButton::clicked, this, &frmRecordEditor::cmdEdit_Click);
+    connect(cmdUpdate_, &QPushButton::clicked, this, &frmRecordEditor::cmdUpdate_Click);
+    connect(cmdCancel_, &QPushButton::clicked, this, &frmRecordEditor::cmdCancel_Click);
+    connect(cmdDelete_, &QPushButton::clicked, this, &frmRecordEditor::cmdDelete_Click);
+    connect(cmdRefresh_, &QPushButton::clicked, this, &frmRecordEditor::cmdRefresh_Click);
+    connect(cmdClose_, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdFirst_, &QToolButton::clicked, this, &frmRecordEditor::cmdFirst_Click);
+    connect(cmdPrevious_, &QToolButton::clicked, this, &frmRecordEditor::cmdPrevious_Click);
+    connect(cmdNext_, &QToolButton::clicked, this, &frmRecordEditor::cmdNext_Click);
+    connect(cmdLast_, &QToolButton::clicked, this, &frmRecordEditor::cmdLast_Click);
+}
+
+void frmRecordEditor::bindInputs() {
+    for (const Binding& b : bindings_) {
+        if (auto* line = qobject_cast<QLineEdit*>(b.widget))
+            connect(line, &QLineEdit::textChanged, this, [this, b] { inputEdited(b); });
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(b.widget))
+            connect(text, &QPlainTextEdit::textChanged, this, [this, b] { inputEdited(b); });
+        else if (auto* combo = qobject_cast<QComboBox*>(b.widget))
+            connect(combo, &QComboBox::editTextChanged, this, [this, b] { inputEdited(b); });
+    }
+}
+
+void frmRecordEditor::fillInputs() {
+    filling_ = true;
+    for (const Binding& b : bindings_) {
+        const QString text = textOf(rs_->value(b.field));
+        if (auto* line = qobject_cast<QLineEdit*>(b.widget)) {
+            if (line->text() != text) {
+                line->setText(text);
+                line->setCursorPosition(0); // a long text shows from its start
+            }
+        } else if (auto* box = qobject_cast<QPlainTextEdit*>(b.widget)) {
+            if (box->toPlainText() != text)
+                box->setPlainText(text);
+        } else if (auto* combo = qobject_cast<QComboBox*>(b.widget)) {
+            if (combo->currentText() != text)
+                combo->setEditText(text);
+        }
+    }
+    filling_ = false;
+}
+
+void frmRecordEditor::inputEdited(const Binding& b) {
+    if (filling_ || !canEdit_ || b.kind == EditorInput::IdBox)
+        return;
+    QString text;
+    if (auto* line = qobject_cast<QLineEdit*>(b.widget))
+        text = line->text();
+    else if (auto* box = qobject_cast<QPlainTextEdit*>(b.widget))
+        text = box->toPlainText();
+    else if (auto* combo = qobject_cast<QComboBox*>(b.widget))
+        text = combo->currentText();
+    if (rs_->CurrentRow() < 0) {
+        // Typing with no record to hold it: show the empty record again.
+        fillInputs();
+        return;
+    }
+    rs_->setValue(b.field, text);
+}
+
+void frmRecordEditor::showPosition() {
+    lblStatus_->setText(QStringLiteral("Record: %1").arg(rs_->AbsolutePosition()));
+}
+
+void frmRecordEditor::syncGrid() {
+    syncingGrid_ = true;
+    const int row = rs_->CurrentRow();
+    if (row < 0) {
+        GD_->selectionModel()->clear();
+    } else {
+        const int column = std::max(0, GD_->currentIndex().column());
+        GD_->selectionModel()->setCurrentIndex(rs_->index(row, column),
+                                               QItemSelectionModel::ClearAndSelect |
+                                                   QItemSelectionModel::Rows);
+        GD_->scrollTo(rs_->index(row, column));
+    }
+    syncingGrid_ = false;
+}
+
+void frmRecordEditor::gridRowChosen(int row) {
+    if (row == rs_->CurrentRow())
+        return;
+    // Leaving the row writes its pending change; when that fails the row stays current.
+    if (!attempt([&] { rs_->MoveTo(row); }))
+        syncGrid();
+}
+
+bool frmRecordEditor::rightsGranted() {
+    if (CanEditData())
+        return true;
+    ShowMsg(kNoRights, MsgInformation);
+    return false;
+}
+
+bool frmRecordEditor::attempt(const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (const DbError& e) {
+        ShowErrorBox(e.text());
+        return false;
+    }
+}
+
+void frmRecordEditor::ApplyBrowseState(bool browsing) {
+    cmdAdd_->setVisible(browsing);
+    cmdEdit_->setVisible(browsing);
+    cmdUpdate_->setVisible(!browsing);
+    cmdCancel_->setVisible(!browsing);
+    cmdDelete_->setVisible(browsing);
+    cmdClose_->setVisible(browsing);
+    cmdRefresh_->setVisible(browsing);
+    cmdNext_->setEnabled(browsing);
+    cmdFirst_->setEnabled(browsing);
+    cmdLast_->setEnabled(browsing);
+    cmdPrevious_->setEnabled(browsing);
+}
+
+bool frmRecordEditor::Load() {
+    // Topmost, centred on the main window, caption stamped, comSection filled; then the
+    // record set. The window cannot work without its rows.
+    return attempt([&] {
+        InitChildForm(this);
+        rs_->Requery();
+    });
+}
+
+void frmRecordEditor::cmdAdd_Click() {
+    if (!rightsGranted())
+        return;
+    const qint64 before = rs_->Bookmark();
+    if (!attempt([&] { rs_->AddNew(); }))
+        return;
+    if (before > 0)
+        SavedBookmark = before;
+    lblStatus_->setText(QStringLiteral("添加记录"));
+    AddingRecord = true;
+    ApplyBrowseState(false);
+}
+
+void frmRecordEditor::cmdEdit_Click() {
+    if (!rightsGranted())
+        return;
+    lblStatus_->setText(QStringLiteral("编辑记录"));
+    ApplyBrowseState(false);
+}
+
+void frmRecordEditor::cmdUpdate_Click() {
+    if (!rightsGranted())
+        return;
+    if (!attempt([&] { rs_->UpdateBatch(); }))
+        return;
+    if (AddingRecord)
+        attempt([&] { rs_->MoveTo(rs_->RecordCount() - 1); });
+    AddingRecord = false;
+    ApplyBrowseState(true);
+    showPosition();
+}
+
+void frmRecordEditor::cmdCancel_Click() {
+    ApplyBrowseState(true);
+    const bool afterAdd = AddingRecord;
+    AddingRecord = false;
+    rs_->CancelUpdate();
+    if (afterAdd || rs_->CurrentRow() < 0) {
+        const int before = SavedBookmark > 0 ? rs_->rowOfBookmark(SavedBookmark) : -1;
+        try {
+            rs_->MoveTo(before >= 0 ? before : 0);
+        } catch (const DbError&) {
+            // Cancel reports nothing; the row stays where it is.
+        }
+    }
+    // After an edit the edited row stays current, showing its stored values again.
+    showPosition();
+}
+
+void frmRecordEditor::cmdDelete_Click() {
+    if (!rightsGranted() || rs_->CurrentRow() < 0 || !ConfirmDelete())
+        return; // with no current record there is nothing to confirm
+    attempt([&] { rs_->Delete(); });
+}
+
+void frmRecordEditor::cmdRefresh_Click() {
+    if (rs_->hasPendingChanges() &&
+        ShowMsg(QStringLiteral("当前记录有尚未保存的修改,刷新将放弃这些修改。是否继续刷新?"),
+                MsgYesNoAsk) != AnswerYes)
+        return;
+    attempt([&] { rs_->Requery(); });
+}
+
+void frmRecordEditor::cmdFirst_Click() {
+    attempt([&] { rs_->MoveTo(0); });
+}
+
+void frmRecordEditor::cmdLast_Click() {
+    attempt([&] { rs_->MoveTo(rs_->RecordCount() - 1); });
+}
+
+void frmRecordEditor::cmdNext_Click() {
+    if (rs_->isEmpty())
+        return;
+    if (!rs_->isLast()) {
+        attempt([&] { rs_->MoveTo(rs_->CurrentRow() + 1); });
+        return;
+    }
+    // Past the end: the row is left (its change written) and the last row stays current.
+    if (!attempt([&] { rs_->SaveCurrent(); }))
+        return;
+    Beep();
+    showPosition();
+}
+
+void frmRecordEditor::cmdPrevious_Click() {
+    if (rs_->isEmpty())
+        return;
+    if (!rs_->isFirst()) {
+        attempt([&] { rs_->MoveTo(std::max(0, rs_->CurrentRow() - 1)); });
+        return;
+    }
+    if (!attempt([&] { rs_->SaveCurrent(); }))
+        return;
+    Beep();
+    showPosition();
+}
+
+void frmRecordEditor::closeEvent(QCloseEvent* event) {
+    if (rs_->hasPendingChanges()) {
+        const int answer =
+            ShowMsg(QStringLiteral("当前记录的修改尚未保存。是否保存后关闭?(选\"否\"则放弃修改)"),
+                    MsgYesNoAsk);
+        if (answer == AnswerYes && !attempt([&] { rs_->UpdateBatch(); })) {
+            event->ignore();
+            return;
+        }
+    }
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    event->accept();
+}
+
+QWidget* CreateRecordEditor(const QString& windowName, QWidget* parent) {
+    const EditorDescription* description = FindEditorDescription(windowName);
+    if (!description)
+        return nullptr;
+    auto* window = new frmRecordEditor(*description, parent);
+    if (!window->Load()) {
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
+} // namespace juanzi

@@ -1,0 +1,97 @@
+#pragma once
+#include "editordescription.h"
+
+#include <QVector>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class QToolButton;
+
+namespace juanzi {
+
+class EditRecordset;
+class BoundComboBox;
+
+// One window of the record-editor family: the current record of its table in bound
+// inputs, every record in the grid GD, the action buttons and the navigation bar.
+// The data handling is EditRecordset's; this window binds it to the widgets.
+class frmRecordEditor : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmRecordEditor(const EditorDescription& description, QWidget* parent = nullptr);
+    ~frmRecordEditor() override;
+
+    // Opening: child-window set-up, then the record set over the whole table. False when
+    // the table cannot be read (the error box has been shown).
+    bool Load();
+
+    const EditorDescription& description() const { return description_; }
+    EditRecordset* recordset() const { return rs_; }
+
+    // The system beep of Next and Previous at either end; tests count it.
+    static void SetBeepHandler(std::function<void()> handler);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Binding {
+        int field = -1;
+        QWidget* widget = nullptr;
+        EditorInput::Kind kind = EditorInput::Line;
+    };
+
+    void buildInputs();
+    void buildBars();
+    void bindInputs();
+    void fillInputs();
+    void inputEdited(const Binding& binding);
+    void showPosition();
+    void syncGrid();
+    void gridRowChosen(int row);
+    bool rightsGranted();
+    // Runs a handler step; a DbError shows the error box and gives false.
+    bool attempt(const std::function<void()>& step);
+    void ApplyBrowseState(bool browsing);
+
+    void cmdAdd_Click();
+    void cmdEdit_Click();
+    void cmdUpdate_Click();
+    void cmdCancel_Click();
+    void cmdDelete_Click();
+    void cmdRefresh_Click();
+    void cmdFirst_Click();
+    void cmdLast_Click();
+    void cmdNext_Click();
+    void cmdPrevious_Click();
+
+    EditorDescription description_;
+    EditRecordset* rs_ = nullptr;
+    QVector<Binding> bindings_;
+    QTableView* GD_ = nullptr;
+    QLabel* lblStatus_ = nullptr;
+    QWidget* picButtons_ = nullptr;
+    QWidget* picStatBox_ = nullptr;
+    QPushButton* cmdAdd_ = nullptr;
+    QPushButton* cmdEdit_ = nullptr;
+    QPushButton* cmdUpdate_ = nullptr;
+    QPushButton* cmdCancel_ = nullptr;
+    QPushButton* cmdDelete_ = nullptr;
+    QPushButton* cmdRefresh_ = nullptr;
+    QPushButton* cmdClose_ = nullptr;
+    QToolButton* cmdFirst_ = nullptr;
+    QToolButton* cmdPrevious_ = nullptr;
+    QToolButton* cmdNext_ = nullptr;
+    QToolButton* cmdLast_ = nullptr;
+    qint64 SavedBookmark = 0;
+    bool AddingRecord = false;
+    bool canEdit_ = false;
+    bool filling_ = false;     // inputs being filled from the record set
+    bool syncingGrid_ = false; // grid selection being set from the record set
+};
+
+} // namespace juanzi

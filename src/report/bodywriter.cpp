@@ -1,0 +1,135 @@
+#include "bodywriter.h"
+
+#include <cstring>
+
+namespace juanzi {
+
+namespace {
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+bool isPrefixed(const pugi::xml_node& node, const char* local) {
+    const char* name = node.name();
+    const char* colon = std::strchr(name, ':');
+    return std::strcmp(colon ? colon + 1 : name, local) == 0;
+}
+
+} // namespace
+
+bool IsXmlInvalid(char32_t c) {
+    if (c == 0x9 || c == 0xA || c == 0xD)
+        return false;
+    return c < 0x20 || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF;
+}
+
+BodyWriter::BodyWriter(pugi::xml_node body) : body_(body) {
+    // Elements are named with the prefix the document gives its main namespace.
+    const char* colon = std::strchr(body.name(), ':');
+    prefix_ = colon ? std::string(body.name(), size_t(colon - body.name()) + 1) : std::string();
+    for (pugi::xml_node last = body.last_child(); last; last = last.previous_sibling()) {
+        if (last.type() != pugi::node_element)
+            continue;
+        if (isPrefixed(last, "sectPr"))
+            anchor_ = last;
+        break;
+    }
+    newParagraph();
+}
+
+std::string BodyWriter::name(const char* local) const {
+    return prefix_ + local;
+}
+
+void BodyWriter::newParagraph() {
+    paragraph_ = anchor_ ? body_.insert_child_before(name("p").c_str(), anchor_)
+                         : body_.append_child(name("p").c_str());
+    run_ = pugi::xml_node();
+}
+
+pugi::xml_node BodyWriter::run() {
+    if (!run_)
+        run_ = paragraph_.append_child(name("r").c_str());
+    return run_;
+}
+
+void BodyWriter::flushText() {
+    if (text_.empty())
+        return;
+    pugi::xml_node t = run().append_child(name("t").c_str());
+    if (text_.front() == ' ' || text_.back() == ' ' || text_.find("  ") != std::string::npos)
+        t.append_attribute("xml:space") = "preserve";
+    t.append_child(pugi::node_pcdata).set_value(text_.c_str());
+    text_.clear();
+}
+
+void BodyWriter::endParagraph() {
+    flushText();
+    newParagraph();
+}
+
+void BodyWriter::append(const QString& piece) {
+    const auto* p = reinterpret_cast<const char16_t*>(piece.utf16());
+    const auto* end = p + piece.size();
+    while (p < end) {
+        char32_t c = *p++;
+        if (c >= 0xD800 && c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+        if (c == '\r' || c == '\n') {
+            if (pendingEnd_ && pendingEnd_ != c) {
+                pendingEnd_ = 0; // second half of CR LF or LF CR
+                continue;
+            }
+            endParagraph();
+            pendingEnd_ = char16_t(c);
+            continue;
+        }
+        pendingEnd_ = 0;
+        if (c == '\t') {
+            flushText();
+            run().append_child(name("tab").c_str());
+        } else if (c == 11) {
+            flushText();
+            run().append_child(name("br").c_str());
+        } else if (!IsXmlInvalid(c)) {
+            appendUtf8(text_, c);
+        }
+    }
+    flushText();
+}
+
+pugi::xml_node BodyWriter::blockAnchor() {
+    flushText();
+    pendingEnd_ = 0;
+    return anchor_; // the current paragraph is always the last block before it
+}
+
+void BodyWriter::blocksInserted(pugi::xml_node last) {
+    if (!last)
+        return;
+    if (!paragraph_.first_child())
+        body_.remove_child(paragraph_);
+    if (isPrefixed(last, "p")) {
+        paragraph_ = last;
+        run_ = pugi::xml_node();
+    } else {
+        newParagraph();
+    }
+}
+
+} // namespace juanzi

@@ -1,0 +1,71 @@
+#pragma once
+#include "bodywriter.h"
+#include "docxpackage.h"
+
+#include <QByteArray>
+#include <QString>
+#include <map>
+#include <memory>
+#include <pugixml.hpp>
+#include <set>
+
+namespace juanzi {
+
+// A WordprocessingML document built in memory from a template package: text is appended
+// to its body through body(), other .docx files can be merged in at the current point, and
+// finish() gives the complete package.
+class DocxDocument {
+public:
+    // Throws ReportFailure naming `label` when the package is no Word document.
+    DocxDocument(DocxPackage package, const QString& label);
+    ~DocxDocument();
+    DocxDocument(const DocxDocument&) = delete;
+    DocxDocument& operator=(const DocxDocument&) = delete;
+
+    BodyWriter& body() { return *writer_; }
+
+    // Merges the body of the .docx file at `path` at the current point: paragraphs, runs,
+    // tables, equations and images (their media copied under new names). Its styles,
+    // numbering, section settings, headers, footers, notes and comments stay behind.
+    // Throws ReportFailure naming `label` when the file is no readable .docx.
+    void insertDocument(const QString& path, const QString& label);
+
+    QByteArray finish();
+
+private:
+    struct Source;
+    Source& source(const QString& path, const QString& label);
+    std::string copyRelationship(Source& src, const std::string& id);
+    std::string copyPart(Source& src, const std::string& part);
+    void addContentType(const Source& src, const std::string& from, const std::string& to);
+    void cleanCopy(Source& src, pugi::xml_node node);
+    std::string uniquePartName(const std::string& part);
+
+    DocxPackage package_;
+    std::string mainPart_;
+    pugi::xml_document document_;
+    pugi::xml_document relations_;
+    pugi::xml_document types_;
+    pugi::xml_node body_;
+    std::unique_ptr<BodyWriter> writer_;
+    std::map<QString, std::unique_ptr<Source>> sources_;
+    std::set<std::string> relationIds_;
+    int partCounter_ = 0;
+    int relationCounter_ = 0;
+    unsigned drawingId_ = 1000;
+};
+
+// Package helpers shared with the tests.
+namespace docx {
+inline constexpr const char* kRelationshipsNs =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+// The main document part named by the package relationships ("word/document.xml").
+std::string MainPart(const DocxPackage& package);
+// "word/_rels/document.xml.rels" for "word/document.xml".
+std::string RelationshipsPart(const std::string& part);
+// Parses a part; throws ReportFailure naming `label` when it is no well-formed XML.
+void ParsePart(pugi::xml_document& doc, const std::string& bytes, const QString& label);
+std::string SavePart(const pugi::xml_document& doc);
+} // namespace docx
+
+} // namespace juanzi

@@ -1,0 +1,343 @@
+#include "wordreport.h"
+
+#include "docxdocument.h"
+#include "reportfailure.h"
+
+#include "core/conversions.h"
+#include "core/currentdb.h"
+#include "core/filelock.h"
+#include "core/messageservice.h"
+#include "core/questiontypes.h"
+#include "core/settings.h"
+#include "core/sqlengine.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <array>
+
+namespace juanzi {
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+const QString kStars = QString(70, QLatin1Char('*'));
+
+struct Section {
+    const QString& type;
+    const char* begin;
+    const char* end;
+};
+
+const std::array<Section, 5> kSections = {{
+    {kChoice, "一、单选题( 共", "分 )"},
+    {kFillIn, "二、填空题( 共", "分 )"},
+    {kShortAnswer, "三.简答题(共", "分)"},
+    {kDesign, "四.设计题(共", "分)"},
+    {kCalculation, "五.计算题(共", "分)"},
+}};
+
+// The columns read from a question record, per type: the question text first.
+QStringList recordColumns(const QString& type) {
+    if (type == kChoice)
+        return {"题目", "A", "B", "C", "D", "答案"};
+    if (type == kFillIn)
+        return {"题目", "K1", "K2", "K3", "K4", "K5"};
+    if (type == kDesign)
+        return {"题目", "答案", "题目文档名"};
+    if (type == kCalculation)
+        return {"题目", "答案", "公式文档名"};
+    return {"题目", "答案"};
+}
+
+[[noreturn]] void overflow(const QString& what) {
+    throw ReportFailure(QStringLiteral("溢出: %1超出 %2").arg(what).arg(kInt16Max));
+}
+
+int checked16(qint64 value, const QString& what) {
+    if (value > kInt16Max || value < kInt16Min)
+        overflow(what);
+    return int(value);
+}
+
+// 题目分值 as the whole number the heading shows.
+int scoreOf(const QVariant& value, const QString& type) {
+    if (value.isNull())
+        throw ReportFailure(QStringLiteral("%1的题目分值为空").arg(type));
+    bool ok = false;
+    const double number = value.typeId() == QMetaType::QString
+                              ? QLocale::c().toDouble(value.toString().trimmed(), &ok)
+                              : value.toDouble(&ok);
+    if (!ok)
+        throw ReportFailure(
+            QStringLiteral("%1的题目分值 \"%2\" 不是数字").arg(type, value.toString()));
+    const std::optional<int> score = ToInt16(number);
+    if (!score)
+        overflow(QStringLiteral("%1的题目分值 %2 ").arg(type, value.toString()));
+    return *score;
+}
+
+struct PaperRow {
+    int section;
+    QVariant questionId;
+};
+
+// The question records of one section, read once: ID → values in recordColumns order.
+class SectionRecords {
+public:
+    SectionRecords(const clsCurrentDb& db, const QString& paper, const QString& type)
+        : columns_(recordColumns(type)) {
+        QStringList quoted;
+        for (const QString& c : columns_)
+            quoted << sqlengine::quoted(c);
+        rows_ = db.OpenRecordset(
+            QStringLiteral("SELECT \"ID\", %1 FROM %2 WHERE \"ID\" IN (SELECT \"题目编号\" FROM "
+                           "\"试卷\" WHERE \"试卷名称\" = ? AND \"题目类型\" = ?)")
+                .arg(quoted.join(QStringLiteral(", ")), sqlengine::quoted(type)),
+            {paper, type});
+        for (int r = 0; r < rows_.RecordCount(); ++r)
+            byId_.insert(rows_.value(r, 0).toLongLong(), r);
+    }
+
+    // The values of the question; all empty when the record does not exist.
+    QStringList values(const QVariant& id) const {
+        bool ok = false;
+        const qint64 key = id.toLongLong(&ok);
+        const auto found = ok && !id.isNull() ? byId_.constFind(key) : byId_.constEnd();
+        QStringList list;
+        for (int c = 0; c < columns_.size(); ++c)
+            list << (found == byId_.constEnd() ? QString() : rows_.value(*found, c + 1).toString());
+        return list;
+    }
+
+private:
+    QStringList columns_;
+    Recordset rows_;
+    QHash<qint64, int> byId_;
+};
+
+class ReportBuilder {
+public:
+    ReportBuilder(const clsCurrentDb& db, const QString& paper, bool answers,
+                  const ReportHooks& hooks)
+        : db_(db), paper_(paper), answers_(answers), hooks_(hooks) {}
+
+    QByteArray build(const QByteArray& templateBytes, const QString& templatePath) {
+        DocxDocument document(DocxPackage::fromBytes(templateBytes, templatePath), templatePath);
+        document_ = &document;
+        writeTitle();
+        countRows();
+        if (hooks_.showProgress)
+            hooks_.showProgress(true);
+        progress_ = 0;
+        if (hooks_.setProgressValue)
+            hooks_.setProgressValue(0);
+        if (hooks_.setProgressMaximum)
+            hooks_.setProgressMaximum(total_);
+        for (int s = 0; s < int(kSections.size()); ++s)
+            writeSection(s);
+        put(kLineEnd + kLineEnd + kLineEnd);
+        document_ = nullptr;
+        return document.finish();
+    }
+
+private:
+    void put(const QString& piece) { document_->body().append(piece); }
+
+    void writeTitle() {
+        const QDateTime now = hooks_.now ? hooks_.now() : QDateTime::currentDateTime();
+        put(kStars + kLineEnd);
+        put(paper_ + QStringLiteral("试卷 生成时间:") + ReportTimeText(now) + kLineEnd);
+        put(kStars + kLineEnd);
+        put(QStringLiteral("学校___________ 班级________  姓名___________ 得分_____"));
+        put(kLineEnd + kLineEnd + kLineEnd);
+    }
+
+    // Counts the paper's rows per type; the score shown is that of the last row of a type.
+    void countRows() {
+        const Recordset rs = db_.OpenRecordset(
+            QStringLiteral("SELECT \"题目类型\", \"题目编号\", \"题目分值\" FROM \"试卷\" "
+                           "WHERE \"试卷名称\" = ? ORDER BY \"ID\""),
+            {paper_});
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            const QVariant type = rs.value(r, 0);
+            const int s = type.isNull() ? -1 : int(QuestionTypes().indexOf(type.toString()));
+            if (s < 0)
+                continue;
+            const QString& name = kSections[size_t(s)].type;
+            counts_[size_t(s)] =
+                checked16(qint64(counts_[size_t(s)]) + 1, QStringLiteral("%1的题目数").arg(name));
+            scores_[size_t(s)] = scoreOf(rs.value(r, 2), name);
+            rows_.push_back({s, rs.value(r, 1)});
+        }
+        qint64 total = 0;
+        for (int c : counts_)
+            total = checked16(total + c, QStringLiteral("题目总数"));
+        total_ = int(total);
+    }
+
+    void writeSection(int s) {
+        const Section& section = kSections[size_t(s)];
+        const int count = counts_[size_t(s)];
+        const int score = scores_[size_t(s)];
+        const int subtotal = checked16(
+            qint64(count) * score,
+            QStringLiteral("%1的小计 (%2 × %3) ").arg(section.type).arg(count).arg(score));
+        if (s > 0)
+            put(kLineEnd);
+        put(QString::fromUtf8(section.begin) + QString::number(count) + QStringLiteral("小题每题") +
+            QString::number(score) + QStringLiteral("分, 小计") + QString::number(subtotal) +
+            QString::fromUtf8(section.end) + kLineEnd);
+        if (count == 0)
+            return;
+        const SectionRecords records(db_, paper_, section.type);
+        int number = 1;
+        for (const PaperRow& row : rows_) {
+            if (row.section != s)
+                continue;
+            writeQuestion(s, records.values(row.questionId), number);
+            number = checked16(qint64(number) + 1, QStringLiteral("%1的题号").arg(section.type));
+            if (s < 4 || progress_ != total_) {
+                ++progress_;
+                if (hooks_.setProgressValue)
+                    hooks_.setProgressValue(progress_);
+            }
+        }
+    }
+
+    void writeQuestion(int s, const QStringList& v, int number) {
+        put(QString::number(number) + QStringLiteral(". ") + v.at(0));
+        const QString& type = kSections[size_t(s)].type;
+        if (answers_) {
+            QString answer;
+            if (type == kFillIn) {
+                for (int k = 1; k <= 5; ++k)
+                    answer += QStringLiteral(" 空") + QString::number(k) + v.at(k);
+            } else {
+                answer = type == kChoice ? v.at(5) : v.at(1);
+            }
+            put(kLineEnd + kStars + kLineEnd);
+            put(QStringLiteral("     答案  ") + answer + QStringLiteral("\n\r"));
+            put(kStars + kLineEnd);
+        }
+        if (type == kChoice) {
+            put(kLineEnd);
+            for (int o = 0; o < 4; ++o)
+                put(QStringLiteral(" %1. ").arg(QChar(u'A' + o)) + v.at(1 + o) + kLineEnd);
+            put(kLineEnd);
+        } else if (type == kFillIn) {
+            put(kLineEnd + kLineEnd);
+        } else {
+            if (type == kDesign || type == kCalculation)
+                insertQuestionDocument(v.at(2));
+            put(kLineEnd.repeated(6));
+        }
+    }
+
+    void insertQuestionDocument(const QString& name) {
+        if (name.isEmpty() || !IsBareFileName(name))
+            return;
+        const QString path = AppFolder() + QStringLiteral("doc/") + name;
+        const QFileInfo info(path);
+        if (!info.exists() || !info.isFile() || info.isHidden())
+            return;
+        document_->insertDocument(path, path);
+    }
+
+    const clsCurrentDb& db_;
+    const QString paper_;
+    const bool answers_;
+    const ReportHooks& hooks_;
+    DocxDocument* document_ = nullptr;
+    std::array<int, 5> counts_{};
+    std::array<int, 5> scores_{};
+    std::vector<PaperRow> rows_;
+    int total_ = 0;
+    int progress_ = 0;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw ReportFailure(QStringLiteral("无法写入文件 %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+bool IsAnswerMode(const QVariant& AnswerMode) {
+    switch (AnswerMode.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return AnswerMode.toDouble() == 1.0;
+    default:
+        return false;
+    }
+}
+
+QString ReportTimeText(const QDateTime& time) {
+    const QLocale locale;
+    const QString date = locale.toString(time.date(), QLocale::ShortFormat);
+    if (time.time() == QTime(0, 0))
+        return date;
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    static const QRegularExpression zone(QStringLiteral("\\s*(?<![A-Za-z'])t+(?![A-Za-z'])\\s*"));
+    format.replace(zone, QStringLiteral(" "));
+    return date + QLatin1Char(' ') + locale.toString(time.time(), format.trimmed());
+}
+
+bool IsBareFileName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+ReportOutcome MakeWordReport(const clsCurrentDb& db, const QString& PaperName,
+                             const QVariant& AnswerMode, const ReportHooks& hooks) {
+    const bool defaultTarget = hooks.outputPath.isEmpty();
+    const QString target =
+        defaultTarget ? AppFolder() + QStringLiteral("temp.docx") : hooks.outputPath;
+    if (defaultTarget && IsFileLocked(target)) {
+        ShowMsg(QStringLiteral("请先关闭前一个生成的模板"), MsgInformation);
+        if (hooks.showProgress)
+            hooks.showProgress(false);
+        return ReportOutcome::Locked;
+    }
+    try {
+        const QString templatePath = AppFolder() + QStringLiteral("试卷模板.docx");
+        QFile templateFile(templatePath);
+        if (!templateFile.open(QIODevice::ReadOnly))
+            throw ReportFailure(QStringLiteral("无法读取模板 %1: %2")
+                                    .arg(templatePath, templateFile.errorString()));
+        const QByteArray templateBytes = templateFile.readAll();
+        writeFile(target, templateBytes);
+        ReportBuilder builder(db, PaperName, IsAnswerMode(AnswerMode), hooks);
+        writeFile(target, builder.build(templateBytes, templatePath));
+    } catch (const ReportFailure& e) {
+        ShowErrorBox(e.text());
+        return ReportOutcome::Failed;
+    } catch (const DbError& e) {
+        ShowErrorBox(e.text());
+        return ReportOutcome::Failed;
+    } catch (const std::exception& e) {
+        ShowErrorBox(QString::fromLocal8Bit(e.what()));
+        return ReportOutcome::Failed;
+    }
+    if (hooks.showProgress)
+        hooks.showProgress(false);
+    if (hooks.openDocument && !hooks.openDocument(target))
+        ShowMsg(QStringLiteral("文档已生成,但没有程序能打开它:\n%1").arg(target), MsgInformation);
+    return ReportOutcome::Written;
+}
+
+} // namespace juanzi

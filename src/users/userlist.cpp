@@ -1,0 +1,90 @@
+#include "userlist.h"
+
+#include "core/currentdb.h"
+#include "userstore.h"
+
+namespace juanzi {
+
+const QString UserListModel::kMask = QStringLiteral("******");
+
+UserListModel::UserListModel(const clsCurrentDb& db, QObject* parent)
+    : QAbstractTableModel(parent), db_(db) {}
+
+void UserListModel::Load() {
+    const Recordset rs = db_.OpenRecordset(
+        QStringLiteral("SELECT \"ID\", \"UserName\", \"UserLevel\" FROM \"tblUser\""));
+    beginResetModel();
+    rows_.clear();
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        rows_.push_back({rs.value(r, 0), rs.value(r, 1).toString(), rs.value(r, 2)});
+    endResetModel();
+}
+
+int UserListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int UserListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 3;
+}
+
+QVariant UserListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const Row& row = rows_.at(index.row());
+    if (role == Qt::EditRole && index.column() == PasswordColumn)
+        return QString(); // the editor starts empty: the stored value is never shown
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    switch (index.column()) {
+    case NameColumn:
+        return row.name;
+    case PasswordColumn:
+        return kMask;
+    case LevelColumn:
+        return row.level;
+    }
+    return {};
+}
+
+QVariant UserListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case NameColumn:
+        return QStringLiteral("用户名");
+    case PasswordColumn:
+        return QStringLiteral("密码");
+    case LevelColumn:
+        return QStringLiteral("用户级别");
+    }
+    return {};
+}
+
+Qt::ItemFlags UserListModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.column() == PasswordColumn)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool UserListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || index.column() != PasswordColumn)
+        return false;
+    const QString password = value.toString();
+    // An editor closed without typing is no new password.
+    if (password.isEmpty())
+        return false;
+    const Row& row = rows_.at(index.row());
+    try {
+        SetUserPassword(db_, row.id, password);
+    } catch (const DbError& e) {
+        emit writeFailed(e.text());
+        return false;
+    }
+    emit dataChanged(index, index);
+    emit passwordChanged(row.name);
+    return true;
+}
+
+} // namespace juanzi

@@ -1,0 +1,50 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QVector>
+
+namespace juanzi {
+
+class clsCurrentDb;
+
+// The users of tblUser as a table: 用户名, 密码 and 用户级别. The stored password is never
+// read: its column shows a fixed mask, and a text written into it becomes that user's new
+// password, stored hashed at once. Only the password column can be edited.
+class UserListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { NameColumn = 0, PasswordColumn = 1, LevelColumn = 2 };
+    static const QString kMask;
+
+    explicit UserListModel(const clsCurrentDb& db, QObject* parent = nullptr);
+
+    // Reads every user again; a DbError when the table cannot be read.
+    void Load();
+    QVariant userId(int row) const { return rows_.at(row).id; }
+    QString userName(int row) const { return rows_.at(row).name; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Column 1 only: stores the hashed form of a non-empty text as the user's password.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+signals:
+    // A password could not be stored; the text says why.
+    void writeFailed(const QString& description);
+    // A user's password was stored.
+    void passwordChanged(const QString& userName);
+
+private:
+    struct Row {
+        QVariant id;
+        QString name;
+        QVariant level;
+    };
+    const clsCurrentDb& db_;
+    QVector<Row> rows_;
+};
+
+} // namespace juanzi

@@ -1,0 +1,215 @@
+// The editors' record set: writes, cancel, delete, and the optimistic-lock checks that keep
+// one copy of the program from overwriting another copy's change unseen.
+#include "bank/editrecordset.h"
+#include "core/currentdb.h"
+#include "support/testenv.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace juanzi;
+
+class tst_EditRecordset : public QObject {
+    Q_OBJECT
+
+    const QStringList courseFields{"ID", "课程名称"};
+
+    QString courseName(const clsCurrentDb& db, const QVariant& id) {
+        return db.LookupField("课程名称", "课程", "\"ID\" = ?", {id});
+    }
+
+    // A second connection on the file (another copy of the program) that has renamed the
+    // record set's first course since the record set read it.
+    std::unique_ptr<clsCurrentDb> renameFirstElsewhere(const QString& path,
+                                                       const EditRecordset& rs) {
+        QString error;
+        auto other = clsCurrentDb::open(path, &error);
+        if (other)
+            other->ExeSql("UPDATE \"课程\" SET \"课程名称\" = 'x' WHERE \"ID\" = ?",
+                          {rs.value(0, 0)});
+        return other;
+    }
+
+private slots:
+    void insertGetsKeyAndKeepsOrder() {
+        test::TestEnvironment env;
+        env.createDatabase();
+        EditRecordset rs(CurrentDb(), "课程", courseFields);
+        rs.Requery();
+        QCOMPARE(rs.CurrentRow(), -1);
+        rs.AddNew();
+        rs.setValue(1, "数学");
+        rs.AddNew(); // leaving the first new row writes it
+        QVERIFY(!rs.isNew(0));
+        QVERIFY(rs.value(0, 0).toInt() > 0);
+        QCOMPARE(courseName(CurrentDb(), rs.value(0, 0)), QString("数学"));
+        rs.setValue(1, "语文");
+        rs.UpdateBatch();
+        QCOMPARE(rs.RecordCount(), 2);
+        QVERIFY(rs.value(1, 0).toInt() > rs.value(0, 0).toInt());
+        QVERIFY(!rs.hasPendingChanges());
+        QCOMPARE(CurrentDb().CountRecords("课程"), 2);
+    }
+
+    void blankNewRowIsStoredAndEmptyTextStaysNull() {
+        test::TestEnvironment env;
+        env.createDatabase();
+        EditRecordset rs(CurrentDb(), "课程", courseFields);
+        rs.Requery();
+        rs.AddNew();
+        rs.setValue(1, ""); // an untouched box: nothing to write
+        rs.UpdateBatch();
+        QCOMPARE(CurrentDb().CountRecords("课程"), 1);
+        QVERIFY(rs.value(0, 1).isNull());
+        rs.setValue(1, "");
+        QVERIFY(!rs.isDirty(0));
+    }
+
+    void cancelDropsNewRowAndRevertsEdit() {
+        test::TestEnvironment env;
+        env.createDatabase(true);
+        EditRecordset rs(CurrentDb(), "课程", courseFields);
+        rs.Requery();
+        const int count = rs.RecordCount();
+        const QVariant name = rs.value(0, 1);
+        rs.setValue(1, "改过");
+        rs.CancelUpdate();
+        QCOMPARE(rs.value(0, 1), name);
+        QCOMPARE(rs.CurrentRow(), 0);
+        rs.AddNew();
+        rs.setValue(1, "新课");
+        rs.CancelUpdate();
+        QCOMPARE(rs.RecordCount(), count);
+        QCOMPARE(rs.CurrentRow(), -1);
+        QCOMPARE(CurrentDb().CountRecords("课程"), count);
+    }
+
+    void bookmarksFollowTheirRow() {
+        test::TestEnvironment env;
+        env.createDatabase(true);
+        EditRecordset rs(CurrentDb(), "课程", courseFields);
+        rs.Requery();
+        rs.MoveTo(2);
+        const qint64 third = rs.Bookmark();
+        rs.MoveTo(0);
+        rs.Delete();
+        QCOMPARE(rs.rowOfBookmark(third), 1);
+        rs.MoveTo(1);
+        rs.Delete();
+        QCOMPARE(rs.rowOfBookmark(third), -1);
+    }
+
+    void deleteMovesToFollowingOrLastRow() {
+        test::TestEnvironment env;
+        env.createDatabase(true);
+        EditRecordset rs(CurrentDb(), "课程", courseFields);
+        rs.Requery();
+        QCOMPARE(rs.RecordCount(), 3);
+        const QVariant third = rs.value(2, 0);
+        rs.MoveTo(1);
+        rs.Delete();
+        QCOMPARE(rs.CurrentRow(), 1);
+        QCOMPARE(rs.value(1, 0), third);
+        rs.Delete();
+        QCOMPARE(rs.CurrentRow(), 0);
+        rs.Delete();
+        QCOMPARE(rs.CurrentRow(), -1);
+        QCOMPARE(CurrentDb().CountRecords("课程"), 0);
+    }
+
+    // Another connection changes or deletes the row after it was read: the write fails,
+    // the other change survives, and the pending value is still there to retry or cancel.
+    void conflictingWriteIsRefused_data() {
+        QTest::addColumn<QString>("otherStatement");
+        QTest::addColumn<QString>("errorPart");
+        QTest::addColumn<QString>("survivor");
+        QTest::newRow("changed")
+            << "UPDATE \"课程\" SET \"课程名称\" = '他人的修改' WHERE \"ID\" = ?"
+            << "已被其他用户修改"
+            << "他人的修改";
+        QTest::newRow("letter case changed")
+            << "UPDATE \"课程\" SET \"课程名称\" = 'ABC' WHERE \"ID\" = ?"
+            << "已被其他用户修改"
+            << "ABC";
+        QTest::newRow("deleted") << "DELETE FROM \"课程\" WHERE \"ID\" = ?"
+                                 << "已被其他用户删除"
+                                 << "";
+    }
+    void conflictingWriteIsRefused() {
+        QFETCH(QString, otherStatement);
+        QFETCH(QString, errorPart);
+        QFETCH(QString, survivor);
+        test::TestEnvironment env;
+        const QString path = env.createDatabase();
+        CurrentDb().ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES ('abc')");
+        EditRecordset rs(CurrentDb(), "课程", courseFields);
+        rs.Requery();
+        const QVariant id = rs.value(0, 0);
+
+        QString error;
+        auto other = clsCurrentDb::open(path, &error);
+        QVERIFY2(other, qPrintable(error));
+        QCOMPARE(other->ExeSql(otherStatement, {id}), 1);
+
+        rs.setValue(1, "我的修改");
+        try {
+            rs.UpdateBatch();
+            QFAIL("the write overwrote another user's change");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().contains(errorPart), qPrintable(e.text()));
+        }
+        QCOMPARE(courseName(*other, id), survivor);
+        QVERIFY(rs.isDirty(0));
+        QCOMPARE(rs.value(0, 1).toString(), QString("我的修改"));
+        // Adding a row leaves this one: the same write fails the same way, nothing added.
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.AddNew());
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(courseName(*other, id), survivor);
+    }
+
+    // Every way of writing a row changed elsewhere fails and leaves the row current.
+    void conflictingMoveAddAndDeleteAreRefused() {
+        test::TestEnvironment env;
+        const QString path = env.createDatabase(true);
+        EditRecordset rs(CurrentDb(), "课程", courseFields);
+        rs.Requery();
+        auto other = renameFirstElsewhere(path, rs);
+        QVERIFY(other);
+        rs.setValue(1, "mine");
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.MoveTo(1));
+        QCOMPARE(rs.CurrentRow(), 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.AddNew());
+        QCOMPARE(rs.RecordCount(), 3);
+        try {
+            rs.Delete();
+            QFAIL("a changed row was deleted unseen");
+        } catch (const DbError& e) {
+            QVERIFY(e.text().contains("已被其他用户修改"));
+        }
+        QCOMPARE(rs.RecordCount(), 3);
+        QCOMPARE(other->CountRecords("课程"), 3);
+        // Cancel, reread, and the change can be made over the other one knowingly.
+        rs.CancelUpdate();
+        rs.Requery();
+        rs.setValue(1, "mine");
+        rs.MoveTo(1);
+        QCOMPARE(courseName(*other, rs.value(0, 0)), QString("mine"));
+    }
+
+    void modelShowsPendingValues() {
+        test::TestEnvironment env;
+        env.createDatabase(true);
+        EditRecordset rs(CurrentDb(), "课程", courseFields);
+        QSignalSpy current(&rs, &EditRecordset::currentRowChanged);
+        rs.Requery();
+        QCOMPARE(current.count(), 1);
+        QCOMPARE(rs.rowCount(), 3);
+        QCOMPARE(rs.headerData(1, Qt::Horizontal).toString(), QString("课程名称"));
+        rs.setValue(1, "改");
+        QCOMPARE(rs.data(rs.index(0, 1)).toString(), QString("改"));
+        QVERIFY(!(rs.flags(rs.index(0, 1)) & Qt::ItemIsEditable));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_EditRecordset)
+#include "tst_editrecordset.moc"

@@ -1,0 +1,431 @@
+// The six record editors, driven as a user would: buttons, inputs, grid and boxes. The
+// cases that all six share run over every window as a data-driven table.
+#include "bank/editordescription.h"
+#include "bank/editrecordset.h"
+#include "bank/frmrecordeditor.h"
+#include "bank/recordeditors.h"
+#include "core/appinfo.h"
+#include "core/currentdb.h"
+#include "core/globals.h"
+#include "core/sqlengine.h"
+#include "support/testenv.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QtTest>
+
+using namespace juanzi;
+
+namespace {
+
+// One open editor and what the tests look at in it.
+struct Editor {
+    std::unique_ptr<QWidget> window;
+    const EditorDescription* d = nullptr;
+
+    explicit Editor(const QString& name) : window(CreateRecordEditor(name)) {
+        d = FindEditorDescription(name);
+        if (window)
+            window->show();
+    }
+    template <class T> T* child(const QString& name) const { return window->findChild<T*>(name); }
+    EditRecordset* rs() const { return static_cast<frmRecordEditor*>(window.get())->recordset(); }
+    void click(const char* button) const { child<QAbstractButton>(button)->click(); }
+    bool shown(const char* name) const { return !child<QWidget>(name)->isHidden(); }
+    QString status() const { return child<QLabel>("lblStatus")->text(); }
+
+    // The first box that takes text (not the ID box), and its field.
+    QWidget* textInput() const {
+        int box = 0;
+        for (const EditorInput& input : d->inputs) {
+            if (input.kind == EditorInput::Course || input.kind == EditorInput::Difficulty)
+                continue;
+            if (input.kind != EditorInput::IdBox)
+                return child<QWidget>(QString("txtFields_%1").arg(box));
+            ++box;
+        }
+        return nullptr;
+    }
+    QString textField() const {
+        for (const EditorInput& input : d->inputs) {
+            if (input.kind == EditorInput::Line || input.kind == EditorInput::MultiLine)
+                return input.field;
+        }
+        return {};
+    }
+    QString idText() const {
+        int box = 0;
+        for (const EditorInput& input : d->inputs) {
+            if (input.kind == EditorInput::Course || input.kind == EditorInput::Difficulty)
+                continue;
+            if (input.kind == EditorInput::IdBox)
+                return child<QLineEdit>(QString("txtFields_%1").arg(box))->text();
+            ++box;
+        }
+        return {};
+    }
+    static QString textOf(QWidget* w) {
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            return line->text();
+        return static_cast<QPlainTextEdit*>(w)->toPlainText();
+    }
+    QString typed() const { return textOf(textInput()); }
+    // Chinese text as one key event, the way an input method delivers it.
+    void type(const QString& text) const {
+        QWidget* w = textInput();
+        w->setFocus();
+        QWidget* target = w;
+        if (auto* box = qobject_cast<QPlainTextEdit*>(w))
+            target = box->viewport();
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, text, Qt::NoModifier);
+    }
+    QString stored(int row) const {
+        return CurrentDb().LookupField(textField(), d->table, "\"ID\" = ?",
+                                       {rs()->value(row, rs()->fieldIndex("ID"))});
+    }
+    int count() const { return CurrentDb().CountRecords(d->table); }
+};
+
+// A program folder with its database, the user's level set, and the editor open.
+struct Session {
+    test::TestEnvironment env;
+    QString path;
+    Editor e;
+    Session(const QString& window, const char* level, bool demo = true)
+        : path(prepare(env, level, demo)), e(window) {}
+    static QString prepare(test::TestEnvironment& env, const char* level, bool demo) {
+        CurrentUserLevel = QString::fromLatin1(level);
+        return env.createDatabase(demo);
+    }
+    test::ScriptedMessages& messages() { return env.messages(); }
+    // A second connection on the file: another copy of the program.
+    std::unique_ptr<clsCurrentDb> otherCopy() const {
+        QString error;
+        return clsCurrentDb::open(path, &error);
+    }
+};
+
+void addWindows() {
+    QTest::addColumn<QString>("window");
+    for (const EditorDescription& d : EditorDescriptions())
+        QTest::newRow(qPrintable(d.windowName)) << d.windowName;
+}
+
+} // namespace
+
+class tst_RecordEditor : public QObject {
+    Q_OBJECT
+
+    int beeps = 0;
+
+private slots:
+    void init() {
+        beeps = 0;
+        frmRecordEditor::SetBeepHandler([this] { ++beeps; });
+    }
+    void cleanup() { frmRecordEditor::SetBeepHandler(nullptr); }
+
+    void opensWithItsInputsAndFirstRow_data() { addWindows(); }
+    void opensWithItsInputsAndFirstRow() {
+        QFETCH(QString, window);
+        Session s(window, "1");
+        Editor& e = s.e;
+        QVERIFY(e.window);
+        QCOMPARE(e.window->objectName(), window);
+        QVERIFY(e.window->windowTitle().startsWith(e.d->caption));
+        for (int i = 0; i < e.d->inputs.size(); ++i)
+            QCOMPARE(e.child<QLabel>(QString("lblLabels_%1").arg(i))->text(),
+                     e.d->inputs.at(i).label);
+        const bool question = window != "frm课程";
+        QCOMPARE(e.child<QComboBox>("comSection") != nullptr, question);
+        QCOMPARE(e.child<QComboBox>("comStep") != nullptr, question);
+        if (question) {
+            QCOMPARE(e.child<QComboBox>("comSection")->count(), 3);
+            QCOMPARE(e.child<QComboBox>("comStep")->itemText(0), QString("困难"));
+        }
+        QCOMPARE(e.status(), QString("Record: 1"));
+        QCOMPARE(e.typed(), e.stored(0));
+        QVERIFY(!e.idText().isEmpty());
+        QVERIFY(e.shown("cmdAdd") && !e.shown("cmdUpdate") && !e.shown("cmdCancel"));
+        QCOMPARE(e.child<QTableView>("GD")->model()->rowCount(), e.count());
+        QVERIFY(s.messages().boxes.isEmpty());
+    }
+
+    void emptyTable_data() { addWindows(); }
+    void emptyTable() {
+        QFETCH(QString, window);
+        Session s(window, "2", false);
+        Editor& e = s.e;
+        QCOMPARE(e.typed(), QString());
+        for (const char* button : {"cmdNext", "cmdPrevious", "cmdFirst", "cmdLast", "cmdDelete"})
+            e.click(button);
+        QCOMPARE(beeps, 0);
+        QVERIFY(s.messages().boxes.isEmpty());
+
+        e.click("cmdAdd");
+        QCOMPARE(e.status(), QString("添加记录"));
+        QVERIFY(!e.shown("cmdAdd") && e.shown("cmdUpdate") && e.shown("cmdCancel"));
+        QVERIFY(!e.child<QWidget>("cmdNext")->isEnabled());
+        e.type("第一行");
+        e.click("cmdUpdate");
+        QCOMPARE(e.count(), 1);
+        QCOMPARE(e.stored(0), QString("第一行"));
+        QCOMPARE(e.idText(),
+                 CurrentDb().LookupFirstValue(
+                     QString("SELECT \"ID\" FROM %1").arg(sqlengine::quoted(e.d->table))));
+        QCOMPARE(e.status(), QString("Record: 1"));
+        QVERIFY(e.shown("cmdAdd") && !e.shown("cmdUpdate"));
+        QVERIFY(e.child<QWidget>("cmdNext")->isEnabled());
+    }
+
+    void cancelReturnsToRowBefore_data() { addWindows(); }
+    void cancelReturnsToRowBefore() {
+        QFETCH(QString, window);
+        Session s(window, "1");
+        Editor& e = s.e;
+        const int rows = e.count();
+        e.click("cmdNext");
+        const QString second = e.typed();
+        e.click("cmdAdd");
+        QCOMPARE(e.typed(), QString());
+        e.type("不要");
+        e.click("cmdCancel");
+        QCOMPARE(e.status(), QString("Record: 2"));
+        QCOMPARE(e.typed(), second);
+        QCOMPARE(e.rs()->RecordCount(), rows);
+        QCOMPARE(e.count(), rows);
+        QVERIFY(e.shown("cmdAdd") && !e.shown("cmdCancel"));
+        // Cancel after Edit shows the stored text again and stays on the edited row.
+        e.click("cmdEdit");
+        QCOMPARE(e.status(), QString("编辑记录"));
+        e.type("不要");
+        e.click("cmdCancel");
+        QCOMPARE(e.typed(), second);
+        QCOMPARE(e.status(), QString("Record: 2"));
+        QCOMPARE(e.stored(1), second);
+    }
+
+    void addFillUpdateStoresRowWithItsId_data() { addWindows(); }
+    void addFillUpdateStoresRowWithItsId() {
+        QFETCH(QString, window);
+        Session s(window, "2");
+        Editor& e = s.e;
+        const int rows = e.count();
+        e.click("cmdAdd");
+        e.type("新的一行");
+        e.click("cmdUpdate");
+        QCOMPARE(e.count(), rows + 1);
+        const QString newId = CurrentDb().LookupFirstValue(
+            QString("SELECT max(\"ID\") FROM %1").arg(sqlengine::quoted(e.d->table)));
+        QCOMPARE(e.idText(), newId);
+        QCOMPARE(e.status(), QString("Record: %1").arg(rows + 1));
+        QCOMPARE(e.stored(rows), QString("新的一行"));
+        QVERIFY(s.messages().boxes.isEmpty());
+    }
+
+    void beepsAtEitherEndAndShowsPosition_data() { addWindows(); }
+    void beepsAtEitherEndAndShowsPosition() {
+        QFETCH(QString, window);
+        Session s(window, "3");
+        Editor& e = s.e;
+        e.click("cmdPrevious");
+        QCOMPARE(beeps, 1);
+        QCOMPARE(e.status(), QString("Record: 1"));
+        e.click("cmdNext");
+        e.click("cmdNext");
+        QCOMPARE(e.status(), QString("Record: 3"));
+        QCOMPARE(beeps, 1);
+        e.click("cmdLast");
+        const QString last = QString("Record: %1").arg(e.count());
+        QCOMPARE(e.status(), last);
+        e.click("cmdNext");
+        QCOMPARE(beeps, 2);
+        QCOMPARE(e.status(), last);
+        QCOMPARE(e.typed(), e.stored(e.count() - 1));
+        // A click on a grid row makes it current.
+        auto* grid = e.child<QTableView>("GD");
+        grid->setCurrentIndex(grid->model()->index(2, 0));
+        QCOMPARE(e.status(), QString("Record: 3"));
+        QCOMPARE(e.typed(), e.stored(2));
+        e.click("cmdFirst");
+        QCOMPARE(e.status(), QString("Record: 1"));
+        QCOMPARE(grid->currentIndex().row(), 0);
+    }
+
+    void deleteConfirmed_data() { addWindows(); }
+    void deleteConfirmed() {
+        QFETCH(QString, window);
+        Session s(window, "2");
+        Editor& e = s.e;
+        const int rows = e.count();
+        e.click("cmdLast");
+        s.messages().queueAnswer(AnswerNo);
+        e.click("cmdDelete");
+        QCOMPARE(s.messages().prompts(), QStringList{"您确认删除对应的信息?"});
+        QCOMPARE(e.count(), rows);
+        s.messages().queueAnswer(AnswerYes);
+        e.click("cmdDelete");
+        QCOMPARE(e.count(), rows - 1);
+        QCOMPARE(e.status(), QString("Record: %1").arg(rows - 1));
+        QCOMPARE(e.typed(), e.stored(rows - 2));
+    }
+
+    // A pending change is written when the row is left, without Update.
+    void typingThenLeavingSaves_data() { addWindows(); }
+    void typingThenLeavingSaves() {
+        QFETCH(QString, window);
+        Session s(window, "1");
+        Editor& e = s.e;
+        e.type("改");
+        const QString changed = e.typed();
+        e.click("cmdNext");
+        QCOMPARE(e.stored(0), changed);
+        e.type("再改");
+        const QString again = e.typed();
+        auto* grid = e.child<QTableView>("GD");
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QCOMPARE(e.stored(1), again);
+        QVERIFY(s.messages().boxes.isEmpty());
+    }
+
+    void levelThreeChangesNothing_data() { addWindows(); }
+    void levelThreeChangesNothing() {
+        QFETCH(QString, window);
+        Session s(window, "3");
+        Editor& e = s.e;
+        const int rows = e.count();
+        for (const char* button : {"cmdAdd", "cmdEdit", "cmdDelete"})
+            e.click(button);
+        QCOMPARE(s.messages().prompts(), QStringList(3, "权限不足,无法完成此动作!"));
+        for (const test::ShownBox& box : s.messages().boxes)
+            QCOMPARE(box.style, int(MsgInformation));
+        QVERIFY(e.shown("cmdAdd") && !e.shown("cmdUpdate"));
+        const QString before = e.typed();
+        e.type("x");
+        QCOMPARE(e.typed(), before);
+        if (auto* course = e.child<QComboBox>("comSection")) {
+            QTest::keyClick(course, Qt::Key_Down);
+            QTest::keyClicks(course->lineEdit(), "x");
+            QCOMPARE(course->currentText(), e.rs()->value(e.rs()->fieldIndex("课程")).toString());
+        }
+        QCOMPARE(e.child<QTableView>("GD")->editTriggers(), QAbstractItemView::NoEditTriggers);
+        e.click("cmdNext");
+        QCOMPARE(e.count(), rows);
+        QVERIFY(!e.rs()->hasPendingChanges());
+    }
+
+    // Another copy of the program changed the row since this window read it: Update fails
+    // in the error box, the typed change stays, and the other change is not overwritten.
+    void conflictingUpdateIsReported_data() { addWindows(); }
+    void conflictingUpdateIsReported() {
+        QFETCH(QString, window);
+        Session s(window, "1");
+        Editor& e = s.e;
+        auto other = s.otherCopy();
+        QVERIFY(other);
+        const QVariant id = e.rs()->value(0, e.rs()->fieldIndex("ID"));
+        QCOMPARE(
+            other->ExeSql(QString("UPDATE %1 SET %2 = '他人' WHERE \"ID\" = ?")
+                              .arg(sqlengine::quoted(e.d->table), sqlengine::quoted(e.textField())),
+                          {id}),
+            1);
+        e.click("cmdEdit");
+        e.type("我的");
+        const QString mine = e.typed();
+        e.click("cmdUpdate");
+        QCOMPARE(s.messages().boxes.size(), 1);
+        const test::ShownBox box = s.messages().boxes.first();
+        QCOMPARE(box.style, int(MsgOkOnly));
+        QCOMPARE(box.caption, ShortTitle());
+        QVERIFY2(box.prompt.contains("已被其他用户修改"), qPrintable(box.prompt));
+        QCOMPARE(e.stored(0), QString("他人"));
+        QCOMPARE(e.typed(), mine);
+        QVERIFY(e.shown("cmdUpdate") && e.shown("cmdCancel"));
+        QCOMPARE(e.status(), QString("编辑记录"));
+        // Cancel drops the change; Refresh shows the other user's text.
+        e.click("cmdCancel");
+        e.click("cmdRefresh");
+        QCOMPARE(e.typed(), QString("他人"));
+        QCOMPARE(s.messages().boxes.size(), 1);
+    }
+
+    // The same conflict met by leaving the row in the browse state: no move, no loss.
+    void conflictingMoveStaysOnRow() {
+        Session s("frm课程", "1");
+        Editor& e = s.e;
+        auto other = s.otherCopy();
+        QVERIFY(other);
+        other->ExeSql("DELETE FROM \"课程\" WHERE \"ID\" = ?", {e.rs()->value(0, 0)});
+        e.type("我的");
+        auto* grid = e.child<QTableView>("GD");
+        grid->setCurrentIndex(grid->model()->index(2, 0));
+        QCOMPARE(s.messages().boxes.size(), 1);
+        QVERIFY(s.messages().boxes.first().prompt.contains("已被其他用户删除"));
+        QCOMPARE(e.status(), QString("Record: 1"));
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QVERIFY(e.typed().contains("我的"));
+        QCOMPARE(other->CountRecords("课程"), 2);
+        // Refresh asks before it drops the unsaved change.
+        s.messages().queueAnswer(AnswerNo);
+        e.click("cmdRefresh");
+        QVERIFY(e.typed().contains("我的"));
+        e.click("cmdRefresh");
+        QCOMPARE(e.rs()->RecordCount(), 2);
+        QVERIFY(!e.typed().contains("我的"));
+    }
+
+    void closingWithPendingChangeAsks() {
+        Session s("frm课程", "1");
+        Editor& e = s.e;
+        e.click("cmdAdd");
+        e.type("新课程");
+        QPointer<QWidget> window = e.window.release();
+        s.messages().queueAnswer(AnswerYes);
+        window->close();
+        QCOMPARE(s.messages().boxes.size(), 1);
+        QCOMPARE(s.messages().boxes.first().style, int(MsgYesNoAsk));
+        QTRY_VERIFY(window.isNull()); // deleted on close
+        QCOMPARE(CurrentDb().CountRecords("课程"), 4);
+    }
+
+    void courseEditorGridFillsWindow() {
+        Session s("frm课程", "1");
+        Editor& e = s.e;
+        auto* grid = e.child<QTableView>("GD");
+        e.window->resize(700, 500);
+        QTRY_COMPARE(e.window->width(), 700);
+        QVERIFY(grid->width() > 650);
+        QVERIFY(grid->height() > 250);
+        // A question editor keeps its size.
+        Editor choice("frm选择题");
+        QCOMPARE(choice.window->minimumSize(), choice.window->maximumSize());
+    }
+
+    void refreshShowsOtherCopiesRows() {
+        Session s("frm课程", "3");
+        Editor& e = s.e;
+        e.click("cmdLast");
+        auto other = s.otherCopy();
+        other->ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES ('编译原理')");
+        e.click("cmdRefresh");
+        QCOMPARE(e.child<QTableView>("GD")->model()->rowCount(), 4);
+        QCOMPARE(e.status(), QString("Record: 1"));
+    }
+
+    void unknownNameOrMissingTableGivesNoWindow() {
+        test::TestEnvironment env;
+        env.createDatabase(false);
+        QVERIFY(!CreateRecordEditor("frm不存在"));
+        CurrentDb().ExeSql("DROP TABLE \"课程\"");
+        QVERIFY(!CreateRecordEditor("frm课程"));
+        QCOMPARE(env.messages().boxes.size(), 1);
+        QCOMPARE(env.messages().boxes.first().style, int(MsgOkOnly));
+    }
+};
+
+QTEST_MAIN(tst_RecordEditor)
+#include "tst_recordeditor.moc"

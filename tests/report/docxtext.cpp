@@ -1,0 +1,59 @@
+#include "docxtext.h"
+
+#include "report/docxdocument.h"
+#include "report/docxpackage.h"
+
+#include <QFile>
+#include <cstring>
+
+namespace juanzi::test {
+
+namespace {
+
+void collect(const pugi::xml_node& node, QString& text) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (std::strcmp(c.name(), "w:t") == 0)
+            text += QString::fromUtf8(c.text().get());
+        else if (std::strcmp(c.name(), "w:tab") == 0)
+            text += QLatin1Char('\t');
+        else if (std::strcmp(c.name(), "w:br") == 0)
+            text += QLatin1Char('\n');
+        else
+            collect(c, text);
+    }
+}
+
+} // namespace
+
+void ParseDocument(pugi::xml_document& doc, const QByteArray& docx) {
+    const DocxPackage package = DocxPackage::fromBytes(docx, QStringLiteral("test"));
+    docx::ParsePart(doc, package.part(docx::MainPart(package)), QStringLiteral("test"));
+}
+
+QStringList BodyTexts(const pugi::xml_node& body) {
+    QStringList list;
+    for (pugi::xml_node block = body.first_child(); block; block = block.next_sibling()) {
+        if (std::strcmp(block.name(), "w:p") == 0) {
+            QString text;
+            collect(block, text);
+            list << text;
+        } else if (std::strcmp(block.name(), "w:tbl") == 0) {
+            list << QStringLiteral("[table]");
+        }
+    }
+    return list;
+}
+
+QStringList BodyTexts(const QByteArray& docx) {
+    pugi::xml_document doc;
+    ParseDocument(doc, docx);
+    return BodyTexts(doc.document_element().child("w:body"));
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+} // namespace juanzi::test

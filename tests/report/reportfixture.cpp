@@ -1,0 +1,111 @@
+#include "reportfixture.h"
+
+#include "docxtext.h"
+
+#include "core/sqlengine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTest>
+
+namespace juanzi::test {
+
+ReportFixture::ReportFixture() {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    env.createDatabase(false);
+    QFile::copy(programDir() + QStringLiteral("/试卷模板.docx"), templatePath());
+    QDir().mkpath(docFolder());
+    hooks.showProgress = [this](bool v) { shown << v; };
+    hooks.setProgressMaximum = [this](int m) { maxima << m; };
+    hooks.setProgressValue = [this](int v) { values << v; };
+    hooks.now = [] { return clock(); };
+    hooks.openDocument = [this](const QString& path) {
+        opened << path;
+        return openSucceeds;
+    };
+}
+
+const clsCurrentDb& ReportFixture::db() const {
+    return CurrentDb();
+}
+
+int ReportFixture::addQuestion(const QString& type, const QVariantMap& values) const {
+    QStringList columns;
+    QStringList markers;
+    QVariantList params;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        columns << sqlengine::quoted(it.key());
+        markers << QStringLiteral("?");
+        params << it.value();
+    }
+    db().ExeSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(sqlengine::quoted(type), columns.join(QLatin1Char(',')),
+                         markers.join(QLatin1Char(','))),
+                params);
+    return db()
+        .LookupFirstValue(QStringLiteral("SELECT MAX(\"ID\") FROM %1").arg(sqlengine::quoted(type)))
+        .toInt();
+}
+
+void ReportFixture::addRow(const QString& paper, const QString& type, const QVariant& id,
+                           const QVariant& score) const {
+    db().ExeSql(QStringLiteral("INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", "
+                               "\"题目分值\") VALUES (?, ?, ?, ?)"),
+                {paper, type, id, score});
+}
+
+ReportOutcome ReportFixture::run(const QString& paper, const QVariant& answerMode) {
+    return MakeWordReport(db(), paper, answerMode, hooks);
+}
+
+QByteArray ReportFixture::output() const {
+    return ReadFile(tempPath());
+}
+
+QStringList ReportFixture::texts() const {
+    return BodyTexts(output());
+}
+
+void ReportFixture::copyDemoDocument(const QString& name, const QString& as) const {
+    QFile::copy(programDir() + QStringLiteral("/doc/") + name,
+                docFolder() + (as.isEmpty() ? name : as));
+}
+
+QString ReportFixture::programDir() {
+    QString dir = qEnvironmentVariable("JUANZI_PROGRAM_DIR");
+    if (dir.isEmpty())
+        dir = QStringLiteral(JUANZI_BUILD_PROGRAM_DIR);
+    if (!QFile::exists(dir + QStringLiteral("/试卷模板.docx")))
+        qFatal("JUANZI_PROGRAM_DIR does not hold the built template");
+    return dir;
+}
+
+const QDateTime& ReportFixture::clock() {
+    static const QDateTime time(QDate(2026, 3, 5), QTime(8, 9, 10));
+    return time;
+}
+
+QString Stars() {
+    return QString(70, QLatin1Char('*'));
+}
+
+QStringList ExpectedDocument(const QString& paper, const QList<QStringList>& sections) {
+    static const QStringList empty[5] = {{"一、单选题( 共0小题每题0分, 小计0分 )"},
+                                         {"二、填空题( 共0小题每题0分, 小计0分 )"},
+                                         {"三.简答题(共0小题每题0分, 小计0分)"},
+                                         {"四.设计题(共0小题每题0分, 小计0分)"},
+                                         {"五.计算题(共0小题每题0分, 小计0分)"}};
+    QStringList lines{
+        Stars(),   paper + QStringLiteral("试卷 生成时间:2026/3/5 08:09:10"),
+        Stars(),   QStringLiteral("学校___________ 班级________  姓名___________ 得分_____"),
+        QString(), QString()};
+    for (int s = 0; s < 5; ++s) {
+        if (s > 0)
+            lines << QString();
+        lines << (s < sections.size() && !sections[s].isEmpty() ? sections[s] : empty[s]);
+    }
+    return lines << QString() << QString() << QString() << QString();
+}
+
+} // namespace juanzi::test

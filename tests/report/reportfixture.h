@@ -1,0 +1,52 @@
+#pragma once
+#include "support/testenv.h"
+
+#include "core/currentdb.h"
+#include "report/wordreport.h"
+
+#include <QDateTime>
+#include <QVariantMap>
+#include <QVector>
+
+namespace juanzi::test {
+
+// A program folder with a database, the built template and an empty doc/ folder, and
+// hooks that record what the document output does.
+class ReportFixture {
+public:
+    ReportFixture();
+
+    TestEnvironment env;
+    const clsCurrentDb& db() const;
+
+    // Adds a question record; returns its ID.
+    int addQuestion(const QString& type, const QVariantMap& values) const;
+    void addRow(const QString& paper, const QString& type, const QVariant& id,
+                const QVariant& score) const;
+
+    ReportOutcome run(const QString& paper, const QVariant& answerMode);
+    QString tempPath() const { return env.folder() + QStringLiteral("temp.docx"); }
+    QString templatePath() const { return env.folder() + QStringLiteral("试卷模板.docx"); }
+    QString docFolder() const { return env.folder() + QStringLiteral("doc/"); }
+    QByteArray output() const;
+    QStringList texts() const;
+    // Copies a demo question document of the build into doc/ (optionally renamed).
+    void copyDemoDocument(const QString& name, const QString& as = {}) const;
+
+    ReportHooks hooks;
+    QVector<int> values;
+    QVector<int> maxima;
+    QVector<bool> shown;
+    QStringList opened;
+    bool openSucceeds = true;
+
+    static QString programDir();
+    static const QDateTime& clock();
+};
+
+// The closed paragraphs of a whole document for the fixture's clock: the title block, the
+// five sections (an empty list: the empty section's heading alone) and the closing lines.
+QStringList ExpectedDocument(const QString& paper, const QList<QStringList>& sections);
+QString Stars();
+
+} // namespace juanzi::test

@@ -1,0 +1,346 @@
+#include "docxtext.h"
+#include "reportfixture.h"
+
+#include "core/appinfo.h"
+#include "core/questiontypes.h"
+#include "report/docxpackage.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace juanzi;
+using namespace juanzi::test;
+
+namespace {
+
+const QString kPaper = QStringLiteral("期中考试");
+
+QVariantMap choiceQ(const QString& text = QStringLiteral("Q")) {
+    return {{"题目", text}, {"A", "a"}, {"B", "b"}, {"C", "c"}, {"D", "d"}, {"答案", "B"}};
+}
+
+// The answer frame: two star lines around "     答案  " and the answer.
+QStringList frame(const QString& answer) {
+    return {Stars(), QStringLiteral("     答案  ") + answer, Stars()};
+}
+
+QStringList blanks(int n) {
+    QStringList list;
+    for (int i = 0; i < n; ++i)
+        list << QString();
+    return list;
+}
+
+} // namespace
+
+class tst_WordReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each row builds a paper of one type and compares that section's paragraphs.
+    void sections_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariantList>("questions");
+        QTest::addColumn<QVariantList>("rows"); // index into questions, -1: no such record
+        QTest::addColumn<QVariantList>("scores");
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<QStringList>("section");
+        const QVariantList one{QVariant(choiceQ())};
+        const QStringList options{" A. a", " B. b", " C. c", " D. d", ""};
+        const QStringList noOptions{" A. ", " B. ", " C. ", " D. ", ""};
+
+        QTest::newRow("选择题 paper")
+            << kChoice << one << QVariantList{0} << QVariantList{2} << false
+            << QStringList{"一、单选题( 共1小题每题2分, 小计2分 )", "1. Q"} + options;
+        QTest::newRow("选择题 answers")
+            << kChoice << one << QVariantList{0} << QVariantList{2} << true
+            << QStringList{"一、单选题( 共1小题每题2分, 小计2分 )", "1. Q"} + frame("B") +
+                   blanks(1) + options;
+        const QVariantList fill{QVariantMap{{"题目", "F"}, {"K1", "x"}, {"K2", "y"}}};
+        QTest::newRow("填空题 paper")
+            << kFillIn << fill << QVariantList{0} << QVariantList{3} << false
+            << QStringList{"二、填空题( 共1小题每题3分, 小计3分 )", "1. F", ""};
+        QTest::newRow("填空题 answers, only K1 and K2")
+            << kFillIn << fill << QVariantList{0} << QVariantList{3} << true
+            << QStringList{"二、填空题( 共1小题每题3分, 小计3分 )", "1. F"} +
+                   frame(" 空1x 空2y 空3 空4 空5") + blanks(2);
+        const QVariantList shortQ{QVariantMap{{"题目", "S"}, {"答案", "ans"}}};
+        QTest::newRow("简答题 paper")
+            << kShortAnswer << shortQ << QVariantList{0} << QVariantList{10} << false
+            << QStringList{"三.简答题(共1小题每题10分, 小计10分)", "1. S"} + blanks(5);
+        QTest::newRow("简答题 answers")
+            << kShortAnswer << shortQ << QVariantList{0} << QVariantList{10} << true
+            << QStringList{"三.简答题(共1小题每题10分, 小计10分)", "1. S"} + frame("ans") +
+                   blanks(6);
+        const QVariantList design{
+            QVariantMap{{"题目", "D"}, {"答案", "da"}, {"答案文档名", "x.docx"}}};
+        QTest::newRow("设计题 paper")
+            << kDesign << design << QVariantList{0} << QVariantList{15} << false
+            << QStringList{"四.设计题(共1小题每题15分, 小计15分)", "1. D"} + blanks(5);
+        QTest::newRow("设计题 answers")
+            << kDesign << design << QVariantList{0} << QVariantList{15} << true
+            << QStringList{"四.设计题(共1小题每题15分, 小计15分)", "1. D"} + frame("da") +
+                   blanks(6);
+        const QVariantList calc{QVariantMap{{"题目", "C"}, {"答案", ""}}};
+        QTest::newRow("计算题 paper")
+            << kCalculation << calc << QVariantList{0} << QVariantList{20} << false
+            << QStringList{"五.计算题(共1小题每题20分, 小计20分)", "1. C"} + blanks(5);
+        QTest::newRow("计算题 answers, empty answer")
+            << kCalculation << calc << QVariantList{0} << QVariantList{20} << true
+            << QStringList{"五.计算题(共1小题每题20分, 小计20分)", "1. C"} + frame("") + blanks(6);
+
+        QTest::newRow("scores 2, 2, 5: the last one shows")
+            << kFillIn << fill << QVariantList{0, 0, 0} << QVariantList{2, 2, 5} << false
+            << QStringList{
+                   "二、填空题( 共3小题每题5分, 小计15分 )", "1. F", "", "2. F", "", "3. F", ""};
+        QTest::newRow("score 2.5 is 2")
+            << kFillIn << fill << QVariantList{0} << QVariantList{2.5} << false
+            << QStringList{"二、填空题( 共1小题每题2分, 小计2分 )", "1. F", ""};
+        QTest::newRow("score 3.5 is 4")
+            << kFillIn << fill << QVariantList{0} << QVariantList{3.5} << false
+            << QStringList{"二、填空题( 共1小题每题4分, 小计4分 )", "1. F", ""};
+        QTest::newRow("missing record, paper")
+            << kChoice << one << QVariantList{-1} << QVariantList{2} << false
+            << QStringList{"一、单选题( 共1小题每题2分, 小计2分 )", "1. "} + noOptions;
+        QTest::newRow("missing record, answers")
+            << kChoice << one << QVariantList{-1} << QVariantList{2} << true
+            << QStringList{"一、单选题( 共1小题每题2分, 小计2分 )", "1. "} + frame("") + blanks(1) +
+                   noOptions;
+        QTest::newRow("two rows, one question")
+            << kShortAnswer << shortQ << QVariantList{0, 0} << QVariantList{1, 1} << false
+            << QStringList{"三.简答题(共2小题每题1分, 小计2分)", "1. S"} + blanks(5) +
+                   QStringList{"2. S"} + blanks(5);
+        QTest::newRow("multi-line question text")
+            << kChoice << QVariantList{QVariant(choiceQ("L1\r\nL2\nL3"))} << QVariantList{0}
+            << QVariantList{2} << false
+            << QStringList{"一、单选题( 共1小题每题2分, 小计2分 )", "1. L1", "L2", "L3"} + options;
+        QTest::newRow("empty option D, tab and blanks kept")
+            << kChoice
+            << QVariantList{QVariantMap{{"题目", "a\tb  "}, {"A", " x "}, {"B", "b"}, {"C", "c"}}}
+            << QVariantList{0} << QVariantList{2} << false
+            << QStringList{"一、单选题( 共1小题每题2分, 小计2分 )",
+                           "1. a\tb  ",
+                           " A.  x ",
+                           " B. b",
+                           " C. c",
+                           " D. ",
+                           ""};
+    }
+
+    void sections() {
+        QFETCH(QString, type);
+        QFETCH(QVariantList, questions);
+        QFETCH(QVariantList, rows);
+        QFETCH(QVariantList, scores);
+        QFETCH(bool, answers);
+        QFETCH(QStringList, section);
+        ReportFixture f;
+        QVector<int> ids;
+        for (const QVariant& q : questions)
+            ids << f.addQuestion(type, q.toMap());
+        for (int r = 0; r < rows.size(); ++r)
+            f.addRow(kPaper, type, rows[r].toInt() < 0 ? 9999 : ids[rows[r].toInt()], scores[r]);
+        f.addRow(kPaper, QStringLiteral("其他题"), 1, 99); // not one of the five: ignored
+
+        QCOMPARE(f.run(kPaper, answers ? QVariant(1) : QVariant(QString())),
+                 ReportOutcome::Written);
+        QList<QStringList> expected{{}, {}, {}, {}, {}};
+        expected[QuestionTypes().indexOf(type)] = section;
+        QCOMPARE(f.texts(), ExpectedDocument(kPaper, expected));
+        QVERIFY(f.env.messages().boxes.isEmpty());
+    }
+
+    // Sections follow the fixed order whatever the order of the rows; numbering restarts in
+    // every section; the progress runs from 0 to the total, and the document is opened.
+    void mixedPaperAndProgress() {
+        ReportFixture f;
+        const int s = f.addQuestion(kShortAnswer, {{"题目", "S"}});
+        const int c = f.addQuestion(kChoice, choiceQ());
+        f.addRow(kPaper, kShortAnswer, s, 5);
+        f.addRow(kPaper, kChoice, c, 2);
+        f.addRow(kPaper, kShortAnswer, s, 5);
+        f.addRow(QStringLiteral("另一份"), kChoice, c, 2);
+        QCOMPARE(f.run(kPaper, QString()), ReportOutcome::Written);
+        QCOMPARE(f.texts(),
+                 ExpectedDocument(kPaper, {{"一、单选题( 共1小题每题2分, 小计2分 )", "1. Q",
+                                            " A. a", " B. b", " C. c", " D. d", ""},
+                                           {},
+                                           {"三.简答题(共2小题每题5分, 小计10分)", "1. S", "", "",
+                                            "", "", "", "2. S", "", "", "", "", ""}}));
+        QCOMPARE(f.maxima, QVector<int>{3});
+        QCOMPARE(f.values, (QVector<int>{0, 1, 2, 3}));
+        QCOMPARE(f.shown, (QVector<bool>{true, false}));
+        QCOMPARE(f.opened, QStringList{f.tempPath()});
+
+        // A second run starts again at 0.
+        f.values.clear();
+        QCOMPARE(f.run(kPaper, 1), ReportOutcome::Written);
+        QCOMPARE(f.values, (QVector<int>{0, 1, 2, 3}));
+    }
+
+    void paperNameWithApostrophe() {
+        ReportFixture f;
+        const QString name = QStringLiteral("O'Brien's 卷");
+        f.addRow(name, kShortAnswer, f.addQuestion(kShortAnswer, {{"题目", "S"}}), 1);
+        QCOMPARE(f.run(name, QString()), ReportOutcome::Written);
+        QCOMPARE(f.texts().at(1), name + QStringLiteral("试卷 生成时间:2026/3/5 08:09:10"));
+        QVERIFY(f.texts().contains(QStringLiteral("三.简答题(共1小题每题1分, 小计1分)")));
+    }
+
+    void answerMode_data() {
+        QTest::addColumn<QVariant>("mode");
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("number 1") << QVariant(1) << true;
+        QTest::newRow("1.0") << QVariant(1.0) << true;
+        QTest::newRow("empty text") << QVariant(QString()) << false;
+        QTest::newRow("text 1") << QVariant(QStringLiteral("1")) << false;
+        QTest::newRow("number 2") << QVariant(2) << false;
+        QTest::newRow("null") << QVariant() << false;
+    }
+    void answerMode() {
+        QFETCH(QVariant, mode);
+        QFETCH(bool, answers);
+        QCOMPARE(IsAnswerMode(mode), answers);
+    }
+
+    void timeText_data() {
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("morning") << QDateTime(QDate(2026, 3, 5), QTime(8, 9, 10))
+                                 << "2026/3/5 08:09:10";
+        QTest::newRow("midnight") << QDateTime(QDate(2026, 12, 31), QTime(0, 0)) << "2026/12/31";
+        QTest::newRow("one second after")
+            << QDateTime(QDate(2026, 12, 31), QTime(0, 0, 1)) << "2026/12/31 00:00:01";
+    }
+    void timeText() {
+        QFETCH(QDateTime, time);
+        QFETCH(QString, text);
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        QCOMPARE(ReportTimeText(time), text);
+    }
+
+    // Every failure: the plain box with the description, nothing opened, and temp.docx
+    // still the template copy.
+    void failures_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("described");
+        QTest::newRow("subtotal overflow, 200 × 200") << "overflow"
+                                                      << "溢出";
+        QTest::newRow("null score") << "null"
+                                    << "题目分值为空";
+        QTest::newRow("score beyond 16 bits") << "big"
+                                              << "溢出";
+        QTest::newRow("score not a number") << "text"
+                                            << "不是数字";
+        QTest::newRow("damaged question document") << "damaged"
+                                                   << "bad.docx";
+        QTest::newRow("question document of another format") << "png"
+                                                             << "pic.docx";
+        QTest::newRow("zip without a document") << "nodoc"
+                                                << "empty.docx";
+        QTest::newRow("question table missing") << "table"
+                                                << "计算题";
+    }
+    void failures() {
+        QFETCH(QString, setup);
+        QFETCH(QString, described);
+        ReportFixture f;
+        const int s = f.addQuestion(kShortAnswer, {{"题目", "S"}});
+        auto calcWithDocument = [&](const QString& name, const QByteArray& bytes) {
+            QFile file(f.docFolder() + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            f.addRow(kPaper, kCalculation,
+                     f.addQuestion(kCalculation, {{"题目", "C"}, {"公式文档名", name}}), 5);
+        };
+        if (setup == "overflow") {
+            for (int i = 0; i < 200; ++i)
+                f.addRow(kPaper, kShortAnswer, s, 200);
+        } else if (setup == "null") {
+            f.addRow(kPaper, kShortAnswer, s, QVariant());
+        } else if (setup == "big") {
+            f.addRow(kPaper, kShortAnswer, s, 40000);
+        } else if (setup == "text") {
+            f.addRow(kPaper, kShortAnswer, s, "viel");
+        } else if (setup == "damaged") {
+            QByteArray bytes = ReadFile(ReportFixture::programDir() + "/doc/二叉树结点数.docx");
+            calcWithDocument("bad.docx", bytes.left(bytes.size() / 2));
+        } else if (setup == "png") {
+            calcWithDocument("pic.docx", QByteArray("\x89PNG\r\n\x1a\n0000", 12));
+        } else if (setup == "nodoc") {
+            DocxPackage p;
+            p.setPart("readme.txt", "no document");
+            calcWithDocument("empty.docx", p.toBytes());
+        } else if (setup == "table") {
+            f.addRow(kPaper, kCalculation, 1, 5);
+            f.db().ExeSql(QStringLiteral("DROP TABLE \"计算题\""));
+        }
+        QVERIFY(!QTest::currentTestFailed());
+
+        QCOMPARE(f.run(kPaper, 1), ReportOutcome::Failed);
+        QCOMPARE(f.env.messages().boxes.size(), 1);
+        const ShownBox box = f.env.messages().boxes.first();
+        QVERIFY2(box.prompt.contains(described), qPrintable(box.prompt));
+        QCOMPARE(box.style, int(MsgOkOnly));
+        QCOMPARE(box.caption, ShortTitle());
+        QCOMPARE(f.output(), ReadFile(f.templatePath()));
+        QVERIFY(f.opened.isEmpty());
+        QVERIFY(!f.shown.contains(false)); // the caller hides the panel
+    }
+
+    void templateMissing() {
+        ReportFixture f;
+        QFile::remove(f.templatePath());
+        QCOMPARE(f.run(kPaper, QString()), ReportOutcome::Failed);
+        QCOMPARE(f.env.messages().boxes.size(), 1);
+        QVERIFY(f.env.messages().boxes.first().prompt.contains(f.templatePath()));
+    }
+
+    // temp.docx held open by another process: the message, the bar hidden, nothing copied
+    // or opened.
+    void lockedByAnotherProcess() {
+        ReportFixture f;
+        f.addRow(kPaper, kShortAnswer, f.addQuestion(kShortAnswer, {{"题目", "S"}}), 1);
+        QFile marker(f.tempPath());
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.write("earlier document");
+        marker.close();
+        QProcess holder;
+        holder.start(QStringLiteral("sh"),
+                     {"-c", "exec 3<\"$0\"; echo held; exec sleep 60", f.tempPath()});
+        QVERIFY(holder.waitForReadyRead(5000));
+
+        QCOMPARE(f.run(kPaper, QString()), ReportOutcome::Locked);
+        QCOMPARE(f.env.messages().prompts(), QStringList{"请先关闭前一个生成的模板"});
+        QCOMPARE(f.env.messages().boxes.first().style, int(MsgInformation));
+        QCOMPARE(f.shown, QVector<bool>{false});
+        QCOMPARE(ReadFile(f.tempPath()), QByteArray("earlier document"));
+        QVERIFY(f.opened.isEmpty());
+        holder.kill();
+        holder.waitForFinished();
+
+        // Released: the next run writes it.
+        f.env.messages().clear();
+        QCOMPARE(f.run(kPaper, QString()), ReportOutcome::Written);
+        QVERIFY(f.env.messages().boxes.isEmpty());
+    }
+
+    void openerFails() {
+        ReportFixture f;
+        f.openSucceeds = false;
+        QCOMPARE(f.run(kPaper, QString()), ReportOutcome::Written);
+        QCOMPARE(f.env.messages().boxes.size(), 1);
+        QVERIFY(f.env.messages().boxes.first().prompt.contains(f.tempPath()));
+    }
+
+    // A paper without rows gives the title block and five empty sections.
+    void unknownPaper() {
+        ReportFixture f;
+        QCOMPARE(f.run(QStringLiteral("无此试卷"), QString()), ReportOutcome::Written);
+        QCOMPARE(f.texts(), ExpectedDocument(QStringLiteral("无此试卷"), {}));
+        QCOMPARE(f.maxima, QVector<int>{0});
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_WordReport)
+#include "tst_wordreport.moc"

@@ -1,0 +1,283 @@
+// The user window: the add button's checks in their order, levels, deletion with the
+// last-super-administrator rule, and passwords changed in the grid.
+#include "core/currentdb.h"
+#include "core/globals.h"
+#include "support/testenv.h"
+#include "users/frmlogin.h"
+#include "users/frmuser.h"
+#include "users/password.h"
+#include "users/userlist.h"
+#include "users/userstore.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace juanzi;
+
+namespace {
+
+// A database with the level-1 user admin/secret and the user window open on it.
+struct Session {
+    test::TestEnvironment env;
+    std::unique_ptr<frmUser> w;
+
+    explicit Session(const char* level = "1") {
+        env.createDatabase(false);
+        CurrentUserLevel = QString::fromLatin1(level);
+        w = std::make_unique<frmUser>();
+        w->Load();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+    }
+    template <class T> T* child(const QString& name) const { return w->findChild<T*>(name); }
+    QLineEdit* line(const QString& name) const { return child<QLineEdit>(name); }
+    QComboBox* level() const { return child<QComboBox>("ComUserLevel"); }
+    void click(const char* name) const { child<QPushButton>(name)->click(); }
+    void fill(const QString& name, const QString& pw1, const QString& pw2,
+              const QString& levelText) const {
+        line("UsrUserName")->setText(name);
+        line("txtPws1_0")->setText(pw1);
+        line("txtPws1_1")->setText(pw2);
+        level()->setEditText(levelText);
+    }
+    QStringList prompts() { return env.messages().prompts(); }
+    QString focused() const {
+        return w->focusWidget() ? w->focusWidget()->objectName() : QString();
+    }
+    int row(const QString& user) const {
+        for (int r = 0; r < w->users()->rowCount(); ++r)
+            if (w->users()->userName(r) == user)
+                return r;
+        return -1;
+    }
+    QString stored(const QString& column, const QString& user) const {
+        return CurrentDb().LookupField(column, "tblUser", "\"UserName\" = ?", {user});
+    }
+    // Whether the login window admits the user with that password.
+    bool logsIn(const QString& user, const QString& password) const {
+        LoginOk = false;
+        frmLogin login;
+        login.show();
+        login.findChild<QLineEdit*>("TxtUser")->setText(user);
+        login.findChild<QLineEdit*>("txtPws")->setText(password);
+        login.findChild<QPushButton*>("IsBOK")->click();
+        return LoginOk;
+    }
+    void select(const QString& user) const {
+        auto* grid = child<QTableView>("dgUser");
+        grid->setCurrentIndex(grid->model()->index(row(user), 0));
+    }
+};
+
+} // namespace
+
+class tst_FrmUser : public QObject {
+    Q_OBJECT
+private slots:
+    void addIsCheckedInOrder_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pw1");
+        QTest::addColumn<QString>("pw2");
+        QTest::addColumn<QString>("levelText");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("passwords differ, before anything else") << ""
+                                                                << "a"
+                                                                << "b"
+                                                                << "校长"
+                                                                << "输入的密码二次不一致,请确认!"
+                                                                << "txtPws1_0";
+        QTest::newRow("two empty passwords pass the comparison") << "u1"
+                                                                 << ""
+                                                                 << ""
+                                                                 << "普通用户"
+                                                                 << "必填项,不允许为空!"
+                                                                 << "txtPws1_0";
+        QTest::newRow("empty name") << ""
+                                    << "a"
+                                    << "a"
+                                    << "校长"
+                                    << "必填项,不允许为空!"
+                                    << "UsrUserName";
+        QTest::newRow("no such level") << "u1"
+                                       << "a"
+                                       << "a"
+                                       << "校长"
+                                       << "请选择合法的职位!"
+                                       << "ComUserLevel";
+        QTest::newRow("name in other letter case") << "ADMIN"
+                                                   << "a"
+                                                   << "a"
+                                                   << "普通用户"
+                                                   << "库里已经有改用名,请输入新的用户名称!"
+                                                   << "UsrUserName";
+    }
+    void addIsCheckedInOrder() {
+        QFETCH(QString, name);
+        QFETCH(QString, pw1);
+        QFETCH(QString, pw2);
+        QFETCH(QString, levelText);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        Session s;
+        s.fill(name, pw1, pw2, levelText);
+        s.click("IsBAddUser");
+        QCOMPARE(s.prompts(), QStringList{message});
+        QCOMPARE(s.env.messages().boxes.first().style, int(MsgInformation));
+        QCOMPARE(s.focused(), focus);
+        QCOMPARE(CurrentDb().CountRecords("tblUser"), 1);
+    }
+
+    void addStoresLevelTwiceAndHashedPassword_data() {
+        QTest::addColumn<QString>("levelText");
+        QTest::addColumn<QString>("level");
+        QTest::newRow("typed 管理员") << "管理员"
+                                      << "2";
+        QTest::newRow("超级管理员") << "超级管理员"
+                                    << "1";
+        QTest::newRow("普通用户") << "普通用户"
+                                  << "3";
+    }
+    void addStoresLevelTwiceAndHashedPassword() {
+        QFETCH(QString, levelText);
+        QFETCH(QString, level);
+        Session s;
+        QVERIFY(s.level()->findText("管理员") >= 0);
+        s.fill("张老师", "口令1", "口令1", levelText);
+        s.click("IsBAddUser");
+        QCOMPARE(s.prompts(), QStringList());
+        QCOMPARE(s.stored("UserLevel", "张老师"), level);
+        QCOMPARE(s.stored("userID", "张老师"), level);
+        const QString password = s.stored("Password", "张老师");
+        QVERIFY(IsHashedPassword(password));
+        QVERIFY(VerifyPassword("口令1", password));
+        QVERIFY(s.line("UsrUserName")->text().isEmpty());
+        QVERIFY(s.line("txtPws1_0")->text().isEmpty() && s.line("txtPws1_1")->text().isEmpty());
+        QCOMPARE(s.level()->currentText(), levelText);
+        QVERIFY(s.row("张老师") >= 0);
+    }
+
+    void lastSuperAdministratorIsKept() {
+        Session s;
+        s.select("admin");
+        s.click("IsBDel");
+        QCOMPARE(s.prompts(), QStringList{"不能删除唯一一个超级管理员!"});
+        AddUser(CurrentDb(), "boss", "x", 1);
+        AddUser(CurrentDb(), "clerk", "x", 3);
+        s.w->users()->Load();
+        s.env.messages().clear();
+
+        s.select("admin");
+        s.env.messages().queueAnswer(AnswerCancel);
+        s.click("IsBDel");
+        QCOMPARE(s.prompts(), QStringList{"您确认要删除 用户:admin的相关信息?"});
+        QCOMPARE(s.env.messages().boxes.first().style, int(MsgOkCancelAsk));
+        QCOMPARE(CurrentDb().CountRecords("tblUser"), 3);
+
+        s.click("IsBDel"); // answered OK
+        QCOMPARE(CurrentDb().CountRecords("tblUser"), 2);
+        QCOMPARE(s.row("admin"), -1);
+
+        s.env.messages().clear();
+        s.select("boss");
+        s.click("IsBDel");
+        QCOMPARE(s.prompts(), QStringList{"不能删除唯一一个超级管理员!"});
+        s.env.messages().clear();
+        s.select("clerk");
+        s.click("IsBDel");
+        QCOMPARE(CurrentDb().CountRecords("tblUser"), 1);
+    }
+
+    // Two windows each see two super administrators; the deletion tests again and keeps one.
+    void lastSuperAdministratorKeptAcrossWindows() {
+        test::TestEnvironment env;
+        env.createDatabase(false);
+        AddUser(CurrentDb(), "boss", "x", 1);
+        const QVariant admin = CurrentDb().LookupFirstValue("SELECT \"ID\" FROM \"tblUser\" "
+                                                            "WHERE \"UserName\" = 'admin'");
+        const QVariant boss = CurrentDb().LookupFirstValue("SELECT \"ID\" FROM \"tblUser\" "
+                                                           "WHERE \"UserName\" = 'boss'");
+        QVERIFY(!IsLastSuperAdmin(CurrentDb(), admin) && !IsLastSuperAdmin(CurrentDb(), boss));
+        QCOMPARE(DeleteUser(CurrentDb(), admin), DeleteUserResult::Deleted);
+        QCOMPARE(DeleteUser(CurrentDb(), boss), DeleteUserResult::LastSuperAdmin);
+        QCOMPARE(DeleteUser(CurrentDb(), admin), DeleteUserResult::NotFound);
+        QVERIFY_THROWS_EXCEPTION(DbError, SetUserPassword(CurrentDb(), admin, "y"));
+    }
+
+    // Only the password cell takes an edit; it starts empty, hides the typing, and stores
+    // the hashed form that the login then accepts.
+    void passwordEditedInGrid() {
+        Session s;
+        auto* grid = s.child<QTableView>("dgUser");
+        auto* model = grid->model();
+        const int r = s.row("admin");
+        QCOMPARE(model->data(model->index(r, 1)).toString(), UserListModel::kMask);
+        QVERIFY(!(model->flags(model->index(r, 0)) & Qt::ItemIsEditable));
+        QVERIFY(!(model->flags(model->index(r, 2)) & Qt::ItemIsEditable));
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QString("用户级别"));
+
+        grid->setCurrentIndex(model->index(r, 1));
+        grid->edit(model->index(r, 1));
+        auto* editor = grid->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QString());
+        QCOMPARE(editor->echoMode(), QLineEdit::Password);
+        editor->setText("新密码9");
+        QTest::keyClick(editor, Qt::Key_Return); // the grid commits the edit queued
+
+        QTRY_VERIFY(VerifyPassword("新密码9", s.stored("Password", "admin")));
+        const QString stored = s.stored("Password", "admin");
+        QVERIFY(IsHashedPassword(stored));
+        QVERIFY(!VerifyPassword("secret", stored));
+        QVERIFY(s.logsIn("admin", "新密码9"));
+        QVERIFY(!s.logsIn("admin", "secret"));
+        QCOMPARE(model->data(model->index(r, 1)).toString(), UserListModel::kMask);
+        // An editor closed empty changes nothing.
+        QVERIFY(!model->setData(model->index(r, 1), QString()));
+        QVERIFY(!model->setData(model->index(r, 0), "other"));
+        QCOMPARE(s.stored("Password", "admin"), stored);
+    }
+
+    void leavingNameBoxWithExistingNameWarnsAtOnce() {
+        Session s;
+        QLineEdit* name = s.line("UsrUserName");
+        name->setFocus(Qt::OtherFocusReason);
+        name->setText("Admin");
+        QTest::keyClick(name, Qt::Key_Tab);
+        QCOMPARE(s.prompts(), QStringList{"库里已经有改用名,请输入新的用户名称!"});
+        QCOMPARE(s.focused(), QString("UsrUserName"));
+    }
+
+    void enterMovesOn() {
+        Session s;
+        s.line("txtPws1_0")->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(s.line("txtPws1_0"), Qt::Key_Return);
+        QCOMPARE(s.focused(), QString("txtPws1_1"));
+        QTest::keyClick(s.line("txtPws1_1"), Qt::Key_Return);
+        QCOMPARE(s.focused(), QString("ComUserLevel"));
+        // Leaving the level box runs the level test.
+        s.level()->setEditText("校长");
+        QTest::keyClick(s.level()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(s.prompts(), QStringList{"请选择合法的职位!"});
+        QCOMPARE(s.focused(), QString("ComUserLevel"));
+        s.level()->setEditText("管理员");
+        QTest::keyClick(s.level()->lineEdit(), Qt::Key_Enter);
+        QCOMPARE(s.focused(), QString("IsBAddUser"));
+        QCOMPARE(s.prompts().size(), 1);
+    }
+
+    void belowLevelOneIsRefused() {
+        Session s("2");
+        s.fill("u2", "a", "a", "普通用户");
+        s.click("IsBAddUser");
+        ShowUserWindow(nullptr); // refused before any window opens
+        QCOMPARE(s.prompts(), QStringList(2, "权限不足,无法完成此动作!"));
+        QCOMPARE(CurrentDb().CountRecords("tblUser"), 1);
+    }
+};
+
+QTEST_MAIN(tst_FrmUser)
+#include "tst_frmuser.moc"

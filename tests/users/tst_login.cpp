@@ -1,0 +1,242 @@
+#include "app/frmmain.h"
+#include "app/startup.h"
+#include "core/currentdb.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "support/testenv.h"
+#include "users/frmlogin.h"
+#include "users/password.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace juanzi;
+
+namespace {
+
+const QString kWrong = QStringLiteral("您输入的用户或密码不正确,请重新输入!\r\n还有%1机会!");
+
+// A run started as the program starts it, without wiring, with the login window active.
+struct Run {
+    QPointer<frmLogin> login = StartUp(nullptr);
+    QLineEdit* user = login->findChild<QLineEdit*>(QStringLiteral("TxtUser"));
+    QLineEdit* password = login->findChild<QLineEdit*>(QStringLiteral("txtPws"));
+    QPushButton* ok = login->findChild<QPushButton*>(QStringLiteral("IsBOK"));
+
+    Run() {
+        login->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(login));
+    }
+    ~Run() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmMain*>(w))
+                w->close();
+        delete login.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void attempt(const QString& name, const QString& pw) {
+        user->setText(name);
+        password->setText(pw);
+        ok->click();
+    }
+    static frmMain* mainWindow() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<frmMain*>(w); m && m->isVisible())
+                return m;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+private slots:
+    void rememberedNameAndFocus_data();
+    void rememberedNameAndFocus();
+    void attempt_data();
+    void attempt();
+    void plainPasswordMigratedAndStillWorks();
+    void tenFailuresEndProgram();
+    void enterLogsInOnlyFromPasswordBox();
+    void cancelEndsProgram();
+};
+
+void TestLogin::rememberedNameAndFocus_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("remembered") << "张老师"
+                                << "张老师";
+    QTest::newRow("none stored") << ""
+                                 << "admin";
+}
+
+void TestLogin::rememberedNameAndFocus() {
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    test::TestEnvironment env;
+    env.createDatabase();
+    if (!stored.isEmpty())
+        WriteIniValue(QStringLiteral("UserName"), stored);
+    Run run;
+    QCOMPARE(run.user->text(), shown);
+    QVERIFY(run.password->hasFocus());
+    QCOMPARE(run.login->windowTitle(), QStringLiteral("用户登陆-卷子组卷"));
+    QVERIFY(run.login->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!(run.login->windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!CurrentDbCreated()); // the connection waits for the first click
+}
+
+void TestLogin::attempt_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("level"); // empty: the login fails
+    QTest::addColumn<QString>("prompt");
+    const QString wrong = kWrong.arg(9);
+    QTest::newRow("name in other case") << ""
+                                        << "ADMIN"
+                                        << "secret"
+                                        << "1"
+                                        << "";
+    QTest::newRow("password case counts") << ""
+                                          << "admin"
+                                          << "Secret"
+                                          << "" << wrong;
+    QTest::newRow("unknown user") << ""
+                                  << "nobody"
+                                  << "secret"
+                                  << "" << wrong;
+    QTest::newRow("level 2") << "wang:pw:2"
+                             << "wang"
+                             << "pw"
+                             << "2"
+                             << "";
+    QTest::newRow("duplicate rows") << "dup"
+                                    << "admin"
+                                    << "secret"
+                                    << "" << wrong;
+    QTest::newRow("null password") << "zhao::3"
+                                   << "zhao"
+                                   << ""
+                                   << "" << wrong;
+    QTest::newRow("no level") << "qian:pw:"
+                              << "qian"
+                              << "pw"
+                              << ""
+                              << "该用户没有有效的用户级别,无法登陆,请与管理员联系!";
+}
+
+void TestLogin::attempt() {
+    QFETCH(QString, setup);
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, level);
+    QFETCH(QString, prompt);
+    test::TestEnvironment env;
+    env.createDatabase();
+    {
+        const clsCurrentDb& db = CurrentDb();
+        if (setup == QLatin1String("dup")) {
+            // A table filled by hand may hold the same name twice.
+            db.ExeSql(QStringLiteral("DROP INDEX \"tblUser_UserName\""));
+            db.ExeSql(QStringLiteral("INSERT INTO \"tblUser\" (\"UserName\", \"Password\", "
+                                     "\"UserLevel\") VALUES ('Admin', 'secret', 1)"));
+        } else if (!setup.isEmpty()) {
+            const QStringList f = setup.split(QLatin1Char(':'));
+            db.ExeSql(QStringLiteral("INSERT INTO \"tblUser\" (\"UserName\", \"Password\", "
+                                     "\"UserLevel\") VALUES (?, ?, ?)"),
+                      {f[0], f[1].isEmpty() ? QVariant() : f[1],
+                       f[2].isEmpty() ? QVariant() : QVariant(f[2].toInt())});
+        }
+        CloseCurrentDb();
+    }
+    Run run;
+    run.attempt(name, password);
+    QCOMPARE(env.messages().prompts(), prompt.isEmpty() ? QStringList{} : QStringList{prompt});
+    QCOMPARE(env.programEnds(), 0);
+    if (level.isEmpty()) {
+        QVERIFY(!LoginOk);
+        QVERIFY(run.login->isVisible());
+        QVERIFY(!Run::mainWindow());
+        QVERIFY(ReadIniValue(QStringLiteral("UserName")).isEmpty());
+        QVERIFY(run.password->hasFocus());
+        QCOMPARE(run.password->selectedText(), password);
+        return;
+    }
+    QVERIFY(LoginOk);
+    QCOMPARE(CurrentUserLevel, level);
+    QCOMPARE(ReadIniValue(QStringLiteral("UserName")), name); // as typed
+    QVERIFY(!run.login->isVisible());
+    QVERIFY(Run::mainWindow());
+}
+
+void TestLogin::plainPasswordMigratedAndStillWorks() {
+    test::TestEnvironment env;
+    env.createDatabase();
+    const QString select =
+        QStringLiteral("SELECT \"Password\" FROM \"tblUser\" WHERE \"UserName\" = 'li'");
+    CurrentDb().ExeSql(QStringLiteral("INSERT INTO \"tblUser\" (\"UserName\", \"Password\", "
+                                      "\"UserLevel\") VALUES ('li', 'Pw1', 3)"));
+    for (int round = 0; round < 2; ++round) {
+        LoginOk = false;
+        Run run;
+        run.attempt(QStringLiteral("li"), QStringLiteral("Pw1"));
+        QVERIFY(LoginOk);
+        QCOMPARE(CurrentUserLevel, QStringLiteral("3"));
+        const QString stored = CurrentDb().LookupFirstValue(select);
+        QVERIFY(IsHashedPassword(stored));
+        QVERIFY(VerifyPassword(QStringLiteral("Pw1"), stored));
+    }
+    QVERIFY(env.messages().boxes.isEmpty());
+}
+
+void TestLogin::tenFailuresEndProgram() {
+    test::TestEnvironment env;
+    env.createDatabase();
+    Run run;
+    QStringList expected;
+    for (int left = 9; left >= 1; --left)
+        expected << kWrong.arg(left);
+    expected << QStringLiteral("连续10没输入正确的用户名或密码,请重新开启程序运行,若在次无法"
+                               "成功登入,请与管理员联系!");
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(env.programEnds(), 0);
+        run.attempt(QStringLiteral("admin"), QStringLiteral("wrong"));
+    }
+    QCOMPARE(env.messages().prompts(), expected);
+    QCOMPARE(env.programEnds(), 1);
+    QVERIFY(!LoginOk);
+    QVERIFY(ReadIniValue(QStringLiteral("UserName")).isEmpty());
+}
+
+void TestLogin::enterLogsInOnlyFromPasswordBox() {
+    test::TestEnvironment env;
+    env.createDatabase();
+    Run run;
+    run.password->setText(QStringLiteral("secret"));
+    run.user->setFocus();
+    QTest::keyClick(run.user, Qt::Key_Return);
+    QVERIFY(!LoginOk);
+    QVERIFY(env.messages().boxes.isEmpty());
+    run.password->setFocus();
+    QTest::keyClick(run.password, Qt::Key_Return);
+    QVERIFY(LoginOk);
+    QVERIFY(Run::mainWindow());
+}
+
+void TestLogin::cancelEndsProgram() {
+    test::TestEnvironment env;
+    env.createDatabase();
+    Run run;
+    run.login->findChild<QPushButton*>(QStringLiteral("IsBCancel"))->click();
+    QCOMPARE(env.programEnds(), 1);
+    QVERIFY(!LoginOk);
+    QVERIFY(!Run::mainWindow());
+}
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"
