@@ -30,12 +30,17 @@ QString ComposedText(const QString& name) {
 }
 
 std::optional<int> ParseQuotaNumber(const QString& text) {
-    if (text.isEmpty() || text.size() > 5)
+    if (text.isEmpty())
         return std::nullopt;
     for (const QChar c : text)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return std::nullopt;
-    const int value = text.toInt();
+    qsizetype first = 0; // leading zeros do not count towards the length
+    while (first < text.size() - 1 && text[first] == QLatin1Char('0'))
+        ++first;
+    if (text.size() - first > 5)
+        return std::nullopt;
+    const int value = text.mid(first).toInt();
     if (value > kInt16Max)
         return std::nullopt;
     return value;

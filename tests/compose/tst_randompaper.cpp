@@ -216,6 +216,9 @@ void TestRandomPaper::readTypeQuota_data() {
     QTest::newRow("largest") << "32767"
                              << "007"
                              << "";
+    QTest::newRow("many leading zeros") << "0000000012"
+                                        << "0"
+                                        << "";
     QTest::newRow("count too large") << "32768"
                                      << "2"
                                      << "选择题的题数\"32768\"无效:只能是 0 到 32767 之间的整数。";
