@@ -1,4 +1,6 @@
 #include "bank/recordeditors.h"
+#include "compose/frmexam.h"
+#include "compose/frmhand.h"
 #include "core/currentdb.h"
 #include "frmmain.h"
 #include "report/desktopreport.h"
@@ -18,6 +20,18 @@ void WireMainWindow(frmMain& main) {
         main.setWindowOpener(QString::fromLatin1(menu),
                              [&main, name] { return CreateRecordEditor(name, &main); });
     }
+
+    // The paper windows tell the main window when papers were written or deleted.
+    main.setWindowOpener(QStringLiteral("mnuNew"), [&main] {
+        auto* window = new frmExam(&main);
+        QObject::connect(window, &frmExam::papersChanged, &main, &frmMain::ListViewLoadData);
+        return window;
+    });
+    main.setWindowOpener(QStringLiteral("mnuHandMake"), [&main] {
+        auto* window = new frmHand(&main);
+        QObject::connect(window, &frmHand::papersChanged, &main, &frmMain::ListViewLoadData);
+        return window;
+    });
 
     main.setDocumentWriter([&main](const QString& paper, bool answerMode) {
         MakeWordReport(CurrentDb(), paper, answerMode ? QVariant(1) : QVariant(QString()),

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -64,6 +65,7 @@ private slots:
     void doubleClickOpensPaperWindow();
     void closingClosesEverything();
     void exitEndsAtOnce();
+    void wiredPaperWindowsReloadTheList();
     void wiredMenusOpenTheirWindows_data();
     void wiredMenusOpenTheirWindows();
 };
@@ -326,15 +328,44 @@ void TestMainWindow::exitEndsAtOnce() {
     QCOMPARE(env.programEnds(), 1);
 }
 
+void TestMainWindow::wiredPaperWindowsReloadTheList() {
+    test::TestEnvironment env;
+    env.createDatabase(true);
+    CurrentUserLevel = QStringLiteral("2");
+    frmMain main;
+    WireMainWindow(main);
+    main.show();
+    select(main, kPaper);
+    main.lvw_DblClick();
+    QWidget* exam = main.openWindow(QStringLiteral("mnuNew"));
+    QVERIFY(exam);
+    env.messages().queueAnswer(AnswerYes);
+    QPushButton* del = exam->findChild<QPushButton*>(QStringLiteral("cmdDel"));
+    QVERIFY(del);
+    del->click();
+    QCOMPARE(paperRows(kPaper), 0);
+    QVERIFY(!listed(main).contains(kPaper));
+}
+
 void TestMainWindow::wiredMenusOpenTheirWindows_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("window");
-    QTest::newRow("课程录入") << "mnuStep" << "frm课程";
-    QTest::newRow("选择题录入") << "menLoadXZ" << "frm选择题";
-    QTest::newRow("填空题录入") << "menLoadTK" << "frm填空题";
-    QTest::newRow("计算题录入") << "menLoadJS" << "frm计算题";
-    QTest::newRow("简答题录入") << "menLoadJD" << "frm简答题";
-    QTest::newRow("设计题录入") << "menLoadDesign" << "frm设计题";
+    QTest::newRow("课程录入") << "mnuStep"
+                              << "frm课程";
+    QTest::newRow("选择题录入") << "menLoadXZ"
+                                << "frm选择题";
+    QTest::newRow("填空题录入") << "menLoadTK"
+                                << "frm填空题";
+    QTest::newRow("计算题录入") << "menLoadJS"
+                                << "frm计算题";
+    QTest::newRow("简答题录入") << "menLoadJD"
+                                << "frm简答题";
+    QTest::newRow("设计题录入") << "menLoadDesign"
+                                << "frm设计题";
+    QTest::newRow("新建随机试卷") << "mnuNew"
+                                  << "frmExam";
+    QTest::newRow("手动新建试卷") << "mnuHandMake"
+                                  << "frmHand";
 }
 
 void TestMainWindow::wiredMenusOpenTheirWindows() {
