@@ -105,7 +105,7 @@ int RunPapers(const QStringList& args) {
         }
         PrintOut(text);
     } catch (const DbError& e) {
-        PrintError(DescribeDbFailure(e.text()));
+        PrintError(e.text());
         return 1;
     }
     return 0;

@@ -141,7 +141,7 @@ frmExam::frmExam(QWidget* parent)
         if (!SelectedPaperName.isEmpty())
             loadPaper(SelectedPaperName);
     } catch (const DbError& e) {
-        ShowErrorBox(DescribeDbFailure(e.text()));
+        ShowErrorBox(e.text());
     }
 }
 
@@ -211,7 +211,7 @@ void frmExam::deletePaper() {
     try {
         DeletePaper(CurrentDb(), name);
     } catch (const DbError& e) {
-        ShowErrorBox(DescribeDbFailure(e.text()));
+        ShowErrorBox(e.text());
         return;
     }
     emit papersChanged();

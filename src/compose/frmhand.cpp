@@ -131,7 +131,7 @@ void frmHand::fillCourses() {
     try {
         FillCourseCombo(comSection);
     } catch (const DbError& e) {
-        ShowErrorBox(DescribeDbFailure(e.text()));
+        ShowErrorBox(e.text());
     }
 }
 
@@ -158,7 +158,7 @@ void frmHand::acceptName() {
         else
             ShowMsg(NameInUseText(), MsgInformation);
     } catch (const DbError& e) {
-        ShowErrorBox(DescribeDbFailure(e.text()));
+        ShowErrorBox(e.text());
     }
 }
 
@@ -195,7 +195,7 @@ void frmHand::loadQuestionList(const QString& type) {
         items =
             LoadQuestionItems(CurrentDb(), type, comSection->currentText(), Combo2->currentText());
     } catch (const DbError& e) {
-        ShowErrorBox(DescribeDbFailure(e.text()));
+        ShowErrorBox(e.text());
         return;
     }
     QSet<qint64> keys;
@@ -229,7 +229,7 @@ void frmHand::storeChosenQuestions(const QString& type) {
     try {
         StoreHandPickedQuestions(CurrentDb(), Text1->text(), type, ids);
     } catch (const DbError& e) {
-        ShowErrorBox(DescribeDbFailure(e.text()));
+        ShowErrorBox(e.text());
     }
 }
 
@@ -243,7 +243,7 @@ void frmHand::discardPaper() {
         try {
             DeletePaper(CurrentDb(), Text1->text());
         } catch (const DbError& e) {
-            ShowErrorBox(DescribeDbFailure(e.text()));
+            ShowErrorBox(e.text());
             return;
         }
     }

@@ -72,13 +72,6 @@ QString ReadTypeQuota(const QString& type, const QString& countText, const QStri
     return {};
 }
 
-QString DescribeDbFailure(const QString& databaseText) {
-    if (databaseText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
-        databaseText.contains(QLatin1String("database is busy"), Qt::CaseInsensitive))
-        return QStringLiteral("数据库正被另一个程序长时间占用,本次没有写入任何数据,请稍后再试。");
-    return databaseText;
-}
-
 bool PaperExists(const clsCurrentDb& db, const QString& name) {
     return !db.OpenRecordset(
                   QStringLiteral("SELECT 1 FROM \"试卷\" WHERE \"试卷名称\" = ? LIMIT 1"), {name})
@@ -183,7 +176,7 @@ ComposeResult ComposeRandomPaper(const clsCurrentDb& db, const RandomPaperReques
             result = {ComposeOutcome::Composed, ComposedText(request.name), written};
         });
     } catch (const DbError& e) {
-        return {ComposeOutcome::Failed, DescribeDbFailure(e.text())};
+        return {ComposeOutcome::Failed, e.text()};
     }
     return result;
 }

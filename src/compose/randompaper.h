@@ -87,8 +87,4 @@ struct PaperSummary {
 // Every paper, in the order in which their first rows were written.
 QVector<PaperSummary> ListPapers(const clsCurrentDb& db);
 
-// The database's message for the user: a lock held too long by another copy of the program
-// is said in plain words instead of the engine's own text.
-QString DescribeDbFailure(const QString& databaseText);
-
 } // namespace juanzi

@@ -34,11 +34,11 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(statement))
-        throw DbError(query.lastError().text());
+        throw DbError(sqlengine::describeFailure(query.lastError().text()));
     for (const QVariant& value : params)
         query.addBindValue(value);
     if (!query.exec())
-        throw DbError(query.lastError().text());
+        throw DbError(sqlengine::describeFailure(query.lastError().text()));
     return query;
 }
 
@@ -98,7 +98,7 @@ Recordset clsCurrentDb::OpenRecordset(const QString& statement, const QVariantLi
         rs.rows_.push_back(std::move(row));
     }
     if (query.lastError().isValid())
-        throw DbError(query.lastError().text());
+        throw DbError(sqlengine::describeFailure(query.lastError().text()));
     return rs;
 }
 
@@ -130,7 +130,7 @@ void clsCurrentDb::InWriteTransaction(const std::function<void()>& body) const {
     if (!db.isOpen())
         throw DbError(QStringLiteral("数据库未打开"));
     if (!sqlengine::beginWrite(db, &error))
-        throw DbError(error);
+        throw DbError(sqlengine::describeFailure(error));
     try {
         body();
     } catch (...) {
@@ -140,7 +140,7 @@ void clsCurrentDb::InWriteTransaction(const std::function<void()>& body) const {
     if (!db.commit()) {
         const QString why = db.lastError().text();
         db.rollback();
-        throw DbError(why);
+        throw DbError(sqlengine::describeFailure(why));
     }
 }
 

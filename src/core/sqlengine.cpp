@@ -39,6 +39,13 @@ QString quoted(const QString& identifier) {
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
+QString describeFailure(const QString& databaseText) {
+    if (databaseText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
+        databaseText.contains(QLatin1String("database is busy"), Qt::CaseInsensitive))
+        return QStringLiteral("数据库正被另一个程序长时间占用,本次没有写入任何数据,请稍后再试。");
+    return databaseText;
+}
+
 QString randomOrder() {
     return QStringLiteral("random()");
 }

@@ -25,6 +25,10 @@ QString holdsExactly(const QString& column);
 // inside it (say, that a name is unused) still holds when the transaction commits.
 bool beginWrite(QSqlDatabase& db, QString* error);
 
+// The database's description of a failure, for the user: a lock that another copy of the
+// program held longer than the busy timeout is said in plain words.
+QString describeFailure(const QString& databaseText);
+
 // How long a statement waits for another copy's lock before it fails.
 constexpr int kBusyTimeoutMs = 10000;
 

@@ -45,7 +45,6 @@ private slots:
     void reopenPaper();
     void deletePaper();
     void listPapers();
-    void lockMessageIsPlain();
 };
 
 void TestRandomPaper::compose_data() {
@@ -319,12 +318,6 @@ void TestRandomPaper::listPapers() {
     QCOMPARE(papers[0].totalScore, 14);
     QCOMPARE(papers[1].name, QString("A"));
     QCOMPARE(papers[1].totalScore, 3);
-}
-
-void TestRandomPaper::lockMessageIsPlain() {
-    QVERIFY(
-        !DescribeDbFailure("database is locked Unable to begin transaction").contains("locked"));
-    QCOMPARE(DescribeDbFailure("no such table: 选择题"), QString("no such table: 选择题"));
 }
 
 QTEST_GUILESS_MAIN(TestRandomPaper)

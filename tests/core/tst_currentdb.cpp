@@ -2,6 +2,7 @@
 #include "core/questiontypes.h"
 #include "core/schema.h"
 #include "core/settings.h"
+#include "core/sqlengine.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -21,6 +22,7 @@ private slots:
     void schemaHasEightTablesWithDatabaseIds();
     void statementErrorsReachTheCaller();
     void writeTransactionIsAllOrNothing();
+    void lockHeldTooLongIsSaidInPlainWords();
 };
 
 void TestCurrentDb::createdAtFirstUseOnTheResolvedFile() {
@@ -144,6 +146,14 @@ void TestCurrentDb::writeTransactionIsAllOrNothing() {
     QCOMPARE(db.CountRecords("课程"), 0);
     db.InWriteTransaction(insert);
     QCOMPARE(db.CountRecords("课程"), 1);
+}
+
+void TestCurrentDb::lockHeldTooLongIsSaidInPlainWords() {
+    const QString plain =
+        sqlengine::describeFailure("database is locked Unable to begin transaction");
+    QVERIFY(!plain.contains("locked"));
+    QVERIFY(plain.contains("另一个程序"));
+    QCOMPARE(sqlengine::describeFailure("no such table: 选择题"), QString("no such table: 选择题"));
 }
 
 QTEST_GUILESS_MAIN(TestCurrentDb)
