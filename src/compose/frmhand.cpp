@@ -107,6 +107,8 @@ frmHand::frmHand(QWidget* parent)
     layout->addLayout(types);
     layout->addWidget(lvw, 1);
     setFixedSize(640, 480);
+    // Not made topmost like the other child windows, but opened over the main window.
+    CentreOnMainWindow(this);
 
     // Load: the course filter offers "全部" and every course; the difficulty "一般".
     comSection->addItem(AllCoursesText());

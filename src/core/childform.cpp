@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QScreen>
 #include <QTextEdit>
 #include <optional>
@@ -59,18 +58,7 @@ QWidget* MainWindow() {
     return nullptr;
 }
 
-void ReloadPaperList() {
-    if (QWidget* main = MainWindow())
-        QMetaObject::invokeMethod(main, "ListViewLoadData", Qt::DirectConnection);
-}
-
-QProgressBar* MainProgressBar() {
-    QWidget* main = MainWindow();
-    return main ? main->findChild<QProgressBar*>(QStringLiteral("pB")) : nullptr;
-}
-
-void InitChildForm(QWidget* window) {
-    SetTopMost(window, -1);
+void CentreOnMainWindow(QWidget* window) {
     QRect area;
     if (QWidget* main = MainWindow(); main && main != window)
         area = main->frameGeometry();
@@ -82,6 +70,11 @@ void InitChildForm(QWidget* window) {
         window->move(area.x() + area.width() / 2 - frame.width() / 2,
                      area.y() + area.height() / 2 - frame.height() / 2);
     }
+}
+
+void InitChildForm(QWidget* window) {
+    SetTopMost(window, -1);
+    CentreOnMainWindow(window);
     StampCaptions();
     for (QComboBox* combo : window->findChildren<QComboBox*>(QStringLiteral("comSection")))
         FillCourseCombo(combo);

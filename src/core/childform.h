@@ -2,7 +2,6 @@
 #include <QString>
 
 class QComboBox;
-class QProgressBar;
 class QWidget;
 
 namespace juanzi {
@@ -11,10 +10,9 @@ namespace juanzi {
 // named "frmMain" is used; with neither, child windows centre on the screen.
 void SetMainWindow(QWidget* window);
 QWidget* MainWindow();
-// Reloads the main window's paper list (its ListViewLoadData); nothing without one.
-void ReloadPaperList();
-// The main window's progress bar pB, which the document output drives; null without one.
-QProgressBar* MainProgressBar();
+// Moves the window so that its centre lies on the main window's centre (on the screen's
+// without a main window), keeping its size; a larger window extends beyond it.
+void CentreOnMainWindow(QWidget* window);
 
 // Set-up of a window opened from the main window: topmost, centred on the main window's
 // current rectangle (size kept), captions stamped, every combo box named comSection

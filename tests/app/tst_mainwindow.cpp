@@ -125,10 +125,8 @@ void TestMainWindow::listsPapersWithKeys() {
         QStringLiteral("INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", "
                        "\"题目编号\", \"题目分值\") VALUES ('新卷', '选择题', 1, 5)"));
     QCOMPARE(listed(main).size(), 3);
-    SetMainWindow(&main); // other windows reach the list and the bar through the core helpers
-    ReloadPaperList();
+    main.ListViewLoadData();
     QVERIFY(listed(main).contains(QStringLiteral("新卷")));
-    QCOMPARE(MainProgressBar(), main.progressBar());
 }
 
 void TestMainWindow::emptyDatabaseCommandsDoNothing() {
