@@ -1,5 +1,6 @@
 #include "frmmain.h"
 
+#include "compose/randompaper.h"
 #include "core/childform.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
@@ -27,7 +28,6 @@ namespace juanzi {
 
 namespace {
 
-const QString kNoRights = QStringLiteral("权限不足,无法完成此动作!");
 constexpr int kKeyRole = Qt::UserRole; // the item's key: "a" followed by the paper name
 
 // The ten items that carry a picture.
@@ -229,7 +229,7 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 
 void frmMain::mnuDel_Click() {
     if (!IsSuperAdmin()) {
-        ShowMsg(kNoRights, MsgInformation);
+        ShowNoRights();
         return;
     }
     const QString name = SelectedPaper();
@@ -239,7 +239,7 @@ void frmMain::mnuDel_Click() {
                 MsgYesNoAsk) == AnswerNo)
         return;
     try {
-        CurrentDb().ExeSql(QStringLiteral("DELETE FROM \"试卷\" WHERE \"试卷名称\" = ?"), {name});
+        DeletePaper(CurrentDb(), name);
     } catch (const DbError& e) {
         ShowErrorBox(e.text());
     }
@@ -276,7 +276,7 @@ void frmMain::mnuAnswer_Click() {
 
 void frmMain::menuUser_Click() {
     if (!IsSuperAdmin()) {
-        ShowMsg(kNoRights, MsgInformation);
+        ShowNoRights();
         return;
     }
     if (userWindowOpener_)

@@ -72,8 +72,6 @@ void Beep() {
         QApplication::beep();
 }
 
-const QString kNoRights = QStringLiteral("权限不足,无法完成此动作!");
-
 QString textOf(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
@@ -345,7 +343,7 @@ void frmRecordEditor::gridRowChosen(int row) {
 bool frmRecordEditor::rightsGranted() {
     if (CanEditData())
         return true;
-    ShowMsg(kNoRights, MsgInformation);
+    ShowNoRights();
     return false;
 }
 

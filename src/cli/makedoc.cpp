@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "compose/randompaper.h"
 #include "core/currentdb.h"
 #include "report/wordreport.h"
 
@@ -30,9 +31,7 @@ int RunMakeDoc(const QStringList& args) {
     }
     const QString paper = parser.value(QStringLiteral("paper"));
     try {
-        if (db->LookupFirstValue(
-                  QStringLiteral("SELECT COUNT(*) FROM \"试卷\" WHERE \"试卷名称\" = ?"), {paper})
-                .toInt() == 0) {
+        if (!PaperExists(*db, paper)) {
             PrintError(QStringLiteral("没有名为 \"%1\" 的试卷").arg(paper));
             return 1;
         }

@@ -19,9 +19,6 @@ namespace juanzi {
 
 namespace {
 
-const QString kRightsText = QStringLiteral("权限不足,无法完成此动作!");
-const QString kRequiredText = QStringLiteral("必填项,不允许为空!");
-
 // The type rows, top to bottom: type, count label, count box, score box.
 struct TypeRow {
     QString type;
@@ -157,14 +154,13 @@ void frmExam::loadPaper(const QString& name) {
 
 void frmExam::generate() {
     if (!CanEditData()) {
-        ShowMsg(kRightsText, MsgInformation);
+        ShowNoRights();
         return;
     }
     if (!CheckRequiredFields(this))
         return;
     if (comSection->currentText().isEmpty()) {
-        ShowMsg(kRequiredText, MsgInformation);
-        comSection->setFocus();
+        ReportMissingInput(comSection);
         return;
     }
     RandomPaperRequest request{usrExamName->Text(), comSection->currentText(), {}};
@@ -201,7 +197,7 @@ void frmExam::generate() {
 
 void frmExam::deletePaper() {
     if (!CanEditData()) {
-        ShowMsg(kRightsText, MsgInformation);
+        ShowNoRights();
         return;
     }
     const QString name = usrExamName->Text();

@@ -25,8 +25,6 @@ namespace juanzi {
 
 namespace {
 
-const QString kRightsText = QStringLiteral("权限不足,无法完成此动作!");
-
 // The list item's key is "a" followed by the question's ID.
 constexpr int kKeyRole = Qt::UserRole;
 
@@ -225,7 +223,7 @@ void frmHand::storeChosenQuestions(const QString& type) {
     if (ids.isEmpty())
         return;
     if (!CanEditData()) {
-        ShowMsg(kRightsText, MsgInformation);
+        ShowNoRights();
         return;
     }
     try {
@@ -239,7 +237,7 @@ void frmHand::discardPaper() {
     // Only a name this window accepted (locked) holds rows that are its own work.
     if (!Text1->isEnabled() && !Text1->text().trimmed().isEmpty()) {
         if (!CanEditData()) {
-            ShowMsg(kRightsText, MsgInformation);
+            ShowNoRights();
             return;
         }
         try {

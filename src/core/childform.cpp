@@ -102,6 +102,11 @@ QString Tag(const QWidget* control) {
     return control->property("Tag").toString();
 }
 
+void ReportMissingInput(QWidget* control) {
+    ShowMsg(QStringLiteral("必填项,不允许为空!"), MsgInformation);
+    control->setFocus(Qt::OtherFocusReason);
+}
+
 bool CheckRequiredFields(QWidget* window) {
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (Tag(w) != QLatin1String("1"))
@@ -109,8 +114,7 @@ bool CheckRequiredFields(QWidget* window) {
         const std::optional<QString> text = textBoxText(w);
         if (!text || !text->isEmpty())
             continue;
-        ShowMsg(QStringLiteral("必填项,不允许为空!"), MsgInformation);
-        w->setFocus(Qt::OtherFocusReason);
+        ReportMissingInput(w);
         return false;
     }
     return true;

@@ -27,6 +27,9 @@ void FillCourseCombo(QComboBox* combo);
 void SetTag(QWidget* control, const QString& tag);
 QString Tag(const QWidget* control);
 
+// Shows "必填项,不允许为空!" and gives the empty required input the focus.
+void ReportMissingInput(QWidget* control);
+
 // Goes through the window's controls in creation order; at the first text box or UsrText
 // tagged "1" whose text is empty, shows "必填项,不允许为空!", focuses it and returns
 // false. Combo boxes are never tested. A text of blanks counts as filled.

@@ -1,5 +1,7 @@
 #include "globals.h"
 
+#include "messageservice.h"
+
 namespace juanzi {
 
 bool LoginOk = false;
@@ -12,6 +14,10 @@ bool CanEditData() {
 
 bool IsSuperAdmin() {
     return CurrentUserLevel.trimmed().toInt() == 1;
+}
+
+void ShowNoRights() {
+    ShowMsg(QStringLiteral("权限不足,无法完成此动作!"), MsgInformation);
 }
 
 } // namespace juanzi

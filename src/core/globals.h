@@ -12,4 +12,7 @@ extern QString SelectedPaperName; // non-empty only while a double-click opens a
 bool CanEditData();
 bool IsSuperAdmin();
 
+// The refusal of an action the user's level does not allow: "权限不足,无法完成此动作!".
+void ShowNoRights();
+
 } // namespace juanzi

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/windowhelpers.h"
 #include "password.h"
+#include "userstore.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -180,8 +181,7 @@ frmLogin::Check frmLogin::checkUser() {
         return Check::Refused;
     }
     if (!hashed)
-        db.ExeSql(QStringLiteral("UPDATE \"tblUser\" SET \"Password\" = ? WHERE \"ID\" = ?"),
-                  {HashPassword(typed), rows.value(0, QStringLiteral("ID"))});
+        SetUserPassword(db, rows.value(0, QStringLiteral("ID")), typed);
     LoginOk = true;
     CurrentUserLevel = QString::number(levelNumber);
     return Check::Success;

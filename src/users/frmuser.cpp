@@ -27,8 +27,6 @@ namespace juanzi {
 
 namespace {
 
-const QString kNoRights = QStringLiteral("权限不足,无法完成此动作!");
-
 // The password cell's editor hides what is typed.
 class PasswordDelegate : public QStyledItemDelegate {
 public:
@@ -181,7 +179,7 @@ bool frmUser::Load() {
 bool frmUser::rightsGranted() {
     if (IsSuperAdmin())
         return true;
-    ShowMsg(kNoRights, MsgInformation);
+    ShowNoRights();
     return false;
 }
 
@@ -317,7 +315,7 @@ void frmUser::closeEvent(QCloseEvent* event) {
 
 void ShowUserWindow(QWidget* parent) {
     if (!IsSuperAdmin()) {
-        ShowMsg(kNoRights, MsgInformation);
+        ShowNoRights();
         return;
     }
     frmUser window(parent);

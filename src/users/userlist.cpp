@@ -83,7 +83,6 @@ bool UserListModel::setData(const QModelIndex& index, const QVariant& value, int
         return false;
     }
     emit dataChanged(index, index);
-    emit passwordChanged(row.name);
     return true;
 }
 

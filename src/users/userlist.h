@@ -34,8 +34,6 @@ public:
 signals:
     // A password could not be stored; the text says why.
     void writeFailed(const QString& description);
-    // A user's password was stored.
-    void passwordChanged(const QString& userName);
 
 private:
     struct Row {
