@@ -19,5 +19,9 @@ int RunMakeDoc(const QStringList& args);
 // Messages for the user of the tool; errors go to standard error.
 void PrintOut(const QString& text);
 void PrintError(const QString& text);
+// A name as one line of the tool's output: control characters, line and paragraph
+// separators and the backslash written as escapes (\n, \t, \x1b, \u2028, \\), so that a
+// name can neither break the one-line-per-item form nor steer a terminal.
+QString Printable(const QString& name);
 
 } // namespace juanzi::cli

@@ -98,7 +98,7 @@ int RunPapers(const QStringList& args) {
         QString text = QStringLiteral("试卷名称\t") + QuestionTypes().join(QLatin1Char('\t')) +
                        QStringLiteral("\t总分\n");
         for (const PaperSummary& paper : ListPapers(*db)) {
-            text += paper.name;
+            text += Printable(paper.name);
             for (const QString& type : QuestionTypes())
                 text += QLatin1Char('\t') + QString::number(paper.counts.value(type));
             text += QLatin1Char('\t') + QString::number(paper.totalScore) + QLatin1Char('\n');

@@ -32,7 +32,7 @@ int RunMakeDoc(const QStringList& args) {
     const QString paper = parser.value(QStringLiteral("paper"));
     try {
         if (!PaperExists(*db, paper)) {
-            PrintError(QStringLiteral("没有名为 \"%1\" 的试卷").arg(paper));
+            PrintError(QStringLiteral("没有名为 \"%1\" 的试卷").arg(Printable(paper)));
             return 1;
         }
     } catch (const DbError& e) {

@@ -206,15 +206,19 @@ int DeletePaper(const clsCurrentDb& db, const QString& name) {
 }
 
 QVector<PaperSummary> ListPapers(const clsCurrentDb& db) {
+    // The database groups the names (its own comparison, which folds ASCII letters only);
+    // each paper is then told apart by the first ID among its rows.
     const Recordset rs = db.OpenRecordset(QStringLiteral(
-        "SELECT \"试卷名称\", \"题目类型\", count(*), total(\"题目分值\"), min(\"ID\") AS first "
-        "FROM \"试卷\" GROUP BY \"试卷名称\", \"题目类型\" ORDER BY min(first) "
-        "OVER (PARTITION BY \"试卷名称\"), first"));
+        "SELECT \"试卷名称\", \"题目类型\", count(*), total(\"题目分值\"), min(\"ID\") AS first, "
+        "min(min(\"ID\")) OVER (PARTITION BY \"试卷名称\") AS paper "
+        "FROM \"试卷\" GROUP BY \"试卷名称\", \"题目类型\" ORDER BY paper, first"));
     QVector<PaperSummary> papers;
+    QVariant current;
     for (int row = 0; row < rs.RecordCount(); ++row) {
-        const QString name = rs.value(row, 0).toString();
-        if (papers.isEmpty() || papers.last().name.compare(name, Qt::CaseInsensitive) != 0)
-            papers.push_back({name, {}, 0});
+        if (papers.isEmpty() || rs.value(row, 5) != current) {
+            current = rs.value(row, 5);
+            papers.push_back({rs.value(row, 0).toString(), {}, 0});
+        }
         papers.last().counts[rs.value(row, 1).toString()] += rs.value(row, 2).toInt();
         papers.last().totalScore += qint64(rs.value(row, 3).toDouble());
     }

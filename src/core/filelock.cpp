@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -67,6 +68,28 @@ bool IsFileLocked(const QString& path) {
         fstat(fd, &st) == 0 && (lockedElsewhere(fd) || openedElsewhere(st.st_dev, st.st_ino));
     ::close(fd);
     return held;
+}
+
+OwnRunLock::OwnRunLock(const QString& folder) {
+    fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        return;
+    // flock locks belong to the open file description, so two runs in one process wait
+    // for each other too.
+    for (int waited = 0; waited < 60000; waited += 20) {
+        if (flock(fd_, LOCK_EX | LOCK_NB) == 0)
+            return;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            break;
+        QThread::msleep(20);
+    }
+    ::close(fd_);
+    fd_ = -1;
+}
+
+OwnRunLock::~OwnRunLock() {
+    if (fd_ >= 0)
+        ::close(fd_); // releases the lock
 }
 
 } // namespace juanzi

@@ -8,6 +8,7 @@
 #include "core/filelock.h"
 #include "core/messageservice.h"
 #include "core/questiontypes.h"
+#include "core/savefile.h"
 #include "core/settings.h"
 #include "core/sqlengine.h"
 
@@ -16,8 +17,9 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <array>
+#include <optional>
+#include <sys/stat.h>
 
 namespace juanzi {
 
@@ -260,9 +262,18 @@ private:
 };
 
 void writeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ReportFailure(QStringLiteral("无法写入文件 %1: %2").arg(path, file.errorString()));
+    const QString failure = SaveFileWhole(path, bytes);
+    if (!failure.isEmpty())
+        throw ReportFailure(failure);
+}
+
+// Whether two paths name one file (also through links or other spellings of the path).
+bool sameFile(const QString& a, const QString& b) {
+    struct stat first {};
+    struct stat second {};
+    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 } // namespace
@@ -307,6 +318,15 @@ ReportOutcome MakeWordReport(const clsCurrentDb& db, const QString& PaperName,
     const bool defaultTarget = hooks.outputPath.isEmpty();
     const QString target =
         defaultTarget ? AppFolder() + QStringLiteral("temp.docx") : hooks.outputPath;
+    if (sameFile(target, db.path())) {
+        ShowErrorBox(
+            QStringLiteral("文档不能写到题库数据库文件 %1 上,请换一个文件名。").arg(target));
+        return ReportOutcome::Failed;
+    }
+    // Our own runs on temp.docx one after another: the lock test then sees other programs only.
+    std::optional<OwnRunLock> ownRun;
+    if (defaultTarget)
+        ownRun.emplace(AppFolder());
     if (defaultTarget && IsFileLocked(target)) {
         ShowMsg(QStringLiteral("请先关闭前一个生成的模板"), MsgInformation);
         if (hooks.showProgress)
@@ -320,7 +340,10 @@ ReportOutcome MakeWordReport(const clsCurrentDb& db, const QString& PaperName,
             throw ReportFailure(QStringLiteral("无法读取模板 %1: %2")
                                     .arg(templatePath, templateFile.errorString()));
         const QByteArray templateBytes = templateFile.readAll();
-        writeFile(target, templateBytes);
+        // temp.docx holds the template copy while the document is built (and after a
+        // failure); a file named by the caller is replaced only by the finished document.
+        if (defaultTarget)
+            writeFile(target, templateBytes);
         ReportBuilder builder(db, PaperName, IsAnswerMode(AnswerMode), hooks);
         writeFile(target, builder.build(templateBytes, templatePath));
     } catch (const ReportFailure& e) {
@@ -333,6 +356,7 @@ ReportOutcome MakeWordReport(const clsCurrentDb& db, const QString& PaperName,
         ShowErrorBox(QString::fromLocal8Bit(e.what()));
         return ReportOutcome::Failed;
     }
+    ownRun.reset();
     if (hooks.showProgress)
         hooks.showProgress(false);
     if (hooks.openDocument && !hooks.openDocument(target))

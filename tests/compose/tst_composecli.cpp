@@ -40,6 +40,7 @@ void TestComposeCli::run_data() {
     QTest::newRow("papers") << QStringList{"papers", "--db", "DB"} << 0
                             << "试卷名称\t选择题\t填空题\t简答题\t设计题\t计算题\t总分\n"
                                "Midterm\t2\t0\t0\t0\t0\t14\n"
+                               "Two\\nlines\\tand \\x1b[31m\\\\\t1\t0\t0\t0\t0\t3\n"
                             << "";
 }
 
@@ -54,6 +55,7 @@ void TestComposeCli::run() {
     addQuestions(CurrentDb(), kCalculation, "数学", 1);
     addPaperRow(CurrentDb(), "Midterm", kChoice, 1, 7, "数学");
     addPaperRow(CurrentDb(), "Midterm", kChoice, 2, 7, "数学");
+    addPaperRow(CurrentDb(), "Two\nlines\tand \x1b[31m\\", kChoice, 1, 3, "数学");
     args.replaceInStrings(QRegularExpression("^DB$"), path);
 
     QProcess cli;

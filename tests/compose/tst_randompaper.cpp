@@ -310,14 +310,21 @@ void TestRandomPaper::listPapers() {
     addPaperRow(db, "A", kFillIn, 1, 3, "数学");
     addPaperRow(db, "b", kDesign, 1, 10, "数学");
     addPaperRow(db, "B", kChoice, 2, 2, "数学");
+    // The database folds ASCII letters only: "é" and "É" are two papers.
+    addPaperRow(db, "é", kChoice, 1, 4, "数学");
+    addPaperRow(db, "É", kChoice, 2, 5, "数学");
     const QVector<PaperSummary> papers = ListPapers(db);
-    QCOMPARE(papers.size(), 2);
+    QCOMPARE(papers.size(), 4);
     QCOMPARE(papers[0].name, QString("B"));
     QCOMPARE(papers[0].counts.value(kChoice), 2);
     QCOMPARE(papers[0].counts.value(kDesign), 1);
     QCOMPARE(papers[0].totalScore, 14);
     QCOMPARE(papers[1].name, QString("A"));
     QCOMPARE(papers[1].totalScore, 3);
+    QCOMPARE(papers[2].name, QString("é"));
+    QCOMPARE(papers[2].totalScore, 4);
+    QCOMPARE(papers[3].name, QString("É"));
+    QCOMPARE(papers[3].totalScore, 5);
 }
 
 QTEST_GUILESS_MAIN(TestRandomPaper)

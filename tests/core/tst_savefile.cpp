@@ -1,4 +1,5 @@
 #include "core/savefile.h"
+#include "support/files.h"
 #include "support/fulldisk.h"
 
 #include <QDir>
@@ -8,17 +9,6 @@
 
 using namespace juanzi;
 using namespace juanzi::test;
-
-namespace {
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-bool writePlain(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-} // namespace
 
 class TestSaveFile : public QObject {
     Q_OBJECT
@@ -33,17 +23,17 @@ void TestSaveFile::replacesWholeKeepingPermissionsAndLinks() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.ini"));
     QVERIFY(SaveFileWhole(path, "first").isEmpty());
-    QCOMPARE(readFile(path), QByteArray("first"));
+    QCOMPARE(ReadFileBytes(path), QByteArray("first"));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     QVERIFY(SaveFileWhole(path, "second").isEmpty());
-    QCOMPARE(readFile(path), QByteArray("second"));
-    QCOMPARE(QFile::permissions(path) & 0x0fff, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(ReadFileBytes(path), QByteArray("second"));
+    QCOMPARE(QFile::permissions(path) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
 
     const QString link = dir.filePath(QStringLiteral("link.ini"));
     QVERIFY(QFile::link(path, link));
     QVERIFY(SaveFileWhole(link, "through the link").isEmpty());
     QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(readFile(path), QByteArray("through the link"));
+    QCOMPARE(ReadFileBytes(path), QByteArray("through the link"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
@@ -59,17 +49,17 @@ void TestSaveFile::fullDiskKeepsOldFileAndSaysSo() {
     if (!disk.isMounted())
         QSKIP(qPrintable(disk.whyNot()));
     const QString path = disk.folder() + QStringLiteral("temp.docx");
-    QVERIFY(writePlain(path, "old document"));
+    QVERIFY(WriteFileBytes(path, "old document"));
     disk.fill();
     const QString error = SaveFileWhole(path, QByteArray(size, 'n'));
     QVERIFY(error.contains(QStringLiteral("磁盘已满")));
     QVERIFY(error.contains(path));
-    QCOMPARE(readFile(path), QByteArray("old document"));
+    QCOMPARE(ReadFileBytes(path), QByteArray("old document"));
     QCOMPARE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral(".filler"), QStringLiteral("temp.docx")}));
     disk.release();
     QVERIFY(SaveFileWhole(path, QByteArray(size, 'n')).isEmpty());
-    QCOMPARE(readFile(path), QByteArray(size, 'n'));
+    QCOMPARE(ReadFileBytes(path), QByteArray(size, 'n'));
 }
 
 void TestSaveFile::missingFolderIsReported() {

@@ -1,0 +1,12 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace juanzi::test {
+
+// The whole content of a file; empty when it cannot be read.
+QByteArray ReadFileBytes(const QString& path);
+// Writes a file plainly (no replace in one step): for setting up fixtures.
+bool WriteFileBytes(const QString& path, const QByteArray& bytes);
+
+} // namespace juanzi::test
