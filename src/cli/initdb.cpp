@@ -3,6 +3,7 @@
 #include "core/currentdb.h"
 #include "core/databasefile.h"
 #include "core/demobank.h"
+#include "users/password.h"
 #include "users/userstore.h"
 
 #include <QCommandLineParser>
@@ -68,6 +69,10 @@ int RunInitDb(const QStringList& args) {
         PrintError(QStringLiteral("管理员名称不能为空"));
         return 2;
     }
+    if (const QString problem = UserNameProblem(admin); !problem.isEmpty()) {
+        PrintError(problem);
+        return 2;
+    }
     if (QFile::exists(path)) {
         PrintError(QStringLiteral("文件已存在,不会覆盖: %1").arg(path));
         return 1;
@@ -90,6 +95,13 @@ int RunInitDb(const QStringList& args) {
     if (password.isEmpty()) {
         PrintError(QStringLiteral("密码不能为空"));
         return 1;
+    }
+    if (password.size() > kMaxPasswordLength) {
+        // The login box would never take it.
+        PrintError(QStringLiteral("密码太长: 最多 %1 个字符,输入的有 %2 个。")
+                       .arg(kMaxPasswordLength)
+                       .arg(password.size()));
+        return 2;
     }
 
     QString error;

@@ -47,8 +47,8 @@ QString ReadIniValue(const QString& key, const QString& defaultValue, const QStr
     return value.isEmpty() ? defaultValue : value;
 }
 
-void WriteIniValue(const QString& key, const QString& value, const QString& file) {
-    IniFile(settingsFile(file)).setValue(kSection, key, value);
+QString WriteIniValue(const QString& key, const QString& value, const QString& file) {
+    return IniFile(settingsFile(file)).setValue(kSection, key, value);
 }
 
 QString ExampleDatabasePath() {
@@ -76,7 +76,9 @@ QString ResolveDatabasePath() {
         if (isExistingFile(answer))
             break;
     }
-    WriteIniValue(QStringLiteral("DataBaseFilePath"), answer);
+    const QString error = WriteIniValue(QStringLiteral("DataBaseFilePath"), answer);
+    if (!error.isEmpty())
+        ShowErrorBox(error); // the path still serves this run
     return answer;
 }
 

@@ -12,12 +12,14 @@ void SetAppFolder(const QString& folder);
 // the program folder); `defaultValue` when the value is empty. Values come back whole.
 QString ReadIniValue(const QString& key, const QString& defaultValue = {},
                      const QString& file = {});
-// Writes key=value in section "UserDefault"; a failed write is not reported.
-void WriteIniValue(const QString& key, const QString& value, const QString& file = {});
+// Writes key=value in section "UserDefault". Empty text on success, else the Chinese
+// description of the failure (the file then stays as it was).
+QString WriteIniValue(const QString& key, const QString& value, const QString& file = {});
 
 // The full path of an existing database file: Data.mdb beside the program, else the
-// remembered DataBaseFilePath, else a path the user types (asked until one exists).
-// An empty answer ends the program; the result is then empty.
+// remembered DataBaseFilePath, else a path the user types (asked until one exists, then
+// remembered; a failure to remember it is shown in the plain error box). An empty answer
+// ends the program; the result is then empty.
 QString ResolveDatabasePath();
 
 // The path offered in the input box when there is no previous answer.

@@ -61,6 +61,7 @@ frmLogin::frmLogin(QWidget* parent)
     TxtUser_->setObjectName(QStringLiteral("TxtUser"));
     txtPws_->setObjectName(QStringLiteral("txtPws"));
     txtPws_->setEchoMode(QLineEdit::Password);
+    txtPws_->setMaxLength(kMaxPasswordLength);
     txtPws_->installEventFilter(this);
     IsBOK_->setObjectName(QStringLiteral("IsBOK"));
     IsBCancel_->setObjectName(QStringLiteral("IsBCancel"));
@@ -171,6 +172,10 @@ frmLogin::Check frmLogin::checkUser() {
     const QString storedText = stored.toString();
     const QString typed = txtPws_->text();
     const bool hashed = IsHashedPassword(storedText);
+    if (hashed && !HashCostsAcceptable(storedText)) {
+        ShowMsg(QStringLiteral("该用户的密码数据已损坏,请与管理员联系!"), MsgInformation);
+        return Check::Refused;
+    }
     if (hashed ? !VerifyPassword(typed, storedText) : storedText != typed)
         return Check::Failed;
     const QVariant level = rows.value(0, QStringLiteral("UserLevel"));
@@ -188,6 +193,14 @@ frmLogin::Check frmLogin::checkUser() {
 }
 
 void frmLogin::IsBOK_Click() {
+    // A name no user can have is refused before the database is asked; not counted.
+    const QString nameProblem = UserNameProblem(TxtUser_->text());
+    if (!nameProblem.isEmpty()) {
+        ShowMsg(nameProblem, MsgInformation);
+        TxtUser_->setFocus();
+        TxtUser_->selectAll();
+        return;
+    }
     Check result;
     try {
         result = checkUser();
@@ -234,7 +247,9 @@ void frmLogin::IsBCancel_Click() {
 void frmLogin::Form_Unload() {
     if (!LoginOk)
         return;
-    WriteIniValue(QStringLiteral("UserName"), TxtUser_->text());
+    const QString error = WriteIniValue(QStringLiteral("UserName"), TxtUser_->text());
+    if (!error.isEmpty())
+        ShowErrorBox(error); // the login stands; only the name is not remembered
     emit succeeded();
 }
 

@@ -4,6 +4,7 @@
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/messageservice.h"
+#include "password.h"
 #include "userlist.h"
 #include "userstore.h"
 
@@ -34,8 +35,10 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->setEchoMode(QLineEdit::Password);
+            line->setMaxLength(kMaxPasswordLength);
+        }
         return editor;
     }
 };
@@ -93,6 +96,7 @@ frmUser::frmUser(QWidget* parent)
         txtPws1_[i] = new QLineEdit(Frame1);
         txtPws1_[i]->setObjectName(QStringLiteral("txtPws1_%1").arg(i));
         txtPws1_[i]->setEchoMode(QLineEdit::Password);
+        txtPws1_[i]->setMaxLength(kMaxPasswordLength);
         SetTag(txtPws1_[i], QStringLiteral("1"));
         txtPws1_[i]->installEventFilter(this);
         inputs->addWidget(txtPws1_[i], i + 1, 1);
@@ -231,20 +235,22 @@ void frmUser::levelTest() {
 void frmUser::nameTest() {
     if (closing_)
         return;
-    nameAccepted_ = true;
-    bool exists = false;
+    nameAccepted_ = false;
+    const QString name = UsrUserName_->text();
+    QString refusal = UserNameProblem(name);
     try {
-        exists = UserNameExists(CurrentDb(), UsrUserName_->text());
+        if (refusal.isEmpty() && UserNameExists(CurrentDb(), name))
+            refusal = QStringLiteral("库里已经有改用名,请输入新的用户名称!");
     } catch (const DbError& e) {
         ShowErrorBox(e.text());
-        nameAccepted_ = false;
         return;
     }
-    if (exists) {
-        ShowMsg(QStringLiteral("库里已经有改用名,请输入新的用户名称!"), MsgInformation);
+    if (!refusal.isEmpty()) {
+        ShowMsg(refusal, MsgInformation);
         UsrUserName_->setFocus(Qt::OtherFocusReason);
-        nameAccepted_ = false;
+        return;
     }
+    nameAccepted_ = true;
 }
 
 void frmUser::IsBAddUser_Click() {

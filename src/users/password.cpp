@@ -1,5 +1,6 @@
 #include "password.h"
 
+#include <QRegularExpression>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -8,6 +9,15 @@ namespace juanzi {
 namespace {
 
 bool minimalCost = false;
+
+// Bounds on the costs of a stored hash. Ours use libsodium's interactive limits (64 MiB,
+// 2 passes, 1 lane). Allowed: up to libsodium's "moderate" memory (256 MiB) and its
+// "sensitive" pass count (4), and a few lanes as other Argon2 tools write them (each lane
+// costs at least 8 KiB of memory and is run in turn). The worst allowed hash takes about a
+// second here; anything beyond is refused unread.
+constexpr quint64 kMaxMemoryKiB = crypto_pwhash_MEMLIMIT_MODERATE / 1024;
+constexpr quint64 kMaxPasses = crypto_pwhash_OPSLIMIT_SENSITIVE;
+constexpr quint64 kMaxLanes = 4;
 
 void initSodium() {
     static const bool ready = sodium_init() >= 0;
@@ -31,7 +41,7 @@ QString HashPassword(const QString& password) {
 }
 
 bool VerifyPassword(const QString& password, const QString& storedHash) {
-    if (!IsHashedPassword(storedHash))
+    if (!IsHashedPassword(storedHash) || !HashCostsAcceptable(storedHash))
         return false;
     initSodium();
     const QByteArray plain = password.toUtf8();
@@ -42,6 +52,21 @@ bool VerifyPassword(const QString& password, const QString& storedHash) {
 
 bool IsHashedPassword(const QString& stored) {
     return stored.startsWith(QLatin1String("$argon2id$"));
+}
+
+bool HashCostsAcceptable(const QString& storedHash) {
+    // "$argon2id$v=19$m=65536,t=2,p=1$salt$hash"; the version field may be missing.
+    static const QRegularExpression costs(
+        QStringLiteral("^\\$argon2id\\$(?:v=\\d+\\$)?m=(\\d+),t=(\\d+),p=(\\d+)\\$"));
+    const QRegularExpressionMatch match = costs.match(storedHash);
+    if (!match.hasMatch())
+        return false;
+    const auto withinBound = [&](int field, quint64 bound) {
+        bool ok = false;
+        const quint64 number = match.capturedView(field).toULongLong(&ok);
+        return ok && number <= bound;
+    };
+    return withinBound(1, kMaxMemoryKiB) && withinBound(2, kMaxPasses) && withinBound(3, kMaxLanes);
 }
 
 void UseMinimalPasswordCostForTests() {

@@ -5,6 +5,16 @@
 
 namespace juanzi {
 
+QString UserNameProblem(const QString& name) {
+    for (const QChar c : name) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            return QStringLiteral("用户名不能含有换行符、制表符等控制字符,请重新输入!");
+    }
+    return {};
+}
+
 void AddUser(const clsCurrentDb& db, const QString& name, const QString& password, int level) {
     db.ExeSql(QStringLiteral("INSERT INTO \"tblUser\" (\"UserName\", \"Password\", \"UserLevel\", "
                              "\"userID\") VALUES (?, ?, ?, ?)"),

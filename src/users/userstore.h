@@ -6,6 +6,11 @@ namespace juanzi {
 
 class clsCurrentDb;
 
+// Empty for a name that may be stored; else the message refusing it: a name holding a
+// control character (line break, tab, NUL …) or a line separator is refused wherever a
+// name is typed, as it would break the lines of the settings file and of every list.
+QString UserNameProblem(const QString& name);
+
 // Adds a user with the hashed form of the password; userID repeats the level.
 void AddUser(const clsCurrentDb& db, const QString& name, const QString& password, int level);
 

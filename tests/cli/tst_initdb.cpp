@@ -43,6 +43,9 @@ private slots:
     void demoDatabaseHasEveryTableAndEnoughQuestions();
     void passwordGeneratedWithoutTerminalIsPrintedOnce();
     void existingFileIsNeverOverwritten();
+    void badAdminOrPasswordWritesNothing_data();
+    void badAdminOrPasswordWritesNothing();
+    void longestPasswordIsAccepted();
     void helpListsTheCommand();
 };
 
@@ -116,6 +119,42 @@ void TestInitDb::existingFileIsNeverOverwritten() {
     QVERIFY(run.err.contains("不会覆盖"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("keep me"));
+}
+
+void TestInitDb::badAdminOrPasswordWritesNothing_data() {
+    QTest::addColumn<QString>("admin");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("line break in the name")
+        << "admin\nDataBaseFilePath=/tmp/x.mdb" << QByteArray("pw\n") << "控制字符";
+    QTest::newRow("tab in the name") << "ad\tmin" << QByteArray("pw\n") << "控制字符";
+    QTest::newRow("password the login box cannot take") << "admin" << QByteArray(40000, 'p') + '\n'
+                                                        << "密码太长";
+    QTest::newRow("one character too long")
+        << "admin" << QByteArray(kMaxPasswordLength + 1, 'p') + '\n'
+        << "密码太长";
+}
+
+void TestInitDb::badAdminOrPasswordWritesNothing() {
+    QFETCH(QString, admin);
+    QFETCH(QByteArray, password);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Data.mdb");
+    const CliRun run = runCli({"init-db", path, "--admin", admin, "--password-stdin"}, password);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestInitDb::longestPasswordIsAccepted() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Data.mdb");
+    const QString longest(kMaxPasswordLength, QChar(0x5BC6)); // 密, three bytes in UTF-8
+    const CliRun run = runCli({"init-db", path, "--password-stdin"}, longest.toUtf8() + '\n');
+    QCOMPARE(run.exitCode, 0);
+    auto db = openDb(path);
+    QVERIFY(VerifyPassword(longest, db->LookupFirstValue("SELECT \"Password\" FROM \"tblUser\"")));
 }
 
 void TestInitDb::helpListsTheCommand() {

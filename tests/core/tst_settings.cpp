@@ -1,7 +1,9 @@
 #include "core/settings.h"
+#include "support/fulldisk.h"
 #include "support/testenv.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace juanzi;
@@ -27,6 +29,11 @@ private slots:
     void readsMissingAsEmptyOrDefault();
     void writeCreatesFileAndSectionKeepingOtherLines();
     void longValueReadsBackWhole();
+    void rewriteKeepsEveryOtherByte_data();
+    void rewriteKeepsEveryOtherByte();
+    void lineBreakOrNulIsRefused_data();
+    void lineBreakOrNulIsRefused();
+    void fullDiskKeepsSettingsFileAndSaysSo();
     void dataMdbBesideProgramWins();
     void rememberedPathIsUsed();
     void stalePathOffersExampleAndStoresTrimmedAnswer();
@@ -93,6 +100,102 @@ void TestSettings::longValueReadsBackWhole() {
     const QString path = "/srv/共享/" + QString(300, QLatin1Char('d')) + "/Data.mdb";
     WriteIniValue("DataBaseFilePath", path);
     QCOMPARE(ReadIniValue("DataBaseFilePath"), path);
+}
+
+void TestSettings::rewriteKeepsEveryOtherByte_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("value"); // written as UserName
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("byte-order mark and CRLF kept")
+        << QByteArray("\xEF\xBB\xBF[UserDefault]\r\nUserName=x\r\nDataBaseFilePath=/a\r\n") << "张"
+        << QByteArray("\xEF\xBB\xBF[UserDefault]\r\nUserName=张\r\nDataBaseFilePath=/a\r\n");
+    QTest::newRow("key added with the file's CRLF")
+        << QByteArray("[UserDefault]\r\nA=1\r\n\r\n[Other]\r\nB=2\r\n") << "y"
+        << QByteArray("[UserDefault]\r\nA=1\r\nUserName=y\r\n\r\n[Other]\r\nB=2\r\n");
+    QTest::newRow("section added with the file's CRLF")
+        << QByteArray("[Other]\r\nB=2\r\n") << "y"
+        << QByteArray("[Other]\r\nB=2\r\n[UserDefault]\r\nUserName=y\r\n");
+    QTest::newRow("each line keeps its own end")
+        << QByteArray("[UserDefault]\nUserName=x\r\nA=1\n") << "y"
+        << QByteArray("[UserDefault]\nUserName=y\r\nA=1\n");
+    QTest::newRow("bytes that are not UTF-8 kept")
+        << QByteArray("; \xD6\xD0\xCE\xC4\n[UserDefault]\nPath=\xB9\xB2\xCF\xED\xFF\nUserName=x\n")
+        << "y"
+        << QByteArray("; \xD6\xD0\xCE\xC4\n[UserDefault]\nPath=\xB9\xB2\xCF\xED\xFF\nUserName=y\n");
+    QTest::newRow("last line without an end, replaced")
+        << QByteArray("[UserDefault]\r\nUserName=x") << "y"
+        << QByteArray("[UserDefault]\r\nUserName=y");
+    QTest::newRow("last line without an end, key added")
+        << QByteArray("[UserDefault]\r\nA=1") << "y"
+        << QByteArray("[UserDefault]\r\nA=1\r\nUserName=y\r\n");
+    QTest::newRow("byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << "y"
+                                           << QByteArray("\xEF\xBB\xBF[UserDefault]\nUserName=y\n");
+}
+
+void TestSettings::rewriteKeepsEveryOtherByte() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    TestEnvironment env;
+    const QString ini = env.folder() + "UserDefault.ini";
+    writeFile(ini, before);
+    QCOMPARE(WriteIniValue("UserName", value), QString());
+    QCOMPARE(readFile(ini), after);
+    QCOMPARE(ReadIniValue("UserName"), value);
+}
+
+void TestSettings::lineBreakOrNulIsRefused_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("line feed adding a line") << "UserName"
+                                             << "x\nDataBaseFilePath=/tmp/evil.mdb";
+    QTest::newRow("carriage return") << "UserName"
+                                     << "x\rDataBaseFilePath=/tmp/evil.mdb";
+    QTest::newRow("NUL") << "UserName" << QString("x") + QChar(0) + "y";
+    QTest::newRow("line break in the key") << "User\nName"
+                                           << "x";
+}
+
+void TestSettings::lineBreakOrNulIsRefused() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    TestEnvironment env;
+    const QString ini = env.folder() + "UserDefault.ini";
+    const QByteArray before("[UserDefault]\nUserName=old\n");
+    writeFile(ini, before);
+    const QString error = WriteIniValue(key, value);
+    QVERIFY(error.contains(ini));
+    QCOMPARE(readFile(ini), before);
+    QCOMPARE(ReadIniValue("DataBaseFilePath"), QString());
+}
+
+// Both writes of the settings file on a full disk: the old file stays whole and the
+// failure names it; the path typed at the prompt still serves this run.
+void TestSettings::fullDiskKeepsSettingsFileAndSaysSo() {
+    TestEnvironment env;
+    FullDisk disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath("real.mdb");
+    writeFile(real, "x");
+    SetAppFolder(disk.folder());
+    const QString ini = disk.folder() + "UserDefault.ini";
+    const QByteArray before("[UserDefault]\nDataBaseFilePath=/gone/Data.mdb\nUserName=admin\n");
+    writeFile(ini, before);
+    disk.fill();
+
+    const QString error = WriteIniValue("UserName", "王老师");
+    QVERIFY(error.contains("磁盘已满"));
+    QVERIFY(error.contains(ini));
+    QCOMPARE(readFile(ini), before);
+
+    env.messages().queueInput(real);
+    QCOMPARE(ResolveDatabasePath(), real);
+    QCOMPARE(env.messages().prompts(), QStringList{error});
+    QCOMPARE(env.messages().boxes.first().style, int(MsgOkOnly));
+    QCOMPARE(readFile(ini), before);
+    QCOMPARE(env.programEnds(), 0);
 }
 
 void TestSettings::dataMdbBesideProgramWins() {

@@ -108,6 +108,13 @@ private slots:
                                        << "校长"
                                        << "请选择合法的职位!"
                                        << "ComUserLevel";
+        QTest::newRow("name with a line break")
+            << "王\nDataBaseFilePath=/tmp/x.mdb"
+            << "a"
+            << "a"
+            << "普通用户"
+            << "用户名不能含有换行符、制表符等控制字符,请重新输入!"
+            << "UsrUserName";
         QTest::newRow("name in other letter case") << "ADMIN"
                                                    << "a"
                                                    << "a"
@@ -241,14 +248,44 @@ private slots:
         QCOMPARE(s.stored("Password", "admin"), stored);
     }
 
-    void leavingNameBoxWithExistingNameWarnsAtOnce() {
+    void leavingNameBoxWarnsAtOnce_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("existing name") << "Admin"
+                                       << "库里已经有改用名,请输入新的用户名称!";
+        QTest::newRow("tab in the name") << "王\t老师"
+                                         << "用户名不能含有换行符、制表符等控制字符,请重新输入!";
+    }
+    void leavingNameBoxWarnsAtOnce() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
         Session s;
-        QLineEdit* name = s.line("UsrUserName");
-        name->setFocus(Qt::OtherFocusReason);
-        name->setText("Admin");
-        QTest::keyClick(name, Qt::Key_Tab);
-        QCOMPARE(s.prompts(), QStringList{"库里已经有改用名,请输入新的用户名称!"});
+        QLineEdit* box = s.line("UsrUserName");
+        box->setFocus(Qt::OtherFocusReason);
+        box->setText(name);
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(s.prompts(), QStringList{message});
         QCOMPARE(s.focused(), QString("UsrUserName"));
+    }
+
+    // Every password input holds to the one limit, and a password of that length set in
+    // the grid is one the login box takes whole.
+    void passwordLengthLimitIsShared() {
+        Session s;
+        QCOMPARE(s.line("txtPws1_0")->maxLength(), kMaxPasswordLength);
+        QCOMPARE(s.line("txtPws1_1")->maxLength(), kMaxPasswordLength);
+        auto* grid = s.child<QTableView>("dgUser");
+        const QModelIndex cell = grid->model()->index(s.row("admin"), 1);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* editor = grid->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->maxLength(), kMaxPasswordLength);
+        const QString longest(kMaxPasswordLength, QLatin1Char('p'));
+        QVERIFY(grid->model()->setData(cell, longest));
+        QVERIFY(s.logsIn("admin", longest));
+        frmLogin login;
+        QCOMPARE(login.findChild<QLineEdit*>("txtPws")->maxLength(), kMaxPasswordLength);
     }
 
     void enterMovesOn() {

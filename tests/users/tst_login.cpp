@@ -3,11 +3,13 @@
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "support/fulldisk.h"
 #include "support/testenv.h"
 #include "users/frmlogin.h"
 #include "users/password.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -18,6 +20,7 @@ using namespace juanzi;
 namespace {
 
 const QString kWrong = QStringLiteral("您输入的用户或密码不正确,请重新输入!\r\n还有%1机会!");
+const QString kDamaged = QStringLiteral("该用户的密码数据已损坏,请与管理员联系!");
 
 // A run started as the program starts it, without wiring, with the login window active.
 struct Run {
@@ -60,6 +63,9 @@ private slots:
     void attempt_data();
     void attempt();
     void plainPasswordMigratedAndStillWorks();
+    void nameWithControlCharacterIsRefusedUncounted_data();
+    void nameWithControlCharacterIsRefusedUncounted();
+    void fullDiskKeepsSettingsAndLoginStands();
     void tenFailuresEndProgram();
     void enterLogsInOnlyFromPasswordBox();
     void cancelEndsProgram();
@@ -123,6 +129,19 @@ void TestLogin::attempt_data() {
                                    << "zhao"
                                    << ""
                                    << "" << wrong;
+    // Hashes whose stored costs are beyond the bounds are never run; not counted.
+    QTest::newRow("hash asking for 2 GiB and 8 passes")
+        << "sun:$argon2id$v=19$m=2097152,t=8,p=1$c2FsdHNhbHRzYWx0c2FsdA$"
+           "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g:3"
+        << "sun"
+        << "pw"
+        << "" << kDamaged;
+    QTest::newRow("hash asking for 9 passes")
+        << "zhou:$argon2id$v=19$m=8,t=9,p=1$c2FsdHNhbHRzYWx0c2FsdA$"
+           "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g:3"
+        << "zhou"
+        << "pw"
+        << "" << kDamaged;
     QTest::newRow("no level") << "qian:pw:"
                               << "qian"
                               << "pw"
@@ -192,6 +211,60 @@ void TestLogin::plainPasswordMigratedAndStillWorks() {
         QVERIFY(VerifyPassword(QStringLiteral("Pw1"), stored));
     }
     QVERIFY(env.messages().boxes.isEmpty());
+}
+
+void TestLogin::nameWithControlCharacterIsRefusedUncounted_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("line break adding a settings line") << "admin\nDataBaseFilePath=/tmp/x.mdb";
+    QTest::newRow("carriage return") << "admin\r";
+    QTest::newRow("tab") << "ad\tmin";
+    QTest::newRow("NUL") << QString("admin") + QChar(0);
+    QTest::newRow("line separator") << QString("admin") + QChar(0x2028);
+}
+
+void TestLogin::nameWithControlCharacterIsRefusedUncounted() {
+    QFETCH(QString, name);
+    test::TestEnvironment env;
+    env.createDatabase();
+    Run run;
+    run.attempt(name, QStringLiteral("secret"));
+    QCOMPARE(env.messages().prompts(),
+             QStringList{QStringLiteral("用户名不能含有换行符、制表符等控制字符,请重新输入!")});
+    QCOMPARE(run.login->failures(), 0);
+    QVERIFY(!LoginOk);
+    QVERIFY(run.user->hasFocus());
+    QVERIFY(!QFile::exists(env.folder() + QStringLiteral("UserDefault.ini")));
+    run.attempt(QStringLiteral("admin"), QStringLiteral("secret"));
+    QVERIFY(LoginOk);
+}
+
+// The settings file lies on a full disk: the login still succeeds, the remembered name and
+// database path stay as they were, and the user is told.
+void TestLogin::fullDiskKeepsSettingsAndLoginStands() {
+    test::TestEnvironment env;
+    const QString database = env.createDatabase();
+    test::FullDisk disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    SetAppFolder(disk.folder());
+    const QString ini = disk.folder() + QStringLiteral("UserDefault.ini");
+    const QByteArray before =
+        "[UserDefault]\nDataBaseFilePath=" + database.toUtf8() + "\nUserName=admin\n";
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+    file.close();
+    disk.fill();
+
+    Run run;
+    run.attempt(QStringLiteral("ADMIN"), QStringLiteral("secret"));
+    QVERIFY(LoginOk);
+    QVERIFY(Run::mainWindow());
+    QCOMPARE(env.messages().boxes.size(), 1);
+    QVERIFY(env.messages().boxes.first().prompt.contains(QStringLiteral("磁盘已满")));
+    QVERIFY(env.messages().boxes.first().prompt.contains(ini));
+    QCOMPARE(env.messages().boxes.first().style, int(MsgOkOnly));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 void TestLogin::tenFailuresEndProgram() {
