@@ -3,9 +3,6 @@
 #include "core/currentdb.h"
 #include "core/sqlengine.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 namespace juanzi {
 
 namespace {
@@ -175,15 +172,7 @@ EditRecordset::Row EditRecordset::insertRow(const Row& row) const {
                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                         .arg(table, columns.join(QStringLiteral(", ")),
                                              markers.join(QStringLiteral(", ")));
-    QSqlQuery query(db_.database());
-    if (!query.prepare(statement))
-        throw DbError(query.lastError().text());
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    if (!query.exec())
-        throw DbError(query.lastError().text());
-    const QVariant key = query.lastInsertId();
-    query.finish();
+    const QVariant key = db_.ExeInsert(statement, values);
     Row written = row;
     written.stored = readRow(key);
     written.pending = written.stored;

@@ -2,6 +2,7 @@
 
 #include "messageservice.h"
 #include "programend.h"
+#include "schema.h"
 #include "settings.h"
 #include "sqlengine.h"
 
@@ -42,20 +43,47 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
     return query;
 }
 
+QString cannotOpen(const QString& path, const QString& reason) {
+    return QStringLiteral("无法打开数据库文件 %1。%2").arg(path, reason);
+}
+
 QString asText(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
 
 } // namespace
 
-std::unique_ptr<clsCurrentDb> clsCurrentDb::open(const QString& path, QString* error) {
+std::unique_ptr<clsCurrentDb> clsCurrentDb::connect(const QString& path, QString* error) {
     std::unique_ptr<clsCurrentDb> db(new clsCurrentDb);
     db->connectionName_ = nextConnectionName();
     db->path_ = path;
     QSqlDatabase connection;
-    if (!sqlengine::open(db->connectionName_, path, &connection, error))
+    QString reason;
+    if (sqlengine::open(db->connectionName_, path, &connection, &reason))
+        return db;
+    *error = cannotOpen(path, reason);
+    return nullptr;
+}
+
+std::unique_ptr<clsCurrentDb> clsCurrentDb::open(const QString& path, QString* error) {
+    auto db = connect(path, error);
+    if (!db)
         return nullptr;
-    return db;
+    // The engine reads the file first here: a damaged file, or one locked too long, fails now.
+    QString reason;
+    try {
+        reason = SchemaShortfall(*db);
+    } catch (const DbError& e) {
+        reason = e.text();
+    }
+    if (reason.isEmpty())
+        return db;
+    *error = cannotOpen(path, reason);
+    return nullptr;
+}
+
+std::unique_ptr<clsCurrentDb> clsCurrentDb::openNew(const QString& path, QString* error) {
+    return connect(path, error);
 }
 
 clsCurrentDb& clsCurrentDb::closed() {
@@ -104,6 +132,10 @@ Recordset clsCurrentDb::OpenRecordset(const QString& statement, const QVariantLi
 
 int clsCurrentDb::ExeSql(const QString& statement, const QVariantList& params) const {
     return run(database(), statement, params).numRowsAffected();
+}
+
+QVariant clsCurrentDb::ExeInsert(const QString& statement, const QVariantList& params) const {
+    return run(database(), statement, params).lastInsertId();
 }
 
 QString clsCurrentDb::LookupFirstValue(const QString& statement, const QVariantList& params) const {

@@ -10,7 +10,7 @@
 
 namespace juanzi {
 
-// A statement the database refused; text() is the database's own description.
+// A statement the database refused; text() describes why, for the user.
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& text);
@@ -37,8 +37,12 @@ private:
 // benchmarks and tests may open others on files of their own.
 class clsCurrentDb {
 public:
-    // Opens an existing database file; null with the reason in *error on failure.
+    // Opens an existing bank; null with the reason in *error on failure. A file that is no
+    // database, cannot be read or lacks any of the eight tables or their columns is refused.
     static std::unique_ptr<clsCurrentDb> open(const QString& path, QString* error);
+    // Opens a database file just created empty, to create the tables on it: its content is
+    // not checked.
+    static std::unique_ptr<clsCurrentDb> openNew(const QString& path, QString* error);
     // A connection that is not open: every statement on it fails with a DbError.
     static clsCurrentDb& closed();
     ~clsCurrentDb();
@@ -56,6 +60,8 @@ public:
     // Runs a statement as given, with its parameters bound; any result is discarded.
     // Returns the number of rows it changed.
     int ExeSql(const QString& statement, const QVariantList& params = {}) const;
+    // Runs an INSERT with its parameters bound; returns the key the database gave the row.
+    QVariant ExeInsert(const QString& statement, const QVariantList& params = {}) const;
 
     // First column of the first row as text; empty text for no row and for null.
     QString LookupFirstValue(const QString& statement, const QVariantList& params = {}) const;
@@ -71,6 +77,7 @@ public:
 
 private:
     clsCurrentDb() = default;
+    static std::unique_ptr<clsCurrentDb> connect(const QString& path, QString* error);
     QString connectionName_;
     QString path_;
 };

@@ -25,7 +25,7 @@ std::unique_ptr<clsCurrentDb> CreateDatabaseFile(const QString& path, QString* e
         return nullptr;
     }
     file.close();
-    auto db = clsCurrentDb::open(path, error);
+    auto db = clsCurrentDb::openNew(path, error);
     if (!db)
         return nullptr;
     try {

@@ -2,6 +2,8 @@
 // one copy of the program from overwriting another copy's change unseen.
 #include "bank/editrecordset.h"
 #include "core/currentdb.h"
+#include "core/databasefile.h"
+#include "support/fulldisk.h"
 #include "support/testenv.h"
 
 #include <QSignalSpy>
@@ -208,6 +210,31 @@ private slots:
         rs.setValue(1, "改");
         QCOMPARE(rs.data(rs.index(0, 1)).toString(), QString("改"));
         QVERIFY(!(rs.flags(rs.index(0, 1)) & Qt::ItemIsEditable));
+    }
+
+    void newRowOnFullDiskSaysSoAndStaysPending() {
+        test::FullDisk disk;
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.whyNot()));
+        QString error;
+        const auto db = CreateDatabaseFile(disk.folder() + "Data.mdb", &error);
+        QVERIFY2(db, qPrintable(error));
+        EditRecordset rs(*db, "课程", courseFields);
+        rs.Requery();
+        rs.AddNew();
+        rs.setValue(1, QString(9000, 'x'));
+        disk.fill();
+        QString why;
+        try {
+            rs.UpdateBatch();
+        } catch (const DbError& e) {
+            why = e.text();
+        }
+        QVERIFY2(why.startsWith("磁盘已满"), qPrintable(why));
+        QVERIFY(rs.isNew(0));
+        disk.release();
+        rs.UpdateBatch();
+        QCOMPARE(db->CountRecords("课程"), 1);
     }
 };
 

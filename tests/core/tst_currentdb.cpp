@@ -1,15 +1,109 @@
 #include "core/currentdb.h"
+#include "core/databasefile.h"
 #include "core/questiontypes.h"
 #include "core/schema.h"
 #include "core/settings.h"
 #include "core/sqlengine.h"
+#include "support/fulldisk.h"
 #include "support/testenv.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <optional>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 using namespace juanzi;
 using namespace juanzi::test;
+
+namespace {
+
+// How the file system refuses a write to the bank.
+enum class Refusal { ReadOnlyDisk, FrozenFile, FullDisk, FrozenFolder, FrozenFileWhileOpen };
+
+// Builds, in the given folder, what the test opens as a bank; returns its path.
+using Fixture = QString (*)(const QString& folder);
+
+const QString kHeldTooLong = QStringLiteral("数据库正被另一个程序长时间占用");
+const QString kOneCourse = QStringLiteral("INSERT INTO \"课程\" (\"课程名称\") VALUES ('a')");
+
+// A new bank in the folder, then changed by the statements.
+QString bankAfter(const QString& folder, const QStringList& statements) {
+    const QString path = folder + "Data.mdb";
+    QString error;
+    auto db = CreateDatabaseFile(path, &error);
+    if (!db)
+        qFatal("%s", qPrintable(error));
+    for (const QString& statement : statements)
+        db->ExeSql(statement);
+    return path;
+}
+
+QString fileHolding(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray randomBytes(int size) {
+    QByteArray bytes(size, '\0');
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
+}
+
+// Overwrites `bytes.size()` bytes of the file at `offset`, as a damaged disk would.
+void overwrite(const QString& path, qint64 offset, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(offset) || f.write(bytes) != bytes.size())
+        qFatal("cannot damage %s", qPrintable(path));
+}
+
+// The text of the DbError the statement throws; empty when it throws none.
+QString failureOf(const std::function<void()>& statement) {
+    try {
+        statement();
+    } catch (const DbError& e) {
+        return e.text();
+    }
+    return {};
+}
+
+// True when the text passes on the engine's English instead of saying what is wrong.
+bool speaksEngineEnglish(const QString& text) {
+    for (const char* word : {"database", "malformed", "locked", "disk", "unable", "readonly"})
+        if (text.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Makes a file or folder immutable (chattr +i), which holds even for root, until it goes.
+class Immutable {
+public:
+    explicit Immutable(const QString& path) : path_(path) {
+        made_ = QProcess::execute("chattr", {"+i", path_}) == 0;
+    }
+    ~Immutable() {
+        if (made_)
+            QProcess::execute("chattr", {"-i", path_});
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    bool made() const { return made_; }
+
+private:
+    QString path_;
+    bool made_ = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fixture)
+Q_DECLARE_METATYPE(Refusal)
 
 class TestCurrentDb : public QObject {
     Q_OBJECT
@@ -23,6 +117,13 @@ private slots:
     void statementErrorsReachTheCaller();
     void writeTransactionIsAllOrNothing();
     void lockHeldTooLongIsSaidInPlainWords();
+    void unusableBankIsRefusedSayingWhy_data();
+    void unusableBankIsRefusedSayingWhy();
+    void namesCompareAsTheEngineAndExtrasAreFine();
+    void lockHeldAtOpenIsSaidInPlainWords();
+    void refusedWriteSaysWhyAndLosesNothing_data();
+    void refusedWriteSaysWhyAndLosesNothing();
+    void damagedPageSaysTheFileIsDamaged();
 };
 
 void TestCurrentDb::createdAtFirstUseOnTheResolvedFile() {
@@ -154,6 +255,172 @@ void TestCurrentDb::lockHeldTooLongIsSaidInPlainWords() {
     QVERIFY(!plain.contains("locked"));
     QVERIFY(plain.contains("另一个程序"));
     QCOMPARE(sqlengine::describeFailure("no such table: 选择题"), QString("no such table: 选择题"));
+}
+
+void TestCurrentDb::unusableBankIsRefusedSayingWhy_data() {
+    QTest::addColumn<Fixture>("fixture");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QStringList>("notSaid");
+
+    QTest::newRow("column dropped") << Fixture([](const QString& folder) {
+        return bankAfter(folder, {"ALTER TABLE \"选择题\" DROP COLUMN \"答案\"",
+                                  "ALTER TABLE \"tblUser\" DROP COLUMN \"Password\""});
+    }) << QStringList{"选择题.答案", "tblUser.Password", "备份"}
+                                    << QStringList{"选择题.题目", "没有题库"};
+    QTest::newRow("table missing")
+        << Fixture([](const QString& folder) { return bankAfter(folder, {"DROP TABLE \"课程\""}); })
+        << QStringList{"课程", "init-db"} << QStringList{"课程.", "试卷", "没有题库"};
+    QTest::newRow("0 bytes") << Fixture([](const QString& folder) {
+        return fileHolding(folder + "Data.mdb", {});
+    }) << QStringList{"没有题库", "init-db"}
+                             << QStringList{};
+    QTest::newRow("random bytes") << Fixture([](const QString& folder) {
+        return fileHolding(folder + "Data.mdb", randomBytes(8192));
+    }) << QStringList{"不是可用的数据库"}
+                                  << QStringList{};
+    QTest::newRow("bank cut short") << Fixture([](const QString& folder) {
+        const QString path = bankAfter(folder, {});
+        QFile::resize(path, 6000);
+        return path;
+    }) << QStringList{"已损坏", "备份"}
+                                    << QStringList{};
+    QTest::newRow("first page garbled") << Fixture([](const QString& folder) {
+        const QString path = bankAfter(folder, {});
+        overwrite(path, 100, randomBytes(2000));
+        return path;
+    }) << QStringList{"已损坏"} << QStringList{};
+    QTest::newRow("folder") << Fixture([](const QString& folder) { return folder; })
+                            << QStringList{"文件夹"} << QStringList{"不存在"};
+    QTest::newRow("fifo") << Fixture([](const QString& folder) {
+        const QString path = folder + "Data.mdb";
+        if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            qFatal("mkfifo failed");
+        return path;
+    }) << QStringList{"特殊文件"}
+                          << QStringList{"不存在"};
+    QTest::newRow("/dev/null") << Fixture([](const QString&) { return QString("/dev/null"); })
+                               << QStringList{"特殊文件"} << QStringList{"不存在"};
+}
+
+void TestCurrentDb::unusableBankIsRefusedSayingWhy() {
+    QFETCH(Fixture, fixture);
+    QFETCH(QStringList, said);
+    QFETCH(QStringList, notSaid);
+    QTemporaryDir dir;
+    const QString path = fixture(dir.path() + "/");
+    QString error;
+    QVERIFY(!clsCurrentDb::open(path, &error));
+    QVERIFY2(error.contains(path), qPrintable(error));
+    QVERIFY2(!speaksEngineEnglish(error), qPrintable(error));
+    for (const QString& words : said)
+        QVERIFY2(error.contains(words), qPrintable(error));
+    for (const QString& words : notSaid)
+        QVERIFY2(!error.contains(words), qPrintable(error));
+}
+
+void TestCurrentDb::namesCompareAsTheEngineAndExtrasAreFine() {
+    QTemporaryDir dir;
+    const QString path = bankAfter(
+        dir.path() + "/",
+        {"ALTER TABLE \"tblUser\" RENAME COLUMN \"UserName\" TO \"USERNAME\"",
+         "ALTER TABLE \"选择题\" ADD COLUMN \"备注\" TEXT", "CREATE TABLE \"附加\" (\"x\" TEXT)"});
+    QString error;
+    const auto db = clsCurrentDb::open(path, &error);
+    QVERIFY2(db, qPrintable(error));
+    QCOMPARE(db->CountRecords("tblUser"), 0);
+}
+
+void TestCurrentDb::lockHeldAtOpenIsSaidInPlainWords() {
+    TestEnvironment env;
+    const QString path = env.createDatabase();
+    QString error;
+    const auto other = clsCurrentDb::open(path, &error);
+    QVERIFY2(other, qPrintable(error));
+    other->ExeSql("BEGIN EXCLUSIVE"); // another copy in the middle of a write
+
+    CurrentDb(); // waits the busy timeout
+    QCOMPARE(env.programEnds(), 1);
+    QCOMPARE(env.messages().boxes.size(), 1);
+    const QString prompt = env.messages().boxes.first().prompt;
+    QVERIFY2(prompt.contains(kHeldTooLong) && !speaksEngineEnglish(prompt), qPrintable(prompt));
+    other->ExeSql("ROLLBACK");
+}
+
+void TestCurrentDb::refusedWriteSaysWhyAndLosesNothing_data() {
+    QTest::addColumn<Refusal>("refusal");
+    QTest::addColumn<QString>("said");
+    // A read-only bank still opens, for viewing.
+    QTest::newRow("read-only disk") << Refusal::ReadOnlyDisk << "只读";
+    QTest::newRow("read-only file") << Refusal::FrozenFile << "只读";
+    QTest::newRow("full disk") << Refusal::FullDisk << "磁盘已满";
+    // No journal can be made beside the bank.
+    QTest::newRow("read-only folder") << Refusal::FrozenFolder << "文件夹";
+    // The bank was opened for writing, then the write itself is refused.
+    QTest::newRow("file read-only while open") << Refusal::FrozenFileWhileOpen << "磁盘错误";
+}
+
+void TestCurrentDb::refusedWriteSaysWhyAndLosesNothing() {
+    QFETCH(Refusal, refusal);
+    QFETCH(QString, said);
+    FullDisk disk;
+    QTemporaryDir dir;
+    const bool onOwnDisk = refusal == Refusal::ReadOnlyDisk || refusal == Refusal::FullDisk;
+    if (onOwnDisk && !disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    if (!onOwnDisk && !Immutable(dir.path()).made())
+        QSKIP("chattr +i is not available here");
+    const QString folder = onOwnDisk ? disk.folder() : dir.path() + "/";
+    const QString path = bankAfter(folder, {kOneCourse});
+    std::optional<Immutable> frozen;
+    const auto freeze = [&](Refusal when, const QString& target) {
+        if (refusal == when)
+            frozen.emplace(target);
+    };
+    if (refusal == Refusal::ReadOnlyDisk)
+        QCOMPARE(::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs",
+                         MS_REMOUNT | MS_RDONLY, nullptr),
+                 0);
+    freeze(Refusal::FrozenFile, path);
+    QString error;
+    auto db = clsCurrentDb::open(path, &error);
+    QVERIFY2(db, qPrintable(error));
+    QCOMPARE(db->CountRecords("课程"), 1);
+    if (refusal == Refusal::FullDisk)
+        disk.fill();
+    freeze(Refusal::FrozenFolder, folder);
+    freeze(Refusal::FrozenFileWhileOpen, path);
+
+    const QString why = failureOf([&] {
+        db->InWriteTransaction([&] {
+            db->ExeSql("UPDATE \"课程\" SET \"课程名称\" = 'b'");
+            db->ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES (?)", {QString(9000, 'c')});
+        });
+    });
+    if (why.isEmpty() && refusal == Refusal::FrozenFileWhileOpen)
+        QSKIP("this file system still writes a file made immutable while it is open");
+    QVERIFY2(why.contains(said) && !speaksEngineEnglish(why), qPrintable(why));
+    frozen.reset();
+    disk.release();
+    db = clsCurrentDb::open(path, &error);
+    QVERIFY2(db, qPrintable(error));
+    QCOMPARE(db->LookupFirstValue("SELECT group_concat(\"课程名称\") FROM \"课程\""),
+             QStringLiteral("a"));
+}
+
+void TestCurrentDb::damagedPageSaysTheFileIsDamaged() {
+    TestEnvironment env;
+    const QString path = env.createDatabase(true);
+    const qint64 page = CurrentDb().LookupFirstValue("PRAGMA page_size").toLongLong();
+    const qint64 root =
+        CurrentDb()
+            .LookupFirstValue("SELECT rootpage FROM sqlite_master WHERE name = ?", {kChoice})
+            .toLongLong();
+    CloseCurrentDb();
+    overwrite(path, (root - 1) * page, randomBytes(int(page)));
+
+    QVERIFY(CurrentDb().CountRecords("课程") > 0); // the rest still reads
+    const QString why = failureOf([] { CurrentDb().OpenRecordset("SELECT * FROM \"选择题\""); });
+    QVERIFY2(why.contains("已损坏") && !speaksEngineEnglish(why), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(TestCurrentDb)
