@@ -88,6 +88,61 @@ std::map<std::string, std::string> declarations(pugi::xml_node element) {
     return ns;
 }
 
+std::string lowered(const char* text) {
+    return QString::fromUtf8(text).toLower().toStdString();
+}
+
+bool isExternal(pugi::xml_node relationship) {
+    return std::strcmp(relationship.attribute("TargetMode").value(), "External") == 0;
+}
+
+// Web and mail addresses; other external targets (file:///…, network shares, programs)
+// would let the output reach into the reader's machine.
+bool isPublicAddress(const std::string& target) {
+    const std::string lower = lowered(target.c_str());
+    for (const char* scheme : {"http://", "https://", "mailto:"})
+        if (lower.rfind(scheme, 0) == 0)
+            return true;
+    return false;
+}
+
+void appendRelationship(pugi::xml_node list, const char* id, const char* type,
+                        const std::string& target, bool external) {
+    pugi::xml_node r = list.append_child("Relationship");
+    r.append_attribute("Id") = id;
+    r.append_attribute("Type") = type;
+    r.append_attribute("Target") = target.c_str();
+    if (external)
+        r.append_attribute("TargetMode") = "External";
+}
+
+// Whether a node of a question document's body travels with it: section settings, list
+// numbering, notes, comments and bookmarks only make sense in their own file.
+bool travels(pugi::xml_node node, const std::string& wordPrefix) {
+    static const char* const dropped[] = {"sectPr",
+                                          "numPr",
+                                          "footnoteReference",
+                                          "endnoteReference",
+                                          "commentReference",
+                                          "commentRangeStart",
+                                          "commentRangeEnd",
+                                          "bookmarkStart",
+                                          "bookmarkEnd"};
+    if (node.type() != pugi::node_element || prefixOf(node.name()) != wordPrefix)
+        return true;
+    for (const char* d : dropped)
+        if (std::strcmp(localName(node.name()), d) == 0)
+            return false;
+    return true;
+}
+
+// `node` or the first of its following siblings that travels; null when none does.
+pugi::xml_node travelling(pugi::xml_node node, const std::string& wordPrefix) {
+    while (node && !travels(node, wordPrefix))
+        node = node.next_sibling();
+    return node;
+}
+
 } // namespace
 
 namespace docx {
@@ -108,9 +163,9 @@ std::string SavePart(const pugi::xml_document& doc) {
     return std::move(writer.text);
 }
 
-std::string MainPart(const DocxPackage& package) {
+std::string MainPart(const std::string& packageRelationships) {
     pugi::xml_document rels;
-    if (rels.load_string(package.part("_rels/.rels").c_str())) {
+    if (rels.load_buffer(packageRelationships.data(), packageRelationships.size())) {
         for (pugi::xml_node r : rels.document_element().children()) {
             const std::string type = r.attribute("Type").value();
             if (type.size() > 15 && type.compare(type.size() - 15, 15, "/officeDocument") == 0)
@@ -130,7 +185,7 @@ std::string RelationshipsPart(const std::string& part) {
 // A question document read once per run; its parts are copied once, however often the
 // document is inserted.
 struct DocxDocument::Source {
-    DocxPackage package;
+    std::unique_ptr<PackageReader> package; // closed once the document is inserted
     QString label;
     std::string mainPart;
     pugi::xml_document document;
@@ -142,12 +197,14 @@ struct DocxDocument::Source {
     std::string ignorableValue;
     std::map<std::string, pugi::xml_node> relations; // id → Relationship element
     pugi::xml_document relationsDoc;
-    std::map<std::string, std::string> copiedRelations; // source id → output id
+    std::map<std::string, std::string> overrideTypes;   // lower-case "/part" → content type
+    std::map<std::string, std::string> defaultTypes;    // lower-case extension → content type
+    std::map<std::string, std::string> copiedRelations; // source id → output id; empty: none
     std::map<std::string, std::string> copiedParts;     // source part → output part
 };
 
-DocxDocument::DocxDocument(DocxPackage package, const QString& label)
-    : package_(std::move(package)) {
+DocxDocument::DocxDocument(DocxPackage package, const QString& label, ReadBudget& budget)
+    : package_(std::move(package)), budget_(budget) {
     mainPart_ = docx::MainPart(package_);
     if (!package_.contains(mainPart_))
         throw ReportFailure(QStringLiteral("文件 %1 不是 Word 文档 (缺少 %2)")
@@ -166,6 +223,8 @@ DocxDocument::DocxDocument(DocxPackage package, const QString& label)
     docx::ParsePart(types_, package_.part("[Content_Types].xml"), label);
     if (!types_.document_element())
         throw ReportFailure(QStringLiteral("文件 %1 不是 Word 文档 (缺少内容类型)").arg(label));
+    for (pugi::xml_node d : types_.document_element().children("Default"))
+        defaultTypes_.insert(lowered(d.attribute("Extension").value()));
     writer_ = std::make_unique<BodyWriter>(body_);
 }
 
@@ -176,12 +235,13 @@ DocxDocument::Source& DocxDocument::source(const QString& path, const QString& l
     if (found != sources_.end())
         return *found->second;
     auto src = std::make_unique<Source>();
-    src->package = DocxPackage::fromFile(path);
+    src->package = std::make_unique<PackageReader>(path, budget_);
+    PackageReader& package = *src->package;
     src->label = label;
-    src->mainPart = docx::MainPart(src->package);
-    if (!src->package.contains(src->mainPart))
+    src->mainPart = docx::MainPart(package.read("_rels/.rels"));
+    if (!package.contains(src->mainPart))
         throw ReportFailure(QStringLiteral("文件 %1 不是 Word 文档").arg(label));
-    docx::ParsePart(src->document, src->package.part(src->mainPart), label);
+    docx::ParsePart(src->document, package.read(src->mainPart), label);
     const pugi::xml_node root = src->document.document_element();
     src->body = childByLocalName(root, "body");
     if (!src->body)
@@ -200,11 +260,20 @@ DocxDocument::Source& DocxDocument::source(const QString& path, const QString& l
         }
     }
     const std::string relsPart = docx::RelationshipsPart(src->mainPart);
-    if (src->package.contains(relsPart)) {
-        docx::ParsePart(src->relationsDoc, src->package.part(relsPart), label);
+    if (package.contains(relsPart)) {
+        docx::ParsePart(src->relationsDoc, package.read(relsPart), label);
         for (pugi::xml_node r : src->relationsDoc.document_element().children())
             src->relations[r.attribute("Id").value()] = r;
     }
+    pugi::xml_document types;
+    const std::string typesBytes = package.read("[Content_Types].xml");
+    types.load_buffer(typesBytes.data(), typesBytes.size());
+    for (pugi::xml_node o : types.document_element().children("Override"))
+        src->overrideTypes[lowered(o.attribute("PartName").value())] =
+            o.attribute("ContentType").value();
+    for (pugi::xml_node d : types.document_element().children("Default"))
+        src->defaultTypes[lowered(d.attribute("Extension").value())] =
+            d.attribute("ContentType").value();
     return *sources_.emplace(path, std::move(src)).first->second;
 }
 
@@ -221,142 +290,149 @@ std::string DocxDocument::uniquePartName(const std::string& part) {
 void DocxDocument::addContentType(const Source& src, const std::string& from,
                                   const std::string& to) {
     pugi::xml_node types = types_.document_element();
-    pugi::xml_document srcTypes;
-    srcTypes.load_string(src.package.part("[Content_Types].xml").c_str());
-    const std::string fromName = "/" + from;
-    for (pugi::xml_node o : srcTypes.document_element().children("Override")) {
-        if (QString::fromUtf8(o.attribute("PartName").value())
-                .compare(QString::fromStdString(fromName), Qt::CaseInsensitive) == 0) {
-            pugi::xml_node added = types.append_child("Override");
-            added.append_attribute("PartName") = ("/" + to).c_str();
-            added.append_attribute("ContentType") = o.attribute("ContentType").value();
-            return;
-        }
+    const auto override = src.overrideTypes.find(lowered(("/" + from).c_str()));
+    if (override != src.overrideTypes.end()) {
+        pugi::xml_node added = types.append_child("Override");
+        added.append_attribute("PartName") = ("/" + to).c_str();
+        added.append_attribute("ContentType") = override->second.c_str();
+        return;
     }
     const std::string ext = lowerExtension(to);
-    for (pugi::xml_node d : types.children("Default"))
-        if (QString::fromUtf8(d.attribute("Extension").value()).toLower().toStdString() == ext)
-            return;
-    for (pugi::xml_node d : srcTypes.document_element().children("Default")) {
-        if (QString::fromUtf8(d.attribute("Extension").value()).toLower().toStdString() == ext) {
-            pugi::xml_node added = types.prepend_child("Default");
-            added.append_attribute("Extension") = ext.c_str();
-            added.append_attribute("ContentType") = d.attribute("ContentType").value();
-            return;
-        }
-    }
+    const auto found = src.defaultTypes.find(ext);
+    if (found == src.defaultTypes.end() || !defaultTypes_.insert(ext).second)
+        return;
+    pugi::xml_node added = types.prepend_child("Default");
+    added.append_attribute("Extension") = ext.c_str();
+    added.append_attribute("ContentType") = found->second.c_str();
 }
 
-// Copies a part of a question document, with the parts it refers to, under new names.
-std::string DocxDocument::copyPart(Source& src, const std::string& part) {
-    const auto done = src.copiedParts.find(part);
-    if (done != src.copiedParts.end())
-        return done->second;
-    const std::string name = uniquePartName(part);
-    src.copiedParts[part] = name;
-    package_.setPart(name, src.package.part(part));
-    addContentType(src, part, name);
+// Where a relationship of the question document's `part` leads in the output: a web or
+// mail address as it is, or the new name of the part it names ("/word/media/jz3_a.png"),
+// which joins `pending` when it is not copied yet. Empty when it leads nowhere that may be
+// carried: other external targets, missing parts, the document's own main part.
+std::string DocxDocument::copiedTarget(Source& src, const std::string& part,
+                                       pugi::xml_node relationship,
+                                       std::vector<std::string>& pending) {
+    const std::string target = relationship.attribute("Target").value();
+    if (isExternal(relationship))
+        return isPublicAddress(target) ? target : std::string();
+    const std::string named = resolveTarget(directoryOf(part), target);
+    if (named == src.mainPart || !src.package->contains(named))
+        return {};
+    const auto [copied, added] = src.copiedParts.try_emplace(named);
+    if (added) {
+        copied->second = uniquePartName(named);
+        pending.push_back(named);
+    }
+    return "/" + copied->second;
+}
 
-    const std::string relsPart = docx::RelationshipsPart(part);
-    if (!src.package.contains(relsPart))
-        return name;
-    pugi::xml_document rels;
-    docx::ParsePart(rels, src.package.part(relsPart), src.label);
-    for (pugi::xml_node r : rels.document_element().children()) {
-        if (std::strcmp(r.attribute("TargetMode").value(), "External") == 0)
+// Copies the pending parts of a question document, with the parts they refer to in turn,
+// under their new names. A list stands in for recursion: a chain of parts may be longer
+// than the stack allows. Each part is copied once, so cycles end.
+void DocxDocument::copyParts(Source& src, std::vector<std::string>& pending) {
+    while (!pending.empty()) {
+        const std::string from = std::move(pending.back());
+        pending.pop_back();
+        const std::string& to = src.copiedParts.at(from);
+        package_.setPart(to, src.package->read(from));
+        addContentType(src, from, to);
+        const std::string relsPart = docx::RelationshipsPart(from);
+        if (!src.package->contains(relsPart))
             continue;
-        const std::string target = resolveTarget(directoryOf(part), r.attribute("Target").value());
-        if (src.package.contains(target))
-            r.attribute("Target").set_value(("/" + copyPart(src, target)).c_str());
+        pugi::xml_document rels;
+        docx::ParsePart(rels, src.package->read(relsPart), src.label);
+        pugi::xml_document carried;
+        pugi::xml_node list = carried.append_child("Relationships");
+        list.append_attribute("xmlns") = kPackageRelsNs;
+        for (pugi::xml_node r : rels.document_element().children("Relationship")) {
+            const std::string target = copiedTarget(src, from, r, pending);
+            if (!target.empty())
+                appendRelationship(list, r.attribute("Id").value(), r.attribute("Type").value(),
+                                   target, isExternal(r));
+        }
+        package_.setPart(docx::RelationshipsPart(to), docx::SavePart(carried));
     }
-    package_.setPart(docx::RelationshipsPart(name), docx::SavePart(rels));
-    return name;
 }
 
-// The output relationship that stands for a relationship of the question document; empty
-// when it names nothing that can be carried over.
+// The output relationship that stands for a relationship of the question document's main
+// part; empty when it names nothing that can be carried over.
 std::string DocxDocument::copyRelationship(Source& src, const std::string& id) {
     const auto done = src.copiedRelations.find(id);
     if (done != src.copiedRelations.end())
         return done->second;
+    std::string& newId = src.copiedRelations[id];
     const auto found = src.relations.find(id);
     if (found == src.relations.end())
         return {};
     const pugi::xml_node from = found->second;
-    const bool external = std::strcmp(from.attribute("TargetMode").value(), "External") == 0;
-    std::string target = from.attribute("Target").value();
-    if (!external) {
-        const std::string part = resolveTarget(directoryOf(src.mainPart), target);
-        if (!src.package.contains(part))
-            return {};
-        const std::string copied = copyPart(src, part);
-        const std::string mainDir = directoryOf(mainPart_);
-        target = copied.compare(0, mainDir.size(), mainDir) == 0 ? copied.substr(mainDir.size())
-                                                                 : "/" + copied;
-    }
-    std::string newId;
+    std::vector<std::string> pending;
+    std::string target = copiedTarget(src, src.mainPart, from, pending);
+    copyParts(src, pending);
+    if (target.empty())
+        return {};
+    const std::string mainDir = "/" + directoryOf(mainPart_);
+    if (!isExternal(from) && target.compare(0, mainDir.size(), mainDir) == 0)
+        target.erase(0, mainDir.size());
     do {
         newId = "rIdJz" + std::to_string(++relationCounter_);
     } while (relationIds_.count(newId));
     relationIds_.insert(newId);
-    pugi::xml_node r = relations_.document_element().append_child("Relationship");
-    r.append_attribute("Id") = newId.c_str();
-    r.append_attribute("Type") = from.attribute("Type").value();
-    r.append_attribute("Target") = target.c_str();
-    if (external)
-        r.append_attribute("TargetMode") = "External";
-    src.copiedRelations[id] = newId;
+    appendRelationship(relations_.document_element(), newId.c_str(), from.attribute("Type").value(),
+                       target, isExternal(from));
     return newId;
 }
 
-// Drops from a copied node what must not travel with it, renames relationship ids and
-// gives drawings fresh ids.
-void DocxDocument::cleanCopy(Source& src, pugi::xml_node node) {
-    static const char* const dropped[] = {"sectPr",
-                                          "numPr",
-                                          "footnoteReference",
-                                          "endnoteReference",
-                                          "commentReference",
-                                          "commentRangeStart",
-                                          "commentRangeEnd",
-                                          "bookmarkStart",
-                                          "bookmarkEnd"};
-    std::vector<pugi::xml_node> removeNodes;
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element)
-            continue;
-        bool drop = false;
-        if (prefixOf(c.name()) == src.wordPrefix)
-            for (const char* d : dropped)
-                drop = drop || std::strcmp(localName(c.name()), d) == 0;
-        if (drop)
-            removeNodes.push_back(c);
-        else
-            cleanCopy(src, c);
-    }
-    for (pugi::xml_node c : removeNodes)
-        node.remove_child(c);
-
-    const bool drawing = std::strcmp(localName(node.name()), "docPr") == 0;
-    std::vector<pugi::xml_attribute> removeAttributes;
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+// Gives `to` the name, value and attributes of `from`, with relationship ids renamed,
+// drawings given fresh ids and paragraph ids (unique within a document) left out.
+void DocxDocument::copyNode(Source& src, pugi::xml_node from, pugi::xml_node to) {
+    if (*from.name())
+        to.set_name(from.name());
+    if (*from.value())
+        to.set_value(from.value());
+    const bool drawing = std::strcmp(localName(from.name()), "docPr") == 0;
+    for (pugi::xml_attribute a = from.first_attribute(); a; a = a.next_attribute()) {
         const std::string prefix = prefixOf(a.name());
+        const auto ns = src.namespaces.find(prefix);
         if (src.relationPrefixes.count(prefix)) {
             const std::string id = copyRelationship(src, a.value());
-            if (id.empty())
-                removeAttributes.push_back(a);
-            else
-                a.set_value(id.c_str());
+            if (!id.empty())
+                to.append_attribute(a.name()) = id.c_str();
         } else if (drawing && std::strcmp(a.name(), "id") == 0) {
-            a.set_value(++drawingId_);
-        } else if (src.namespaces.count(prefix) && src.namespaces.at(prefix) == kW14Ns &&
-                   (std::strcmp(localName(a.name()), "paraId") == 0 ||
-                    std::strcmp(localName(a.name()), "textId") == 0)) {
-            removeAttributes.push_back(a); // must be unique in a document
+            to.append_attribute(a.name()) = ++drawingId_;
+        } else if (ns == src.namespaces.end() || ns->second != kW14Ns ||
+                   (std::strcmp(localName(a.name()), "paraId") != 0 &&
+                    std::strcmp(localName(a.name()), "textId") != 0)) {
+            to.append_attribute(a.name()) = a.value();
         }
     }
-    for (pugi::xml_attribute a : removeAttributes)
-        node.remove_attribute(a);
+}
+
+// Copies `from` and what travels of everything below it into the new element `to`. The
+// walk keeps no stack: a document may nest deeper than the program's stack allows.
+void DocxDocument::copyTree(Source& src, const pugi::xml_node from, pugi::xml_node to) {
+    copyNode(src, from, to);
+    pugi::xml_node source = from;
+    pugi::xml_node target = to;
+    for (;;) {
+        if (const pugi::xml_node child = travelling(source.first_child(), src.wordPrefix)) {
+            source = child;
+            target = target.append_child(child.type());
+        } else {
+            // Up to the nearest node that has a following sibling to copy.
+            pugi::xml_node sibling;
+            while (source != from &&
+                   !(sibling = travelling(source.next_sibling(), src.wordPrefix))) {
+                source = source.parent();
+                target = target.parent();
+            }
+            if (source == from)
+                return;
+            source = sibling;
+            target = target.parent().append_child(sibling.type());
+        }
+        copyNode(src, source, target);
+    }
 }
 
 void DocxDocument::insertDocument(const QString& path, const QString& label) {
@@ -365,12 +441,11 @@ void DocxDocument::insertDocument(const QString& path, const QString& label) {
     const pugi::xml_node anchor = writer_->blockAnchor();
     pugi::xml_node last;
     for (pugi::xml_node block = src.body.first_child(); block; block = block.next_sibling()) {
-        if (block.type() != pugi::node_element ||
-            std::strcmp(localName(block.name()), "sectPr") == 0)
+        if (block.type() != pugi::node_element || !travels(block, src.wordPrefix))
             continue;
-        pugi::xml_node copy =
-            anchor ? body_.insert_copy_before(block, anchor) : body_.append_copy(block);
-        cleanCopy(src, copy);
+        pugi::xml_node copy = anchor ? body_.insert_child_before(pugi::node_element, anchor)
+                                     : body_.append_child(pugi::node_element);
+        copyTree(src, block, copy);
         // Namespaces of the question document that the output does not declare alike.
         for (const auto& [prefix, uri] : src.namespaces) {
             const auto out = outputNs.find(prefix);
@@ -383,6 +458,8 @@ void DocxDocument::insertDocument(const QString& path, const QString& label) {
         last = copy;
     }
     writer_->blocksInserted(last);
+    // Every relationship of its body is settled now; a further insertion reads nothing.
+    src.package.reset();
 }
 
 QByteArray DocxDocument::finish() {

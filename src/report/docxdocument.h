@@ -8,6 +8,7 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <set>
+#include <vector>
 
 namespace juanzi {
 
@@ -16,8 +17,9 @@ namespace juanzi {
 // finish() gives the complete package.
 class DocxDocument {
 public:
-    // Throws ReportFailure naming `label` when the package is no Word document.
-    DocxDocument(DocxPackage package, const QString& label);
+    // Throws ReportFailure naming `label` when the package is no Word document. Question
+    // documents are read within `budget`, which must outlive this document.
+    DocxDocument(DocxPackage package, const QString& label, ReadBudget& budget);
     ~DocxDocument();
     DocxDocument(const DocxDocument&) = delete;
     DocxDocument& operator=(const DocxDocument&) = delete;
@@ -26,8 +28,9 @@ public:
 
     // Merges the body of the .docx file at `path` at the current point: paragraphs, runs,
     // tables, equations and images (their media copied under new names). Its styles,
-    // numbering, section settings, headers, footers, notes and comments stay behind.
-    // Throws ReportFailure naming `label` when the file is no readable .docx.
+    // numbering, section settings, headers, footers, notes and comments stay behind, and
+    // so do links other than web and mail addresses. Only the parts the body refers to
+    // are read. Throws ReportFailure naming `label` when the file is no readable .docx.
     void insertDocument(const QString& path, const QString& label);
 
     QByteArray finish();
@@ -36,16 +39,21 @@ private:
     struct Source;
     Source& source(const QString& path, const QString& label);
     std::string copyRelationship(Source& src, const std::string& id);
-    std::string copyPart(Source& src, const std::string& part);
+    std::string copiedTarget(Source& src, const std::string& part, pugi::xml_node relationship,
+                             std::vector<std::string>& pending);
+    void copyParts(Source& src, std::vector<std::string>& pending);
     void addContentType(const Source& src, const std::string& from, const std::string& to);
-    void cleanCopy(Source& src, pugi::xml_node node);
+    void copyTree(Source& src, pugi::xml_node from, pugi::xml_node to);
+    void copyNode(Source& src, pugi::xml_node from, pugi::xml_node to);
     std::string uniquePartName(const std::string& part);
 
     DocxPackage package_;
+    ReadBudget& budget_;
     std::string mainPart_;
     pugi::xml_document document_;
     pugi::xml_document relations_;
     pugi::xml_document types_;
+    std::set<std::string> defaultTypes_; // extensions with a Default content type
     pugi::xml_node body_;
     std::unique_ptr<BodyWriter> writer_;
     std::map<QString, std::unique_ptr<Source>> sources_;
@@ -60,7 +68,10 @@ namespace docx {
 inline constexpr const char* kRelationshipsNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 // The main document part named by the package relationships ("word/document.xml").
-std::string MainPart(const DocxPackage& package);
+std::string MainPart(const std::string& packageRelationships);
+inline std::string MainPart(const DocxPackage& package) {
+    return MainPart(package.part("_rels/.rels"));
+}
 // "word/_rels/document.xml.rels" for "word/document.xml".
 std::string RelationshipsPart(const std::string& part);
 // Parses a part; throws ReportFailure naming `label` when it is no well-formed XML.

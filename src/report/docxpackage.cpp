@@ -3,7 +3,7 @@
 #include "reportfailure.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QLocale>
 #include <memory>
 #include <zip.h>
 
@@ -27,61 +27,160 @@ bool worthCompressing(const std::string& name) {
     return true;
 }
 
+quint64 gDocumentReadLimit = 256ull << 20;
+
+// False for entry names that could lead out of a folder when unpacked, and for folders.
+bool isSafePartName(const std::string& name) {
+    for (const char c : name)
+        if (c == '\\' || static_cast<unsigned char>(c) < 0x20)
+            return false;
+    const QStringList pieces = QString::fromStdString(name).split(QLatin1Char('/'));
+    if (pieces.first().contains(QLatin1Char(':'))) // a drive, as in "C:"
+        return false;
+    for (const QString& piece : pieces)
+        if (piece.isEmpty() || piece == QLatin1String(".") || piece == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+void closeArchive(zip_t* archive) {
+    zip_discard(archive); // read only: nothing to write back
+}
+
+// Opens the archive of `source`, which it then owns; throws naming `label` on failure.
+zip_t* openArchive(zip_source_t* source, zip_error_t* error, const QString& label) {
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, error) : nullptr;
+    if (archive) {
+        zip_error_fini(error);
+        return archive;
+    }
+    const int code = zip_error_code_zip(error);
+    const QString reason = zipErrorText(error);
+    if (source)
+        zip_source_free(source);
+    zip_error_fini(error);
+    if (code == ZIP_ER_NOENT || code == ZIP_ER_OPEN || code == ZIP_ER_READ)
+        throw ReportFailure(QStringLiteral("无法读取文件 %1: %2").arg(label, reason));
+    throw ReportFailure(QStringLiteral("文件 %1 不是可读的 .docx 文档 (%2)").arg(label, reason));
+}
+
+zip_source_t* bufferSource(const QByteArray& bytes, zip_error_t* error) {
+    zip_error_init(error);
+    // The source does not copy: the reader keeps `bytes` while the archive is open.
+    return zip_source_buffer_create(bytes.constData(), size_t(bytes.size()), 0, error);
+}
+
+zip_source_t* fileSource(const QString& path, zip_error_t* error) {
+    zip_error_init(error);
+    return zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, error);
+}
+
 } // namespace
 
-DocxPackage DocxPackage::fromBytes(const QByteArray& bytes, const QString& label) {
-    zip_error_t error;
-    zip_error_init(&error);
-    // The source does not copy: `bytes` outlives the archive.
-    zip_source_t* source =
-        zip_source_buffer_create(bytes.constData(), size_t(bytes.size()), 0, &error);
-    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    if (!archive) {
-        const QString reason = zipErrorText(&error);
-        if (source)
-            zip_source_free(source);
-        zip_error_fini(&error);
-        throw ReportFailure(
-            QStringLiteral("文件 %1 不是可读的 .docx 文档 (%2)").arg(label, reason));
-    }
-    std::unique_ptr<zip_t, int (*)(zip_t*)> guard(archive, zip_close);
-    zip_error_fini(&error);
+quint64 DocumentReadLimit() {
+    return gDocumentReadLimit;
+}
 
-    DocxPackage package;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+void SetDocumentReadLimit(quint64 bytes) {
+    gDocumentReadLimit = bytes;
+}
+
+bool ReadBudget::take(quint64 bytes) {
+    if (bytes > remaining_)
+        return false;
+    remaining_ -= bytes;
+    return true;
+}
+
+PackageReader::PackageReader(const QByteArray& bytes, const QString& label, ReadBudget& budget)
+    : bytes_(bytes), label_(label), budget_(budget), archive_(nullptr, closeArchive) {
+    zip_error_t error;
+    archive_.reset(openArchive(bufferSource(bytes_, &error), &error, label_));
+    listEntries();
+}
+
+PackageReader::PackageReader(const QString& path, ReadBudget& budget)
+    : label_(path), budget_(budget), archive_(nullptr, closeArchive) {
+    zip_error_t error;
+    archive_.reset(openArchive(fileSource(path, &error), &error, label_));
+    listEntries();
+}
+
+PackageReader::~PackageReader() = default;
+
+void PackageReader::listEntries() {
+    const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !st.name)
-            continue;
-        std::string name = st.name;
-        if (name.empty() || name.back() == '/')
-            continue;
-        if (name.front() == '/')
-            name.erase(0, 1);
-        // Far beyond any question document: refused rather than exhausting memory.
-        constexpr zip_uint64_t kLargestPart = 256ull << 20;
-        if (st.size > kLargestPart)
-            throw ReportFailure(QStringLiteral("文件 %1 中的 %2 过大,无法读取")
-                                    .arg(label, QString::fromStdString(name)));
-        std::string data(size_t(st.size), '\0');
-        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        const zip_int64_t read = file ? zip_fread(file, data.data(), st.size) : -1;
-        if (file)
-            zip_fclose(file);
-        if (read != zip_int64_t(st.size))
-            throw ReportFailure(QStringLiteral("文件 %1 已损坏,无法读取其中的 %2")
-                                    .arg(label, QString::fromStdString(name)));
-        package.setPart(name, std::move(data));
+        const char* name = zip_get_name(archive_.get(), zip_uint64_t(i), 0);
+        if (name && isSafePartName(name) && index_.emplace(name, quint64(i)).second)
+            names_.emplace_back(name);
     }
+}
+
+void PackageReader::charge(quint64 size) {
+    if (budget_.take(size)) {
+        read_ += size;
+        return;
+    }
+    const QString limit = QLocale::c().formattedDataSize(qint64(budget_.limit()), 0);
+    if (size > budget_.limit() - read_)
+        throw ReportFailure(QStringLiteral("文件 %1 解压后超过 %2,无法读取。请缩小该文件后重试。")
+                                .arg(label_, limit));
+    throw ReportFailure(QStringLiteral("读到文件 %1 时,本次用到的文档解压后合计超过 %2,无法生成。"
+                                       "请减少试卷中的题目文档或缩小这些文件后重试。")
+                            .arg(label_, limit));
+}
+
+std::string PackageReader::read(const std::string& name) {
+    const auto found = index_.find(name);
+    if (found == index_.end())
+        return {};
+    auto damaged = [&] {
+        return ReportFailure(QStringLiteral("文件 %1 已损坏,无法读取其中的 %2")
+                                 .arg(label_, QString::fromStdString(name)));
+    };
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive_.get(), found->second, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        throw damaged();
+    charge(st.size);
+    std::string data(size_t(st.size), '\0');
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(
+        zip_fopen_index(archive_.get(), found->second, 0), zip_fclose);
+    zip_uint64_t done = 0;
+    while (file && done < st.size) {
+        const zip_int64_t n = zip_fread(file.get(), data.data() + done, st.size - done);
+        if (n <= 0)
+            break;
+        done += zip_uint64_t(n);
+    }
+    if (done != st.size)
+        throw damaged();
+    return data;
+}
+
+DocxPackage DocxPackage::readAll(PackageReader& reader) {
+    DocxPackage package;
+    for (const std::string& name : reader.partNames())
+        package.setPart(name, reader.read(name));
     return package;
 }
 
+DocxPackage DocxPackage::fromBytes(const QByteArray& bytes, const QString& label) {
+    ReadBudget budget;
+    return fromBytes(bytes, label, budget);
+}
+
+DocxPackage DocxPackage::fromBytes(const QByteArray& bytes, const QString& label,
+                                   ReadBudget& budget) {
+    PackageReader reader(bytes, label, budget);
+    return readAll(reader);
+}
+
 DocxPackage DocxPackage::fromFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ReportFailure(QStringLiteral("无法读取文件 %1: %2").arg(path, file.errorString()));
-    return fromBytes(file.readAll(), path);
+    ReadBudget budget;
+    PackageReader reader(path, budget);
+    return readAll(reader);
 }
 
 const std::string& DocxPackage::part(const std::string& name) const {

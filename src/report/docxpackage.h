@@ -1,19 +1,79 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+struct zip;
+
 namespace juanzi {
 
+// The uncompressed bytes one document run may read from its packages, the template and
+// all question documents together: 256 MiB. Tests lower it to show the limit with small
+// files.
+quint64 DocumentReadLimit();
+void SetDocumentReadLimit(quint64 bytes);
+
+// What remains of the bytes that may be read. A small file packed with huge parts is
+// refused before they are unpacked, instead of exhausting memory.
+class ReadBudget {
+public:
+    ReadBudget() : ReadBudget(DocumentReadLimit()) {}
+    explicit ReadBudget(quint64 limit) : limit_(limit), remaining_(limit) {}
+
+    quint64 limit() const { return limit_; }
+    // Takes `bytes` from what remains; false, taking nothing, when fewer remain.
+    bool take(quint64 bytes);
+
+private:
+    quint64 limit_;
+    quint64 remaining_;
+};
+
+// A zip package (.docx) whose parts are unpacked only when asked for, each charged to a
+// budget. Entries whose names could lead out of a folder when unpacked (absolute, "..",
+// backslashes) are not listed. Part names have no leading "/" ("word/document.xml").
+class PackageReader {
+public:
+    // Throws ReportFailure naming `label` when the bytes are no zip file.
+    PackageReader(const QByteArray& bytes, const QString& label, ReadBudget& budget);
+    // Reads from the file as needed; throws ReportFailure naming it when it cannot be read.
+    PackageReader(const QString& path, ReadBudget& budget);
+    ~PackageReader();
+    PackageReader(const PackageReader&) = delete;
+    PackageReader& operator=(const PackageReader&) = delete;
+
+    const QString& label() const { return label_; }
+    bool contains(const std::string& name) const { return index_.count(name) != 0; }
+    // Part names in their stored order.
+    const std::vector<std::string>& partNames() const { return names_; }
+    // The bytes of a part; empty when there is none. Throws ReportFailure naming the file
+    // when the part is damaged or the budget does not cover it.
+    std::string read(const std::string& name);
+
+private:
+    void listEntries();
+    void charge(quint64 size);
+
+    QByteArray bytes_; // the archive's memory when read from bytes
+    QString label_;
+    ReadBudget& budget_;
+    quint64 read_ = 0; // charged by this package
+    std::unique_ptr<zip, void (*)(zip*)> archive_;
+    std::unordered_map<std::string, quint64> index_; // name → entry index
+    std::vector<std::string> names_;
+};
+
 // The parts of a zip package (.docx) held in memory, in their stored order.
-// Part names are zip entry names without a leading "/" ("word/document.xml").
 class DocxPackage {
 public:
-    // Reads a package; throws ReportFailure naming `label` when the bytes are no zip file.
+    // Reads every part through a PackageReader (see there for what is left out and
+    // refused); without a budget, one of the run limit is used.
     static DocxPackage fromBytes(const QByteArray& bytes, const QString& label);
-    // Reads a package file; throws ReportFailure naming the file when it cannot be read.
+    static DocxPackage fromBytes(const QByteArray& bytes, const QString& label, ReadBudget& budget);
     static DocxPackage fromFile(const QString& path);
 
     bool contains(const std::string& name) const { return index_.count(name) != 0; }
@@ -27,6 +87,8 @@ public:
     QByteArray toBytes() const;
 
 private:
+    static DocxPackage readAll(PackageReader& reader);
+
     std::vector<std::pair<std::string, std::string>> parts_;
     std::unordered_map<std::string, size_t> index_;
 };

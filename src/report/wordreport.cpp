@@ -128,7 +128,10 @@ public:
         : db_(db), paper_(paper), answers_(answers), hooks_(hooks) {}
 
     QByteArray build(const QByteArray& templateBytes, const QString& templatePath) {
-        DocxDocument document(DocxPackage::fromBytes(templateBytes, templatePath), templatePath);
+        // The template and every question document are read within one budget.
+        ReadBudget budget;
+        DocxDocument document(DocxPackage::fromBytes(templateBytes, templatePath, budget),
+                              templatePath, budget);
         document_ = &document;
         writeTitle();
         countRows();
