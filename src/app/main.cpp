@@ -1,6 +1,6 @@
 #include "core/currentdb.h"
-#include "core/dialogmessageservice.h"
-#include "startup.h"
+#include "gui/common/dialogmessageservice.h"
+#include "gui/app/startup.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "app/frmabout.h"
+#include "gui/app/frmabout.h"
 #include "support/testenv.h"
 
 #include <QDir>

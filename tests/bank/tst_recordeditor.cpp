@@ -2,8 +2,8 @@
 // cases that all six share run over every window as a data-driven table.
 #include "bank/editordescription.h"
 #include "bank/editrecordset.h"
-#include "bank/frmrecordeditor.h"
-#include "bank/recordeditors.h"
+#include "gui/bank/frmrecordeditor.h"
+#include "gui/bank/recordeditors.h"
 #include "core/appinfo.h"
 #include "core/currentdb.h"
 #include "core/globals.h"

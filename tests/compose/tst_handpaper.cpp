@@ -1,5 +1,5 @@
 #include "bankfixture.h"
-#include "compose/frmhand.h"
+#include "gui/compose/frmhand.h"
 #include "compose/handpaper.h"
 #include "core/globals.h"
 #include "core/questiontypes.h"

@@ -1,4 +1,4 @@
-#include "controls/usrtext.h"
+#include "gui/controls/usrtext.h"
 #include "support/testenv.h"
 
 #include <QApplication>

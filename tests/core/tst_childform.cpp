@@ -1,5 +1,5 @@
-#include "controls/usrtext.h"
-#include "core/childform.h"
+#include "gui/controls/usrtext.h"
+#include "gui/common/childform.h"
 #include "core/currentdb.h"
 #include "support/testenv.h"
 

@@ -1,6 +1,6 @@
 #include "core/conversions.h"
 #include "core/messageservice.h"
-#include "core/windowhelpers.h"
+#include "gui/common/windowhelpers.h"
 #include "support/testenv.h"
 
 #include <QTest>

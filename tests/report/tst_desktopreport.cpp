@@ -1,7 +1,7 @@
 #include "reportfixture.h"
 
 #include "core/questiontypes.h"
-#include "report/desktopreport.h"
+#include "gui/report/desktopreport.h"
 
 #include <QProgressBar>
 #include <QtTest>

@@ -1,11 +1,11 @@
-#include "app/frmmain.h"
-#include "app/startup.h"
+#include "gui/app/frmmain.h"
+#include "gui/app/startup.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "support/fulldisk.h"
 #include "support/testenv.h"
-#include "users/frmlogin.h"
+#include "gui/users/frmlogin.h"
 #include "users/password.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "frmmain.h"
 
 #include "compose/randompaper.h"
-#include "core/childform.h"
+#include "gui/common/childform.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/messageservice.h"

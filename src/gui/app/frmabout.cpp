@@ -2,7 +2,7 @@
 
 #include "core/appinfo.h"
 #include "core/messageservice.h"
-#include "core/windowhelpers.h"
+#include "gui/common/windowhelpers.h"
 
 #include <QApplication>
 #include <QFrame>

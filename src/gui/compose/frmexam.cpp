@@ -1,8 +1,8 @@
 #include "frmexam.h"
 
 #include "compose/randompaper.h"
-#include "controls/usrtext.h"
-#include "core/childform.h"
+#include "gui/controls/usrtext.h"
+#include "gui/common/childform.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/messageservice.h"

@@ -1,11 +1,11 @@
-#include "bank/recordeditors.h"
-#include "compose/frmexam.h"
-#include "compose/frmhand.h"
+#include "gui/bank/recordeditors.h"
+#include "gui/compose/frmexam.h"
+#include "gui/compose/frmhand.h"
 #include "core/currentdb.h"
 #include "frmmain.h"
-#include "report/desktopreport.h"
+#include "gui/report/desktopreport.h"
 #include "startup.h"
-#include "users/frmuser.h"
+#include "gui/users/frmuser.h"
 
 namespace juanzi {
 

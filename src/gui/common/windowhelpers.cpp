@@ -1,6 +1,6 @@
 #include "windowhelpers.h"
 
-#include "appinfo.h"
+#include "core/appinfo.h"
 
 #include <QApplication>
 #include <QWidget>

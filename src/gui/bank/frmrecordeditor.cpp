@@ -1,11 +1,11 @@
 #include "frmrecordeditor.h"
 
-#include "core/childform.h"
+#include "gui/common/childform.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/messageservice.h"
 #include "core/questiontypes.h"
-#include "editrecordset.h"
+#include "bank/editrecordset.h"
 #include "recordeditors.h"
 
 #include <QApplication>

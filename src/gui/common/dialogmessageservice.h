@@ -1,5 +1,5 @@
 #pragma once
-#include "messageservice.h"
+#include "core/messageservice.h"
 
 namespace juanzi {
 

@@ -5,9 +5,9 @@
 #include "core/messageservice.h"
 #include "core/programend.h"
 #include "core/settings.h"
-#include "core/windowhelpers.h"
-#include "password.h"
-#include "userstore.h"
+#include "gui/common/windowhelpers.h"
+#include "users/password.h"
+#include "users/userstore.h"
 
 #include <QApplication>
 #include <QCloseEvent>

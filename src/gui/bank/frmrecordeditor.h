@@ -1,5 +1,5 @@
 #pragma once
-#include "editordescription.h"
+#include "bank/editordescription.h"
 
 #include <QVector>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "startup.h"
 
-#include "core/childform.h"
+#include "gui/common/childform.h"
 #include "frmmain.h"
-#include "users/frmlogin.h"
+#include "gui/users/frmlogin.h"
 
 namespace juanzi {
 

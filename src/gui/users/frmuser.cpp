@@ -1,12 +1,12 @@
 #include "frmuser.h"
 
-#include "core/childform.h"
+#include "gui/common/childform.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/messageservice.h"
-#include "password.h"
-#include "userlist.h"
-#include "userstore.h"
+#include "users/password.h"
+#include "users/userlist.h"
+#include "users/userstore.h"
 
 #include <QApplication>
 #include <QComboBox>

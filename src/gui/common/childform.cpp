@@ -1,9 +1,9 @@
 #include "childform.h"
 
-#include "controls/usrtext.h"
+#include "gui/controls/usrtext.h"
 #include "core/currentdb.h"
 #include "core/messageservice.h"
-#include "core/windowhelpers.h"
+#include "gui/common/windowhelpers.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "compose/handpaper.h"
 #include "compose/randompaper.h"
-#include "core/childform.h"
+#include "gui/common/childform.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/messageservice.h"
