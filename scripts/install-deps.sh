@@ -3,10 +3,10 @@
 # Usage: scripts/install-deps.sh [--test]   (--test adds LibreOffice and poppler for document tests)
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config qt6-base-dev libqt6sql6-sqlite libgl-dev
+packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
           libsodium-dev libzip-dev libpugixml-dev fonts-noto-cjk sqlite3 libbenchmark-dev)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(libreoffice-writer-nogui libreoffice-math-nogui poppler-utils)
+    packages+=(libreoffice-writer-nogui libreoffice-math-nogui poppler-utils clang-format)
 fi
 
 missing=()
