@@ -2,9 +2,6 @@
 #include <QDialog>
 #include <QStringList>
 
-class QLabel;
-class QPushButton;
-
 namespace juanzi {
 
 // The programs StartSysInfo looks for on PATH, in this order.

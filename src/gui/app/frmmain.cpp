@@ -1,147 +1,122 @@
 #include "frmmain.h"
 
 #include "compose/randompaper.h"
-#include "gui/common/childform.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/messageservice.h"
 #include "core/programend.h"
 #include "frmabout.h"
+#include "gui/common/childform.h"
+#include "gui/common/windowhelpers.h"
+#include "ui_frmmain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFrame>
-#include <QHeaderView>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QProgressBar>
-#include <QScreen>
 #include <QSet>
 #include <QStyle>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace juanzi {
 
 namespace {
 
 constexpr int kKeyRole = Qt::UserRole; // the item's key: "a" followed by the paper name
+constexpr QStyle::StandardPixmap kNoPicture = QStyle::SP_CustomBase;
 
-// The ten items that carry a picture.
-QStyle::StandardPixmap itemPicture(const QString& name) {
-    static const QHash<QString, QStyle::StandardPixmap> pictures{
-        {QStringLiteral("menLoadXZ"), QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("menLoadTK"), QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("menLoadJS"), QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("menLoadJD"), QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("menLoadDesign"), QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("mnuStep"), QStyle::SP_DirIcon},
-        {QStringLiteral("mnuNew"), QStyle::SP_FileDialogNewFolder},
-        {QStringLiteral("mnuHandMake"), QStyle::SP_FileDialogContentsView},
-        {QStringLiteral("mnuMake"), QStyle::SP_DialogSaveButton},
-        {QStringLiteral("mnuDel"), QStyle::SP_TrashIcon},
+// One entry of the menu bar, in the order shown. An entry whose menu names a submenu stands
+// in that submenu; the submenu "mnuStart" is also the pop-up menu of the paper list.
+struct MenuEntry {
+    enum Kind {
+        Command, // runs a command of this window
+        Window,  // shows the window wired to the item with setWindowOpener
+        Submenu,
+        Separator,
     };
-    return pictures.value(name, QStyle::SP_CustomBase);
-}
+    Kind kind;
+    const char* menu; // objectName of the submenu holding it; null: the menu bar
+    const char* name; // objectName
+    const char* caption;
+    QStyle::StandardPixmap picture = kNoPicture;
+    void (frmMain::*command)() = nullptr;
+};
+
+const MenuEntry kMenuBar[] = {
+    {MenuEntry::Command, nullptr, "menuUser", "用户管理", kNoPicture, &frmMain::menuUser_Click},
+    {MenuEntry::Submenu, nullptr, "mnuProblem", "试题录入"},
+    {MenuEntry::Window, "mnuProblem", "mnuStep", "课程录入", QStyle::SP_DirIcon},
+    {MenuEntry::Window, "mnuProblem", "menLoadXZ", "选择题录入", QStyle::SP_FileDialogDetailedView},
+    {MenuEntry::Window, "mnuProblem", "menLoadTK", "填空题录入", QStyle::SP_FileDialogDetailedView},
+    {MenuEntry::Window, "mnuProblem", "menLoadJS", "计算题录入", QStyle::SP_FileDialogDetailedView},
+    {MenuEntry::Window, "mnuProblem", "menLoadJD", "简答题录入", QStyle::SP_FileDialogDetailedView},
+    {MenuEntry::Window, "mnuProblem", "menLoadDesign", "设计题录入",
+     QStyle::SP_FileDialogDetailedView},
+    {MenuEntry::Submenu, nullptr, "mnuStart", "试卷"},
+    {MenuEntry::Window, "mnuStart", "mnuNew", "新建随机试卷", QStyle::SP_FileDialogNewFolder},
+    {MenuEntry::Window, "mnuStart", "mnuHandMake", "手动新建试卷",
+     QStyle::SP_FileDialogContentsView},
+    {MenuEntry::Command, "mnuStart", "mnuMake", "生成试卷", QStyle::SP_DialogSaveButton,
+     &frmMain::mnuMake_Click},
+    {MenuEntry::Command, "mnuStart", "生成答案", "生成答案", kNoPicture, &frmMain::mnuAnswer_Click},
+    {MenuEntry::Separator, "mnuStart", "mnuBar", "-"},
+    {MenuEntry::Command, "mnuStart", "mnuDel", "删除选中试卷", QStyle::SP_TrashIcon,
+     &frmMain::mnuDel_Click},
+    {MenuEntry::Window, nullptr, "mnuAbout", "关于"},
+    {MenuEntry::Command, nullptr, "mnuEnd", "退出", kNoPicture, &frmMain::mnuEnd_Click},
+};
 
 } // namespace
 
-frmMain::frmMain(QWidget* parent)
-    : QMainWindow(parent), lvw_(new QTreeWidget), Picture1_(new QFrame),
-      lbl0_(new QLabel(QStringLiteral("正在处理数据,请等待..."), Picture1_)),
-      pB_(new QProgressBar(Picture1_)) {
-    setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("试卷生成系统"));
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-
-    lvw_->setObjectName(QStringLiteral("lvw"));
-    lvw_->setColumnCount(1);
-    lvw_->setHeaderLabels({QStringLiteral("考卷名称")});
-    lvw_->setRootIsDecorated(false);
-    lvw_->setIconSize(QSize(16, 16));
-    lvw_->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvw_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Ui::frmMain ui;
+    ui.setupUi(this);
+    lvw_ = ui.lvw;
+    Picture1_ = ui.Picture1;
+    pB_ = ui.pB;
     lvw_->viewport()->installEventFilter(this);
-
-    auto* central = new QWidget;
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(lvw_);
-    setCentralWidget(central);
-
-    // The progress panel lies over the list, in the middle of the window.
-    Picture1_->setParent(central);
-    Picture1_->setObjectName(QStringLiteral("Picture1"));
-    Picture1_->setFrameShape(QFrame::Box);
-    Picture1_->setAutoFillBackground(true);
+    // The panel shows the window's base colour; both stay hidden until a document is written.
     Picture1_->setBackgroundRole(QPalette::Base);
-    Picture1_->resize(340, 64);
-    lbl0_->setObjectName(QStringLiteral("lbl_0"));
-    lbl0_->setGeometry(10, 8, 320, 22);
-    pB_->setObjectName(QStringLiteral("pB"));
-    pB_->setGeometry(10, 38, 320, 12);
-    pB_->setTextVisible(false);
-    pB_->hide();
     Picture1_->hide();
+    pB_->hide();
 
     buildMenus();
-    resize(720, 500);
     ListViewLoadData();
 }
 
-QAction* frmMain::addItem(QWidget* menu, const char* name, const QString& caption) {
-    auto* action = new QAction(caption, this);
-    const QString objectName = QString::fromUtf8(name);
-    action->setObjectName(objectName);
-    if (const QStyle::StandardPixmap picture = itemPicture(objectName);
-        picture != QStyle::SP_CustomBase)
-        action->setIcon(style()->standardIcon(picture));
-    menu->addAction(action);
-    return action;
-}
-
 void frmMain::buildMenus() {
-    QMenuBar* bar = menuBar();
-    connect(addItem(bar, "menuUser", QStringLiteral("用户管理")), &QAction::triggered, this,
-            &frmMain::menuUser_Click);
-
-    auto* mnuProblem = new QMenu(QStringLiteral("试题录入"), this);
-    mnuProblem->setObjectName(QStringLiteral("mnuProblem"));
-    bar->addMenu(mnuProblem);
-    const std::pair<const char*, const char*> editors[] = {
-        {"mnuStep", "课程录入"},     {"menLoadXZ", "选择题录入"}, {"menLoadTK", "填空题录入"},
-        {"menLoadJS", "计算题录入"}, {"menLoadJD", "简答题录入"}, {"menLoadDesign", "设计题录入"}};
-    for (const auto& [name, caption] : editors) {
-        const QString menuName = QString::fromUtf8(name);
-        connect(addItem(mnuProblem, name, QString::fromUtf8(caption)), &QAction::triggered, this,
-                [this, menuName] { showChildWindow(menuName); });
+    QHash<QString, QMenu*> submenus;
+    for (const MenuEntry& entry : kMenuBar) {
+        const QString name = QString::fromUtf8(entry.name);
+        const QString caption = QString::fromUtf8(entry.caption);
+        QMenu* menu = entry.menu ? submenus.value(QString::fromUtf8(entry.menu)) : nullptr;
+        QWidget* holder = menu ? static_cast<QWidget*>(menu) : menuBar();
+        if (entry.kind == MenuEntry::Submenu) {
+            auto* submenu = new QMenu(caption, this);
+            submenu->setObjectName(name);
+            menuBar()->addMenu(submenu);
+            submenus.insert(name, submenu);
+            continue;
+        }
+        if (entry.kind == MenuEntry::Separator) {
+            menu->addSeparator()->setObjectName(name);
+            continue;
+        }
+        auto* action = new QAction(caption, this);
+        action->setObjectName(name);
+        if (entry.picture != kNoPicture)
+            action->setIcon(style()->standardIcon(entry.picture));
+        holder->addAction(action);
+        if (entry.kind == MenuEntry::Command)
+            connect(action, &QAction::triggered, this, entry.command);
+        else
+            connect(action, &QAction::triggered, this, [this, name] { showChildWindow(name); });
     }
-
-    mnuStart_ = new QMenu(QStringLiteral("试卷"), this);
-    mnuStart_->setObjectName(QStringLiteral("mnuStart"));
-    bar->addMenu(mnuStart_);
-    connect(addItem(mnuStart_, "mnuNew", QStringLiteral("新建随机试卷")), &QAction::triggered, this,
-            [this] { showChildWindow(QStringLiteral("mnuNew")); });
-    connect(addItem(mnuStart_, "mnuHandMake", QStringLiteral("手动新建试卷")), &QAction::triggered,
-            this, [this] { showChildWindow(QStringLiteral("mnuHandMake")); });
-    connect(addItem(mnuStart_, "mnuMake", QStringLiteral("生成试卷")), &QAction::triggered, this,
-            &frmMain::mnuMake_Click);
-    connect(addItem(mnuStart_, "生成答案", QStringLiteral("生成答案")), &QAction::triggered, this,
-            &frmMain::mnuAnswer_Click);
-    mnuStart_->addSeparator()->setObjectName(QStringLiteral("mnuBar"));
-    connect(addItem(mnuStart_, "mnuDel", QStringLiteral("删除选中试卷")), &QAction::triggered, this,
-            &frmMain::mnuDel_Click);
-
-    connect(addItem(bar, "mnuAbout", QStringLiteral("关于")), &QAction::triggered, this,
-            [this] { showChildWindow(QStringLiteral("mnuAbout")); });
-    connect(addItem(bar, "mnuEnd", QStringLiteral("退出")), &QAction::triggered, this,
-            &frmMain::mnuEnd_Click);
-
+    mnuStart_ = submenus.value(QStringLiteral("mnuStart"));
     setWindowOpener(QStringLiteral("mnuAbout"), [this] { return new frmAbout(this); });
 }
 
@@ -321,12 +296,8 @@ void frmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (placed_)
         return;
-    placed_ = true; // opens centred on the screen
-    if (QScreen* s = screen() ? screen() : QApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    placed_ = true;
+    CentreOnScreen(this);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -4,9 +4,7 @@
 #include <QPointer>
 #include <functional>
 
-class QAction;
 class QFrame;
-class QLabel;
 class QMenu;
 class QProgressBar;
 class QTreeWidget;
@@ -62,16 +60,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QAction* addItem(QWidget* menu, const char* name, const QString& caption);
+    // The menu bar and the list's pop-up menu, built from the table of menu entries.
     void buildMenus();
     void showChildWindow(const QString& menuObjectName);
     void writeDocument(bool answerMode);
     void placePanel();
 
-    QTreeWidget* lvw_;
-    QFrame* Picture1_;
-    QLabel* lbl0_;
-    QProgressBar* pB_;
+    QTreeWidget* lvw_ = nullptr;
+    QFrame* Picture1_ = nullptr;
+    QProgressBar* pB_ = nullptr;
     QMenu* mnuStart_ = nullptr;
     bool placed_ = false;
     QHash<QString, WindowFactory> factories_;

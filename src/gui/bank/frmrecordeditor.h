@@ -19,6 +19,17 @@ class BoundComboBox;
 // One window of the record-editor family: the current record of its table in bound
 // inputs, every record in the grid GD, the action buttons and the navigation bar.
 // The data handling is EditRecordset's; this window binds it to the widgets.
+//
+// The six windows (objectName, described in bank/editordescription.cpp): frm选择题,
+// frm填空题, frm计算题, frm简答题, frm设计题 for the question tables and frm课程 for the
+// courses. Their controls are built from the description, so their names are made here:
+//   lblLabels_N   the label of input N (0, 1, … top to bottom), the buddy of its input
+//   txtFields_N   the N-th text box (single-line, multi-line or the disabled ID box),
+//                 counted over the text boxes only, top to bottom
+//   comSection    the course box; comStep the difficulty box
+//   GD            the grid of all records
+//   picButtons    cmdAdd, cmdUpdate, cmdEdit, cmdCancel, cmdDelete, cmdRefresh, cmdClose
+//   picStatBox    cmdFirst, cmdPrevious, lblStatus (the position), cmdNext, cmdLast
 class frmRecordEditor : public QWidget {
     Q_OBJECT
 public:

@@ -1,9 +1,9 @@
 #include "childform.h"
 
-#include "gui/controls/usrtext.h"
 #include "core/currentdb.h"
 #include "core/messageservice.h"
 #include "gui/common/windowhelpers.h"
+#include "gui/controls/usrtext.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScreen>
 #include <QTextEdit>
 #include <optional>
 
@@ -59,17 +58,10 @@ QWidget* MainWindow() {
 }
 
 void CentreOnMainWindow(QWidget* window) {
-    QRect area;
     if (QWidget* main = MainWindow(); main && main != window)
-        area = main->frameGeometry();
-    else if (QScreen* screen = window->screen() ? window->screen() : QApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (area.isValid()) {
-        // Centre on the rectangle's exact middle; a larger window extends beyond it.
-        const QRect frame = window->frameGeometry();
-        window->move(area.x() + area.width() / 2 - frame.width() / 2,
-                     area.y() + area.height() / 2 - frame.height() / 2);
-    }
+        CentreWindow(window, main->frameGeometry());
+    else
+        CentreOnScreen(window);
 }
 
 void InitChildForm(QWidget* window) {

@@ -3,7 +3,9 @@
 #include "core/appinfo.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QWidget>
+#include <cmath>
 
 namespace juanzi {
 
@@ -28,6 +30,21 @@ void SetTopMost(QWidget* window, int flag) {
     window->setGeometry(geometry);
     if (wasVisible)
         window->show(); // changing the flags hides a shown window
+}
+
+void CentreWindow(QWidget* window, const QRect& area, double heightShare) {
+    const QSize frame = window->frameGeometry().size();
+    window->move(area.x() + int(std::nearbyint((area.width() - frame.width()) / 2.0)),
+                 area.y() + int(std::nearbyint((area.height() - frame.height()) * heightShare)));
+}
+
+QScreen* ScreenOf(const QWidget* window) {
+    return window->screen() ? window->screen() : QApplication::primaryScreen();
+}
+
+void CentreOnScreen(QWidget* window) {
+    if (QScreen* screen = ScreenOf(window))
+        CentreWindow(window, screen->availableGeometry());
 }
 
 } // namespace juanzi

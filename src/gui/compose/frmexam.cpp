@@ -1,130 +1,53 @@
 #include "frmexam.h"
 
 #include "compose/randompaper.h"
-#include "gui/controls/usrtext.h"
-#include "gui/common/childform.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/messageservice.h"
 #include "core/questiontypes.h"
-
-#include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include "gui/common/childform.h"
+#include "gui/controls/usrtext.h"
+#include "ui_frmexam.h"
 
 namespace juanzi {
 
 namespace {
 
-// The type rows, top to bottom: type, count label, count box, score box.
+// The type rows, top to bottom: type, count box, score box.
 struct TypeRow {
     QString type;
-    const char* label;
-    const char* countBox;
-    const char* scoreBox;
+    UsrText* Ui_frmExam::*countBox;
+    UsrText* Ui_frmExam::*scoreBox;
 };
 const TypeRow kRows[] = {
-    {kChoice, "选择题题数", "UsrXZ", "UsrXZValue"},
-    {kFillIn, "填空题题数", "UsrTK", "UsrTKValue"},
-    {kDesign, "设计题题数", "UsrSJ", "UsrSJValue"},
-    {kShortAnswer, "简答题题数", "UsrJD", "UsrJDValue"},
-    {kCalculation, "计算题题数", "UsrJS", "UsrJSValue"},
+    {kChoice, &Ui_frmExam::UsrXZ, &Ui_frmExam::UsrXZValue},
+    {kFillIn, &Ui_frmExam::UsrTK, &Ui_frmExam::UsrTKValue},
+    {kDesign, &Ui_frmExam::UsrSJ, &Ui_frmExam::UsrSJValue},
+    {kShortAnswer, &Ui_frmExam::UsrJD, &Ui_frmExam::UsrJDValue},
+    {kCalculation, &Ui_frmExam::UsrJS, &Ui_frmExam::UsrJSValue},
 };
-
-QLabel* label(QWidget* parent, const QString& name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-UsrText* requiredBox(QWidget* parent, const QString& name, bool digitsOnly) {
-    auto* box = new UsrText(parent);
-    box->setObjectName(name);
-    box->setIsNumber(digitsOnly);
-    box->setText(QString());
-    SetTag(box, QStringLiteral("1"));
-    return box;
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
 
 } // namespace
 
 frmExam::frmExam(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("frmExam"));
-    setWindowTitle(QStringLiteral("试卷设定"));
     setAttribute(Qt::WA_DeleteOnClose);
-
-    Label1 =
-        label(this, QStringLiteral("Label1"),
-              QStringLiteral(
-                  "  该系统试卷题库里,随机生成对应题号的数据,您只只需要在卷子名称设定卷子名称.\n"
-                  "分别设置,判断,填空,设计,解答,计算 "
-                  "题对应的数据,点击生成数据,系统会自动生成试卷表,在菜单-试卷-"
-                  "生成试卷里会生成对应的试卷文档,当然随机生成,课程和难度也时随机的 "));
-    Label2 = label(this, QStringLiteral("Label2"), QStringLiteral("试卷名称"));
-    // Created in the order the required-input test visits them: the name, the five counts,
-    // the five scores.
-    usrExamName = requiredBox(this, QStringLiteral("usrExamName"), false);
-    for (const TypeRow& row : kRows)
-        countBoxes_[row.type] = requiredBox(this, QString::fromLatin1(row.countBox), true);
-    for (const TypeRow& row : kRows)
-        scoreBoxes_[row.type] = requiredBox(this, QString::fromLatin1(row.scoreBox), true);
-    Label9 = label(this, QStringLiteral("Label9"), QStringLiteral("课程选择"));
-    comSection = new QComboBox(this);
-    comSection->setObjectName(QStringLiteral("comSection"));
-    comSection->setEditable(true);
-    comSection->setInsertPolicy(QComboBox::NoInsert);
-    SetTag(comSection, QStringLiteral("1"));
-    Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("生成数据"));
-    cmdDel = button(this, QStringLiteral("cmdDel"), QStringLiteral("删除数据"));
-    Command3 = button(this, QStringLiteral("Command3"), QStringLiteral("关闭"));
-
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(10);
-    grid->addWidget(Label2, 0, 0);
-    grid->addWidget(usrExamName, 0, 1, 1, 3);
-    int line = 1;
-    for (int i = 0; i < int(std::size(kRows)); ++i, ++line) {
-        const TypeRow& row = kRows[i];
-        grid->addWidget(
-            label(this, QStringLiteral("Label%1").arg(3 + i), QString::fromUtf8(row.label)), line,
-            0);
-        grid->addWidget(countBoxes_[row.type], line, 1);
-        grid->addWidget(label(this, QStringLiteral("Label8_%1").arg(i), QStringLiteral("分值:")),
-                        line, 2);
-        grid->addWidget(scoreBoxes_[row.type], line, 3);
+    // The required inputs are made in the order the required-input test visits them: the
+    // name, the five counts, the five scores.
+    Ui::frmExam ui;
+    ui.setupUi(this);
+    usrExamName = ui.usrExamName;
+    for (const TypeRow& row : kRows) {
+        countBoxes_[row.type] = ui.*row.countBox;
+        scoreBoxes_[row.type] = ui.*row.scoreBox;
     }
-    grid->addWidget(Label9, line, 0);
-    grid->addWidget(comSection, line, 1, 1, 3);
-    for (UsrText* box : countBoxes_.values() + scoreBoxes_.values())
-        box->setFixedWidth(160);
-    grid->setColumnStretch(4, 1); // the boxes keep their width; the room goes right
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {Command1, cmdDel, Command3})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addSpacing(6);
-    layout->addLayout(grid);
-    layout->addStretch();
-    layout->addLayout(buttons);
-    setFixedSize(qMax(640, Label1->sizeHint().width() + 24), 340);
+    comSection = ui.comSection;
+    setFixedSize(qMax(640, ui.Label1->sizeHint().width() + 24), 340);
 
-    connect(Command1, &QPushButton::clicked, this, &frmExam::generate);
-    connect(cmdDel, &QPushButton::clicked, this, &frmExam::deletePaper);
-    connect(Command3, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui.Command1, &QPushButton::clicked, this, &frmExam::generate);
+    connect(ui.cmdDel, &QPushButton::clicked, this, &frmExam::deletePaper);
+    connect(ui.Command3, &QPushButton::clicked, this, &QWidget::close);
 
     // Load: set-up, then a fresh course list (every course once, text empty), then the
     // paper the main window asked for, if any.

@@ -3,8 +3,6 @@
 #include <QWidget>
 
 class QComboBox;
-class QLabel;
-class QPushButton;
 
 namespace juanzi {
 
@@ -27,16 +25,10 @@ private:
     void generate();
     void deletePaper();
 
-    QLabel* Label1;
-    QLabel* Label2;
     UsrText* usrExamName;
     QMap<QString, UsrText*> countBoxes_; // by question type
     QMap<QString, UsrText*> scoreBoxes_;
-    QLabel* Label9;
     QComboBox* comSection;
-    QPushButton* Command1;
-    QPushButton* cmdDel;
-    QPushButton* Command3;
 };
 
 } // namespace juanzi

@@ -2,24 +2,17 @@
 
 #include "compose/handpaper.h"
 #include "compose/randompaper.h"
-#include "gui/common/childform.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/messageservice.h"
 #include "core/questiontypes.h"
+#include "gui/common/childform.h"
+#include "ui_frmhand.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QSet>
-#include <QTreeWidget>
-#include <QVBoxLayout>
+#include <array>
 
 namespace juanzi {
 
@@ -28,83 +21,25 @@ namespace {
 // The list item's key is "a" followed by the question's ID.
 constexpr int kKeyRole = Qt::UserRole;
 
-QComboBox* filterBox(QWidget* parent, const char* name) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setCompleter(nullptr); // the list follows exactly what is typed
-    return box;
-}
-
 } // namespace
 
 frmHand::frmHand(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("frmHand"));
-    setWindowTitle(QStringLiteral("手动输入"));
     setAttribute(Qt::WA_DeleteOnClose);
-
-    Label2 = new QLabel(
-        QStringLiteral("手动输出试卷,请先输入考试的名字,选择题型并选中对应的试题-按Ctrl进行多选"),
-        this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label1 = new QLabel(QStringLiteral("请输入试卷的名称"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Label1->setBuddy(Text1);
-    Command1 = new QPushButton(QStringLiteral("完成"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2 = new QPushButton(QStringLiteral("重新输入"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Label3 = new QLabel(QStringLiteral("课程选择"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    comSection = filterBox(this, "comSection");
-    Label3->setBuddy(comSection);
-    Label4 = new QLabel(QStringLiteral("难易度选择"), this);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Combo2 = filterBox(this, "Combo2");
-    Label4->setBuddy(Combo2);
-
+    Ui::frmHand ui;
+    ui.setupUi(this);
+    Text1 = ui.Text1;
+    comSection = ui.comSection;
+    Combo2 = ui.Combo2;
+    lvw = ui.lvw;
+    // The type buttons' ids are their indexes; a button's caption is the type it lists.
     Opt = new QButtonGroup(this);
-    auto* types = new QHBoxLayout;
-    const QStringList captions{kCalculation, kShortAnswer, kDesign, kFillIn, kChoice};
-    for (int i = 0; i < captions.size(); ++i) {
-        auto* option = new QRadioButton(captions[i], this);
-        option->setObjectName(QStringLiteral("Opt_%1").arg(i));
-        Opt->addButton(option, i);
-        types->addWidget(option);
-    }
-    types->addStretch();
-
-    lvw = new QTreeWidget(this);
-    lvw->setObjectName(QStringLiteral("lvw"));
-    lvw->setColumnCount(1);
-    lvw->setHeaderLabels({QStringLiteral("考题题目")});
-    lvw->setRootIsDecorated(false);
-    lvw->setUniformRowHeights(true);
-    lvw->setSelectionMode(QAbstractItemView::ExtendedSelection);
-
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(Label1);
-    nameRow->addWidget(Text1, 1);
-    nameRow->addWidget(Command1);
-    nameRow->addWidget(Command2);
-    auto* filterRow = new QHBoxLayout;
-    filterRow->addWidget(Label3);
-    filterRow->addWidget(comSection, 1);
-    filterRow->addSpacing(16);
-    filterRow->addWidget(Label4);
-    filterRow->addWidget(Combo2, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label2);
-    layout->addLayout(nameRow);
-    layout->addLayout(filterRow);
-    layout->addLayout(types);
-    layout->addWidget(lvw, 1);
-    setFixedSize(640, 480);
+    const std::array<QRadioButton*, 5> options{ui.Opt_0, ui.Opt_1, ui.Opt_2, ui.Opt_3, ui.Opt_4};
+    for (int i = 0; i < int(options.size()); ++i)
+        Opt->addButton(options[i], i);
+    for (QComboBox* box : {comSection, Combo2})
+        box->setCompleter(nullptr); // the list follows exactly what is typed
     // Not made topmost like the other child windows, but opened over the main window.
     CentreOnMainWindow(this);
 
@@ -123,8 +58,8 @@ frmHand::frmHand(QWidget* parent)
         connect(box, &QComboBox::editTextChanged, this, &frmHand::refreshQuestionList);
         connect(box, &QComboBox::activated, this, &frmHand::refreshQuestionList);
     }
-    connect(Command1, &QPushButton::clicked, this, &QWidget::close);
-    connect(Command2, &QPushButton::clicked, this, &frmHand::discardPaper);
+    connect(ui.Command1, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui.Command2, &QPushButton::clicked, this, &frmHand::discardPaper);
 }
 
 void frmHand::fillCourses() {

@@ -3,10 +3,7 @@
 
 class QButtonGroup;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class QTreeWidget;
 
 namespace juanzi {
@@ -37,16 +34,10 @@ private:
     void fillCourses();
     void deselectTypes();
 
-    QLabel* Label2;
-    QLabel* Label1;
     QLineEdit* Text1;
-    QPushButton* Command1;
-    QPushButton* Command2;
-    QLabel* Label3;
     QComboBox* comSection;
-    QLabel* Label4;
     QComboBox* Combo2;
-    QButtonGroup* Opt;
+    QButtonGroup* Opt; // the type buttons Opt_0 … Opt_4, ids 0 … 4
     QTreeWidget* lvw;
 
     QString ListType; // type of the list on show, once the user has clicked in it

@@ -6,21 +6,15 @@
 #include "core/programend.h"
 #include "core/settings.h"
 #include "gui/common/windowhelpers.h"
+#include "ui_frmlogin.h"
 #include "users/password.h"
 #include "users/userstore.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScreen>
-#include <cmath>
 
 namespace juanzi {
 
@@ -49,57 +43,17 @@ QPixmap keyPicture() {
 } // namespace
 
 frmLogin::frmLogin(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      imgKey_(new QLabel(this)), TxtUser_(new QLineEdit(this)), txtPws_(new QLineEdit(this)),
-      IsBOK_(new QPushButton(QStringLiteral("登陆"), this)),
-      IsBCancel_(new QPushButton(QStringLiteral("取消"), this)) {
-    setObjectName(QStringLiteral("frmLogin"));
-    setWindowTitle(QStringLiteral("用户登陆"));
-    imgKey_->setObjectName(QStringLiteral("imgKey"));
-    imgKey_->setPixmap(keyPicture());
-    imgKey_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    TxtUser_->setObjectName(QStringLiteral("TxtUser"));
-    txtPws_->setObjectName(QStringLiteral("txtPws"));
-    txtPws_->setEchoMode(QLineEdit::Password);
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    Ui::frmLogin ui;
+    ui.setupUi(this);
+    TxtUser_ = ui.TxtUser;
+    txtPws_ = ui.txtPws;
+    IsBOK_ = ui.IsBOK;
+    ui.imgKey->setPixmap(keyPicture());
     txtPws_->setMaxLength(kMaxPasswordLength);
-    txtPws_->installEventFilter(this);
-    IsBOK_->setObjectName(QStringLiteral("IsBOK"));
-    IsBCancel_->setObjectName(QStringLiteral("IsBCancel"));
-    QFont buttonFont(QStringLiteral("Verdana"));
-    buttonFont.setPointSizeF(9);
-    for (QPushButton* b : {IsBOK_, IsBCancel_}) {
-        b->setFont(buttonFont);
-        b->setAutoDefault(false); // Enter logs in from the password box only
-        b->setMinimumWidth(80);
-    }
-
-    auto* lblUser0 = new QLabel(QStringLiteral("用户名:"), this);
-    lblUser0->setObjectName(QStringLiteral("lblUser_0"));
-    lblUser0->setBuddy(TxtUser_);
-    auto* lblUser1 = new QLabel(QStringLiteral("密码:"), this);
-    lblUser1->setObjectName(QStringLiteral("lblUser_1"));
-    lblUser1->setBuddy(txtPws_);
-
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(16, 16, 16, 16);
-    grid->setHorizontalSpacing(10);
-    grid->addWidget(imgKey_, 0, 0, 3, 1);
-    grid->addWidget(lblUser0, 0, 1);
-    grid->addWidget(TxtUser_, 0, 2);
-    grid->addWidget(lblUser1, 1, 1);
-    grid->addWidget(txtPws_, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(IsBOK_);
-    buttons->addWidget(IsBCancel_);
-    grid->addLayout(buttons, 2, 1, 1, 2);
-    grid->setColumnMinimumWidth(2, 170);
-    setTabOrder(TxtUser_, txtPws_);
-    setTabOrder(txtPws_, IsBOK_);
-    setTabOrder(IsBOK_, IsBCancel_);
-
+    txtPws_->installEventFilter(this); // Enter logs in from the password box only
     connect(IsBOK_, &QPushButton::clicked, this, &frmLogin::IsBOK_Click);
-    connect(IsBCancel_, &QPushButton::clicked, this, &frmLogin::IsBCancel_Click);
+    connect(ui.IsBCancel, &QPushButton::clicked, this, &frmLogin::IsBCancel_Click);
 
     // The remembered user name, "admin" when none is stored.
     TxtUser_->setText(ReadIniValue(QStringLiteral("UserName"), QStringLiteral("admin")));
@@ -124,13 +78,9 @@ void frmLogin::changeEvent(QEvent* event) {
 void frmLogin::Form_Load() {
     SetTopMost(this, -1);
     StampCaptions();
-    // Centred across, at a quarter of the free height; halves round to even.
-    if (QScreen* s = screen() ? screen() : QApplication::primaryScreen()) {
-        const QRect area = s->geometry();
-        const QSize size = frameGeometry().size();
-        move(area.x() + int(std::nearbyint((area.width() - size.width()) / 2.0)),
-             area.y() + int(std::nearbyint((area.height() - size.height()) / 4.0)));
-    }
+    // Centred across the whole screen, at a quarter of the free height.
+    if (QScreen* screen = ScreenOf(this))
+        CentreWindow(this, screen->geometry(), 0.25);
     ResolveDatabasePath(); // may ask for the path or end the program
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 #include <QDialog>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -44,11 +43,9 @@ private:
     void loginFailed();
     void focusPassword();
 
-    QLabel* imgKey_;
     QLineEdit* TxtUser_;
     QLineEdit* txtPws_;
     QPushButton* IsBOK_;
-    QPushButton* IsBCancel_;
     int failures_ = 0;
     bool loaded_ = false;
     bool leaving_ = false;

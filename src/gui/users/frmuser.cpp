@@ -1,28 +1,19 @@
 #include "frmuser.h"
 
-#include "gui/common/childform.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/messageservice.h"
+#include "gui/common/childform.h"
+#include "ui_frmuser.h"
 #include "users/password.h"
 #include "users/userlist.h"
 #include "users/userstore.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QFocusEvent>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace juanzi {
 
@@ -49,119 +40,39 @@ QFont buttonFont() {
     return font;
 }
 
-const char* const kExplanation = "简单说明:\n"
-                                 "  为保证数据的安全性,该系统采用三种用户级别来判定级别.\n"
-                                 "\n"
-                                 "  超级管理员 : 添加删除用户,修改删除库中数据,查看数据!\n"
-                                 "  管理员     : 修改删除数据,查看数据!\n"
-                                 "  普通用户   : 查看数据!\n"
-                                 "\n"
-                                 "(由于系统功能不是很多所以没加入更多的权限设定)";
-
 } // namespace
 
 frmUser::frmUser(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("frmUser"));
-    setWindowTitle(QStringLiteral("系统用户设置"));
-    setModal(true);
-    users_ = new UserListModel(CurrentDb(), this);
+    Ui::frmUser ui;
+    ui.setupUi(this);
+    UsrUserName_ = ui.UsrUserName;
+    txtPws1_ = {ui.txtPws1_0, ui.txtPws1_1};
+    ComUserLevel_ = ui.ComUserLevel;
+    IsBAddUser_ = ui.IsBAddUser;
+    IsBCancel_ = ui.IsBCancel;
+    dgUser_ = ui.dgUser;
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 6, 6, 6);
-    auto* Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFrameShape(QFrame::StyledPanel);
-    outer->addWidget(Frame1);
-    auto* layout = new QVBoxLayout(Frame1);
-
-    auto* top = new QHBoxLayout;
-    auto* inputs = new QGridLayout;
-    inputs->setVerticalSpacing(4);
-    const QStringList captions{QStringLiteral("用户名:"), QStringLiteral("用户密码:"),
-                               QStringLiteral("在输入一次:"), QStringLiteral("用户级别:")};
-    QVector<QLabel*> labels;
-    for (int i = 0; i < captions.size(); ++i) {
-        auto* label = new QLabel(captions.at(i), Frame1);
-        label->setObjectName(QStringLiteral("lbl_%1").arg(i));
-        inputs->addWidget(label, i, 0, Qt::AlignRight | Qt::AlignVCenter);
-        labels << label;
+    UsrUserName_->installEventFilter(this);
+    for (QLineEdit* box : txtPws1_) {
+        box->setMaxLength(kMaxPasswordLength);
+        box->installEventFilter(this);
     }
-    UsrUserName_ = new QLineEdit(Frame1);
-    UsrUserName_->setObjectName(QStringLiteral("UsrUserName"));
-    SetTag(UsrUserName_, QStringLiteral("1"));
-    inputs->addWidget(UsrUserName_, 0, 1);
-    for (int i = 0; i < 2; ++i) {
-        txtPws1_[i] = new QLineEdit(Frame1);
-        txtPws1_[i]->setObjectName(QStringLiteral("txtPws1_%1").arg(i));
-        txtPws1_[i]->setEchoMode(QLineEdit::Password);
-        txtPws1_[i]->setMaxLength(kMaxPasswordLength);
-        SetTag(txtPws1_[i], QStringLiteral("1"));
-        txtPws1_[i]->installEventFilter(this);
-        inputs->addWidget(txtPws1_[i], i + 1, 1);
-    }
-    ComUserLevel_ = new QComboBox(Frame1);
-    ComUserLevel_->setObjectName(QStringLiteral("ComUserLevel"));
-    ComUserLevel_->setEditable(true);
-    ComUserLevel_->setInsertPolicy(QComboBox::NoInsert);
-    ComUserLevel_->addItems(
-        {QStringLiteral("普通用户"), QStringLiteral("管理员"), QStringLiteral("超级管理员")});
-    ComUserLevel_->setEditText(QStringLiteral("普通用户"));
     ComUserLevel_->installEventFilter(this);
     ComUserLevel_->lineEdit()->installEventFilter(this);
-    UsrUserName_->installEventFilter(this);
-    inputs->addWidget(ComUserLevel_, 3, 1);
-    for (int i = 0; i < captions.size(); ++i)
-        labels.at(i)->setBuddy(inputs->itemAtPosition(i, 1)->widget());
-    top->addLayout(inputs, 1);
-
-    auto* lblLabel1 = new QLabel(QString::fromUtf8(kExplanation), Frame1);
-    lblLabel1->setObjectName(QStringLiteral("lblLabel1"));
-    lblLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    top->addSpacing(8);
-    top->addWidget(lblLabel1);
-    layout->addLayout(top);
-
-    auto* buttons = new QHBoxLayout;
-    auto addButton = [&](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, Frame1);
-        b->setObjectName(QString::fromLatin1(name));
+    // Verdana at 8.25 point: a size Designer cannot hold (whole points only).
+    for (QPushButton* b : {IsBAddUser_, ui.IsBDel, IsBCancel_})
         b->setFont(buttonFont());
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    IsBAddUser_ = addButton("IsBAddUser", QStringLiteral("添加"));
-    IsBDel_ = addButton("IsBDel", QStringLiteral("删除"));
-    IsBCancel_ = addButton("IsBCancel", QStringLiteral("取消"));
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
 
-    auto* hint =
-        new QLabel(QStringLiteral("您可以直接修改表格中的密码来更改对应用户的密码!"), Frame1);
-    hint->setObjectName(QStringLiteral("lbl_4"));
-    layout->addWidget(hint);
-
-    auto* gridCaption = new QLabel(QStringLiteral("系统用户信息设置"), Frame1);
-    gridCaption->setObjectName(QStringLiteral("dgUserCaption"));
-    gridCaption->setAlignment(Qt::AlignCenter);
-    gridCaption->setFrameShape(QFrame::Panel);
-    layout->addWidget(gridCaption);
-    dgUser_ = new QTableView(Frame1);
-    dgUser_->setObjectName(QStringLiteral("dgUser"));
+    users_ = new UserListModel(CurrentDb(), this);
     dgUser_->setModel(users_);
     dgUser_->setItemDelegateForColumn(UserListModel::PasswordColumn, new PasswordDelegate(dgUser_));
-    dgUser_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dgUser_->setSelectionMode(QAbstractItemView::SingleSelection);
-    dgUser_->horizontalHeader()->setStretchLastSection(true);
-    dgUser_->horizontalHeader()->setDefaultSectionSize(130);
     dgUser_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     dgUser_->setMinimumHeight(fontMetrics().height() * 8);
-    layout->addWidget(dgUser_, 1);
 
     connect(IsBAddUser_, &QPushButton::clicked, this, &frmUser::IsBAddUser_Click);
-    connect(IsBDel_, &QPushButton::clicked, this, &frmUser::IsBDel_Click);
+    connect(ui.IsBDel, &QPushButton::clicked, this, &frmUser::IsBDel_Click);
     connect(IsBCancel_, &QPushButton::clicked, this, &frmUser::IsBCancel_Click);
     connect(users_, &UserListModel::writeFailed, this,
             [](const QString& why) { ShowErrorBox(why); });

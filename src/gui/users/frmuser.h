@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <array>
 
 class QComboBox;
 class QLineEdit;
@@ -39,10 +40,9 @@ private:
 
     UserListModel* users_ = nullptr;
     QLineEdit* UsrUserName_ = nullptr;
-    QLineEdit* txtPws1_[2] = {nullptr, nullptr};
+    std::array<QLineEdit*, 2> txtPws1_{}; // the password and its repetition
     QComboBox* ComUserLevel_ = nullptr;
     QPushButton* IsBAddUser_ = nullptr;
-    QPushButton* IsBDel_ = nullptr;
     QPushButton* IsBCancel_ = nullptr;
     QTableView* dgUser_ = nullptr;
     int chosenLevel_ = 0;
