@@ -1,9 +1,9 @@
 #include "core/currentdb.h"
 #include "core/databasefile.h"
+#include "core/engine.h"
 #include "core/questiontypes.h"
 #include "core/schema.h"
 #include "core/settings.h"
-#include "core/sqlengine.h"
 #include "support/fulldisk.h"
 #include "support/testenv.h"
 
@@ -250,11 +250,11 @@ void TestCurrentDb::writeTransactionIsAllOrNothing() {
 }
 
 void TestCurrentDb::lockHeldTooLongIsSaidInPlainWords() {
-    const QString plain =
-        sqlengine::describeFailure("database is locked Unable to begin transaction");
+    const auto engine = MakeSqliteEngine();
+    const QString plain = engine->describeFailure("database is locked Unable to begin transaction");
     QVERIFY(!plain.contains("locked"));
     QVERIFY(plain.contains("另一个程序"));
-    QCOMPARE(sqlengine::describeFailure("no such table: 选择题"), QString("no such table: 选择题"));
+    QCOMPARE(engine->describeFailure("no such table: 选择题"), QString("no such table: 选择题"));
 }
 
 void TestCurrentDb::unusableBankIsRefusedSayingWhy_data() {

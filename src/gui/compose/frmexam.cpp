@@ -1,5 +1,6 @@
 #include "frmexam.h"
 
+#include "compose/paperstore.h"
 #include "compose/randompaper.h"
 #include "gui/controls/usrtext.h"
 #include "gui/common/childform.h"

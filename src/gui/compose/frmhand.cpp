@@ -1,6 +1,7 @@
 #include "frmhand.h"
 
 #include "compose/handpaper.h"
+#include "compose/paperstore.h"
 #include "compose/randompaper.h"
 #include "gui/common/childform.h"
 #include "core/currentdb.h"
