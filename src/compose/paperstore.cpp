@@ -35,7 +35,7 @@ int DrawIntoPaper(const clsCurrentDb& db, const QString& name, const QString& ty
     return db.ExeSql(
         QStringLiteral(
             "INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", \"题目分值\", "
-            "\"课程\") SELECT ?, ?, \"ID\", CAST(? AS INTEGER), ? FROM %1 WHERE \"课程\" = ? "
+            "\"课程\") SELECT ?, ?, \"ID\", ?, ? FROM %1 WHERE \"课程\" = ? "
             "ORDER BY %2 LIMIT ?")
             .arg(QuotedName(type), db.engine().randomOrder()),
         {name, type, score, course, course, count});

@@ -114,6 +114,7 @@ private slots:
     void lookupsGiveEmptyTextForNoRowAndNull();
     void namesCompareIgnoringCase();
     void schemaHasEightTablesWithDatabaseIds();
+    void insertRowGivesTheNewKey();
     void statementErrorsReachTheCaller();
     void writeTransactionIsAllOrNothing();
     void lockHeldTooLongIsSaidInPlainWords();
@@ -226,6 +227,20 @@ void TestCurrentDb::schemaHasEightTablesWithDatabaseIds() {
     db.ExeSql("DELETE FROM \"课程\" WHERE \"ID\" = 2");
     db.ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES ('c')");
     QCOMPARE(db.LookupField("ID", "课程", "\"课程名称\" = ?", {"c"}), QStringLiteral("3"));
+}
+
+// A row with values and one with none (every column's default) each get the next key.
+void TestCurrentDb::insertRowGivesTheNewKey() {
+    TestEnvironment env;
+    env.createDatabase();
+    const clsCurrentDb& db = CurrentDb();
+    QCOMPARE(db.InsertRow("课程", {"课程名称"}, {"数学"}).toLongLong(), 1);
+    QCOMPARE(db.InsertRow("课程", {}, {}).toLongLong(), 2);
+    const Recordset rs = db.OpenRecordset("SELECT \"ID\", \"课程名称\" FROM \"课程\"");
+    QCOMPARE(rs.RecordCount(), 2);
+    QCOMPARE(rs.value(0, 1).toString(), QString("数学"));
+    QVERIFY(rs.value(1, 1).isNull());
+    QVERIFY_THROWS_EXCEPTION(DbError, db.InsertRow("没有", {"x"}, {1}));
 }
 
 void TestCurrentDb::statementErrorsReachTheCaller() {
