@@ -1,5 +1,6 @@
 // The record editors load a whole table when they open and on Refresh, and write one row
 // per move. Measured on the largest table the editors allow (32767 rows, the ID range).
+#include "bank/bankstore.h"
 #include "bank/editrecordset.h"
 #include "core/currentdb.h"
 #include "core/databasefile.h"
@@ -23,10 +24,12 @@ struct FullTable {
         db = CreateDatabaseFile(dir.filePath("Data.mdb"), &error);
         db->InWriteTransaction([&] {
             for (int i = 0; i < 32767; ++i)
-                db->ExeSql("INSERT INTO \"简答题\" (\"题目\", \"答案\", \"难易度\", \"课程\") "
-                           "VALUES (?, ?, '一般', '数据结构')",
-                           {QString("第%1题:简述顺序存储结构与链式存储结构的主要区别。").arg(i),
-                            QString(200, QChar(0x7b54))});
+                AddQuestion(
+                    *db, kShortAnswer,
+                    {{"题目", QString("第%1题:简述顺序存储结构与链式存储结构的主要区别。").arg(i)},
+                     {"答案", QString(200, QChar(0x7b54))},
+                     {"难易度", "一般"},
+                     {"课程", "数据结构"}});
         });
     }
 };

@@ -1,10 +1,11 @@
 // The answer document of a paper of 1,000 questions (200 per type, a few of them with
 // inserted question documents): time per document and the peak memory of the process.
+#include "bank/bankstore.h"
+#include "compose/paperstore.h"
 #include "core/currentdb.h"
 #include "core/databasefile.h"
 #include "core/questiontypes.h"
 #include "core/settings.h"
-#include "core/sqlengine.h"
 #include "report/wordreport.h"
 
 #include <QCoreApplication>
@@ -34,25 +35,19 @@ void fillBank(const clsCurrentDb &db) {
                     doc = QStringLiteral("单链表逆置.docx");
                 if (i % 40 == 0 && type == kCalculation)
                     doc = i % 80 ? QStringLiteral("二叉树结点数.docx") : QStringLiteral("数组地址计算.docx");
-                QVariantList v{filler(i), QStringLiteral("答案：") + filler(i)};
-                QString sql;
-                if (type == kChoice) {
-                    sql = "INSERT INTO \"选择题\" (\"题目\", \"答案\", \"A\", \"B\", \"C\", \"D\") "
-                          "VALUES (?, ?, '甲', '乙', '丙', '丁')";
-                } else if (type == kFillIn) {
-                    sql = "INSERT INTO \"填空题\" (\"题目\", \"K1\", \"K2\") VALUES (?, ?, 'k2')";
-                } else if (type == kShortAnswer) {
-                    sql = "INSERT INTO \"简答题\" (\"题目\", \"答案\") VALUES (?, ?)";
-                } else {
-                    sql = QStringLiteral("INSERT INTO %1 (\"题目\", \"答案\", %2) VALUES (?, ?, ?)")
-                              .arg(sqlengine::quoted(type),
-                                   sqlengine::quoted(type == kDesign ? "题目文档名" : "公式文档名"));
-                    v << doc;
-                }
-                db.ExeSql(sql, v);
-                db.ExeSql("INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", "
-                          "\"题目分值\") VALUES (?, ?, last_insert_rowid(), 2)",
-                          {kPaper, type});
+                const QString answer = QStringLiteral("答案：") + filler(i);
+                QVariantMap values{{"题目", filler(i)}};
+                if (type == kFillIn)
+                    values.insert({{"K1", answer}, {"K2", "k2"}});
+                else
+                    values.insert("答案", answer);
+                if (type == kChoice)
+                    values.insert({{"A", "甲"}, {"B", "乙"}, {"C", "丙"}, {"D", "丁"}});
+                if (type == kDesign)
+                    values.insert("题目文档名", doc);
+                if (type == kCalculation)
+                    values.insert("公式文档名", doc);
+                AddPaperRow(db, kPaper, type, AddQuestion(db, type, values), 2);
             }
         }
     });

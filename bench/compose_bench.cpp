@@ -1,15 +1,16 @@
 // Composition on a bank of 100,000 questions (5 types x 20 courses x 1,000), in a
 // temporary file: our one-transaction draw beside the question-by-question draw that
 // fetches the whole course per draw and commits every row on its own.
+#include "bank/bankstore.h"
+#include "compose/paperstore.h"
 #include "compose/randompaper.h"
 #include "core/conversions.h"
 #include "core/currentdb.h"
 #include "core/databasefile.h"
+#include "core/engine.h"
 #include "core/questiontypes.h"
-#include "core/sqlengine.h"
 
 #include <QCoreApplication>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -33,21 +34,14 @@ const clsCurrentDb& bank() {
     if (!db)
         qFatal("%s", qPrintable(error));
     db->InWriteTransaction([&] {
-        QSqlDatabase sql = db->database();
-        for (const QString& type : QuestionTypes()) {
-            QSqlQuery insert(sql);
-            insert.prepare(QStringLiteral("INSERT INTO %1 (\"题目\", \"难易度\", \"课程\") "
-                                          "VALUES (?, ?, ?)")
-                               .arg(sqlengine::quoted(type)));
+        for (const QString& type : QuestionTypes())
             for (int c = 0; c < kCourses; ++c)
-                for (int i = 0; i < kPerCourse; ++i) {
-                    insert.addBindValue(QStringLiteral("%1 第%2题").arg(type).arg(i));
-                    insert.addBindValue(Difficulties().at(i % 3));
-                    insert.addBindValue(QStringLiteral("课程%1").arg(c));
-                    if (!insert.exec())
-                        qFatal("insert failed");
-                }
-        }
+                for (int i = 0; i < kPerCourse; ++i)
+                    AddQuestion(
+                        *db, type,
+                        {{QStringLiteral("题目"), QStringLiteral("%1 第%2题").arg(type).arg(i)},
+                         {QStringLiteral("难易度"), Difficulties().at(i % 3)},
+                         {QStringLiteral("课程"), QStringLiteral("课程%1").arg(c)}});
     });
     return *db;
 }
@@ -86,7 +80,7 @@ void literalCompose(const clsCurrentDb& db, const RandomPaperRequest& r) {
             for (;;) {
                 const QString first = db.LookupFirstValue(
                     QStringLiteral("SELECT \"ID\" FROM %1 WHERE \"课程\" = ? ORDER BY %2")
-                        .arg(sqlengine::quoted(type), sqlengine::randomOrder()),
+                        .arg(QuotedName(type), db.engine().randomOrder()),
                     {r.course});
                 candidate = ToInt16(SafeToDouble(first)).value_or(0);
                 if (db.LookupField(QStringLiteral("ID"), type, QStringLiteral("\"ID\" = ?"),
@@ -102,10 +96,7 @@ void literalCompose(const clsCurrentDb& db, const RandomPaperRequest& r) {
                     continue;
                 break;
             }
-            db.ExeSql(
-                QStringLiteral("INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", "
-                               "\"题目分值\", \"课程\") VALUES (?, ?, ?, ?, ?)"),
-                {r.name, type, candidate, quota.score, r.course});
+            AddPaperRow(db, r.name, type, candidate, quota.score, r.course);
         }
     }
 }
@@ -146,9 +137,7 @@ void BM_WholeCourse_Literal(benchmark::State& state) {
 void BM_OneRowCommit(benchmark::State& state) {
     const clsCurrentDb& db = bank();
     for (auto _ : state) {
-        db.InWriteTransaction([&] {
-            db.ExeSql(QStringLiteral("INSERT INTO \"试卷\" (\"试卷名称\") VALUES (?)"), {kName});
-        });
+        db.InWriteTransaction([&] { AddPaperRow(db, kName, QString(), QVariant(), QVariant()); });
         state.PauseTiming();
         DeletePaper(db, kName);
         state.ResumeTiming();

@@ -1,6 +1,9 @@
 #include "editordescription.h"
 
 #include "core/questiontypes.h"
+#include "core/schema.h"
+
+#include <QMap>
 
 namespace juanzi {
 
@@ -13,60 +16,57 @@ QSize twips(int width, int height) {
     return QSize(width / 15, height / 15);
 }
 
-EditorInput line(const QString& field) {
-    return {field + QLatin1Char(':'), field, K::Line, 1};
+// Lines of an editor's multi-line boxes, by what their column holds; other columns get a
+// single-line box.
+using MultiLines = QMap<QuestionPart, int>;
+
+EditorInput input(const QString& field, EditorInput::Kind kind, int lines = 1) {
+    return {field + QLatin1Char(':'), field, kind, lines};
 }
-EditorInput multi(const QString& field, int lines) {
-    return {field + QLatin1Char(':'), field, K::MultiLine, lines};
+
+// One input per column of the table in the table's order, the course and the difficulty
+// last.
+QVector<EditorInput> inputsOf(const QString& table, const MultiLines& multiLines) {
+    const SchemaTable& declared = SchemaTableNamed(table);
+    QVector<EditorInput> inputs;
+    for (const SchemaColumn& c : declared.columns) {
+        if (c.kind == ColumnKind::Key)
+            inputs << input(c.name, K::IdBox);
+        else if (multiLines.contains(c.part))
+            inputs << input(c.name, K::MultiLine, multiLines.value(c.part));
+        else if (c.part != QuestionPart::Course && c.part != QuestionPart::Difficulty)
+            inputs << input(c.name, K::Line);
+    }
+    for (const QString& course : declared.columnsOf(QuestionPart::Course))
+        inputs << EditorInput{QStringLiteral("所属课程:"), course, K::Course, 1};
+    for (const QString& difficulty : declared.columnsOf(QuestionPart::Difficulty))
+        inputs << input(difficulty, K::Difficulty);
+    return inputs;
 }
-EditorInput idBox() {
-    return {QStringLiteral("ID:"), QStringLiteral("ID"), K::IdBox, 1};
-}
-EditorInput course() {
-    return {QStringLiteral("所属课程:"), QStringLiteral("课程"), K::Course, 1};
-}
-EditorInput difficulty() {
-    return {QStringLiteral("难易度:"), QStringLiteral("难易度"), K::Difficulty, 1};
+
+EditorDescription editor(const QString& windowName, const QString& table,
+                         const MultiLines& multiLines, QSize size) {
+    return {windowName, table, table, inputsOf(table, multiLines), size};
 }
 
 QVector<EditorDescription> build() {
+    using P = QuestionPart;
     QVector<EditorDescription> list;
-    list.push_back({QStringLiteral("frm选择题"),
-                    kChoice,
-                    kChoice,
-                    {line("题目"), multi("答案", 3), line("A"), line("B"), line("C"), line("D"),
-                     idBox(), course(), difficulty()},
-                    twips(5955, 6345)});
-    list.push_back({QStringLiteral("frm填空题"),
-                    kFillIn,
-                    kFillIn,
-                    {idBox(), multi("题目", 6), line("实际应填空数"), line("K1"), line("K2"),
-                     line("K3"), line("K4"), line("K5"), course(), difficulty()},
-                    twips(5685, 7260)});
     list.push_back(
-        {QStringLiteral("frm计算题"),
-         kCalculation,
-         kCalculation,
-         {line("题目"), multi("答案", 4), line("公式文档名"), idBox(), course(), difficulty()},
-         twips(5835, 6510)});
-    list.push_back({QStringLiteral("frm简答题"),
-                    kShortAnswer,
-                    kShortAnswer,
-                    {idBox(), line("题目"), multi("答案", 6), course(), difficulty()},
-                    twips(6255, 6945)});
-    list.push_back({QStringLiteral("frm设计题"),
-                    kDesign,
-                    kDesign,
-                    {idBox(), line("题目"), multi("答案", 6), line("答案文档名"),
-                     line("题目文档名"), course(), difficulty()},
-                    twips(5850, 6675)});
-    list.push_back({QStringLiteral("frm课程"),
-                    QStringLiteral("课程"),
-                    QStringLiteral("课程"),
-                    {idBox(), line("课程名称")},
-                    twips(5745, 2685),
-                    true,
-                    true});
+        editor(QStringLiteral("frm选择题"), kChoice, {{P::Answer, 3}}, twips(5955, 6345)));
+    list.push_back(
+        editor(QStringLiteral("frm填空题"), kFillIn, {{P::Question, 6}}, twips(5685, 7260)));
+    list.push_back(
+        editor(QStringLiteral("frm计算题"), kCalculation, {{P::Answer, 4}}, twips(5835, 6510)));
+    list.push_back(
+        editor(QStringLiteral("frm简答题"), kShortAnswer, {{P::Answer, 6}}, twips(6255, 6945)));
+    list.push_back(
+        editor(QStringLiteral("frm设计题"), kDesign, {{P::Answer, 6}}, twips(5850, 6675)));
+    EditorDescription courses =
+        editor(QStringLiteral("frm课程"), QStringLiteral("课程"), {}, twips(5745, 2685));
+    courses.resizable = true;
+    courses.greyIdLabel = true;
+    list.push_back(courses);
     return list;
 }
 

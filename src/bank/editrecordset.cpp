@@ -1,7 +1,7 @@
 #include "editrecordset.h"
 
 #include "core/currentdb.h"
-#include "core/sqlengine.h"
+#include "core/engine.h"
 
 namespace juanzi {
 
@@ -49,14 +49,14 @@ EditRecordset::EditRecordset(const clsCurrentDb& db, const QString& table,
 QString EditRecordset::columnList() const {
     QStringList quoted;
     for (const QString& f : fields_)
-        quoted << sqlengine::quoted(f);
+        quoted << QuotedName(f);
     return quoted.join(QStringLiteral(", "));
 }
 
 QString EditRecordset::unchangedCondition() const {
     QStringList parts;
     for (const QString& f : fields_)
-        parts << sqlengine::holdsExactly(f);
+        parts << db_.engine().holdsExactly(f);
     return parts.join(QStringLiteral(" AND "));
 }
 
@@ -69,7 +69,7 @@ QVariantList EditRecordset::storedValues(const Row& row) const {
 
 void EditRecordset::Requery() {
     const Recordset rs = db_.OpenRecordset(
-        QStringLiteral("SELECT %1 FROM %2").arg(columnList(), sqlengine::quoted(table_)));
+        QStringLiteral("SELECT %1 FROM %2").arg(columnList(), QuotedName(table_)));
     {
         ChangingRows changing(changingRows_);
         beginResetModel();
@@ -136,10 +136,10 @@ int EditRecordset::rowOfBookmark(qint64 bookmark) const {
 }
 
 QVector<QVariant> EditRecordset::readRow(const QVariant& key) const {
-    const Recordset rs = db_.OpenRecordset(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-            .arg(columnList(), sqlengine::quoted(table_), sqlengine::quoted(fields_.at(key_))),
-        {key});
+    const Recordset rs =
+        db_.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                              .arg(columnList(), QuotedName(table_), QuotedName(fields_.at(key_))),
+                          {key});
     if (rs.isEmpty())
         throw DbError(kDeletedOnSave);
     QVector<QVariant> values;
@@ -150,29 +150,21 @@ QVector<QVariant> EditRecordset::readRow(const QVariant& key) const {
 
 bool EditRecordset::rowExists(const QVariant& key) const {
     return !db_.LookupField(fields_.at(key_), table_,
-                            sqlengine::quoted(fields_.at(key_)) + QStringLiteral(" = ?"), {key})
+                            QuotedName(fields_.at(key_)) + QStringLiteral(" = ?"), {key})
                 .isEmpty();
 }
 
 EditRecordset::Row EditRecordset::insertRow(const Row& row) const {
     // Only the fields given a value are written; the key comes from the database.
     QStringList columns;
-    QStringList markers;
     QVariantList values;
     for (int c = 0; c < fields_.size(); ++c) {
         if (c == key_ || row.pending.at(c).isNull())
             continue;
-        columns << sqlengine::quoted(fields_.at(c));
-        markers << QStringLiteral("?");
+        columns << fields_.at(c);
         values << row.pending.at(c);
     }
-    const QString table = sqlengine::quoted(table_);
-    const QString statement = columns.isEmpty()
-                                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                        .arg(table, columns.join(QStringLiteral(", ")),
-                                             markers.join(QStringLiteral(", ")));
-    const QVariant key = db_.ExeInsert(statement, values);
+    const QVariant key = db_.InsertRow(table_, columns, values, fields_.at(key_));
     Row written = row;
     written.stored = readRow(key);
     written.pending = written.stored;
@@ -186,7 +178,7 @@ void EditRecordset::updateRow(const Row& row) const {
     for (int c = 0; c < fields_.size(); ++c) {
         if (c == key_ || sameValue(row.pending.at(c), row.stored.at(c)))
             continue;
-        sets << sqlengine::quoted(fields_.at(c)) + QStringLiteral(" = ?");
+        sets << QuotedName(fields_.at(c)) + QStringLiteral(" = ?");
         values << row.pending.at(c);
     }
     if (sets.isEmpty())
@@ -194,7 +186,7 @@ void EditRecordset::updateRow(const Row& row) const {
     // The row is changed only where it still holds every value as it was read.
     const int changed = db_.ExeSql(
         QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-            .arg(sqlengine::quoted(table_), sets.join(QStringLiteral(", ")), unchangedCondition()),
+            .arg(QuotedName(table_), sets.join(QStringLiteral(", ")), unchangedCondition()),
         values + storedValues(row));
     if (changed == 0)
         throw DbError(rowExists(row.stored.at(key_)) ? kChangedOnSave : kDeletedOnSave);
@@ -289,9 +281,9 @@ void EditRecordset::Delete() {
         return;
     const Row& row = rows_.at(current_);
     if (!row.isNew) {
-        const int deleted = db_.ExeSql(QStringLiteral("DELETE FROM %1 WHERE %2")
-                                           .arg(sqlengine::quoted(table_), unchangedCondition()),
-                                       storedValues(row));
+        const int deleted = db_.ExeSql(
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuotedName(table_), unchangedCondition()),
+            storedValues(row));
         if (deleted == 0)
             throw DbError(rowExists(row.stored.at(key_)) ? kChangedOnDelete : kDeletedOnDelete);
     }

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "compose/paperstore.h"
 #include "compose/randompaper.h"
 #include "core/currentdb.h"
 #include "core/questiontypes.h"

@@ -1,8 +1,8 @@
 #include "commands.h"
 
+#include "compose/demobank.h"
 #include "core/currentdb.h"
 #include "core/databasefile.h"
-#include "core/demobank.h"
 #include "users/password.h"
 #include "users/userstore.h"
 

@@ -1,6 +1,6 @@
 #include "commands.h"
 
-#include "compose/randompaper.h"
+#include "compose/paperstore.h"
 #include "core/currentdb.h"
 #include "report/wordreport.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "bank/bankstore.h"
+
 #include <QString>
 #include <QVector>
 
@@ -11,11 +13,6 @@ QString AllCoursesText(); // "全部"
 
 // Score of every question picked by hand.
 constexpr int kHandPickedScore = 5;
-
-struct QuestionItem {
-    qint64 id = 0;
-    QString text;
-};
 
 // The questions of a type with the given difficulty, of the given course unless the course
 // is exactly AllCoursesText(); in the database's order.

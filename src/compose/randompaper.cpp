@@ -1,9 +1,11 @@
 #include "randompaper.h"
 
+#include "paperstore.h"
+
+#include "bank/bankstore.h"
 #include "core/conversions.h"
 #include "core/currentdb.h"
 #include "core/questiontypes.h"
-#include "core/sqlengine.h"
 
 namespace juanzi {
 
@@ -72,21 +74,7 @@ QString ReadTypeQuota(const QString& type, const QString& countText, const QStri
     return {};
 }
 
-bool PaperExists(const clsCurrentDb& db, const QString& name) {
-    return !db.OpenRecordset(
-                  QStringLiteral("SELECT 1 FROM \"试卷\" WHERE \"试卷名称\" = ? LIMIT 1"), {name})
-                .isEmpty();
-}
-
 namespace {
-
-int courseSupply(const clsCurrentDb& db, const QString& type, const QString& course) {
-    return db
-        .LookupFirstValue(QStringLiteral("SELECT count(*) FROM %1 WHERE \"课程\" = ?")
-                              .arg(sqlengine::quoted(type)),
-                          {course})
-        .toInt();
-}
 
 // The first type (in check order) that asks for more questions than `supply` gives, with
 // that supply; nullopt when every type can be served.
@@ -102,20 +90,6 @@ std::optional<QPair<QString, int>> firstShortfall(const RandomPaperRequest& requ
             return qMakePair(type, have);
     }
     return std::nullopt;
-}
-
-// Writes `quota.count` rows of the type, drawn uniformly without repetition among the
-// course's questions of that type, in random order; returns how many rows it wrote. The
-// paper holds none of them yet: its name was unused when the transaction began, and each
-// type is drawn once.
-int drawIntoPaper(const clsCurrentDb& db, const RandomPaperRequest& request, const QString& type,
-                  const TypeQuota& quota) {
-    return db.ExeSql(
-        QStringLiteral(
-            "INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", \"题目分值\", "
-            "\"课程\") SELECT ?, ?, \"ID\", ?, ? FROM %1 WHERE \"课程\" = ? ORDER BY %2 LIMIT ?")
-            .arg(sqlengine::quoted(type), sqlengine::randomOrder()),
-        {request.name, type, quota.score, request.course, request.course, quota.count});
 }
 
 ComposeResult validate(const RandomPaperRequest& request) {
@@ -149,7 +123,7 @@ ComposeResult ComposeRandomPaper(const clsCurrentDb& db, const RandomPaperReques
             // that holds enough implies a table that does, so the (slower) whole-table counts
             // are only needed to word a refusal.
             auto shortfall = firstShortfall(request, [&](const QString& type) {
-                return courseSupply(db, type, request.course);
+                return CountQuestions(db, type, request.course);
             });
             if (shortfall) {
                 if (const auto tableShort = firstShortfall(
@@ -161,12 +135,15 @@ ComposeResult ComposeRandomPaper(const clsCurrentDb& db, const RandomPaperReques
                           ShortSupplyText(shortfall->first) + QString::number(shortfall->second)};
                 return;
             }
+            // The paper holds no rows yet (its name was unused when the transaction began)
+            // and each type is drawn once, so no question is drawn twice.
             int written = 0;
             for (const QString& type : GenerationOrder()) {
                 const TypeQuota quota = request.quotas.value(type);
                 if (quota.count == 0)
                     continue;
-                const int drawn = drawIntoPaper(db, request, type, quota);
+                const int drawn =
+                    DrawIntoPaper(db, request.name, type, quota.score, request.course, quota.count);
                 if (drawn < quota.count) // cannot happen inside the transaction
                     throw DbError(ShortSupplyText(type) + QString::number(drawn));
                 written += drawn;
@@ -179,50 +156,6 @@ ComposeResult ComposeRandomPaper(const clsCurrentDb& db, const RandomPaperReques
         return {ComposeOutcome::Failed, e.text()};
     }
     return result;
-}
-
-PaperSettings ReadPaperSettings(const clsCurrentDb& db, const QString& name) {
-    PaperSettings settings;
-    const Recordset rs =
-        db.OpenRecordset(QStringLiteral("SELECT \"题目类型\", \"题目分值\", \"课程\" FROM \"试卷\" "
-                                        "WHERE \"试卷名称\" = ? ORDER BY \"ID\""),
-                         {name});
-    for (const QString& type : QuestionTypes())
-        settings.counts[type] = 0;
-    for (int row = 0; row < rs.RecordCount(); ++row) {
-        const QString type = rs.value(row, 0).toString();
-        if (IsQuestionType(type)) {
-            ++settings.counts[type];
-            settings.scores[type] =
-                rs.value(row, 1).isNull() ? QString() : rs.value(row, 1).toString();
-        }
-        settings.course = rs.value(row, 2).isNull() ? QString() : rs.value(row, 2).toString();
-    }
-    return settings;
-}
-
-int DeletePaper(const clsCurrentDb& db, const QString& name) {
-    return db.ExeSql(QStringLiteral("DELETE FROM \"试卷\" WHERE \"试卷名称\" = ?"), {name});
-}
-
-QVector<PaperSummary> ListPapers(const clsCurrentDb& db) {
-    // The database groups the names (its own comparison, which folds ASCII letters only);
-    // each paper is then told apart by the first ID among its rows.
-    const Recordset rs = db.OpenRecordset(QStringLiteral(
-        "SELECT \"试卷名称\", \"题目类型\", count(*), total(\"题目分值\"), min(\"ID\") AS first, "
-        "min(min(\"ID\")) OVER (PARTITION BY \"试卷名称\") AS paper "
-        "FROM \"试卷\" GROUP BY \"试卷名称\", \"题目类型\" ORDER BY paper, first"));
-    QVector<PaperSummary> papers;
-    QVariant current;
-    for (int row = 0; row < rs.RecordCount(); ++row) {
-        if (papers.isEmpty() || rs.value(row, 5) != current) {
-            current = rs.value(row, 5);
-            papers.push_back({rs.value(row, 0).toString(), {}, 0});
-        }
-        papers.last().counts[rs.value(row, 1).toString()] += rs.value(row, 2).toInt();
-        papers.last().totalScore += qint64(rs.value(row, 3).toDouble());
-    }
-    return papers;
 }
 
 } // namespace juanzi

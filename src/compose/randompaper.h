@@ -64,27 +64,4 @@ using ComposeProgress = std::function<void(int rowsWritten)>;
 ComposeResult ComposeRandomPaper(const clsCurrentDb& db, const RandomPaperRequest& request,
                                  const ComposeProgress& progress = {});
 
-// What an existing paper holds: rows per type, the score of the last row read of each type
-// (empty for a type without rows) and the course of the last row read.
-struct PaperSettings {
-    QMap<QString, int> counts;
-    QMap<QString, QString> scores;
-    QString course;
-};
-PaperSettings ReadPaperSettings(const clsCurrentDb& db, const QString& name);
-
-// Deletes every row of the paper (names compared ignoring letter case); returns how many.
-int DeletePaper(const clsCurrentDb& db, const QString& name);
-
-bool PaperExists(const clsCurrentDb& db, const QString& name);
-
-// One line of the paper list: the paper's name, rows per type and the sum of the scores.
-struct PaperSummary {
-    QString name;
-    QMap<QString, int> counts;
-    qint64 totalScore = 0;
-};
-// Every paper, in the order in which their first rows were written.
-QVector<PaperSummary> ListPapers(const clsCurrentDb& db);
-
 } // namespace juanzi

@@ -1,10 +1,10 @@
 #include "currentdb.h"
 
+#include "engine.h"
 #include "messageservice.h"
 #include "programend.h"
 #include "schema.h"
 #include "settings.h"
-#include "sqlengine.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,17 +29,17 @@ QString nextConnectionName() {
     return QStringLiteral("juanzi-%1").arg(++counter);
 }
 
-QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantList& params) {
+QSqlQuery run(const clsCurrentDb& db, const QString& statement, const QVariantList& params) {
     if (!db.isOpen())
         throw DbError(QStringLiteral("数据库未打开"));
-    QSqlQuery query(db);
+    QSqlQuery query(db.database());
     query.setForwardOnly(true);
     if (!query.prepare(statement))
-        throw DbError(sqlengine::describeFailure(query.lastError().text()));
+        throw DbError(db.engine().describeFailure(query.lastError().text()));
     for (const QVariant& value : params)
         query.addBindValue(value);
     if (!query.exec())
-        throw DbError(sqlengine::describeFailure(query.lastError().text()));
+        throw DbError(db.engine().describeFailure(query.lastError().text()));
     return query;
 }
 
@@ -53,13 +53,14 @@ QString asText(const QVariant& value) {
 
 } // namespace
 
+clsCurrentDb::clsCurrentDb(std::unique_ptr<Engine> engine) : engine_(std::move(engine)) {}
+
 std::unique_ptr<clsCurrentDb> clsCurrentDb::connect(const QString& path, QString* error) {
-    std::unique_ptr<clsCurrentDb> db(new clsCurrentDb);
+    std::unique_ptr<clsCurrentDb> db(new clsCurrentDb(Engine::forLocation(path)));
     db->connectionName_ = nextConnectionName();
     db->path_ = path;
-    QSqlDatabase connection;
     QString reason;
-    if (sqlengine::open(db->connectionName_, path, &connection, &reason))
+    if (db->engine_->open(db->connectionName_, path, &reason))
         return db;
     *error = cannotOpen(path, reason);
     return nullptr;
@@ -87,7 +88,8 @@ std::unique_ptr<clsCurrentDb> clsCurrentDb::openNew(const QString& path, QString
 }
 
 clsCurrentDb& clsCurrentDb::closed() {
-    static clsCurrentDb none;
+    // Its engine lets stores build their statements, which then fail.
+    static clsCurrentDb none(Engine::forLocation(QString()));
     return none;
 }
 
@@ -114,7 +116,7 @@ QSqlDatabase clsCurrentDb::database() const {
 Recordset clsCurrentDb::OpenRecordset(const QString& statement, const QVariantList& params) const {
     QString text = statement.trimmed();
     text.remove(QLatin1Char(';'));
-    QSqlQuery query = run(database(), text, params);
+    QSqlQuery query = run(*this, text, params);
     Recordset rs;
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
@@ -126,16 +128,27 @@ Recordset clsCurrentDb::OpenRecordset(const QString& statement, const QVariantLi
         rs.rows_.push_back(std::move(row));
     }
     if (query.lastError().isValid())
-        throw DbError(sqlengine::describeFailure(query.lastError().text()));
+        throw DbError(engine_->describeFailure(query.lastError().text()));
     return rs;
 }
 
 int clsCurrentDb::ExeSql(const QString& statement, const QVariantList& params) const {
-    return run(database(), statement, params).numRowsAffected();
+    return run(*this, statement, params).numRowsAffected();
 }
 
-QVariant clsCurrentDb::ExeInsert(const QString& statement, const QVariantList& params) const {
-    return run(database(), statement, params).lastInsertId();
+QVariant clsCurrentDb::InsertRow(const QString& table, const QStringList& columns,
+                                 const QVariantList& values, const QString& keyColumn) const {
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << QuotedName(c);
+    const QString insert =
+        columns.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuotedName(table))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(QuotedName(table), quoted.join(QStringLiteral(", ")),
+                       QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    QSqlQuery query = run(*this, engine_->returningKey(insert, keyColumn), values);
+    return engine_->insertedKey(query);
 }
 
 QString clsCurrentDb::LookupFirstValue(const QString& statement, const QVariantList& params) const {
@@ -145,14 +158,13 @@ QString clsCurrentDb::LookupFirstValue(const QString& statement, const QVariantL
 
 QString clsCurrentDb::LookupField(const QString& column, const QString& table,
                                   const QString& condition, const QVariantList& params) const {
-    return LookupFirstValue(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-            .arg(sqlengine::quoted(column), sqlengine::quoted(table), condition),
-        params);
+    return LookupFirstValue(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                .arg(QuotedName(column), QuotedName(table), condition),
+                            params);
 }
 
 int clsCurrentDb::CountRecords(const QString& table) const {
-    return LookupFirstValue(QStringLiteral("SELECT count(*) FROM %1").arg(sqlengine::quoted(table)))
+    return LookupFirstValue(QStringLiteral("SELECT count(*) FROM %1").arg(QuotedName(table)))
         .toInt();
 }
 
@@ -161,8 +173,8 @@ void clsCurrentDb::InWriteTransaction(const std::function<void()>& body) const {
     QString error;
     if (!db.isOpen())
         throw DbError(QStringLiteral("数据库未打开"));
-    if (!sqlengine::beginWrite(db, &error))
-        throw DbError(sqlengine::describeFailure(error));
+    if (!engine_->beginWrite(db, &error))
+        throw DbError(engine_->describeFailure(error));
     try {
         body();
     } catch (...) {
@@ -172,7 +184,7 @@ void clsCurrentDb::InWriteTransaction(const std::function<void()>& body) const {
     if (!db.commit()) {
         const QString why = db.lastError().text();
         db.rollback();
-        throw DbError(sqlengine::describeFailure(why));
+        throw DbError(engine_->describeFailure(why));
     }
 }
 

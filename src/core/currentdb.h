@@ -10,6 +10,8 @@
 
 namespace juanzi {
 
+class Engine;
+
 // A statement the database refused; text() describes why, for the user.
 class DbError : public std::runtime_error {
 public:
@@ -51,6 +53,8 @@ public:
 
     bool isOpen() const;
     QString path() const { return path_; }
+    // What is particular to the connection's database engine.
+    const Engine& engine() const { return *engine_; }
     // The Qt connection, for models bound to widgets.
     QSqlDatabase database() const;
 
@@ -60,8 +64,10 @@ public:
     // Runs a statement as given, with its parameters bound; any result is discarded.
     // Returns the number of rows it changed.
     int ExeSql(const QString& statement, const QVariantList& params = {}) const;
-    // Runs an INSERT with its parameters bound; returns the key the database gave the row.
-    QVariant ExeInsert(const QString& statement, const QVariantList& params = {}) const;
+    // Adds a row holding the values in the columns (none: every column's default);
+    // returns the key the database gave it in keyColumn.
+    QVariant InsertRow(const QString& table, const QStringList& columns, const QVariantList& values,
+                       const QString& keyColumn = QStringLiteral("ID")) const;
 
     // First column of the first row as text; empty text for no row and for null.
     QString LookupFirstValue(const QString& statement, const QVariantList& params = {}) const;
@@ -76,8 +82,9 @@ public:
     void InWriteTransaction(const std::function<void()>& body) const;
 
 private:
-    clsCurrentDb() = default;
+    explicit clsCurrentDb(std::unique_ptr<Engine> engine);
     static std::unique_ptr<clsCurrentDb> connect(const QString& path, QString* error);
+    std::unique_ptr<Engine> engine_;
     QString connectionName_;
     QString path_;
 };

@@ -1,8 +1,8 @@
 #include "schema.h"
 
 #include "currentdb.h"
+#include "engine.h"
 #include "questiontypes.h"
-#include "sqlengine.h"
 
 #include <QHash>
 #include <QSet>
@@ -11,105 +11,153 @@ namespace juanzi {
 
 namespace {
 
-// IDs are given by the database and never reused, since paper rows keep pointing at them.
-const QString kId = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-// Names the system compares ignore letter case.
-const QString kName = QStringLiteral("TEXT COLLATE NOCASE");
+using Part = QuestionPart;
 
-QString columnType(const QString& column) {
-    static const QStringList names{"课程", "试卷名称", "课程名称", "UserName"};
-    static const QStringList numbers{"题目编号", "题目分值", "UserLevel", "userID"};
-    if (column == QLatin1String("ID"))
-        return kId;
-    if (names.contains(column))
-        return kName;
-    if (numbers.contains(column))
-        return QStringLiteral("INTEGER");
-    return QStringLiteral("TEXT");
+SchemaColumn key() {
+    return {QStringLiteral("ID"), ColumnKind::Key};
+}
+SchemaColumn name(const char* column) {
+    return {QString::fromUtf8(column), ColumnKind::Name};
+}
+SchemaColumn number(const char* column) {
+    return {QString::fromUtf8(column), ColumnKind::Number};
+}
+SchemaColumn text(const char* column, Part part = Part::None) {
+    return {QString::fromUtf8(column), ColumnKind::Text, part};
+}
+SchemaColumn difficulty() {
+    return text("难易度", Part::Difficulty);
+}
+SchemaColumn course() {
+    return {QStringLiteral("课程"), ColumnKind::Name, Part::Course};
 }
 
-QString createTable(const SchemaTable& table) {
-    QStringList defs;
-    for (const QString& c : table.columns)
-        defs << sqlengine::quoted(c) + QLatin1Char(' ') + columnType(c);
-    return QStringLiteral("CREATE TABLE %1 (%2)")
-        .arg(sqlengine::quoted(table.name), defs.join(QStringLiteral(", ")));
+QVector<SchemaColumn> questionTableColumns(const QString& type) {
+    const SchemaColumn question = text("题目", Part::Question);
+    const SchemaColumn answer = text("答案", Part::Answer);
+    if (type == kChoice)
+        return {question,
+                answer,
+                text("A", Part::Option),
+                text("B", Part::Option),
+                text("C", Part::Option),
+                text("D", Part::Option),
+                key(),
+                difficulty(),
+                course()};
+    if (type == kFillIn)
+        return {key(),
+                question,
+                text("实际应填空数", Part::BlankCount),
+                text("K1", Part::Blank),
+                text("K2", Part::Blank),
+                text("K3", Part::Blank),
+                text("K4", Part::Blank),
+                text("K5", Part::Blank),
+                difficulty(),
+                course()};
+    if (type == kShortAnswer)
+        return {key(), question, answer, difficulty(), course()};
+    if (type == kDesign)
+        return {key(),
+                question,
+                answer,
+                text("答案文档名", Part::AnswerDocument),
+                text("题目文档名", Part::QuestionDocument),
+                difficulty(),
+                course()};
+    if (type == kCalculation)
+        return {question, answer,       text("公式文档名", Part::QuestionDocument),
+                key(),    difficulty(), course()};
+    return {};
 }
 
-QStringList indexStatements() {
-    QStringList s{QStringLiteral("CREATE INDEX \"试卷_试卷名称\" ON \"试卷\" (\"试卷名称\")")};
+QVector<SchemaTable> declareTables() {
+    // Paper rows: ID only keeps the order in which rows were written.
+    QVector<SchemaTable> t{{QStringLiteral("试卷"),
+                            {key(), name("试卷名称"), text("题目类型"), number("题目编号"),
+                             number("题目分值"), name("课程")},
+                            {{QStringLiteral("试卷_试卷名称"), {QStringLiteral("试卷名称")}}}}};
     for (const QString& type : QuestionTypes())
-        s << QStringLiteral("CREATE INDEX %1 ON %2 (\"课程\", \"难易度\")")
-                 .arg(sqlengine::quoted(type + QStringLiteral("_课程")), sqlengine::quoted(type));
-    s << QStringLiteral("CREATE UNIQUE INDEX \"tblUser_UserName\" ON \"tblUser\" (\"UserName\")");
-    return s;
+        t.push_back({type,
+                     questionTableColumns(type),
+                     {{type + QStringLiteral("_课程"),
+                       {QStringLiteral("课程"), QStringLiteral("难易度")}}}});
+    t.push_back({QStringLiteral("课程"), {key(), name("课程名称")}, {}});
+    // Password holds the hashed form (about 100 characters); text has no width limit here.
+    t.push_back({QStringLiteral("tblUser"),
+                 {key(), name("UserName"), text("Password"), number("UserLevel"), number("userID")},
+                 {{QStringLiteral("tblUser_UserName"), {QStringLiteral("UserName")}, true}}});
+    return t;
 }
 
 // The columns of every table the database holds, each name in the engine's compared form.
 QHash<QString, QSet<QString>> columnsByTable(const clsCurrentDb& db) {
+    const Engine& engine = db.engine();
     QHash<QString, QSet<QString>> found;
-    const Recordset rs = db.OpenRecordset(sqlengine::tableColumnsQuery());
+    const Recordset rs = db.OpenRecordset(engine.tableColumnsQuery());
     for (int i = 0; i < rs.RecordCount(); ++i)
-        found[sqlengine::comparableName(rs.value(i, 0).toString())].insert(
-            sqlengine::comparableName(rs.value(i, 1).toString()));
+        found[engine.comparableName(rs.value(i, 0).toString())].insert(
+            engine.comparableName(rs.value(i, 1).toString()));
     return found;
 }
 
 } // namespace
 
+QStringList SchemaTable::columnNames() const {
+    QStringList list;
+    for (const SchemaColumn& c : columns)
+        list << c.name;
+    return list;
+}
+
+QStringList SchemaTable::columnsOf(QuestionPart part) const {
+    QStringList list;
+    for (const SchemaColumn& c : columns)
+        if (c.part == part)
+            list << c.name;
+    return list;
+}
+
 QStringList QuestionColumns(const QString& type) {
-    if (type == kChoice)
-        return {"题目", "答案", "A", "B", "C", "D", "ID", "难易度", "课程"};
-    if (type == kFillIn)
-        return {"ID", "题目", "实际应填空数", "K1", "K2", "K3", "K4", "K5", "难易度", "课程"};
-    if (type == kShortAnswer)
-        return {"ID", "题目", "答案", "难易度", "课程"};
-    if (type == kDesign)
-        return {"ID", "题目", "答案", "答案文档名", "题目文档名", "难易度", "课程"};
-    if (type == kCalculation)
-        return {"题目", "答案", "公式文档名", "ID", "难易度", "课程"};
-    return {};
+    return IsQuestionType(type) ? SchemaTableNamed(type).columnNames() : QStringList();
 }
 
 const QVector<SchemaTable>& SchemaTables() {
-    static const QVector<SchemaTable> tables = [] {
-        // Paper rows: ID only keeps the order in which rows were written.
-        QVector<SchemaTable> t{{QStringLiteral("试卷"),
-                                {"ID", "试卷名称", "题目类型", "题目编号", "题目分值", "课程"}}};
-        for (const QString& type : QuestionTypes())
-            t.push_back({type, QuestionColumns(type)});
-        t.push_back({QStringLiteral("课程"), {"ID", "课程名称"}});
-        // Password holds the hashed form (about 100 characters); text has no width limit here.
-        t.push_back(
-            {QStringLiteral("tblUser"), {"ID", "UserName", "Password", "UserLevel", "userID"}});
-        return t;
-    }();
+    static const QVector<SchemaTable> tables = declareTables();
     return tables;
+}
+
+const SchemaTable& SchemaTableNamed(const QString& name) {
+    static const SchemaTable none;
+    for (const SchemaTable& table : SchemaTables())
+        if (table.name == name)
+            return table;
+    return none;
 }
 
 void CreateSchema(const clsCurrentDb& db) {
     db.InWriteTransaction([&] {
-        for (const SchemaTable& table : SchemaTables())
-            db.ExeSql(createTable(table));
-        for (const QString& statement : indexStatements())
+        for (const QString& statement : db.engine().schemaStatements(SchemaTables()))
             db.ExeSql(statement);
     });
 }
 
 QString SchemaShortfall(const clsCurrentDb& db) {
     const QHash<QString, QSet<QString>> found = columnsByTable(db);
+    const Engine& engine = db.engine();
     QStringList missing;
     int missingTables = 0;
     for (const SchemaTable& table : SchemaTables()) {
-        const auto columns = found.constFind(sqlengine::comparableName(table.name));
+        const auto columns = found.constFind(engine.comparableName(table.name));
         if (columns == found.cend()) {
             missing << table.name;
             ++missingTables;
             continue;
         }
-        for (const QString& c : table.columns)
-            if (!columns->contains(sqlengine::comparableName(c)))
-                missing << table.name + QLatin1Char('.') + c;
+        for (const SchemaColumn& c : table.columns)
+            if (!columns->contains(engine.comparableName(c.name)))
+                missing << table.name + QLatin1Char('.') + c.name;
     }
     if (missing.isEmpty())
         return {};

@@ -7,13 +7,54 @@ namespace juanzi {
 
 class clsCurrentDb;
 
-struct SchemaTable {
+// How a column is stored; the engine gives each kind its type.
+enum class ColumnKind {
+    Key,    // the row's ID: given by the database, never reused
+    Name,   // text compared ignoring letter case: course, paper and user names
+    Number, // whole number
+    Text,   // text compared exactly
+};
+
+// What a column of a question table holds; None in the other tables.
+enum class QuestionPart {
+    None,
+    Question,         // the question's text
+    Answer,           // the answer's text
+    Option,           // one choice of a choice question
+    BlankCount,       // how many blanks a fill-in question has
+    Blank,            // the answer of one blank
+    QuestionDocument, // document shown with the question
+    AnswerDocument,   // document of the answer
+    Difficulty,
+    Course,
+};
+
+struct SchemaColumn {
+    QString name;
+    ColumnKind kind = ColumnKind::Text;
+    QuestionPart part = QuestionPart::None;
+};
+
+struct SchemaIndex {
     QString name;
     QStringList columns;
+    bool unique = false;
+};
+
+struct SchemaTable {
+    QString name;
+    QVector<SchemaColumn> columns;
+    QVector<SchemaIndex> indexes;
+
+    QStringList columnNames() const;
+    // The columns holding that part, in the table's order.
+    QStringList columnsOf(QuestionPart part) const;
 };
 
 // The eight tables with their columns: what CreateSchema creates and what a bank must hold.
 const QVector<SchemaTable>& SchemaTables();
+// The declared table of that name; a table without columns for any other name.
+const SchemaTable& SchemaTableNamed(const QString& name);
 // Creates the eight tables and their indexes on an empty database, in one transaction.
 void CreateSchema(const clsCurrentDb& db);
 
@@ -23,7 +64,7 @@ void CreateSchema(const clsCurrentDb& db);
 // and names compare as the engine compares them. Throws DbError when it cannot be read.
 QString SchemaShortfall(const clsCurrentDb& db);
 
-// Columns of each question table in the order of its editor (ID included).
+// Columns of each question table in the table's order (ID included).
 QStringList QuestionColumns(const QString& type);
 
 } // namespace juanzi

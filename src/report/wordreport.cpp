@@ -5,12 +5,13 @@
 
 #include "core/conversions.h"
 #include "core/currentdb.h"
+#include "core/engine.h"
 #include "core/filelock.h"
 #include "core/messageservice.h"
 #include "core/questiontypes.h"
 #include "core/savefile.h"
+#include "core/schema.h"
 #include "core/settings.h"
-#include "core/sqlengine.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,18 +43,19 @@ const std::array<Section, 5> kSections = {{
     {kCalculation, "五.计算题(共", "分)"},
 }};
 
-// The columns read from a question record, per type: the question text first.
-QStringList recordColumns(const QString& type) {
-    if (type == kChoice)
-        return {"题目", "A", "B", "C", "D", "答案"};
-    if (type == kFillIn)
-        return {"题目", "K1", "K2", "K3", "K4", "K5"};
-    if (type == kDesign)
-        return {"题目", "答案", "题目文档名"};
-    if (type == kCalculation)
-        return {"题目", "答案", "公式文档名"};
-    return {"题目", "答案"};
-}
+// What the document shows of a question: the parts a question table may hold, each read
+// from the columns that hold it.
+struct QuestionRecord {
+    QString question;
+    QString answer;
+    QStringList options; // of a choice question
+    QStringList blanks;  // answers of a fill-in question's blanks
+    QString document;    // name of the document shown with the question
+};
+
+constexpr QuestionPart kShownParts[] = {QuestionPart::Question, QuestionPart::Answer,
+                                        QuestionPart::Option, QuestionPart::Blank,
+                                        QuestionPart::QuestionDocument};
 
 [[noreturn]] void overflow(const QString& what) {
     throw ReportFailure(QStringLiteral("溢出: %1超出 %2").arg(what).arg(kInt16Max));
@@ -87,36 +89,60 @@ struct PaperRow {
     QVariant questionId;
 };
 
-// The question records of one section, read once: ID → values in recordColumns order.
+// The question records of one section, read once and found by ID.
 class SectionRecords {
 public:
-    SectionRecords(const clsCurrentDb& db, const QString& paper, const QString& type)
-        : columns_(recordColumns(type)) {
+    SectionRecords(const clsCurrentDb& db, const QString& paper, const QString& type) {
+        const SchemaTable& table = SchemaTableNamed(type);
         QStringList quoted;
-        for (const QString& c : columns_)
-            quoted << sqlengine::quoted(c);
+        for (const QuestionPart part : kShownParts)
+            for (const QString& c : table.columnsOf(part)) {
+                quoted << QuotedName(c);
+                parts_ << part;
+            }
         rows_ = db.OpenRecordset(
             QStringLiteral("SELECT \"ID\", %1 FROM %2 WHERE \"ID\" IN (SELECT \"题目编号\" FROM "
                            "\"试卷\" WHERE \"试卷名称\" = ? AND \"题目类型\" = ?)")
-                .arg(quoted.join(QStringLiteral(", ")), sqlengine::quoted(type)),
+                .arg(quoted.join(QStringLiteral(", ")), QuotedName(type)),
             {paper, type});
         for (int r = 0; r < rows_.RecordCount(); ++r)
             byId_.insert(rows_.value(r, 0).toLongLong(), r);
     }
 
-    // The values of the question; all empty when the record does not exist.
-    QStringList values(const QVariant& id) const {
+    // The question; every part empty when the record does not exist.
+    QuestionRecord record(const QVariant& id) const {
         bool ok = false;
         const qint64 key = id.toLongLong(&ok);
         const auto found = ok && !id.isNull() ? byId_.constFind(key) : byId_.constEnd();
-        QStringList list;
-        for (int c = 0; c < columns_.size(); ++c)
-            list << (found == byId_.constEnd() ? QString() : rows_.value(*found, c + 1).toString());
-        return list;
+        QuestionRecord q;
+        for (int c = 0; c < parts_.size(); ++c) {
+            const QString value =
+                found == byId_.constEnd() ? QString() : rows_.value(*found, c + 1).toString();
+            switch (parts_.at(c)) {
+            case QuestionPart::Question:
+                q.question = value;
+                break;
+            case QuestionPart::Answer:
+                q.answer = value;
+                break;
+            case QuestionPart::Option:
+                q.options << value;
+                break;
+            case QuestionPart::Blank:
+                q.blanks << value;
+                break;
+            case QuestionPart::QuestionDocument:
+                q.document = value;
+                break;
+            default: // not read
+                break;
+            }
+        }
+        return q;
     }
 
 private:
-    QStringList columns_;
+    QVector<QuestionPart> parts_; // of each column read after the ID
     Recordset rows_;
     QHash<qint64, int> byId_;
 };
@@ -203,7 +229,7 @@ private:
         for (const PaperRow& row : rows_) {
             if (row.section != s)
                 continue;
-            writeQuestion(s, records.values(row.questionId), number);
+            writeQuestion(s, records.record(row.questionId), number);
             number = checked16(qint64(number) + 1, QStringLiteral("%1的题号").arg(section.type));
             if (s < 4 || progress_ != total_) {
                 ++progress_;
@@ -213,16 +239,16 @@ private:
         }
     }
 
-    void writeQuestion(int s, const QStringList& v, int number) {
-        put(QString::number(number) + QStringLiteral(". ") + v.at(0));
+    void writeQuestion(int s, const QuestionRecord& q, int number) {
+        put(QString::number(number) + QStringLiteral(". ") + q.question);
         const QString& type = kSections[size_t(s)].type;
         if (answers_) {
             QString answer;
             if (type == kFillIn) {
-                for (int k = 1; k <= 5; ++k)
-                    answer += QStringLiteral(" 空") + QString::number(k) + v.at(k);
+                for (int k = 0; k < q.blanks.size(); ++k)
+                    answer += QStringLiteral(" 空") + QString::number(k + 1) + q.blanks.at(k);
             } else {
-                answer = type == kChoice ? v.at(5) : v.at(1);
+                answer = q.answer;
             }
             put(kLineEnd + kStars + kLineEnd);
             put(QStringLiteral("     答案  ") + answer + QStringLiteral("\n\r"));
@@ -230,14 +256,13 @@ private:
         }
         if (type == kChoice) {
             put(kLineEnd);
-            for (int o = 0; o < 4; ++o)
-                put(QStringLiteral(" %1. ").arg(QChar(u'A' + o)) + v.at(1 + o) + kLineEnd);
+            for (int o = 0; o < q.options.size(); ++o)
+                put(QStringLiteral(" %1. ").arg(QChar(u'A' + o)) + q.options.at(o) + kLineEnd);
             put(kLineEnd);
         } else if (type == kFillIn) {
             put(kLineEnd + kLineEnd);
         } else {
-            if (type == kDesign || type == kCalculation)
-                insertQuestionDocument(v.at(2));
+            insertQuestionDocument(q.document);
             put(kLineEnd.repeated(6));
         }
     }

@@ -1,7 +1,6 @@
 #include "userlist.h"
 
 #include "core/currentdb.h"
-#include "userstore.h"
 
 namespace juanzi {
 
@@ -11,12 +10,9 @@ UserListModel::UserListModel(const clsCurrentDb& db, QObject* parent)
     : QAbstractTableModel(parent), db_(db) {}
 
 void UserListModel::Load() {
-    const Recordset rs = db_.OpenRecordset(
-        QStringLiteral("SELECT \"ID\", \"UserName\", \"UserLevel\" FROM \"tblUser\""));
+    const QVector<UserEntry> users = ReadUsers(db_);
     beginResetModel();
-    rows_.clear();
-    for (int r = 0; r < rs.RecordCount(); ++r)
-        rows_.push_back({rs.value(r, 0), rs.value(r, 1).toString(), rs.value(r, 2)});
+    rows_ = users;
     endResetModel();
 }
 
@@ -31,7 +27,7 @@ int UserListModel::columnCount(const QModelIndex& parent) const {
 QVariant UserListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size())
         return {};
-    const Row& row = rows_.at(index.row());
+    const UserEntry& row = rows_.at(index.row());
     if (role == Qt::EditRole && index.column() == PasswordColumn)
         return QString(); // the editor starts empty: the stored value is never shown
     if (role != Qt::DisplayRole && role != Qt::EditRole)
@@ -75,7 +71,7 @@ bool UserListModel::setData(const QModelIndex& index, const QVariant& value, int
     // An editor closed without typing is no new password.
     if (password.isEmpty())
         return false;
-    const Row& row = rows_.at(index.row());
+    const UserEntry& row = rows_.at(index.row());
     try {
         SetUserPassword(db_, row.id, password);
     } catch (const DbError& e) {

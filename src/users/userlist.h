@@ -1,4 +1,6 @@
 #pragma once
+#include "userstore.h"
+
 #include <QAbstractTableModel>
 #include <QVector>
 
@@ -36,13 +38,8 @@ signals:
     void writeFailed(const QString& description);
 
 private:
-    struct Row {
-        QVariant id;
-        QString name;
-        QVariant level;
-    };
     const clsCurrentDb& db_;
-    QVector<Row> rows_;
+    QVector<UserEntry> rows_;
 };
 
 } // namespace juanzi

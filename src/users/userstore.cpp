@@ -22,7 +22,7 @@ void AddUser(const clsCurrentDb& db, const QString& name, const QString& passwor
 }
 
 bool UserNameExists(const clsCurrentDb& db, const QString& name) {
-    // UserName is declared COLLATE NOCASE: letter case is ignored here.
+    // UserName is a name column: the engine ignores letter case in it.
     return db.LookupFirstValue(
                  QStringLiteral("SELECT count(*) FROM \"tblUser\" WHERE \"UserName\" = ?"), {name})
                .toInt() > 0;
@@ -67,6 +67,41 @@ DeleteUserResult DeleteUser(const clsCurrentDb& db, const QVariant& userId) {
             result = DeleteUserResult::NotFound;
     });
     return result;
+}
+
+Authentication Authenticate(const clsCurrentDb& db, const QString& name, const QString& password) {
+    const Recordset rows = db.OpenRecordset(
+        QStringLiteral("SELECT \"ID\", \"Password\", \"UserLevel\" FROM \"tblUser\" WHERE "
+                       "\"UserName\" = ?"),
+        {name});
+    if (rows.RecordCount() != 1)
+        return {};
+    const QVariant stored = rows.value(0, QStringLiteral("Password"));
+    if (stored.isNull())
+        return {};
+    const QString storedText = stored.toString();
+    const bool hashed = IsHashedPassword(storedText);
+    if (hashed && !HashCostsAcceptable(storedText))
+        return {Authentication::Refused, QStringLiteral("该用户的密码数据已损坏,请与管理员联系!")};
+    if (hashed ? !VerifyPassword(password, storedText) : storedText != password)
+        return {};
+    const QVariant level = rows.value(0, QStringLiteral("UserLevel"));
+    const int levelNumber = level.toInt();
+    if (level.isNull() || levelNumber < 1 || levelNumber > 3)
+        return {Authentication::Refused,
+                QStringLiteral("该用户没有有效的用户级别,无法登陆,请与管理员联系!")};
+    if (!hashed)
+        SetUserPassword(db, rows.value(0, QStringLiteral("ID")), password);
+    return {Authentication::Accepted, {}, levelNumber};
+}
+
+QVector<UserEntry> ReadUsers(const clsCurrentDb& db) {
+    const Recordset rs = db.OpenRecordset(
+        QStringLiteral("SELECT \"ID\", \"UserName\", \"UserLevel\" FROM \"tblUser\""));
+    QVector<UserEntry> users;
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        users.push_back({rs.value(r, 0), rs.value(r, 1).toString(), rs.value(r, 2)});
+    return users;
 }
 
 int LevelFromName(const QString& name) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 namespace juanzi {
 
@@ -28,6 +29,30 @@ enum class DeleteUserResult { Deleted, LastSuperAdmin, NotFound };
 // Deletes a user, unless it is the only one of level 1: tested and deleted in one write
 // transaction, so that two administrators deleting each other leave one.
 DeleteUserResult DeleteUser(const clsCurrentDb& db, const QVariant& userId);
+
+// The outcome of a login attempt.
+struct Authentication {
+    enum Outcome {
+        Accepted, // name and password match a user with a valid level
+        Failed,   // no single user of that name, or the password does not match
+        Refused,  // the user's stored data forbids a login; `message` says why
+    };
+    Outcome outcome = Failed;
+    QString message;
+    int level = 0; // 1 to 3 when accepted
+};
+// Checks a name (letter case ignored) and password against tblUser. A password still
+// stored plain is replaced by its hashed form when it is accepted.
+Authentication Authenticate(const clsCurrentDb& db, const QString& name, const QString& password);
+
+// One user as listed: the stored password is never read.
+struct UserEntry {
+    QVariant id;
+    QString name;
+    QVariant level;
+};
+// Every user, in the database's order.
+QVector<UserEntry> ReadUsers(const clsCurrentDb& db);
 
 // Level names and numbers: 1 "超级管理员", 2 "管理员", 3 "普通用户"; 0 for any other text.
 int LevelFromName(const QString& name);

@@ -7,7 +7,7 @@
 #include "core/appinfo.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
-#include "core/sqlengine.h"
+#include "core/engine.h"
 #include "support/testenv.h"
 
 #include <QAbstractButton>
@@ -174,9 +174,8 @@ private slots:
         e.click("cmdUpdate");
         QCOMPARE(e.count(), 1);
         QCOMPARE(e.stored(0), QString("第一行"));
-        QCOMPARE(e.idText(),
-                 CurrentDb().LookupFirstValue(
-                     QString("SELECT \"ID\" FROM %1").arg(sqlengine::quoted(e.d->table))));
+        QCOMPARE(e.idText(), CurrentDb().LookupFirstValue(
+                                 QString("SELECT \"ID\" FROM %1").arg(QuotedName(e.d->table))));
         QCOMPARE(e.status(), QString("Record: 1"));
         QVERIFY(e.shown("cmdAdd") && !e.shown("cmdUpdate"));
         QVERIFY(e.child<QWidget>("cmdNext")->isEnabled());
@@ -220,7 +219,7 @@ private slots:
         e.click("cmdUpdate");
         QCOMPARE(e.count(), rows + 1);
         const QString newId = CurrentDb().LookupFirstValue(
-            QString("SELECT max(\"ID\") FROM %1").arg(sqlengine::quoted(e.d->table)));
+            QString("SELECT max(\"ID\") FROM %1").arg(QuotedName(e.d->table)));
         QCOMPARE(e.idText(), newId);
         QCOMPARE(e.status(), QString("Record: %1").arg(rows + 1));
         QCOMPARE(e.stored(rows), QString("新的一行"));
@@ -328,11 +327,10 @@ private slots:
         auto other = s.otherCopy();
         QVERIFY(other);
         const QVariant id = e.rs()->value(0, e.rs()->fieldIndex("ID"));
-        QCOMPARE(
-            other->ExeSql(QString("UPDATE %1 SET %2 = '他人' WHERE \"ID\" = ?")
-                              .arg(sqlengine::quoted(e.d->table), sqlengine::quoted(e.textField())),
-                          {id}),
-            1);
+        QCOMPARE(other->ExeSql(QString("UPDATE %1 SET %2 = '他人' WHERE \"ID\" = ?")
+                                   .arg(QuotedName(e.d->table), QuotedName(e.textField())),
+                               {id}),
+                 1);
         e.click("cmdEdit");
         e.type("我的");
         const QString mine = e.typed();

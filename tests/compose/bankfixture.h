@@ -1,6 +1,7 @@
 #pragma once
+#include "bank/bankstore.h"
+#include "compose/paperstore.h"
 #include "core/currentdb.h"
-#include "core/sqlengine.h"
 
 #include <QVector>
 
@@ -12,13 +13,12 @@ inline QVector<qint64> addQuestions(const clsCurrentDb& db, const QString& type,
                                     const QString& difficulty = QStringLiteral("一般")) {
     QVector<qint64> ids;
     db.InWriteTransaction([&] {
-        for (int i = 0; i < n; ++i) {
-            db.ExeSql(
-                QStringLiteral("INSERT INTO %1 (\"题目\", \"难易度\", \"课程\") VALUES (?, ?, ?)")
-                    .arg(sqlengine::quoted(type)),
-                {QStringLiteral("%1 %2 %3").arg(type, course).arg(i + 1), difficulty, course});
-            ids << db.LookupFirstValue(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
-        }
+        for (int i = 0; i < n; ++i)
+            ids << AddQuestion(
+                db, type,
+                {{QStringLiteral("题目"), QStringLiteral("%1 %2 %3").arg(type, course).arg(i + 1)},
+                 {QStringLiteral("难易度"), difficulty},
+                 {QStringLiteral("课程"), course}});
     });
     return ids;
 }
@@ -26,9 +26,7 @@ inline QVector<qint64> addQuestions(const clsCurrentDb& db, const QString& type,
 // Adds one paper row as either window would write it.
 inline void addPaperRow(const clsCurrentDb& db, const QString& name, const QString& type, qint64 id,
                         int score, const QVariant& course) {
-    db.ExeSql(QStringLiteral("INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", "
-                             "\"题目分值\", \"课程\") VALUES (?, ?, ?, ?, ?)"),
-              {name, type, id, score, course});
+    AddPaperRow(db, name, type, id, score, course);
 }
 
 inline int paperRows(const clsCurrentDb& db, const QString& name) {

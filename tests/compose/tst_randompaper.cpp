@@ -1,6 +1,7 @@
 #include "bankfixture.h"
 #include "compose/randompaper.h"
 #include "core/currentdb.h"
+#include "core/engine.h"
 #include "core/questiontypes.h"
 #include "support/testenv.h"
 
@@ -155,7 +156,7 @@ void TestRandomPaper::compose() {
                            "max(p.\"题目分值\"), count(q.\"ID\"), sum(p.\"课程\" = ?) "
                            "FROM \"试卷\" p LEFT JOIN %1 q ON q.\"ID\" = p.\"题目编号\" "
                            "AND q.\"课程\" = ? WHERE p.\"试卷名称\" = ? AND p.\"题目类型\" = ?")
-                .arg(sqlengine::quoted(type)),
+                .arg(QuotedName(type)),
             {course, course, name, type});
         const int wanted = request.quotas.value(type).count;
         QCOMPARE(rs.value(0, 0).toInt(), wanted);

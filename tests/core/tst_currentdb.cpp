@@ -1,9 +1,9 @@
 #include "core/currentdb.h"
 #include "core/databasefile.h"
+#include "core/engine.h"
 #include "core/questiontypes.h"
 #include "core/schema.h"
 #include "core/settings.h"
-#include "core/sqlengine.h"
 #include "support/fulldisk.h"
 #include "support/testenv.h"
 
@@ -114,6 +114,7 @@ private slots:
     void lookupsGiveEmptyTextForNoRowAndNull();
     void namesCompareIgnoringCase();
     void schemaHasEightTablesWithDatabaseIds();
+    void insertRowGivesTheNewKey();
     void statementErrorsReachTheCaller();
     void writeTransactionIsAllOrNothing();
     void lockHeldTooLongIsSaidInPlainWords();
@@ -228,6 +229,20 @@ void TestCurrentDb::schemaHasEightTablesWithDatabaseIds() {
     QCOMPARE(db.LookupField("ID", "课程", "\"课程名称\" = ?", {"c"}), QStringLiteral("3"));
 }
 
+// A row with values and one with none (every column's default) each get the next key.
+void TestCurrentDb::insertRowGivesTheNewKey() {
+    TestEnvironment env;
+    env.createDatabase();
+    const clsCurrentDb& db = CurrentDb();
+    QCOMPARE(db.InsertRow("课程", {"课程名称"}, {"数学"}).toLongLong(), 1);
+    QCOMPARE(db.InsertRow("课程", {}, {}).toLongLong(), 2);
+    const Recordset rs = db.OpenRecordset("SELECT \"ID\", \"课程名称\" FROM \"课程\"");
+    QCOMPARE(rs.RecordCount(), 2);
+    QCOMPARE(rs.value(0, 1).toString(), QString("数学"));
+    QVERIFY(rs.value(1, 1).isNull());
+    QVERIFY_THROWS_EXCEPTION(DbError, db.InsertRow("没有", {"x"}, {1}));
+}
+
 void TestCurrentDb::statementErrorsReachTheCaller() {
     TestEnvironment env;
     env.createDatabase();
@@ -250,11 +265,11 @@ void TestCurrentDb::writeTransactionIsAllOrNothing() {
 }
 
 void TestCurrentDb::lockHeldTooLongIsSaidInPlainWords() {
-    const QString plain =
-        sqlengine::describeFailure("database is locked Unable to begin transaction");
+    const auto engine = MakeSqliteEngine();
+    const QString plain = engine->describeFailure("database is locked Unable to begin transaction");
     QVERIFY(!plain.contains("locked"));
     QVERIFY(plain.contains("另一个程序"));
-    QCOMPARE(sqlengine::describeFailure("no such table: 选择题"), QString("no such table: 选择题"));
+    QCOMPARE(engine->describeFailure("no such table: 选择题"), QString("no such table: 选择题"));
 }
 
 void TestCurrentDb::unusableBankIsRefusedSayingWhy_data() {

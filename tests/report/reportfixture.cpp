@@ -2,7 +2,8 @@
 
 #include "docxtext.h"
 
-#include "core/sqlengine.h"
+#include "bank/bankstore.h"
+#include "compose/paperstore.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,28 +32,12 @@ const clsCurrentDb& ReportFixture::db() const {
 }
 
 int ReportFixture::addQuestion(const QString& type, const QVariantMap& values) const {
-    QStringList columns;
-    QStringList markers;
-    QVariantList params;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        columns << sqlengine::quoted(it.key());
-        markers << QStringLiteral("?");
-        params << it.value();
-    }
-    db().ExeSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(sqlengine::quoted(type), columns.join(QLatin1Char(',')),
-                         markers.join(QLatin1Char(','))),
-                params);
-    return db()
-        .LookupFirstValue(QStringLiteral("SELECT MAX(\"ID\") FROM %1").arg(sqlengine::quoted(type)))
-        .toInt();
+    return int(AddQuestion(db(), type, values));
 }
 
 void ReportFixture::addRow(const QString& paper, const QString& type, const QVariant& id,
                            const QVariant& score) const {
-    db().ExeSql(QStringLiteral("INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", "
-                               "\"题目分值\") VALUES (?, ?, ?, ?)"),
-                {paper, type, id, score});
+    AddPaperRow(db(), paper, type, id, score);
 }
 
 ReportOutcome ReportFixture::run(const QString& paper, const QVariant& answerMode) {

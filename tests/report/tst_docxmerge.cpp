@@ -1,8 +1,8 @@
 #include "docxtext.h"
 #include "reportfixture.h"
 
+#include "compose/demobank.h"
 #include "core/databasefile.h"
-#include "core/demobank.h"
 #include "core/questiontypes.h"
 #include "report/docxdocument.h"
 #include "report/docxpackage.h"

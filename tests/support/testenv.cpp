@@ -1,8 +1,8 @@
 #include "testenv.h"
 
+#include "compose/demobank.h"
 #include "core/currentdb.h"
 #include "core/databasefile.h"
-#include "core/demobank.h"
 #include "core/globals.h"
 #include "core/programend.h"
 #include "core/settings.h"

@@ -1,6 +1,6 @@
 #include "frmmain.h"
 
-#include "compose/randompaper.h"
+#include "compose/paperstore.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/messageservice.h"
@@ -159,18 +159,16 @@ QString frmMain::SelectedPaper() const {
 
 void frmMain::ListViewLoadData() {
     lvw_->clear();
-    Recordset rows;
+    QVariantList names;
     try {
-        rows = CurrentDb().OpenRecordset(
-            QStringLiteral("SELECT \"试卷名称\" FROM \"试卷\" GROUP BY \"试卷名称\""));
+        names = PaperNames(CurrentDb());
     } catch (const DbError& e) {
         ShowErrorBox(e.text());
         return;
     }
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
     QSet<QString> keys;
-    for (int row = 0; row < rows.RecordCount(); ++row) {
-        const QVariant name = rows.value(row, 0);
+    for (const QVariant& name : names) {
         const QString key = QLatin1Char('a') + name.toString();
         if (name.isNull() || keys.contains(key))
             continue; // a row without a name, or a key already listed, is skipped

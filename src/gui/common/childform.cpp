@@ -1,5 +1,6 @@
 #include "childform.h"
 
+#include "bank/bankstore.h"
 #include "core/currentdb.h"
 #include "core/messageservice.h"
 #include "gui/common/windowhelpers.h"
@@ -73,12 +74,11 @@ void InitChildForm(QWidget* window) {
 }
 
 void FillCourseCombo(QComboBox* combo) {
-    const Recordset rs =
-        CurrentDb().OpenRecordset(QStringLiteral("SELECT \"课程名称\" FROM \"课程\""));
+    const QStringList courses = CourseNames(CurrentDb());
     const QString text = combo->currentText();
     const int index = combo->currentIndex();
-    for (int row = 0; row < rs.RecordCount(); ++row)
-        combo->addItem(rs.value(row, 0).toString());
+    for (const QString& course : courses)
+        combo->addItem(course);
     // Adding to an empty list would select the first course: keep what was shown.
     if (combo->isEditable())
         combo->setEditText(text);

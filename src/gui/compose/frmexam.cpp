@@ -1,5 +1,6 @@
 #include "frmexam.h"
 
+#include "compose/paperstore.h"
 #include "compose/randompaper.h"
 #include "core/currentdb.h"
 #include "core/globals.h"

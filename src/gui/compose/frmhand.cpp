@@ -1,6 +1,7 @@
 #include "frmhand.h"
 
 #include "compose/handpaper.h"
+#include "compose/paperstore.h"
 #include "compose/randompaper.h"
 #include "core/currentdb.h"
 #include "core/globals.h"

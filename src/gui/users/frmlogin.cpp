@@ -110,35 +110,15 @@ frmLogin::Check frmLogin::checkUser() {
     const clsCurrentDb& db = CurrentDb(); // the first use opens the connection
     if (!db.isOpen())
         return Check::NoConnection; // opening failed: the program has been ended
-    const Recordset rows =
-        db.OpenRecordset(QStringLiteral("SELECT \"ID\", \"Password\", \"UserLevel\" FROM "
-                                        "\"tblUser\" WHERE \"UserName\" = ?"),
-                         {TxtUser_->text()});
-    if (rows.RecordCount() != 1)
-        return Check::Failed;
-    const QVariant stored = rows.value(0, QStringLiteral("Password"));
-    if (stored.isNull())
-        return Check::Failed;
-    const QString storedText = stored.toString();
-    const QString typed = txtPws_->text();
-    const bool hashed = IsHashedPassword(storedText);
-    if (hashed && !HashCostsAcceptable(storedText)) {
-        ShowMsg(QStringLiteral("该用户的密码数据已损坏,请与管理员联系!"), MsgInformation);
+    const Authentication login = Authenticate(db, TxtUser_->text(), txtPws_->text());
+    if (login.outcome == Authentication::Refused) {
+        ShowMsg(login.message, MsgInformation);
         return Check::Refused;
     }
-    if (hashed ? !VerifyPassword(typed, storedText) : storedText != typed)
+    if (login.outcome == Authentication::Failed)
         return Check::Failed;
-    const QVariant level = rows.value(0, QStringLiteral("UserLevel"));
-    const int levelNumber = level.toInt();
-    if (level.isNull() || levelNumber < 1 || levelNumber > 3) {
-        ShowMsg(QStringLiteral("该用户没有有效的用户级别,无法登陆,请与管理员联系!"),
-                MsgInformation);
-        return Check::Refused;
-    }
-    if (!hashed)
-        SetUserPassword(db, rows.value(0, QStringLiteral("ID")), typed);
     LoginOk = true;
-    CurrentUserLevel = QString::number(levelNumber);
+    CurrentUserLevel = QString::number(login.level);
     return Check::Success;
 }
 

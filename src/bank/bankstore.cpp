@@ -1,0 +1,56 @@
+#include "bankstore.h"
+
+#include "core/currentdb.h"
+#include "core/engine.h"
+#include "core/questiontypes.h"
+
+namespace juanzi {
+
+QVector<QuestionItem> ReadQuestionItems(const clsCurrentDb& db, const QString& type,
+                                        const QString& difficulty,
+                                        const std::optional<QString>& course) {
+    if (!IsQuestionType(type))
+        return {};
+    QString sql = QStringLiteral("SELECT \"ID\", \"题目\" FROM %1 WHERE \"难易度\" = ?")
+                      .arg(QuotedName(type));
+    QVariantList params{difficulty};
+    if (course) {
+        sql += QStringLiteral(" AND \"课程\" = ?");
+        params << *course;
+    }
+    const Recordset rs = db.OpenRecordset(sql, params);
+    QVector<QuestionItem> items;
+    items.reserve(rs.RecordCount());
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        const QVariant text = rs.value(row, 1);
+        items.push_back(
+            {rs.value(row, 0).toLongLong(), text.isNull() ? QString() : text.toString()});
+    }
+    return items;
+}
+
+int CountQuestions(const clsCurrentDb& db, const QString& type, const QString& course) {
+    return db
+        .LookupFirstValue(
+            QStringLiteral("SELECT count(*) FROM %1 WHERE \"课程\" = ?").arg(QuotedName(type)),
+            {course})
+        .toInt();
+}
+
+qint64 AddQuestion(const clsCurrentDb& db, const QString& type, const QVariantMap& values) {
+    return db.InsertRow(type, values.keys(), values.values()).toLongLong();
+}
+
+qint64 AddCourse(const clsCurrentDb& db, const QString& name) {
+    return db.InsertRow(QStringLiteral("课程"), {QStringLiteral("课程名称")}, {name}).toLongLong();
+}
+
+QStringList CourseNames(const clsCurrentDb& db) {
+    const Recordset rs = db.OpenRecordset(QStringLiteral("SELECT \"课程名称\" FROM \"课程\""));
+    QStringList names;
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        names << rs.value(row, 0).toString();
+    return names;
+}
+
+} // namespace juanzi

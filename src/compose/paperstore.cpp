@@ -1,0 +1,93 @@
+#include "paperstore.h"
+
+#include "core/currentdb.h"
+#include "core/engine.h"
+#include "core/questiontypes.h"
+
+namespace juanzi {
+
+namespace {
+const QString kPaperTable = QStringLiteral("试卷");
+
+QString textOf(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
+} // namespace
+
+bool PaperExists(const clsCurrentDb& db, const QString& name) {
+    return !db.OpenRecordset(
+                  QStringLiteral("SELECT 1 FROM \"试卷\" WHERE \"试卷名称\" = ? LIMIT 1"), {name})
+                .isEmpty();
+}
+
+int DeletePaper(const clsCurrentDb& db, const QString& name) {
+    return db.ExeSql(QStringLiteral("DELETE FROM \"试卷\" WHERE \"试卷名称\" = ?"), {name});
+}
+
+void AddPaperRow(const clsCurrentDb& db, const QString& name, const QString& type,
+                 const QVariant& questionId, const QVariant& score, const QVariant& course) {
+    db.InsertRow(kPaperTable, {"试卷名称", "题目类型", "题目编号", "题目分值", "课程"},
+                 {name, type, questionId, score, course});
+}
+
+int DrawIntoPaper(const clsCurrentDb& db, const QString& name, const QString& type, int score,
+                  const QString& course, int count) {
+    return db.ExeSql(
+        QStringLiteral(
+            "INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", \"题目分值\", "
+            "\"课程\") SELECT ?, ?, \"ID\", ?, ? FROM %1 WHERE \"课程\" = ? "
+            "ORDER BY %2 LIMIT ?")
+            .arg(QuotedName(type), db.engine().randomOrder()),
+        {name, type, score, course, course, count});
+}
+
+PaperSettings ReadPaperSettings(const clsCurrentDb& db, const QString& name) {
+    PaperSettings settings;
+    const Recordset rs =
+        db.OpenRecordset(QStringLiteral("SELECT \"题目类型\", \"题目分值\", \"课程\" FROM \"试卷\" "
+                                        "WHERE \"试卷名称\" = ? ORDER BY \"ID\""),
+                         {name});
+    for (const QString& type : QuestionTypes())
+        settings.counts[type] = 0;
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        const QString type = rs.value(row, 0).toString();
+        if (IsQuestionType(type)) {
+            ++settings.counts[type];
+            settings.scores[type] = textOf(rs.value(row, 1));
+        }
+        settings.course = textOf(rs.value(row, 2));
+    }
+    return settings;
+}
+
+QVariantList PaperNames(const clsCurrentDb& db) {
+    const Recordset rs =
+        db.OpenRecordset(QStringLiteral("SELECT \"试卷名称\" FROM \"试卷\" GROUP BY \"试卷名称\""));
+    QVariantList names;
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        names << rs.value(row, 0);
+    return names;
+}
+
+QVector<PaperSummary> ListPapers(const clsCurrentDb& db) {
+    // The database groups the names (its own comparison, which ignores letter case); each
+    // paper is then told apart by the first ID among its rows.
+    const Recordset rs = db.OpenRecordset(QStringLiteral(
+        "SELECT \"试卷名称\", \"题目类型\", count(*), sum(\"题目分值\"), min(\"ID\") AS "
+        "\"firstRow\", "
+        "min(min(\"ID\")) OVER (PARTITION BY \"试卷名称\") AS \"paperRow\" "
+        "FROM \"试卷\" GROUP BY \"试卷名称\", \"题目类型\" ORDER BY \"paperRow\", \"firstRow\""));
+    QVector<PaperSummary> papers;
+    QVariant current;
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        if (papers.isEmpty() || rs.value(row, 5) != current) {
+            current = rs.value(row, 5);
+            papers.push_back({rs.value(row, 0).toString(), {}, 0});
+        }
+        papers.last().counts[rs.value(row, 1).toString()] += rs.value(row, 2).toInt();
+        papers.last().totalScore += qint64(rs.value(row, 3).toDouble()); // null: no score
+    }
+    return papers;
+}
+
+} // namespace juanzi

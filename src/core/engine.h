@@ -1,0 +1,66 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+class QSqlDatabase;
+class QSqlQuery;
+
+namespace juanzi {
+
+struct SchemaTable;
+
+// An identifier quoted for SQL text ("name", inner quotes doubled), as every engine takes it.
+QString QuotedName(const QString& identifier);
+
+// Everything that differs between database engines. Each connection holds one, chosen
+// when it opens; stores write standard SQL and ask the engine for the rest.
+class Engine {
+public:
+    virtual ~Engine() = default;
+
+    // The engine serving a bank location.
+    static std::unique_ptr<Engine> forLocation(const QString& location);
+
+    // Opens a connection named `connectionName` on an existing bank. Fails, with the
+    // reason for the user in *error, when the location cannot serve as one; the bank's
+    // content is read only by the first statement.
+    virtual bool open(const QString& connectionName, const QString& location,
+                      QString* error) const = 0;
+
+    // The statements that create the tables and their indexes on an empty database.
+    virtual QStringList schemaStatements(const QVector<SchemaTable>& tables) const = 0;
+    // Query of every table's columns: one row per column, the table's name then the column's.
+    virtual QString tableColumnsQuery() const = 0;
+    // A table or column name in the form the engine compares names.
+    virtual QString comparableName(const QString& name) const = 0;
+
+    // Expression that gives a fresh random key per row, for "ORDER BY".
+    virtual QString randomOrder() const = 0;
+    // Condition that the column holds exactly the value bound to its "?" marker: null
+    // equals null, and text is compared letter case included whatever the column's
+    // collation.
+    virtual QString holdsExactly(const QString& column) const = 0;
+
+    // Starts a write transaction that takes the write lock at once, so that a test made
+    // inside it (say, that a name is unused) still holds when the transaction commits.
+    // False with the engine's text in *error.
+    virtual bool beginWrite(QSqlDatabase& db, QString* error) const = 0;
+
+    // An INSERT statement made to give the key of the row it adds, which
+    // insertedKey then reads from the executed query.
+    virtual QString returningKey(const QString& insert, const QString& keyColumn) const = 0;
+    virtual QVariant insertedKey(QSqlQuery& query) const = 0;
+
+    // The engine's description of a failure, for the user: a lock held too long, a
+    // read-only or full disk, a damaged bank or one that is no database are said in plain
+    // words with what to do. Other texts (a statement's own fault) stay as given.
+    virtual QString describeFailure(const QString& engineText) const = 0;
+};
+
+// The engine of a bank kept in an SQLite file.
+std::unique_ptr<Engine> MakeSqliteEngine();
+
+} // namespace juanzi

@@ -1,0 +1,161 @@
+#include "engine.h"
+#include "schema.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace juanzi {
+
+namespace {
+
+// How long a statement waits for another copy's lock before it fails.
+constexpr int kBusyTimeoutMs = 10000;
+
+const QString kHeldTooLong =
+    QStringLiteral("数据库正被另一个程序长时间占用,本次没有写入任何数据,请稍后再试。");
+
+// Why the path cannot be opened as a database file; empty when it can be tried.
+QString unusablePath(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("文件不存在。请检查数据库文件的位置是否正确。");
+    if (info.isDir())
+        return QStringLiteral("这是一个文件夹,不是数据库文件。请给出文件夹中数据库文件本身的"
+                              "位置(例如 …/Data.mdb)。");
+    if (!info.isFile())
+        return QStringLiteral("这不是普通文件(而是设备、管道之类的特殊文件),不能当作数据库。"
+                              "请给出数据库文件的位置。");
+    if (!info.isReadable())
+        return QStringLiteral("没有读取该文件的权限。请让管理员开放读取权限,或把数据库复制到"
+                              "可以读取的位置。");
+    return {};
+}
+
+QString columnType(ColumnKind kind) {
+    switch (kind) {
+    case ColumnKind::Key:
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case ColumnKind::Name:
+        return QStringLiteral("TEXT COLLATE NOCASE"); // folds ASCII letters
+    case ColumnKind::Number:
+        return QStringLiteral("INTEGER");
+    case ColumnKind::Text:
+        break;
+    }
+    return QStringLiteral("TEXT");
+}
+
+QString quotedList(const QStringList& names) {
+    QStringList quoted;
+    for (const QString& n : names)
+        quoted << QuotedName(n);
+    return quoted.join(QStringLiteral(", "));
+}
+
+class SqliteEngine : public Engine {
+public:
+    bool open(const QString& connectionName, const QString& location,
+              QString* error) const override {
+        *error = unusablePath(location);
+        if (!error->isEmpty())
+            return false;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(location);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        if (db.open())
+            return true;
+        *error = describeFailure(db.lastError().text());
+        return false;
+    }
+
+    QStringList schemaStatements(const QVector<SchemaTable>& tables) const override {
+        QStringList statements;
+        for (const SchemaTable& table : tables) {
+            QStringList defs;
+            for (const SchemaColumn& c : table.columns)
+                defs << QuotedName(c.name) + QLatin1Char(' ') + columnType(c.kind);
+            statements << QStringLiteral("CREATE TABLE %1 (%2)")
+                              .arg(QuotedName(table.name), defs.join(QStringLiteral(", ")));
+        }
+        for (const SchemaTable& table : tables)
+            for (const SchemaIndex& index : table.indexes)
+                statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                                  .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                                       QuotedName(index.name), QuotedName(table.name),
+                                       quotedList(index.columns));
+        return statements;
+    }
+
+    QString tableColumnsQuery() const override {
+        return QStringLiteral("SELECT m.\"name\", c.\"name\" FROM \"sqlite_master\" AS m, "
+                              "pragma_table_info(m.\"name\") AS c WHERE m.\"type\" = 'table'");
+    }
+
+    QString comparableName(const QString& name) const override {
+        QString folded = name;
+        for (QChar& c : folded)
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + ('a' - 'A'));
+        return folded;
+    }
+
+    QString randomOrder() const override { return QStringLiteral("random()"); }
+
+    QString holdsExactly(const QString& column) const override {
+        return QuotedName(column) + QStringLiteral(" IS ? COLLATE BINARY");
+    }
+
+    bool beginWrite(QSqlDatabase& db, QString* error) const override {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return true;
+        *error = q.lastError().text();
+        return false;
+    }
+
+    QString returningKey(const QString& insert, const QString&) const override { return insert; }
+
+    QVariant insertedKey(QSqlQuery& query) const override { return query.lastInsertId(); }
+
+    QString describeFailure(const QString& engineText) const override {
+        struct Wording {
+            const char* engine;
+            QString plain;
+        };
+        static const Wording wordings[] = {
+            {"database is locked", kHeldTooLong},
+            {"database is busy", kHeldTooLong},
+            {"readonly database",
+             QStringLiteral("数据库文件是只读的(文件或所在的磁盘不允许写入),本次没有写入任何数据。"
+                            "查看仍然可以;要修改,请让管理员开放写入权限,或把数据库复制到可以写入"
+                            "的位置。")},
+            {"database or disk is full",
+             QStringLiteral("磁盘已满,本次没有写入任何数据。请腾出数据库所在磁盘的空间后再试。")},
+            {"malformed",
+             QStringLiteral("数据库文件已损坏,无法读取其中的数据。请从备份恢复数据库文件。")},
+            {"file is not a database",
+             QStringLiteral("该文件不是可用的数据库(不是本程序的题库,或已损坏、加密)。请检查所给"
+                            "的文件,或从备份恢复。")},
+            {"unable to open database file",
+             QStringLiteral("无法打开数据库文件,或无法在它所在的文件夹里建立日志文件,本次没有写入"
+                            "任何数据。请检查该文件夹是否允许写入,然后再试。")},
+            {"disk I/O error",
+             QStringLiteral("读写数据库文件时发生磁盘错误,本次操作没有完成。请检查磁盘是否正常、"
+                            "数据库文件是否允许写入,然后再试。")},
+        };
+        for (const Wording& w : wordings)
+            if (engineText.contains(QLatin1String(w.engine), Qt::CaseInsensitive))
+                return w.plain;
+        return engineText;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Engine> MakeSqliteEngine() {
+    return std::make_unique<SqliteEngine>();
+}
+
+} // namespace juanzi

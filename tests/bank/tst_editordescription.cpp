@@ -1,0 +1,84 @@
+// The six editors' inputs, derived from the table declaration: label, field and kind of
+// box of each input, top to bottom.
+#include "bank/editordescription.h"
+
+#include <QtTest>
+
+using namespace juanzi;
+
+namespace {
+
+// "label field kind", the kind with its lines for a multi-line box.
+QStringList layoutOf(const EditorDescription& d) {
+    QStringList list;
+    for (const EditorInput& input : d.inputs) {
+        QString kind;
+        switch (input.kind) {
+        case EditorInput::Line:
+            kind = QStringLiteral("line");
+            break;
+        case EditorInput::MultiLine:
+            kind = QStringLiteral("multi%1").arg(input.lines);
+            break;
+        case EditorInput::IdBox:
+            kind = QStringLiteral("id");
+            break;
+        case EditorInput::Course:
+            kind = QStringLiteral("course");
+            break;
+        case EditorInput::Difficulty:
+            kind = QStringLiteral("difficulty");
+            break;
+        }
+        list << QStringLiteral("%1 %2 %3").arg(input.label, input.field, kind);
+    }
+    return list;
+}
+
+const QStringList kCourseAndDifficulty{"所属课程: 课程 course", "难易度: 难易度 difficulty"};
+
+} // namespace
+
+class tst_EditorDescription : public QObject {
+    Q_OBJECT
+private slots:
+    void inputsFollowTheTable_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("layout");
+        QTest::newRow("选择题") << "frm选择题"
+                                << QStringList{"题目: 题目 line", "答案: 答案 multi3", "A: A line",
+                                               "B: B line",       "C: C line",         "D: D line",
+                                               "ID: ID id"} +
+                                       kCourseAndDifficulty;
+        QTest::newRow("填空题")
+            << "frm填空题"
+            << QStringList{"ID: ID id",   "题目: 题目 multi6", "实际应填空数: 实际应填空数 line",
+                           "K1: K1 line", "K2: K2 line",       "K3: K3 line",
+                           "K4: K4 line", "K5: K5 line"} +
+                   kCourseAndDifficulty;
+        QTest::newRow("计算题") << "frm计算题"
+                                << QStringList{"题目: 题目 line", "答案: 答案 multi4",
+                                               "公式文档名: 公式文档名 line", "ID: ID id"} +
+                                       kCourseAndDifficulty;
+        QTest::newRow("简答题") << "frm简答题"
+                                << QStringList{"ID: ID id", "题目: 题目 line",
+                                               "答案: 答案 multi6"} +
+                                       kCourseAndDifficulty;
+        QTest::newRow("设计题") << "frm设计题"
+                                << QStringList{"ID: ID id", "题目: 题目 line", "答案: 答案 multi6",
+                                               "答案文档名: 答案文档名 line",
+                                               "题目文档名: 题目文档名 line"} +
+                                       kCourseAndDifficulty;
+        QTest::newRow("课程") << "frm课程" << QStringList{"ID: ID id", "课程名称: 课程名称 line"};
+    }
+    void inputsFollowTheTable() {
+        QFETCH(QString, window);
+        QFETCH(QStringList, layout);
+        const EditorDescription* d = FindEditorDescription(window);
+        QVERIFY(d);
+        QCOMPARE(layoutOf(*d), layout);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_EditorDescription)
+#include "tst_editordescription.moc"
