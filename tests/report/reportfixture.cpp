@@ -2,6 +2,8 @@
 
 #include "docxtext.h"
 
+#include "gui/report/desktopreport.h"
+
 #include "core/sqlengine.h"
 
 #include <QDir>
@@ -56,7 +58,8 @@ void ReportFixture::addRow(const QString& paper, const QString& type, const QVar
 }
 
 ReportOutcome ReportFixture::run(const QString& paper, const QVariant& answerMode) {
-    return MakeWordReport(db(), paper, answerMode, hooks);
+    return runWordReport(db(), paper,
+                         IsAnswerMode(answerMode) ? ReportMode::Answers : ReportMode::Paper, hooks);
 }
 
 QByteArray ReportFixture::output() const {

@@ -1,8 +1,8 @@
 #include "docxtext.h"
 #include "reportfixture.h"
 
-#include "core/messageservice.h"
 #include "core/questiontypes.h"
+#include "gui/common/messageservice.h"
 #include "report/docxdocument.h"
 #include "report/docxpackage.h"
 

@@ -1,12 +1,13 @@
 #include "frmmain.h"
 
 #include "compose/randompaper.h"
-#include "gui/common/childform.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
-#include "core/messageservice.h"
-#include "core/programend.h"
 #include "frmabout.h"
+#include "gui/common/childform.h"
+#include "gui/common/dbfailures.h"
+#include "gui/common/messageservice.h"
+#include "gui/common/programend.h"
 
 #include <QAction>
 #include <QApplication>
@@ -159,12 +160,8 @@ void frmMain::showChildWindow(const QString& menuObjectName) {
         const WindowFactory factory = factories_.value(menuObjectName);
         if (!factory)
             return; // not wired yet
-        try {
-            window = factory();
-        } catch (const DbError& e) {
-            ShowErrorBox(e.text());
+        if (!showingDbErrors([&] { window = factory(); }))
             return;
-        }
         if (!window)
             return;
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -185,13 +182,12 @@ QString frmMain::SelectedPaper() const {
 void frmMain::ListViewLoadData() {
     lvw_->clear();
     Recordset rows;
-    try {
+    const bool read = showingDbErrors([&] {
         rows = CurrentDb().OpenRecordset(
             QStringLiteral("SELECT \"试卷名称\" FROM \"试卷\" GROUP BY \"试卷名称\""));
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
+    });
+    if (!read)
         return;
-    }
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
     QSet<QString> keys;
     for (int row = 0; row < rows.RecordCount(); ++row) {
@@ -228,8 +224,8 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 }
 
 void frmMain::mnuDel_Click() {
-    if (!IsSuperAdmin()) {
-        ShowNoRights();
+    if (!isSuperAdmin()) {
+        showNoRights();
         return;
     }
     const QString name = SelectedPaper();
@@ -238,11 +234,7 @@ void frmMain::mnuDel_Click() {
     if (ShowMsg(QStringLiteral("您确认要删除试卷名为 %1对应的试卷文档吗?").arg(name),
                 MsgYesNoAsk) == AnswerNo)
         return;
-    try {
-        DeletePaper(CurrentDb(), name);
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
-    }
+    showingDbErrors([&] { DeletePaper(CurrentDb(), name); });
     ListViewLoadData();
 }
 
@@ -257,11 +249,9 @@ void frmMain::writeDocument(bool answerMode) {
         return;
     Logo();
     try {
-        documentWriter_(name, answerMode);
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
+        showingDbErrors([&] { documentWriter_(name, answerMode); });
     } catch (const std::exception& e) {
-        ShowErrorBox(QString::fromUtf8(e.what()));
+        showErrorBox(QString::fromUtf8(e.what()));
     }
     Logo(); // hidden again in every case
 }
@@ -275,8 +265,8 @@ void frmMain::mnuAnswer_Click() {
 }
 
 void frmMain::menuUser_Click() {
-    if (!IsSuperAdmin()) {
-        ShowNoRights();
+    if (!isSuperAdmin()) {
+        showNoRights();
         return;
     }
     if (userWindowOpener_)
@@ -284,7 +274,7 @@ void frmMain::menuUser_Click() {
 }
 
 void frmMain::mnuEnd_Click() {
-    EndProgram();
+    endProgram();
 }
 
 void frmMain::lvw_DblClick() {
@@ -338,7 +328,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         if (w->isVisible())
             w->hide();
     }
-    CloseCurrentDb();
+    closeCurrentDb();
     event->accept();
 }
 

@@ -1,9 +1,9 @@
 #include "childform.h"
 
-#include "gui/controls/usrtext.h"
 #include "core/currentdb.h"
-#include "core/messageservice.h"
+#include "gui/common/messageservice.h"
 #include "gui/common/windowhelpers.h"
+#include "gui/controls/usrtext.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,12 +1,13 @@
 #include "frmexam.h"
 
 #include "compose/randompaper.h"
-#include "gui/controls/usrtext.h"
-#include "gui/common/childform.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
-#include "core/messageservice.h"
 #include "core/questiontypes.h"
+#include "gui/common/childform.h"
+#include "gui/common/dbfailures.h"
+#include "gui/common/messageservice.h"
+#include "gui/controls/usrtext.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -128,7 +129,7 @@ frmExam::frmExam(QWidget* parent)
 
     // Load: set-up, then a fresh course list (every course once, text empty), then the
     // paper the main window asked for, if any.
-    try {
+    showingDbErrors([this] {
         InitChildForm(this);
         comSection->clear();
         comSection->setEditText(QString());
@@ -137,9 +138,7 @@ frmExam::frmExam(QWidget* parent)
         comSection->setEditText(QString());
         if (!SelectedPaperName.isEmpty())
             loadPaper(SelectedPaperName);
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
-    }
+    });
 }
 
 void frmExam::loadPaper(const QString& name) {
@@ -153,8 +152,8 @@ void frmExam::loadPaper(const QString& name) {
 }
 
 void frmExam::generate() {
-    if (!CanEditData()) {
-        ShowNoRights();
+    if (!canEditData()) {
+        showNoRights();
         return;
     }
     if (!CheckRequiredFields(this))
@@ -190,26 +189,22 @@ void frmExam::generate() {
         ShowMsg(result.message, MsgInformation);
         break;
     case ComposeOutcome::Failed:
-        ShowErrorBox(result.message);
+        showErrorBox(result.message);
         break;
     }
 }
 
 void frmExam::deletePaper() {
-    if (!CanEditData()) {
-        ShowNoRights();
+    if (!canEditData()) {
+        showNoRights();
         return;
     }
     const QString name = usrExamName->Text();
     if (ShowMsg(QStringLiteral("您确认要删除试卷 ") + name + QStringLiteral("对应的全部信息?"),
                 MsgYesNoAsk) != AnswerYes)
         return;
-    try {
-        DeletePaper(CurrentDb(), name);
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
+    if (!showingDbErrors([&] { DeletePaper(CurrentDb(), name); }))
         return;
-    }
     emit papersChanged();
     close();
 }
