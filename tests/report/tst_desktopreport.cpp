@@ -9,7 +9,7 @@
 using namespace juanzi;
 using namespace juanzi::test;
 
-class tst_DesktopReport : public QObject {
+class TestDesktopReport : public QObject {
     Q_OBJECT
 
 private slots:
@@ -55,5 +55,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_DesktopReport)
+QTEST_MAIN(TestDesktopReport)
 #include "tst_desktopreport.moc"

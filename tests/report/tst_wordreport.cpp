@@ -33,7 +33,7 @@ QStringList blanks(int n) {
 
 } // namespace
 
-class tst_WordReport : public QObject {
+class TestWordReport : public QObject {
     Q_OBJECT
 
 private slots:
@@ -363,5 +363,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_WordReport)
+QTEST_GUILESS_MAIN(TestWordReport)
 #include "tst_wordreport.moc"
