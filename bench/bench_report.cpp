@@ -55,7 +55,7 @@ void fillBank(const clsCurrentDb &db) {
 
 void BM_AnswerDocument1000(benchmark::State &state) {
     QTemporaryDir dir;
-    SetAppFolder(dir.path());
+    setAppFolder(dir.path());
     const QString program = QStringLiteral(JUANZI_BUILD_PROGRAM_DIR);
     QFile::copy(program + "/试卷模板.docx", dir.filePath("试卷模板.docx"));
     QDir().mkpath(dir.filePath("doc"));
@@ -70,7 +70,7 @@ void BM_AnswerDocument1000(benchmark::State &state) {
     fillBank(*db);
 
     for (auto _ : state) {
-        if (MakeWordReport(*db, kPaper, 1) != ReportOutcome::Written) {
+        if (MakeWordReport(*db, kPaper, ReportMode::Answers).outcome != ReportOutcome::Written) {
             state.SkipWithError("the document was not written");
             break;
         }
@@ -79,7 +79,7 @@ void BM_AnswerDocument1000(benchmark::State &state) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024;
-    SetAppFolder(QString());
+    setAppFolder(QString());
 }
 
 } // namespace

@@ -11,17 +11,17 @@ struct Command {
     int (*run)(const QStringList& args);
 };
 
-int RunInitDb(const QStringList& args);
-int RunCompose(const QStringList& args);
-int RunPapers(const QStringList& args);
-int RunMakeDoc(const QStringList& args);
+int runInitDb(const QStringList& args);
+int runCompose(const QStringList& args);
+int runPapers(const QStringList& args);
+int runMakeDoc(const QStringList& args);
 
 // Messages for the user of the tool; errors go to standard error.
-void PrintOut(const QString& text);
-void PrintError(const QString& text);
+void printOut(const QString& text);
+void printError(const QString& text);
 // A name as one line of the tool's output: control characters, line and paragraph
 // separators and the backslash written as escapes (\n, \t, \x1b, \u2028, \\), so that a
 // name can neither break the one-line-per-item form nor steer a terminal.
-QString Printable(const QString& name);
+QString printable(const QString& name);
 
 } // namespace juanzi::cli

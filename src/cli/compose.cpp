@@ -15,13 +15,13 @@ namespace {
 std::unique_ptr<clsCurrentDb> openDatabase(const QCommandLineParser& parser) {
     const QString path = parser.value(QStringLiteral("db"));
     if (path.isEmpty()) {
-        PrintError(QStringLiteral("请用 --db 指定数据库文件"));
+        printError(QStringLiteral("请用 --db 指定数据库文件"));
         return nullptr;
     }
     QString error;
     auto db = clsCurrentDb::open(path, &error);
     if (!db)
-        PrintError(error);
+        printError(error);
     return db;
 }
 
@@ -46,13 +46,13 @@ QString readTypeOption(const QString& option, RandomPaperRequest* request) {
 
 } // namespace
 
-int RunCompose(const QStringList& args) {
+int runCompose(const QStringList& args) {
     QCommandLineParser parser;
     for (const char* name : {"db", "name", "course"})
         parser.addOption({QString::fromLatin1(name), QString(), QStringLiteral("VALUE")});
     parser.addOption({QStringLiteral("type"), QString(), QStringLiteral("TYPE=COUNTxSCORE")});
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
-        PrintError(parser.errorText().isEmpty()
+        printError(parser.errorText().isEmpty()
                        ? QStringLiteral("用法: juanzi-cli compose --db PATH --name NAME --course "
                                         "COURSE --type 题型=题数x分值 ...")
                        : parser.errorText());
@@ -61,13 +61,13 @@ int RunCompose(const QStringList& args) {
     RandomPaperRequest request{
         parser.value(QStringLiteral("name")), parser.value(QStringLiteral("course")), {}};
     if (request.name.isEmpty() || request.course.isEmpty()) {
-        PrintError(QStringLiteral("试卷名称 (--name) 和课程 (--course) 都不能为空"));
+        printError(QStringLiteral("试卷名称 (--name) 和课程 (--course) 都不能为空"));
         return 2;
     }
     for (const QString& option : parser.values(QStringLiteral("type"))) {
         const QString refusal = readTypeOption(option, &request);
         if (!refusal.isEmpty()) {
-            PrintError(refusal);
+            printError(refusal);
             return 2;
         }
     }
@@ -76,18 +76,18 @@ int RunCompose(const QStringList& args) {
         return 1;
     const ComposeResult result = ComposeRandomPaper(*db, request);
     if (result.outcome != ComposeOutcome::Composed) {
-        PrintError(result.message);
+        printError(result.message);
         return 1;
     }
-    PrintOut(result.message + QStringLiteral(" (%1 题)\n").arg(result.rowsWritten));
+    printOut(result.message + QStringLiteral(" (%1 题)\n").arg(result.rowsWritten));
     return 0;
 }
 
-int RunPapers(const QStringList& args) {
+int runPapers(const QStringList& args) {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("db"), QString(), QStringLiteral("PATH")});
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
-        PrintError(parser.errorText().isEmpty()
+        printError(parser.errorText().isEmpty()
                        ? QStringLiteral("用法: juanzi-cli papers --db PATH")
                        : parser.errorText());
         return 2;
@@ -99,14 +99,14 @@ int RunPapers(const QStringList& args) {
         QString text = QStringLiteral("试卷名称\t") + QuestionTypes().join(QLatin1Char('\t')) +
                        QStringLiteral("\t总分\n");
         for (const PaperSummary& paper : ListPapers(*db)) {
-            text += Printable(paper.name);
+            text += printable(paper.name);
             for (const QString& type : QuestionTypes())
                 text += QLatin1Char('\t') + QString::number(paper.counts.value(type));
             text += QLatin1Char('\t') + QString::number(paper.totalScore) + QLatin1Char('\n');
         }
-        PrintOut(text);
+        printOut(text);
     } catch (const DbError& e) {
-        PrintError(e.text());
+        printError(e.text());
         return 1;
     }
     return 0;

@@ -49,7 +49,7 @@ QString randomPassword() {
 
 } // namespace
 
-int RunInitDb(const QStringList& args) {
+int runInitDb(const QStringList& args) {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("PATH"), QString());
     parser.addOption(
@@ -57,7 +57,7 @@ int RunInitDb(const QStringList& args) {
     parser.addOption({QStringLiteral("demo"), QString()});
     parser.addOption({QStringLiteral("password-stdin"), QString()});
     if (!parser.parse(args) || parser.positionalArguments().size() != 1) {
-        PrintError(parser.errorText().isEmpty()
+        printError(parser.errorText().isEmpty()
                        ? QStringLiteral("用法: juanzi-cli init-db PATH "
                                         "[--admin NAME] [--demo] [--password-stdin]")
                        : parser.errorText());
@@ -66,15 +66,15 @@ int RunInitDb(const QStringList& args) {
     const QString path = parser.positionalArguments().first();
     const QString admin = parser.value(QStringLiteral("admin")).trimmed();
     if (admin.isEmpty()) {
-        PrintError(QStringLiteral("管理员名称不能为空"));
+        printError(QStringLiteral("管理员名称不能为空"));
         return 2;
     }
     if (const QString problem = UserNameProblem(admin); !problem.isEmpty()) {
-        PrintError(problem);
+        printError(problem);
         return 2;
     }
     if (QFile::exists(path)) {
-        PrintError(QStringLiteral("文件已存在,不会覆盖: %1").arg(path));
+        printError(QStringLiteral("文件已存在,不会覆盖: %1").arg(path));
         return 1;
     }
 
@@ -85,7 +85,7 @@ int RunInitDb(const QStringList& args) {
     } else if (isatty(STDIN_FILENO)) {
         password = askOnTerminal();
         if (password.isEmpty()) {
-            PrintError(QStringLiteral("两次输入的密码不一致或为空"));
+            printError(QStringLiteral("两次输入的密码不一致或为空"));
             return 1;
         }
     } else {
@@ -93,12 +93,12 @@ int RunInitDb(const QStringList& args) {
         generated = true;
     }
     if (password.isEmpty()) {
-        PrintError(QStringLiteral("密码不能为空"));
+        printError(QStringLiteral("密码不能为空"));
         return 1;
     }
     if (password.size() > kMaxPasswordLength) {
         // The login box would never take it.
-        PrintError(QStringLiteral("密码太长: 最多 %1 个字符,输入的有 %2 个。")
+        printError(QStringLiteral("密码太长: 最多 %1 个字符,输入的有 %2 个。")
                        .arg(kMaxPasswordLength)
                        .arg(password.size()));
         return 2;
@@ -107,7 +107,7 @@ int RunInitDb(const QStringList& args) {
     QString error;
     auto db = CreateDatabaseFile(path, &error);
     if (!db) {
-        PrintError(error);
+        printError(error);
         return 1;
     }
     try {
@@ -117,12 +117,12 @@ int RunInitDb(const QStringList& args) {
     } catch (const DbError& e) {
         db.reset();
         QFile::remove(path);
-        PrintError(e.text());
+        printError(e.text());
         return 1;
     }
-    PrintOut(QStringLiteral("已创建数据库 %1\n超级管理员: %2\n").arg(path, admin));
+    printOut(QStringLiteral("已创建数据库 %1\n超级管理员: %2\n").arg(path, admin));
     if (generated)
-        PrintOut(QStringLiteral("初始密码 (只显示这一次,请记下): %1\n").arg(password));
+        printOut(QStringLiteral("初始密码 (只显示这一次,请记下): %1\n").arg(password));
     return 0;
 }
 

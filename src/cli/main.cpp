@@ -15,7 +15,7 @@ const Command kCommands[] = {
      "--password-stdin, else asked on the terminal without echo, else (no terminal)\n"
      "generated at random and printed once. It is stored hashed. --demo adds the demo\n"
      "question bank and demo papers. An existing file is never overwritten.",
-     RunInitDb},
+     runInitDb},
     {"compose", "--db PATH --name NAME --course COURSE --type TYPE=COUNTxSCORE ...",
      "Composes a new paper at random, as the paper settings window does: for each\n"
      "--type (选择题, 填空题, 简答题, 设计题, 计算题; one option per type, a missing type\n"
@@ -23,17 +23,17 @@ const Command kCommands[] = {
      "and scores are whole numbers from 0 to 32767. The paper is written whole or not at\n"
      "all. Refusals (name in use, too few questions) go to standard error with exit\n"
      "status 1; malformed options and counts or scores outside 0-32767 give 2.",
-     RunCompose},
+     runCompose},
     {"papers", "--db PATH",
      "Lists every paper, one line each (tab-separated): the name, its questions per type\n"
      "and its total score.",
-     RunPapers},
+     runPapers},
     {"make-doc", "--db PATH --paper NAME [--answers] [--out FILE]",
      "Writes the paper document (with --answers: the answer document) of the paper NAME\n"
      "as .docx from the template 试卷模板.docx beside the program, with the question\n"
      "documents of doc/. Default output: temp.docx beside the program, refused while\n"
      "another program holds it open; --out FILE writes FILE instead.",
-     RunMakeDoc},
+     runMakeDoc},
 };
 
 void printHelp() {
@@ -45,7 +45,7 @@ void printHelp() {
             text += QStringLiteral("      ") + line + QLatin1Char('\n');
     }
     text += QStringLiteral("\n  juanzi-cli --help\n      Shows this text.\n");
-    PrintOut(text);
+    printOut(text);
 }
 
 } // namespace
@@ -61,6 +61,6 @@ int main(int argc, char* argv[]) {
     for (const Command& c : kCommands)
         if (args.first() == QLatin1String(c.name))
             return c.run(args);
-    PrintError(QStringLiteral("未知命令: %1 (juanzi-cli --help 列出全部命令)").arg(args.first()));
+    printError(QStringLiteral("未知命令: %1 (juanzi-cli --help 列出全部命令)").arg(args.first()));
     return 2;
 }

@@ -9,7 +9,7 @@
 
 namespace juanzi::cli {
 
-int RunMakeDoc(const QStringList& args) {
+int runMakeDoc(const QStringList& args) {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("db"), QString(), QStringLiteral("PATH")});
     parser.addOption({QStringLiteral("paper"), QString(), QStringLiteral("NAME")});
@@ -19,24 +19,24 @@ int RunMakeDoc(const QStringList& args) {
         QStringLiteral("用法: juanzi-cli make-doc --db PATH --paper NAME [--answers] [--out FILE]");
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty() ||
         !parser.isSet(QStringLiteral("db")) || !parser.isSet(QStringLiteral("paper"))) {
-        PrintError(parser.errorText().isEmpty() ? usage
+        printError(parser.errorText().isEmpty() ? usage
                                                 : parser.errorText() + QLatin1Char('\n') + usage);
         return 2;
     }
     QString error;
     const auto db = clsCurrentDb::open(parser.value(QStringLiteral("db")), &error);
     if (!db) {
-        PrintError(error);
+        printError(error);
         return 1;
     }
     const QString paper = parser.value(QStringLiteral("paper"));
     try {
         if (!PaperExists(*db, paper)) {
-            PrintError(QStringLiteral("没有名为 \"%1\" 的试卷").arg(Printable(paper)));
+            printError(QStringLiteral("没有名为 \"%1\" 的试卷").arg(printable(paper)));
             return 1;
         }
     } catch (const DbError& e) {
-        PrintError(e.text());
+        printError(e.text());
         return 1;
     }
     ReportHooks hooks;
@@ -47,11 +47,15 @@ int RunMakeDoc(const QStringList& args) {
         written = path;
         return true;
     };
-    const QVariant answerMode =
-        parser.isSet(QStringLiteral("answers")) ? QVariant(1) : QVariant(QString());
-    if (MakeWordReport(*db, paper, answerMode, hooks) != ReportOutcome::Written)
+    const ReportMode mode =
+        parser.isSet(QStringLiteral("answers")) ? ReportMode::Answers : ReportMode::Paper;
+    const ReportResult result = MakeWordReport(*db, paper, mode, hooks);
+    for (const QString& told : {result.lockTestError, result.message})
+        if (!told.isEmpty())
+            printError(told);
+    if (result.outcome != ReportOutcome::Written)
         return 1;
-    PrintOut(QStringLiteral("已生成 %1\n").arg(written));
+    printOut(QStringLiteral("已生成 %1\n").arg(written));
     return 0;
 }
 

@@ -4,15 +4,15 @@
 
 namespace juanzi::cli {
 
-void PrintOut(const QString& text) {
+void printOut(const QString& text) {
     QTextStream(stdout) << text << Qt::flush;
 }
 
-void PrintError(const QString& text) {
+void printError(const QString& text) {
     QTextStream(stderr) << text << Qt::endl;
 }
 
-QString Printable(const QString& name) {
+QString printable(const QString& name) {
     QString text;
     text.reserve(name.size());
     for (const QChar c : name) {

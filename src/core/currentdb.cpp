@@ -1,8 +1,6 @@
 #include "currentdb.h"
 
 #include "engine.h"
-#include "messageservice.h"
-#include "programend.h"
 #include "schema.h"
 #include "settings.h"
 
@@ -195,29 +193,34 @@ std::unique_ptr<clsCurrentDb>& theConnection() {
 }
 } // namespace
 
-clsCurrentDb& CurrentDb() {
+QString openCurrentDb(const QString& path) {
     auto& db = theConnection();
     if (db)
-        return *db;
-    const QString path = ResolveDatabasePath();
-    if (path.isEmpty()) // the user gave no path: the program has been ended
-        return clsCurrentDb::closed();
+        return {};
     QString error;
     db = clsCurrentDb::open(path, &error);
     if (db)
-        return *db;
-    ShowErrorBox(error);
+        return {};
     for (const char* key : {"SqlUser", "SqlPSW", "SqlServer"})
         WriteIniValue(QString::fromLatin1(key), QString());
-    EndProgram();
-    return clsCurrentDb::closed();
+    return error;
 }
 
-bool CurrentDbCreated() {
+clsCurrentDb& CurrentDb() {
+    auto& db = theConnection();
+    if (!db) {
+        const QString path = ResolveDatabasePath().path;
+        if (!path.isEmpty())
+            openCurrentDb(path);
+    }
+    return db ? *db : clsCurrentDb::closed();
+}
+
+bool currentDbCreated() {
     return theConnection() != nullptr;
 }
 
-void CloseCurrentDb() {
+void closeCurrentDb() {
     theConnection().reset();
 }
 

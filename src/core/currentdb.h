@@ -89,13 +89,16 @@ private:
     QString path_;
 };
 
-// The one connection of the program, created at its first use from ResolveDatabasePath().
-// When it cannot be opened, a plain error box says why, the settings keys SqlUser, SqlPSW
-// and SqlServer are written empty and the program ends; a connection that stays closed
-// (every statement fails) is returned only where ending has been replaced (tests).
+// Opens the program's one connection on the database file at `path`, unless it is open.
+// Empty text on success, else why the file cannot be opened; the settings keys SqlUser,
+// SqlPSW and SqlServer are then written empty.
+QString openCurrentDb(const QString& path);
+// The program's one connection. At its first use it is opened on ResolveDatabasePath(),
+// which asks nobody; where that gives no file or the file cannot be opened, a connection
+// that is not open is returned (every statement on it fails).
 clsCurrentDb& CurrentDb();
-bool CurrentDbCreated();
+bool currentDbCreated();
 // Closes the connection (program end, tests); the next CurrentDb() opens it again.
-void CloseCurrentDb();
+void closeCurrentDb();
 
 } // namespace juanzi

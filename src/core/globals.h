@@ -9,10 +9,7 @@ extern QString CurrentUserLevel;  // "1", "2" or "3"; empty before the login
 extern QString SelectedPaperName; // non-empty only while a double-click opens a paper
 
 // Level 1 or 2 may change data; level 3 may only view and write documents.
-bool CanEditData();
-bool IsSuperAdmin();
-
-// The refusal of an action the user's level does not allow: "权限不足,无法完成此动作!".
-void ShowNoRights();
+bool canEditData();
+bool isSuperAdmin();
 
 } // namespace juanzi

@@ -1,8 +1,6 @@
 #include "settings.h"
 
 #include "inifile.h"
-#include "messageservice.h"
-#include "programend.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,7 +36,7 @@ QString AppFolder() {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-void SetAppFolder(const QString& folder) {
+void setAppFolder(const QString& folder) {
     folderOverride() = folder;
 }
 
@@ -51,35 +49,28 @@ QString WriteIniValue(const QString& key, const QString& value, const QString& f
     return IniFile(settingsFile(file)).setValue(kSection, key, value);
 }
 
-QString ExampleDatabasePath() {
+QString exampleDatabasePath() {
     return QStringLiteral("/mnt/server/share/Data.mdb");
 }
 
-QString ResolveDatabasePath() {
+DatabaseLocation ResolveDatabasePath(const DatabaseLocationPrompt& ask) {
     const QString beside = AppFolder() + QStringLiteral("Data.mdb");
     if (isExistingFile(beside))
-        return beside;
+        return {beside, {}};
     const QString remembered = ReadIniValue(QStringLiteral("DataBaseFilePath"));
     if (isExistingFile(remembered))
-        return remembered;
+        return {remembered, {}};
+    if (!ask)
+        return {};
 
     QString answer;
-    for (;;) {
-        const QString offered = answer.isEmpty() ? ExampleDatabasePath() : answer;
-        const auto typed = Messages().inputBox(
-            QStringLiteral("程序同一目录下没有对应数据库,请输入数据位置!"), MsgCaption(), offered);
+    do {
+        const auto typed = ask(answer.isEmpty() ? exampleDatabasePath() : answer);
         answer = typed.value_or(QString()).trimmed();
-        if (answer.isEmpty()) {
-            EndProgram();
+        if (answer.isEmpty())
             return {};
-        }
-        if (isExistingFile(answer))
-            break;
-    }
-    const QString error = WriteIniValue(QStringLiteral("DataBaseFilePath"), answer);
-    if (!error.isEmpty())
-        ShowErrorBox(error); // the path still serves this run
-    return answer;
+    } while (!isExistingFile(answer));
+    return {answer, WriteIniValue(QStringLiteral("DataBaseFilePath"), answer)};
 }
 
 } // namespace juanzi

@@ -1,12 +1,14 @@
 #pragma once
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace juanzi {
 
 // The program folder, ending in exactly one "/".
 QString AppFolder();
 // Points AppFolder elsewhere (tests, benchmarks); an empty path restores the real one.
-void SetAppFolder(const QString& folder);
+void setAppFolder(const QString& folder);
 
 // Value of key in section "UserDefault" of the settings file (default: UserDefault.ini in
 // the program folder); `defaultValue` when the value is empty. Values come back whole.
@@ -16,13 +18,21 @@ QString ReadIniValue(const QString& key, const QString& defaultValue = {},
 // description of the failure (the file then stays as it was).
 QString WriteIniValue(const QString& key, const QString& value, const QString& file = {});
 
-// The full path of an existing database file: Data.mdb beside the program, else the
-// remembered DataBaseFilePath, else a path the user types (asked until one exists, then
-// remembered; a failure to remember it is shown in the plain error box). An empty answer
-// ends the program; the result is then empty.
-QString ResolveDatabasePath();
+// Asks the user where the database lies, offering `offered`; nullopt when cancelled.
+using DatabaseLocationPrompt = std::function<std::optional<QString>(const QString& offered)>;
 
-// The path offered in the input box when there is no previous answer.
-QString ExampleDatabasePath();
+// Where the database lies.
+struct DatabaseLocation {
+    QString path;          // full path of an existing file; empty when the user gave none
+    QString rememberError; // a typed path could not be remembered; it still serves this run
+};
+
+// Data.mdb beside the program, else the remembered DataBaseFilePath, else a path asked
+// through `ask` until one names an existing file, then remembered. An empty answer (and
+// no `ask`) gives an empty path.
+DatabaseLocation ResolveDatabasePath(const DatabaseLocationPrompt& ask = {});
+
+// The path offered when the user is first asked for the location.
+QString exampleDatabasePath();
 
 } // namespace juanzi

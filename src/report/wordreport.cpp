@@ -7,7 +7,6 @@
 #include "core/currentdb.h"
 #include "core/engine.h"
 #include "core/filelock.h"
-#include "core/messageservice.h"
 #include "core/questiontypes.h"
 #include "core/savefile.h"
 #include "core/schema.h"
@@ -181,7 +180,7 @@ private:
     void writeTitle() {
         const QDateTime now = hooks_.now ? hooks_.now() : QDateTime::currentDateTime();
         put(kStars + kLineEnd);
-        put(paper_ + QStringLiteral("试卷 生成时间:") + ReportTimeText(now) + kLineEnd);
+        put(paper_ + QStringLiteral("试卷 生成时间:") + reportTimeText(now) + kLineEnd);
         put(kStars + kLineEnd);
         put(QStringLiteral("学校___________ 班级________  姓名___________ 得分_____"));
         put(kLineEnd + kLineEnd + kLineEnd);
@@ -268,7 +267,7 @@ private:
     }
 
     void insertQuestionDocument(const QString& name) {
-        if (name.isEmpty() || !IsBareFileName(name))
+        if (name.isEmpty() || !isBareFileName(name))
             return;
         const QString path = AppFolder() + QStringLiteral("doc/") + name;
         const QFileInfo info(path);
@@ -321,7 +320,7 @@ bool IsAnswerMode(const QVariant& AnswerMode) {
     }
 }
 
-QString ReportTimeText(const QDateTime& time) {
+QString reportTimeText(const QDateTime& time) {
     const QLocale locale;
     const QString date = locale.toString(time.date(), QLocale::ShortFormat);
     if (time.time() == QTime(0, 0))
@@ -332,7 +331,7 @@ QString ReportTimeText(const QDateTime& time) {
     return date + QLatin1Char(' ') + locale.toString(time.time(), format.trimmed());
 }
 
-bool IsBareFileName(const QString& name) {
+bool isBareFileName(const QString& name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
     for (const QChar c : name)
@@ -341,25 +340,30 @@ bool IsBareFileName(const QString& name) {
     return true;
 }
 
-ReportOutcome MakeWordReport(const clsCurrentDb& db, const QString& PaperName,
-                             const QVariant& AnswerMode, const ReportHooks& hooks) {
+ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
+                            const ReportHooks& hooks) {
     const bool defaultTarget = hooks.outputPath.isEmpty();
     const QString target =
         defaultTarget ? AppFolder() + QStringLiteral("temp.docx") : hooks.outputPath;
+    ReportResult result;
     if (sameFile(target, db.path())) {
-        ShowErrorBox(
-            QStringLiteral("文档不能写到题库数据库文件 %1 上,请换一个文件名。").arg(target));
-        return ReportOutcome::Failed;
+        result.message =
+            QStringLiteral("文档不能写到题库数据库文件 %1 上,请换一个文件名。").arg(target);
+        return result;
     }
     // Our own runs on temp.docx one after another: the lock test then sees other programs only.
     std::optional<OwnRunLock> ownRun;
-    if (defaultTarget)
+    if (defaultTarget) {
         ownRun.emplace(AppFolder());
-    if (defaultTarget && IsFileLocked(target)) {
-        ShowMsg(QStringLiteral("请先关闭前一个生成的模板"), MsgInformation);
-        if (hooks.showProgress)
-            hooks.showProgress(false);
-        return ReportOutcome::Locked;
+        const LockTest lock = IsFileLocked(target);
+        result.lockTestError = lock.error;
+        if (lock.held) {
+            if (hooks.showProgress)
+                hooks.showProgress(false);
+            result.outcome = ReportOutcome::Locked;
+            result.message = QStringLiteral("请先关闭前一个生成的模板");
+            return result;
+        }
     }
     try {
         const QString templatePath = AppFolder() + QStringLiteral("试卷模板.docx");
@@ -372,24 +376,25 @@ ReportOutcome MakeWordReport(const clsCurrentDb& db, const QString& PaperName,
         // failure); a file named by the caller is replaced only by the finished document.
         if (defaultTarget)
             writeFile(target, templateBytes);
-        ReportBuilder builder(db, PaperName, IsAnswerMode(AnswerMode), hooks);
+        ReportBuilder builder(db, PaperName, mode == ReportMode::Answers, hooks);
         writeFile(target, builder.build(templateBytes, templatePath));
     } catch (const ReportFailure& e) {
-        ShowErrorBox(e.text());
-        return ReportOutcome::Failed;
+        result.message = e.text();
+        return result;
     } catch (const DbError& e) {
-        ShowErrorBox(e.text());
-        return ReportOutcome::Failed;
+        result.message = e.text();
+        return result;
     } catch (const std::exception& e) {
-        ShowErrorBox(QString::fromLocal8Bit(e.what()));
-        return ReportOutcome::Failed;
+        result.message = QString::fromLocal8Bit(e.what());
+        return result;
     }
     ownRun.reset();
     if (hooks.showProgress)
         hooks.showProgress(false);
+    result.outcome = ReportOutcome::Written;
     if (hooks.openDocument && !hooks.openDocument(target))
-        ShowMsg(QStringLiteral("文档已生成,但没有程序能打开它:\n%1").arg(target), MsgInformation);
-    return ReportOutcome::Written;
+        result.message = QStringLiteral("文档已生成,但没有程序能打开它:\n%1").arg(target);
+    return result;
 }
 
 } // namespace juanzi

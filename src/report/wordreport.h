@@ -26,24 +26,35 @@ struct ReportHooks {
 
 enum class ReportOutcome { Written, Locked, Failed };
 
-// Writes the paper `PaperName` into a copy of the template 试卷模板.docx in the program
-// folder: the paper itself, or with AnswerMode equal to the number 1 the paper with the
-// answer of every question. The document is built in memory and replaces the output file
-// in one step at the end; every failure is shown in the plain error box and leaves the
-// template copy in place. The locked case shows its message and writes nothing.
-ReportOutcome MakeWordReport(const clsCurrentDb& db, const QString& PaperName,
-                             const QVariant& AnswerMode, const ReportHooks& hooks = {});
+// What the document holds: the paper itself, or the paper with the answer of every question.
+enum class ReportMode { Paper, Answers };
 
-// Answer mode is chosen by the number 1 only; the empty text and every other value give
-// the plain paper.
+// How a document run went, and what it has to tell the user.
+struct ReportResult {
+    ReportOutcome outcome = ReportOutcome::Failed;
+    // Locked: "请先关闭前一个生成的模板"; Failed: the description of the failure; Written:
+    // that no program opened the document, or empty.
+    QString message;
+    // An unexpected file error of the lock test ("Error # …"), told before `message`.
+    QString lockTestError;
+};
+
+// Writes the paper `PaperName` into a copy of the template 试卷模板.docx in the program
+// folder. The document is built in memory and replaces the output file in one step at the
+// end; a failure leaves the template copy in place. The locked case writes nothing.
+ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
+                            const ReportHooks& hooks = {});
+
+// Where the answer mode comes in as a loosely typed value, it is chosen by the number 1
+// only; the empty text and every other value give the plain paper.
 bool IsAnswerMode(const QVariant& AnswerMode);
 
 // The date and time of the title block in the default locale's short date and long time
 // form, without the time zone; the time is left out at exactly midnight.
-QString ReportTimeText(const QDateTime& time);
+QString reportTimeText(const QDateTime& time);
 
 // A question-document name that can be looked up in doc/: no path separator, not "." or
 // "..", no control character.
-bool IsBareFileName(const QString& name);
+bool isBareFileName(const QString& name);
 
 } // namespace juanzi

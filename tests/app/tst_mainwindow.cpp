@@ -1,8 +1,8 @@
+#include "core/currentdb.h"
+#include "core/globals.h"
 #include "gui/app/frmmain.h"
 #include "gui/app/startup.h"
 #include "gui/common/childform.h"
-#include "core/currentdb.h"
-#include "core/globals.h"
 #include "support/testenv.h"
 
 #include <QAction>
@@ -309,12 +309,12 @@ void TestMainWindow::closingClosesEverything() {
     QPointer<QWidget> editor = main->openWindow(QStringLiteral("mnuStep"));
     QPointer<QWidget> about = main->openWindow(QStringLiteral("mnuAbout"));
     QVERIFY(editor && editor->isVisible() && about && about->isVisible());
-    QVERIFY(CurrentDbCreated());
+    QVERIFY(currentDbCreated());
     main->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!editor);
     QVERIFY(!about);
-    QVERIFY(!CurrentDbCreated());
+    QVERIFY(!currentDbCreated());
     QCOMPARE(env.programEnds(), 0);
 }
 

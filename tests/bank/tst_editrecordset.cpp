@@ -11,7 +11,7 @@
 
 using namespace juanzi;
 
-class tst_EditRecordset : public QObject {
+class TestEditRecordset : public QObject {
     Q_OBJECT
 
     const QStringList courseFields{"ID", "课程名称"};
@@ -238,5 +238,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_EditRecordset)
+QTEST_GUILESS_MAIN(TestEditRecordset)
 #include "tst_editrecordset.moc"

@@ -117,7 +117,7 @@ void addWindows() {
 
 } // namespace
 
-class tst_RecordEditor : public QObject {
+class TestRecordEditor : public QObject {
     Q_OBJECT
 
     int beeps = 0;
@@ -425,5 +425,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_RecordEditor)
+QTEST_MAIN(TestRecordEditor)
 #include "tst_recordeditor.moc"

@@ -46,7 +46,7 @@ void TestComposeProcesses::twoWritersOneName() {
     const QString path = env.createDatabase();
     addQuestions(CurrentDb(), kChoice, "数学", 30);
     addQuestions(CurrentDb(), kCalculation, "数学", 30);
-    CloseCurrentDb();
+    closeCurrentDb();
 
     const QStringList args{path, "期中", "数学", "20", "--wait-for-go", "--pause-after",
                            "20", "300"};
@@ -86,7 +86,7 @@ void TestComposeProcesses::killedWriterLeavesNothing() {
     const QString path = env.createDatabase();
     addQuestions(CurrentDb(), kChoice, "数学", 3000);
     addQuestions(CurrentDb(), kCalculation, "数学", 3000);
-    CloseCurrentDb();
+    closeCurrentDb();
 
     auto p = startHelper({path, "大卷", "数学", "3000", "--hang-after", "3000"});
     QVERIFY(waitForLine(*p, "hanging"));

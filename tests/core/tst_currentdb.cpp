@@ -4,6 +4,7 @@
 #include "core/questiontypes.h"
 #include "core/schema.h"
 #include "core/settings.h"
+#include "gui/common/opendatabase.h"
 #include "support/fulldisk.h"
 #include "support/testenv.h"
 
@@ -110,6 +111,7 @@ class TestCurrentDb : public QObject {
 private slots:
     void createdAtFirstUseOnTheResolvedFile();
     void fileThatIsNoDatabaseShowsWhyClearsKeysAndEnds();
+    void openingReportsWhyWithoutShowing();
     void semicolonsRemovedByOpenRecordsetOnly();
     void lookupsGiveEmptyTextForNoRowAndNull();
     void namesCompareIgnoringCase();
@@ -130,9 +132,9 @@ private slots:
 void TestCurrentDb::createdAtFirstUseOnTheResolvedFile() {
     TestEnvironment env;
     const QString path = env.createDatabase();
-    QVERIFY(!CurrentDbCreated());
+    QVERIFY(!currentDbCreated());
     QCOMPARE(CurrentDb().path(), path);
-    QVERIFY(CurrentDbCreated());
+    QVERIFY(currentDbCreated());
     QCOMPARE(CurrentDb().CountRecords("tblUser"), 1);
     QCOMPARE(&CurrentDb(), &CurrentDb());
 }
@@ -145,7 +147,7 @@ void TestCurrentDb::fileThatIsNoDatabaseShowsWhyClearsKeysAndEnds() {
     f.close();
     WriteIniValue("SqlUser", "sa");
 
-    clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = openedCurrentDb();
     QCOMPARE(env.programEnds(), 1);
     QCOMPARE(env.messages().boxes.size(), 1);
     QVERIFY(env.messages().boxes.first().prompt.contains("不是可用的数据库"));
@@ -158,6 +160,30 @@ void TestCurrentDb::fileThatIsNoDatabaseShowsWhyClearsKeysAndEnds() {
         QVERIFY2(text.contains(QByteArray(key) + "=\n"), key); // present and empty
     QVERIFY(!db.isOpen());
     QVERIFY_THROWS_EXCEPTION(DbError, db.CountRecords("tblUser"));
+}
+
+// The library says why and clears the keys; the box and the program end are the window's.
+void TestCurrentDb::openingReportsWhyWithoutShowing() {
+    TestEnvironment env;
+    const QString path = env.folder() + "Data.mdb";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    WriteIniValue("SqlServer", "db.example");
+
+    const QString why = openCurrentDb(path);
+    QVERIFY2(why.contains("不是可用的数据库") && why.contains(path), qPrintable(why));
+    QCOMPARE(ReadIniValue("SqlServer", "unset"), QStringLiteral("unset"));
+    QVERIFY(!currentDbCreated());
+    QVERIFY(!CurrentDb().isOpen());
+    QVERIFY(env.messages().boxes.isEmpty());
+    QCOMPARE(env.programEnds(), 0);
+
+    QFile::remove(path);
+    env.createDatabase();
+    QCOMPARE(openCurrentDb(path), QString());
+    QCOMPARE(CurrentDb().CountRecords("tblUser"), 1);
 }
 
 void TestCurrentDb::semicolonsRemovedByOpenRecordsetOnly() {
@@ -353,7 +379,7 @@ void TestCurrentDb::lockHeldAtOpenIsSaidInPlainWords() {
     QVERIFY2(other, qPrintable(error));
     other->ExeSql("BEGIN EXCLUSIVE"); // another copy in the middle of a write
 
-    CurrentDb(); // waits the busy timeout
+    openedCurrentDb(); // waits the busy timeout
     QCOMPARE(env.programEnds(), 1);
     QCOMPARE(env.messages().boxes.size(), 1);
     const QString prompt = env.messages().boxes.first().prompt;
@@ -430,7 +456,7 @@ void TestCurrentDb::damagedPageSaysTheFileIsDamaged() {
         CurrentDb()
             .LookupFirstValue("SELECT rootpage FROM sqlite_master WHERE name = ?", {kChoice})
             .toLongLong();
-    CloseCurrentDb();
+    closeCurrentDb();
     overwrite(path, (root - 1) * page, randomBytes(int(page)));
 
     QVERIFY(CurrentDb().CountRecords("课程") > 0); // the rest still reads

@@ -1,4 +1,5 @@
 #include "core/filelock.h"
+#include "gui/report/desktopreport.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -21,7 +22,7 @@ private slots:
 void TestFileLock::missingFileIsCreatedEmptyAndFree() {
     TestEnvironment env;
     const QString path = env.folder() + "temp.docx";
-    QVERIFY(!IsFileLocked(path));
+    QVERIFY(!IsFileLocked(path).held);
     QVERIFY(QFile::exists(path));
     QCOMPARE(QFile(path).size(), 0);
     QVERIFY(env.messages().boxes.isEmpty());
@@ -42,11 +43,11 @@ void TestFileLock::heldBySecondProcess() {
     QProcess holder;
     holder.start(QStringLiteral(FILEHOLDER), {mode, path});
     QVERIFY(holder.waitForReadyRead(10000));
-    QVERIFY(IsFileLocked(path));
+    QVERIFY(IsFileLocked(path).held);
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(10000));
     QCOMPARE(holder.exitCode(), 0);
-    QVERIFY(!IsFileLocked(path));
+    QVERIFY(!IsFileLocked(path).held);
 }
 
 void TestFileLock::staleOfficeLockFileDoesNotBlock() {
@@ -57,12 +58,14 @@ void TestFileLock::staleOfficeLockFileDoesNotBlock() {
     QVERIFY(lock.open(QIODevice::WriteOnly));
     lock.write(",someone,host,15.12.2026 10:00,file:///home/someone;");
     lock.close();
-    QVERIFY(!IsFileLocked(path));
+    QVERIFY(!IsFileLocked(path).held);
 }
 
 void TestFileLock::unexpectedErrorIsShownAndGivesFalse() {
     TestEnvironment env;
-    QVERIFY(!IsFileLocked(env.folder() + "no-such-folder/temp.docx"));
+    const LockTest test = IsFileLocked(env.folder() + "no-such-folder/temp.docx");
+    QVERIFY(!test.held);
+    showLockTestError(test.error);
     QCOMPARE(env.messages().boxes.size(), 1);
     QCOMPARE(env.messages().boxes.first().caption, QStringLiteral("Error"));
     QCOMPARE(env.messages().boxes.first().style, int(MsgOkOnly));

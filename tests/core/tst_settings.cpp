@@ -1,4 +1,5 @@
 #include "core/settings.h"
+#include "gui/common/opendatabase.h"
 #include "support/fulldisk.h"
 #include "support/testenv.h"
 
@@ -39,15 +40,16 @@ private slots:
     void stalePathOffersExampleAndStoresTrimmedAnswer();
     void cancelEndsProgramAndWritesNothing();
     void pathNamingNoFileAsksAgainWithThatPath();
+    void libraryAsksOnlyThroughThePrompt();
 };
 
 void TestSettings::appFolderEndsInOneSlash() {
     TestEnvironment env;
-    SetAppFolder(QStringLiteral("/tmp/x/"));
+    setAppFolder(QStringLiteral("/tmp/x/"));
     QCOMPARE(AppFolder(), QStringLiteral("/tmp/x/"));
-    SetAppFolder(QStringLiteral("/tmp/x"));
+    setAppFolder(QStringLiteral("/tmp/x"));
     QCOMPARE(AppFolder(), QStringLiteral("/tmp/x/"));
-    SetAppFolder(QStringLiteral("/"));
+    setAppFolder(QStringLiteral("/"));
     QCOMPARE(AppFolder(), QStringLiteral("/"));
 }
 
@@ -179,7 +181,7 @@ void TestSettings::fullDiskKeepsSettingsFileAndSaysSo() {
     QTemporaryDir elsewhere;
     const QString real = elsewhere.filePath("real.mdb");
     writeFile(real, "x");
-    SetAppFolder(disk.folder());
+    setAppFolder(disk.folder());
     const QString ini = disk.folder() + "UserDefault.ini";
     const QByteArray before("[UserDefault]\nDataBaseFilePath=/gone/Data.mdb\nUserName=admin\n");
     writeFile(ini, before);
@@ -191,7 +193,7 @@ void TestSettings::fullDiskKeepsSettingsFileAndSaysSo() {
     QCOMPARE(readFile(ini), before);
 
     env.messages().queueInput(real);
-    QCOMPARE(ResolveDatabasePath(), real);
+    QCOMPARE(resolveDatabasePathAsking(), real);
     QCOMPARE(env.messages().prompts(), QStringList{error});
     QCOMPARE(env.messages().boxes.first().style, int(MsgOkOnly));
     QCOMPARE(readFile(ini), before);
@@ -204,7 +206,7 @@ void TestSettings::dataMdbBesideProgramWins() {
     const QString other = env.folder() + "other.mdb";
     writeFile(other, "x");
     WriteIniValue("DataBaseFilePath", other);
-    QCOMPARE(ResolveDatabasePath(), beside);
+    QCOMPARE(resolveDatabasePathAsking(), beside);
     QCOMPARE(ReadIniValue("DataBaseFilePath"), other);
     QVERIFY(env.messages().inputBoxes.isEmpty());
 }
@@ -214,7 +216,7 @@ void TestSettings::rememberedPathIsUsed() {
     const QString other = env.folder() + "remote.mdb";
     writeFile(other, "x");
     WriteIniValue("DataBaseFilePath", other);
-    QCOMPARE(ResolveDatabasePath(), other);
+    QCOMPARE(resolveDatabasePathAsking(), other);
     QVERIFY(env.messages().inputBoxes.isEmpty());
 }
 
@@ -224,8 +226,8 @@ void TestSettings::stalePathOffersExampleAndStoresTrimmedAnswer() {
     const QString real = env.folder() + "real.mdb";
     writeFile(real, "x");
     env.messages().queueInput("  " + real + "  ");
-    QCOMPARE(ResolveDatabasePath(), real);
-    QCOMPARE(env.messages().offeredTexts, QStringList{ExampleDatabasePath()});
+    QCOMPARE(resolveDatabasePathAsking(), real);
+    QCOMPARE(env.messages().offeredTexts, QStringList{exampleDatabasePath()});
     QCOMPARE(env.messages().inputBoxes.first().prompt,
              QStringLiteral("程序同一目录下没有对应数据库,请输入数据位置!"));
     QCOMPARE(env.messages().inputBoxes.first().caption, QStringLiteral("卷子组卷-卷子组卷"));
@@ -236,12 +238,12 @@ void TestSettings::stalePathOffersExampleAndStoresTrimmedAnswer() {
 void TestSettings::cancelEndsProgramAndWritesNothing() {
     TestEnvironment env;
     env.messages().queueInput(std::nullopt);
-    QCOMPARE(ResolveDatabasePath(), QString());
+    QCOMPARE(resolveDatabasePathAsking(), QString());
     QCOMPARE(env.programEnds(), 1);
     QVERIFY(!QFile::exists(env.folder() + "UserDefault.ini"));
 
     env.messages().queueInput(QStringLiteral("   "));
-    ResolveDatabasePath();
+    resolveDatabasePathAsking();
     QCOMPARE(env.programEnds(), 2);
 }
 
@@ -252,9 +254,31 @@ void TestSettings::pathNamingNoFileAsksAgainWithThatPath() {
     env.messages().queueInput(env.folder() + "nope.mdb");
     env.messages().queueInput(env.folder()); // a folder is not a database file
     env.messages().queueInput(real);
-    QCOMPARE(ResolveDatabasePath(), real);
+    QCOMPARE(resolveDatabasePathAsking(), real);
     QCOMPARE(env.messages().offeredTexts,
-             (QStringList{ExampleDatabasePath(), env.folder() + "nope.mdb", env.folder()}));
+             (QStringList{exampleDatabasePath(), env.folder() + "nope.mdb", env.folder()}));
+}
+
+// Without a prompt nothing is asked; an empty answer gives no path. Neither shows a box nor
+// ends the program: that is the window's part.
+void TestSettings::libraryAsksOnlyThroughThePrompt() {
+    TestEnvironment env;
+    QCOMPARE(ResolveDatabasePath().path, QString());
+    const QString real = env.folder() + "real.mdb";
+    writeFile(real, "x");
+    QStringList offered;
+    QStringList answers{"", real};
+    const auto ask = [&](const QString& text) -> std::optional<QString> {
+        offered << text;
+        return answers.takeFirst();
+    };
+    QCOMPARE(ResolveDatabasePath(ask).path, QString());
+    const DatabaseLocation location = ResolveDatabasePath(ask);
+    QCOMPARE(location.path, real);
+    QCOMPARE(location.rememberError, QString());
+    QCOMPARE(offered, (QStringList{exampleDatabasePath(), exampleDatabasePath()}));
+    QVERIFY(env.messages().boxes.isEmpty() && env.messages().inputBoxes.isEmpty());
+    QCOMPARE(env.programEnds(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

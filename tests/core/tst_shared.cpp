@@ -1,5 +1,5 @@
 #include "core/conversions.h"
-#include "core/messageservice.h"
+#include "gui/common/messageservice.h"
 #include "gui/common/windowhelpers.h"
 #include "support/testenv.h"
 
@@ -29,7 +29,7 @@ void TestShared::showMsgCarriesTheTitleTwice() {
     QCOMPARE(ShowMsg("问题?", MsgYesNoAsk), int(AnswerNo));
     QCOMPARE(env.messages().boxes.first().caption, QStringLiteral("卷子组卷-卷子组卷"));
     QCOMPARE(env.messages().boxes.first().style, int(MsgYesNoAsk));
-    ShowErrorBox("坏了");
+    showErrorBox("坏了");
     QCOMPARE(env.messages().boxes.last().caption, QStringLiteral("juanzi"));
     QCOMPARE(env.messages().boxes.last().style, int(MsgOkOnly));
 }

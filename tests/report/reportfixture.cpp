@@ -4,6 +4,7 @@
 
 #include "bank/bankstore.h"
 #include "compose/paperstore.h"
+#include "gui/report/desktopreport.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,8 @@ void ReportFixture::addRow(const QString& paper, const QString& type, const QVar
 }
 
 ReportOutcome ReportFixture::run(const QString& paper, const QVariant& answerMode) {
-    return MakeWordReport(db(), paper, answerMode, hooks);
+    return runWordReport(db(), paper,
+                         IsAnswerMode(answerMode) ? ReportMode::Answers : ReportMode::Paper, hooks);
 }
 
 QByteArray ReportFixture::output() const {

@@ -7,7 +7,7 @@
 
 using namespace juanzi;
 
-class tst_BodyWriter : public QObject {
+class TestBodyWriter : public QObject {
     Q_OBJECT
 
 private:
@@ -111,5 +111,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_BodyWriter)
+QTEST_GUILESS_MAIN(TestBodyWriter)
 #include "tst_bodywriter.moc"

@@ -9,7 +9,7 @@
 using namespace juanzi;
 using namespace juanzi::test;
 
-class tst_DesktopReport : public QObject {
+class TestDesktopReport : public QObject {
     Q_OBJECT
 
 private slots:
@@ -23,7 +23,7 @@ private slots:
         QProgressBar pB;
         pB.setObjectName("pB");
         pB.show();
-        ReportHooks hooks = WindowReportHooks(&pB);
+        ReportHooks hooks = windowReportHooks(&pB);
         QVector<bool> visibleWhileBuilding;
         const auto setValue = hooks.setProgressValue;
         hooks.setProgressValue = [&](int v) {
@@ -35,7 +35,8 @@ private slots:
             opened << path;
             return true;
         };
-        QCOMPARE(MakeWordReport(f.db(), QStringLiteral("卷"), 1, hooks), ReportOutcome::Written);
+        QCOMPARE(runWordReport(f.db(), QStringLiteral("卷"), ReportMode::Answers, hooks),
+                 ReportOutcome::Written);
         QCOMPARE(visibleWhileBuilding, (QVector<bool>{true, true, true, true}));
         QCOMPARE(pB.maximum(), 3);
         QCOMPARE(pB.value(), 3);
@@ -46,7 +47,7 @@ private slots:
     // A bar that is gone by the time a hook runs is left alone.
     void barGone() {
         auto* pB = new QProgressBar;
-        const ReportHooks hooks = WindowReportHooks(pB);
+        const ReportHooks hooks = windowReportHooks(pB);
         delete pB;
         hooks.showProgress(true);
         hooks.setProgressMaximum(5);
@@ -54,5 +55,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_DesktopReport)
+QTEST_MAIN(TestDesktopReport)
 #include "tst_desktopreport.moc"

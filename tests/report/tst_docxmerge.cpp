@@ -64,7 +64,7 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 
 } // namespace
 
-class tst_DocxMerge : public QObject {
+class TestDocxMerge : public QObject {
     Q_OBJECT
 
 private slots:
@@ -387,5 +387,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_DocxMerge)
+QTEST_GUILESS_MAIN(TestDocxMerge)
 #include "tst_docxmerge.moc"

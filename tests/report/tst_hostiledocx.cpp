@@ -1,8 +1,8 @@
 #include "docxtext.h"
 #include "reportfixture.h"
 
-#include "core/messageservice.h"
 #include "core/questiontypes.h"
+#include "gui/common/messageservice.h"
 #include "report/docxdocument.h"
 #include "report/docxpackage.h"
 
@@ -151,7 +151,7 @@ private:
 
 } // namespace
 
-class tst_HostileDocx : public QObject {
+class TestHostileDocx : public QObject {
     Q_OBJECT
 
 private slots:
@@ -377,5 +377,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_HostileDocx)
+QTEST_GUILESS_MAIN(TestHostileDocx)
 #include "tst_hostiledocx.moc"

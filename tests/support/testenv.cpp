@@ -4,8 +4,8 @@
 #include "core/currentdb.h"
 #include "core/databasefile.h"
 #include "core/globals.h"
-#include "core/programend.h"
 #include "core/settings.h"
+#include "gui/common/programend.h"
 #include "users/password.h"
 #include "users/userstore.h"
 
@@ -46,21 +46,21 @@ TestEnvironment::TestEnvironment() {
         throw std::runtime_error("no temporary folder");
     auto scripted = std::make_unique<ScriptedMessages>();
     messages_ = scripted.get();
-    previous_ = SetMessageService(std::move(scripted));
-    SetProgramEndHandler([this](int) { ++programEnds_; });
-    SetAppFolder(dir_.path());
+    previous_ = setMessageService(std::move(scripted));
+    setProgramEndHandler([this](int) { ++programEnds_; });
+    setAppFolder(dir_.path());
     UseMinimalPasswordCostForTests();
-    CloseCurrentDb();
+    closeCurrentDb();
     LoginOk = false;
     CurrentUserLevel.clear();
     SelectedPaperName.clear();
 }
 
 TestEnvironment::~TestEnvironment() {
-    CloseCurrentDb();
-    SetAppFolder(QString());
-    SetProgramEndHandler(nullptr);
-    SetMessageService(std::move(previous_));
+    closeCurrentDb();
+    setAppFolder(QString());
+    setProgramEndHandler(nullptr);
+    setMessageService(std::move(previous_));
 }
 
 QString TestEnvironment::folder() const {

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/messageservice.h"
+#include "gui/common/messageservice.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -74,7 +74,7 @@ struct Session {
 
 } // namespace
 
-class tst_FrmUser : public QObject {
+class TestFrmUser : public QObject {
     Q_OBJECT
 private slots:
     void addIsCheckedInOrder_data() {
@@ -316,5 +316,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_FrmUser)
+QTEST_MAIN(TestFrmUser)
 #include "tst_frmuser.moc"

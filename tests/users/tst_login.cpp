@@ -1,11 +1,11 @@
-#include "gui/app/frmmain.h"
-#include "gui/app/startup.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "gui/app/frmmain.h"
+#include "gui/app/startup.h"
+#include "gui/users/frmlogin.h"
 #include "support/fulldisk.h"
 #include "support/testenv.h"
-#include "gui/users/frmlogin.h"
 #include "users/password.h"
 
 #include <QApplication>
@@ -93,7 +93,7 @@ void TestLogin::rememberedNameAndFocus() {
     QCOMPARE(run.login->windowTitle(), QStringLiteral("用户登陆-卷子组卷"));
     QVERIFY(run.login->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(!(run.login->windowFlags() & Qt::WindowCloseButtonHint));
-    QVERIFY(!CurrentDbCreated()); // the connection waits for the first click
+    QVERIFY(!currentDbCreated()); // the connection waits for the first click
 }
 
 void TestLogin::attempt_data() {
@@ -171,7 +171,7 @@ void TestLogin::attempt() {
                       {f[0], f[1].isEmpty() ? QVariant() : f[1],
                        f[2].isEmpty() ? QVariant() : QVariant(f[2].toInt())});
         }
-        CloseCurrentDb();
+        closeCurrentDb();
     }
     Run run;
     run.attempt(name, password);
@@ -246,7 +246,7 @@ void TestLogin::fullDiskKeepsSettingsAndLoginStands() {
     test::FullDisk disk;
     if (!disk.isMounted())
         QSKIP(qPrintable(disk.whyNot()));
-    SetAppFolder(disk.folder());
+    setAppFolder(disk.folder());
     const QString ini = disk.folder() + QStringLiteral("UserDefault.ini");
     const QByteArray before =
         "[UserDefault]\nDataBaseFilePath=" + database.toUtf8() + "\nUserName=admin\n";

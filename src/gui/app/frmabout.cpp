@@ -1,7 +1,7 @@
 #include "frmabout.h"
 
 #include "core/appinfo.h"
-#include "core/messageservice.h"
+#include "gui/common/messageservice.h"
 #include "gui/common/windowhelpers.h"
 #include "ui_frmabout.h"
 

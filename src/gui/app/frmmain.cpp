@@ -3,10 +3,11 @@
 #include "compose/paperstore.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
-#include "core/messageservice.h"
-#include "core/programend.h"
 #include "frmabout.h"
 #include "gui/common/childform.h"
+#include "gui/common/dbfailures.h"
+#include "gui/common/messageservice.h"
+#include "gui/common/programend.h"
 #include "gui/common/windowhelpers.h"
 #include "ui_frmmain.h"
 
@@ -134,12 +135,8 @@ void frmMain::showChildWindow(const QString& menuObjectName) {
         const WindowFactory factory = factories_.value(menuObjectName);
         if (!factory)
             return; // not wired yet
-        try {
-            window = factory();
-        } catch (const DbError& e) {
-            ShowErrorBox(e.text());
+        if (!showingDbErrors([&] { window = factory(); }))
             return;
-        }
         if (!window)
             return;
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -160,12 +157,8 @@ QString frmMain::SelectedPaper() const {
 void frmMain::ListViewLoadData() {
     lvw_->clear();
     QVariantList names;
-    try {
-        names = PaperNames(CurrentDb());
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
+    if (!showingDbErrors([&] { names = PaperNames(CurrentDb()); }))
         return;
-    }
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
     QSet<QString> keys;
     for (const QVariant& name : names) {
@@ -201,8 +194,8 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 }
 
 void frmMain::mnuDel_Click() {
-    if (!IsSuperAdmin()) {
-        ShowNoRights();
+    if (!isSuperAdmin()) {
+        showNoRights();
         return;
     }
     const QString name = SelectedPaper();
@@ -211,11 +204,7 @@ void frmMain::mnuDel_Click() {
     if (ShowMsg(QStringLiteral("您确认要删除试卷名为 %1对应的试卷文档吗?").arg(name),
                 MsgYesNoAsk) == AnswerNo)
         return;
-    try {
-        DeletePaper(CurrentDb(), name);
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
-    }
+    showingDbErrors([&] { DeletePaper(CurrentDb(), name); });
     ListViewLoadData();
 }
 
@@ -230,11 +219,9 @@ void frmMain::writeDocument(bool answerMode) {
         return;
     Logo();
     try {
-        documentWriter_(name, answerMode);
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
+        showingDbErrors([&] { documentWriter_(name, answerMode); });
     } catch (const std::exception& e) {
-        ShowErrorBox(QString::fromUtf8(e.what()));
+        showErrorBox(QString::fromUtf8(e.what()));
     }
     Logo(); // hidden again in every case
 }
@@ -248,8 +235,8 @@ void frmMain::mnuAnswer_Click() {
 }
 
 void frmMain::menuUser_Click() {
-    if (!IsSuperAdmin()) {
-        ShowNoRights();
+    if (!isSuperAdmin()) {
+        showNoRights();
         return;
     }
     if (userWindowOpener_)
@@ -257,7 +244,7 @@ void frmMain::menuUser_Click() {
 }
 
 void frmMain::mnuEnd_Click() {
-    EndProgram();
+    endProgram();
 }
 
 void frmMain::lvw_DblClick() {
@@ -307,7 +294,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         if (w->isVisible())
             w->hide();
     }
-    CloseCurrentDb();
+    closeCurrentDb();
     event->accept();
 }
 

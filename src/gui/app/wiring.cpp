@@ -1,11 +1,11 @@
+#include "core/currentdb.h"
+#include "frmmain.h"
 #include "gui/bank/recordeditors.h"
 #include "gui/compose/frmexam.h"
 #include "gui/compose/frmhand.h"
-#include "core/currentdb.h"
-#include "frmmain.h"
 #include "gui/report/desktopreport.h"
-#include "startup.h"
 #include "gui/users/frmuser.h"
+#include "startup.h"
 
 namespace juanzi {
 
@@ -34,8 +34,8 @@ void WireMainWindow(frmMain& main) {
     });
 
     main.setDocumentWriter([&main](const QString& paper, bool answerMode) {
-        MakeWordReport(CurrentDb(), paper, answerMode ? QVariant(1) : QVariant(QString()),
-                       WindowReportHooks(main.progressBar()));
+        runWordReport(CurrentDb(), paper, answerMode ? ReportMode::Answers : ReportMode::Paper,
+                      windowReportHooks(main.progressBar()));
     });
     main.setUserWindowOpener(ShowUserWindow);
 }

@@ -1,11 +1,12 @@
 #include "frmrecordeditor.h"
 
-#include "gui/common/childform.h"
+#include "bank/editrecordset.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
-#include "core/messageservice.h"
 #include "core/questiontypes.h"
-#include "bank/editrecordset.h"
+#include "gui/common/childform.h"
+#include "gui/common/dbfailures.h"
+#include "gui/common/messageservice.h"
 #include "recordeditors.h"
 
 #include <QApplication>
@@ -92,7 +93,7 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint);
     }
-    canEdit_ = CanEditData();
+    canEdit_ = canEditData();
     rs_ = new EditRecordset(CurrentDb(), description.table, description.fields(),
                             QStringLiteral("ID"), this);
 
@@ -336,25 +337,15 @@ void frmRecordEditor::gridRowChosen(int row) {
     if (row == rs_->CurrentRow())
         return;
     // Leaving the row writes its pending change; when that fails the row stays current.
-    if (!attempt([&] { rs_->MoveTo(row); }))
+    if (!showingDbErrors([&] { rs_->MoveTo(row); }))
         syncGrid();
 }
 
 bool frmRecordEditor::rightsGranted() {
-    if (CanEditData())
+    if (canEditData())
         return true;
-    ShowNoRights();
+    showNoRights();
     return false;
-}
-
-bool frmRecordEditor::attempt(const std::function<void()>& step) {
-    try {
-        step();
-        return true;
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
-        return false;
-    }
 }
 
 void frmRecordEditor::ApplyBrowseState(bool browsing) {
@@ -374,7 +365,7 @@ void frmRecordEditor::ApplyBrowseState(bool browsing) {
 bool frmRecordEditor::Load() {
     // Topmost, centred on the main window, caption stamped, comSection filled; then the
     // record set. The window cannot work without its rows.
-    return attempt([&] {
+    return showingDbErrors([&] {
         InitChildForm(this);
         rs_->Requery();
     });
@@ -384,7 +375,7 @@ void frmRecordEditor::cmdAdd_Click() {
     if (!rightsGranted())
         return;
     const qint64 before = rs_->Bookmark();
-    if (!attempt([&] { rs_->AddNew(); }))
+    if (!showingDbErrors([&] { rs_->AddNew(); }))
         return;
     if (before > 0)
         SavedBookmark = before;
@@ -403,10 +394,10 @@ void frmRecordEditor::cmdEdit_Click() {
 void frmRecordEditor::cmdUpdate_Click() {
     if (!rightsGranted())
         return;
-    if (!attempt([&] { rs_->UpdateBatch(); }))
+    if (!showingDbErrors([&] { rs_->UpdateBatch(); }))
         return;
     if (AddingRecord)
-        attempt([&] { rs_->MoveTo(rs_->RecordCount() - 1); });
+        showingDbErrors([&] { rs_->MoveTo(rs_->RecordCount() - 1); });
     AddingRecord = false;
     ApplyBrowseState(true);
     showPosition();
@@ -432,7 +423,7 @@ void frmRecordEditor::cmdCancel_Click() {
 void frmRecordEditor::cmdDelete_Click() {
     if (!rightsGranted() || rs_->CurrentRow() < 0 || !ConfirmDelete())
         return; // with no current record there is nothing to confirm
-    attempt([&] { rs_->Delete(); });
+    showingDbErrors([&] { rs_->Delete(); });
 }
 
 void frmRecordEditor::cmdRefresh_Click() {
@@ -440,26 +431,26 @@ void frmRecordEditor::cmdRefresh_Click() {
         ShowMsg(QStringLiteral("当前记录有尚未保存的修改,刷新将放弃这些修改。是否继续刷新?"),
                 MsgYesNoAsk) != AnswerYes)
         return;
-    attempt([&] { rs_->Requery(); });
+    showingDbErrors([&] { rs_->Requery(); });
 }
 
 void frmRecordEditor::cmdFirst_Click() {
-    attempt([&] { rs_->MoveTo(0); });
+    showingDbErrors([&] { rs_->MoveTo(0); });
 }
 
 void frmRecordEditor::cmdLast_Click() {
-    attempt([&] { rs_->MoveTo(rs_->RecordCount() - 1); });
+    showingDbErrors([&] { rs_->MoveTo(rs_->RecordCount() - 1); });
 }
 
 void frmRecordEditor::cmdNext_Click() {
     if (rs_->isEmpty())
         return;
     if (!rs_->isLast()) {
-        attempt([&] { rs_->MoveTo(rs_->CurrentRow() + 1); });
+        showingDbErrors([&] { rs_->MoveTo(rs_->CurrentRow() + 1); });
         return;
     }
     // Past the end: the row is left (its change written) and the last row stays current.
-    if (!attempt([&] { rs_->SaveCurrent(); }))
+    if (!showingDbErrors([&] { rs_->SaveCurrent(); }))
         return;
     Beep();
     showPosition();
@@ -469,10 +460,10 @@ void frmRecordEditor::cmdPrevious_Click() {
     if (rs_->isEmpty())
         return;
     if (!rs_->isFirst()) {
-        attempt([&] { rs_->MoveTo(std::max(0, rs_->CurrentRow() - 1)); });
+        showingDbErrors([&] { rs_->MoveTo(std::max(0, rs_->CurrentRow() - 1)); });
         return;
     }
-    if (!attempt([&] { rs_->SaveCurrent(); }))
+    if (!showingDbErrors([&] { rs_->SaveCurrent(); }))
         return;
     Beep();
     showPosition();
@@ -483,7 +474,7 @@ void frmRecordEditor::closeEvent(QCloseEvent* event) {
         const int answer =
             ShowMsg(QStringLiteral("当前记录的修改尚未保存。是否保存后关闭?(选\"否\"则放弃修改)"),
                     MsgYesNoAsk);
-        if (answer == AnswerYes && !attempt([&] { rs_->UpdateBatch(); })) {
+        if (answer == AnswerYes && !showingDbErrors([&] { rs_->UpdateBatch(); })) {
             event->ignore();
             return;
         }

@@ -65,8 +65,6 @@ private:
     void syncGrid();
     void gridRowChosen(int row);
     bool rightsGranted();
-    // Runs a handler step; a DbError shows the error box and gives false.
-    bool attempt(const std::function<void()>& step);
     void ApplyBrowseState(bool browsing);
 
     void cmdAdd_Click();

@@ -2,7 +2,7 @@
 
 #include "bank/bankstore.h"
 #include "core/currentdb.h"
-#include "core/messageservice.h"
+#include "gui/common/messageservice.h"
 #include "gui/common/windowhelpers.h"
 #include "gui/controls/usrtext.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/messageservice.h"
+#include "messageservice.h"
 
 namespace juanzi {
 

@@ -4,9 +4,10 @@
 #include "compose/randompaper.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
-#include "core/messageservice.h"
 #include "core/questiontypes.h"
 #include "gui/common/childform.h"
+#include "gui/common/dbfailures.h"
+#include "gui/common/messageservice.h"
 #include "gui/controls/usrtext.h"
 #include "ui_frmexam.h"
 
@@ -52,7 +53,7 @@ frmExam::frmExam(QWidget* parent)
 
     // Load: set-up, then a fresh course list (every course once, text empty), then the
     // paper the main window asked for, if any.
-    try {
+    showingDbErrors([this] {
         InitChildForm(this);
         comSection->clear();
         comSection->setEditText(QString());
@@ -61,9 +62,7 @@ frmExam::frmExam(QWidget* parent)
         comSection->setEditText(QString());
         if (!SelectedPaperName.isEmpty())
             loadPaper(SelectedPaperName);
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
-    }
+    });
 }
 
 void frmExam::loadPaper(const QString& name) {
@@ -77,8 +76,8 @@ void frmExam::loadPaper(const QString& name) {
 }
 
 void frmExam::generate() {
-    if (!CanEditData()) {
-        ShowNoRights();
+    if (!canEditData()) {
+        showNoRights();
         return;
     }
     if (!CheckRequiredFields(this))
@@ -114,26 +113,22 @@ void frmExam::generate() {
         ShowMsg(result.message, MsgInformation);
         break;
     case ComposeOutcome::Failed:
-        ShowErrorBox(result.message);
+        showErrorBox(result.message);
         break;
     }
 }
 
 void frmExam::deletePaper() {
-    if (!CanEditData()) {
-        ShowNoRights();
+    if (!canEditData()) {
+        showNoRights();
         return;
     }
     const QString name = usrExamName->Text();
     if (ShowMsg(QStringLiteral("您确认要删除试卷 ") + name + QStringLiteral("对应的全部信息?"),
                 MsgYesNoAsk) != AnswerYes)
         return;
-    try {
-        DeletePaper(CurrentDb(), name);
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
+    if (!showingDbErrors([&] { DeletePaper(CurrentDb(), name); }))
         return;
-    }
     emit papersChanged();
     close();
 }

@@ -5,9 +5,10 @@
 #include "compose/randompaper.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
-#include "core/messageservice.h"
 #include "core/questiontypes.h"
 #include "gui/common/childform.h"
+#include "gui/common/dbfailures.h"
+#include "gui/common/messageservice.h"
 #include "ui_frmhand.h"
 
 #include <QButtonGroup>
@@ -64,11 +65,7 @@ frmHand::frmHand(QWidget* parent)
 }
 
 void frmHand::fillCourses() {
-    try {
-        FillCourseCombo(comSection);
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
-    }
+    showingDbErrors([this] { FillCourseCombo(comSection); });
 }
 
 bool frmHand::eventFilter(QObject* watched, QEvent* event) {
@@ -88,14 +85,12 @@ bool frmHand::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmHand::acceptName() {
-    try {
+    showingDbErrors([this] {
         if (!PaperExists(CurrentDb(), Text1->text()))
             Text1->setEnabled(false); // accepted: the rows under this name are ours
         else
             ShowMsg(NameInUseText(), MsgInformation);
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
-    }
+    });
 }
 
 void frmHand::optClick(int index) {
@@ -127,13 +122,12 @@ void frmHand::refreshQuestionList() {
 void frmHand::loadQuestionList(const QString& type) {
     lvw->clear();
     QVector<QuestionItem> items;
-    try {
+    const bool loaded = showingDbErrors([&] {
         items =
             LoadQuestionItems(CurrentDb(), type, comSection->currentText(), Combo2->currentText());
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
+    });
+    if (!loaded)
         return;
-    }
     QSet<qint64> keys;
     QList<QTreeWidgetItem*> rows;
     for (const QuestionItem& q : items) {
@@ -158,30 +152,22 @@ void frmHand::storeChosenQuestions(const QString& type) {
     }
     if (ids.isEmpty())
         return;
-    if (!CanEditData()) {
-        ShowNoRights();
+    if (!canEditData()) {
+        showNoRights();
         return;
     }
-    try {
-        StoreHandPickedQuestions(CurrentDb(), Text1->text(), type, ids);
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
-    }
+    showingDbErrors([&] { StoreHandPickedQuestions(CurrentDb(), Text1->text(), type, ids); });
 }
 
 void frmHand::discardPaper() {
     // Only a name this window accepted (locked) holds rows that are its own work.
     if (!Text1->isEnabled() && !Text1->text().trimmed().isEmpty()) {
-        if (!CanEditData()) {
-            ShowNoRights();
+        if (!canEditData()) {
+            showNoRights();
             return;
         }
-        try {
-            DeletePaper(CurrentDb(), Text1->text());
-        } catch (const DbError& e) {
-            ShowErrorBox(e.text());
+        if (!showingDbErrors([this] { DeletePaper(CurrentDb(), Text1->text()); }))
             return;
-        }
     }
     Text1->setEnabled(true);
     Text1->setFocus();

@@ -1,6 +1,6 @@
 #include "usrtext.h"
 
-#include "core/messageservice.h"
+#include "gui/common/messageservice.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -329,7 +329,7 @@ void UsrText::lostFocus() {
 }
 
 void UsrText::refuseNonDigit() {
-    ShowErrorBox(kDigitsOnlyMessage);
+    showErrorBox(kDigitsOnlyMessage);
 }
 
 // Handles the characters of a key press. Returns true when the event is consumed here.

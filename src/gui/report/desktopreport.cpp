@@ -1,5 +1,7 @@
 #include "desktopreport.h"
 
+#include "gui/common/messageservice.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -9,11 +11,11 @@
 
 namespace juanzi {
 
-bool OpenWithDesktop(const QString& path) {
+bool openWithDesktop(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-ReportHooks WindowReportHooks(QProgressBar* pB) {
+ReportHooks windowReportHooks(QProgressBar* pB) {
     ReportHooks hooks;
     QPointer<QProgressBar> bar(pB);
     hooks.showProgress = [bar](bool visible) {
@@ -36,8 +38,24 @@ ReportHooks WindowReportHooks(QProgressBar* pB) {
         if (bar->maximum() > 0 && before * 100 / bar->maximum() != value * 100 / bar->maximum())
             bar->repaint();
     };
-    hooks.openDocument = OpenWithDesktop;
+    hooks.openDocument = openWithDesktop;
     return hooks;
+}
+
+void showLockTestError(const QString& error) {
+    messageService().messageBox(error, MsgOkOnly, QStringLiteral("Error"));
+}
+
+ReportOutcome runWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
+                            const ReportHooks& hooks) {
+    const ReportResult result = MakeWordReport(db, PaperName, mode, hooks);
+    if (!result.lockTestError.isEmpty())
+        showLockTestError(result.lockTestError);
+    if (result.outcome == ReportOutcome::Failed)
+        showErrorBox(result.message);
+    else if (!result.message.isEmpty())
+        ShowMsg(result.message, MsgInformation);
+    return result.outcome;
 }
 
 } // namespace juanzi

@@ -2,9 +2,11 @@
 
 #include "core/currentdb.h"
 #include "core/globals.h"
-#include "core/messageservice.h"
-#include "core/programend.h"
 #include "core/settings.h"
+#include "gui/common/dbfailures.h"
+#include "gui/common/messageservice.h"
+#include "gui/common/opendatabase.h"
+#include "gui/common/programend.h"
 #include "gui/common/windowhelpers.h"
 #include "ui_frmlogin.h"
 #include "users/password.h"
@@ -81,7 +83,7 @@ void frmLogin::Form_Load() {
     // Centred across the whole screen, at a quarter of the free height.
     if (QScreen* screen = ScreenOf(this))
         CentreWindow(this, screen->geometry(), 0.25);
-    ResolveDatabasePath(); // may ask for the path or end the program
+    resolveDatabasePathAsking(); // may ask for the path or end the program
 }
 
 void frmLogin::Form_Activate() {
@@ -107,7 +109,7 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 frmLogin::Check frmLogin::checkUser() {
-    const clsCurrentDb& db = CurrentDb(); // the first use opens the connection
+    const clsCurrentDb& db = openedCurrentDb(); // the first use opens the connection
     if (!db.isOpen())
         return Check::NoConnection; // opening failed: the program has been ended
     const Authentication login = Authenticate(db, TxtUser_->text(), txtPws_->text());
@@ -131,13 +133,9 @@ void frmLogin::IsBOK_Click() {
         TxtUser_->selectAll();
         return;
     }
-    Check result;
-    try {
-        result = checkUser();
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
+    Check result = Check::Failed;
+    if (!showingDbErrors([&] { result = checkUser(); }))
         return;
-    }
     if (result == Check::Success) {
         leaving_ = true;
         close(); // its Unload opens the main window
@@ -154,7 +152,7 @@ void frmLogin::loginFailed() {
         ShowMsg(QStringLiteral("连续10没输入正确的用户名或密码,请重新开启程序运行,若在次无法成功"
                                "登入,请与管理员联系!"),
                 MsgInformation);
-        EndProgram();
+        endProgram();
         return;
     }
     ShowMsg(QStringLiteral("您输入的用户或密码不正确,请重新输入!\r\n还有%1机会!")
@@ -171,7 +169,7 @@ void frmLogin::focusPassword() {
 void frmLogin::IsBCancel_Click() {
     leaving_ = true;
     close();
-    EndProgram();
+    endProgram();
 }
 
 void frmLogin::Form_Unload() {
@@ -179,7 +177,7 @@ void frmLogin::Form_Unload() {
         return;
     const QString error = WriteIniValue(QStringLiteral("UserName"), TxtUser_->text());
     if (!error.isEmpty())
-        ShowErrorBox(error); // the login stands; only the name is not remembered
+        showErrorBox(error); // the login stands; only the name is not remembered
     emit succeeded();
 }
 

@@ -2,8 +2,9 @@
 
 #include "core/currentdb.h"
 #include "core/globals.h"
-#include "core/messageservice.h"
 #include "gui/common/childform.h"
+#include "gui/common/dbfailures.h"
+#include "gui/common/messageservice.h"
 #include "ui_frmuser.h"
 #include "users/password.h"
 #include "users/userlist.h"
@@ -75,26 +76,20 @@ frmUser::frmUser(QWidget* parent)
     connect(ui.IsBDel, &QPushButton::clicked, this, &frmUser::IsBDel_Click);
     connect(IsBCancel_, &QPushButton::clicked, this, &frmUser::IsBCancel_Click);
     connect(users_, &UserListModel::writeFailed, this,
-            [](const QString& why) { ShowErrorBox(why); });
+            [](const QString& why) { showErrorBox(why); });
 
     resize(sizeHint().expandedTo(QSize(560, 420)));
     setFixedSize(size());
 }
 
 bool frmUser::Load() {
-    try {
-        users_->Load();
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
-        return false;
-    }
-    return true;
+    return showingDbErrors([this] { users_->Load(); });
 }
 
 bool frmUser::rightsGranted() {
-    if (IsSuperAdmin())
+    if (isSuperAdmin())
         return true;
-    ShowNoRights();
+    showNoRights();
     return false;
 }
 
@@ -149,13 +144,12 @@ void frmUser::nameTest() {
     nameAccepted_ = false;
     const QString name = UsrUserName_->text();
     QString refusal = UserNameProblem(name);
-    try {
+    const bool tested = showingDbErrors([&] {
         if (refusal.isEmpty() && UserNameExists(CurrentDb(), name))
             refusal = QStringLiteral("库里已经有改用名,请输入新的用户名称!");
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
+    });
+    if (!tested)
         return;
-    }
     if (!refusal.isEmpty()) {
         ShowMsg(refusal, MsgInformation);
         UsrUserName_->setFocus(Qt::OtherFocusReason);
@@ -180,18 +174,19 @@ void frmUser::IsBAddUser_Click() {
     nameTest();
     if (!nameAccepted_)
         return;
-    try {
+    const std::optional<QString> failure = dbFailureOf([&] {
         AddUser(CurrentDb(), UsrUserName_->text(), txtPws1_[0]->text(), chosenLevel_);
         UsrUserName_->clear();
         txtPws1_[0]->clear();
         txtPws1_[1]->clear();
         users_->Load();
-    } catch (const DbError& e) {
-        // Another copy of the program may have added the name since the name test.
-        nameTest();
-        if (nameAccepted_)
-            ShowErrorBox(e.text());
-    }
+    });
+    if (!failure)
+        return;
+    // Another copy of the program may have added the name since the name test.
+    nameTest();
+    if (nameAccepted_)
+        showErrorBox(*failure);
 }
 
 void frmUser::IsBDel_Click() {
@@ -203,7 +198,7 @@ void frmUser::IsBDel_Click() {
     const QString name = users_->userName(row);
     const QVariant id = users_->userId(row);
     const QString lastAdmin = QStringLiteral("不能删除唯一一个超级管理员!");
-    try {
+    showingDbErrors([&] {
         if (IsLastSuperAdmin(CurrentDb(), id)) {
             ShowMsg(lastAdmin, MsgInformation);
             return;
@@ -215,9 +210,7 @@ void frmUser::IsBDel_Click() {
         if (DeleteUser(CurrentDb(), id) == DeleteUserResult::LastSuperAdmin)
             ShowMsg(lastAdmin, MsgInformation);
         users_->Load();
-    } catch (const DbError& e) {
-        ShowErrorBox(e.text());
-    }
+    });
 }
 
 void frmUser::IsBCancel_Click() {
@@ -231,8 +224,8 @@ void frmUser::closeEvent(QCloseEvent* event) {
 }
 
 void ShowUserWindow(QWidget* parent) {
-    if (!IsSuperAdmin()) {
-        ShowNoRights();
+    if (!isSuperAdmin()) {
+        showNoRights();
         return;
     }
     frmUser window(parent);

@@ -12,7 +12,7 @@ ProgramEndHandler& handler() {
 }
 } // namespace
 
-void EndProgram(int exitCode) {
+void endProgram(int exitCode) {
     if (handler()) {
         handler()(exitCode);
         return;
@@ -21,7 +21,7 @@ void EndProgram(int exitCode) {
     std::_Exit(exitCode);
 }
 
-void SetProgramEndHandler(ProgramEndHandler h) {
+void setProgramEndHandler(ProgramEndHandler h) {
     handler() = std::move(h);
 }
 

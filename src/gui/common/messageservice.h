@@ -15,7 +15,7 @@ enum MsgStyle : int {
 // Answers.
 enum MsgAnswer : int { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
 
-// Every box the system shows goes through one service, so that tests can script answers.
+// Every box the windows show goes through one service, so that tests can script answers.
 class MessageService {
 public:
     virtual ~MessageService() = default;
@@ -26,18 +26,20 @@ public:
                                             const QString& offered) = 0;
 };
 
-// The installed service. Until one is installed, boxes are written to standard error
-// and answered with their default button (the command-line tool relies on this).
-MessageService& Messages();
-// Installs a service; the previous one is returned so that tests can restore it.
-std::unique_ptr<MessageService> SetMessageService(std::unique_ptr<MessageService> service);
+// The installed service; the dialog boxes until another one is installed.
+MessageService& messageService();
+// Installs a service (null: the dialog boxes); the previous one is returned so that tests
+// can restore it.
+std::unique_ptr<MessageService> setMessageService(std::unique_ptr<MessageService> service);
 
 // The title twice, joined by "-": the caption of every ShowMsg box and of the input box.
-QString MsgCaption();
+QString msgCaption();
 int ShowMsg(const QString& prompt, int style);
 // "您确认删除对应的信息?" with Yes and No; true on Yes.
 bool ConfirmDelete();
 // The plain error box: OK, no icon, the short title as caption.
-void ShowErrorBox(const QString& description);
+void showErrorBox(const QString& description);
+// The refusal of an action the user's level does not allow: "权限不足,无法完成此动作!".
+void showNoRights();
 
 } // namespace juanzi

@@ -1,0 +1,25 @@
+#include "dbfailures.h"
+
+#include "messageservice.h"
+
+#include "core/currentdb.h"
+
+namespace juanzi {
+
+std::optional<QString> dbFailureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const DbError& e) {
+        return e.text();
+    }
+    return std::nullopt;
+}
+
+bool showingDbErrors(const std::function<void()>& action) {
+    const std::optional<QString> failure = dbFailureOf(action);
+    if (failure)
+        showErrorBox(*failure);
+    return !failure;
+}
+
+} // namespace juanzi
