@@ -21,10 +21,10 @@ struct FullTable {
 
     FullTable() {
         QString error;
-        db = CreateDatabaseFile(dir.filePath("Data.mdb"), &error);
-        db->InWriteTransaction([&] {
+        db = createDatabaseFile(dir.filePath("Data.mdb"), &error);
+        db->inWriteTransaction([&] {
             for (int i = 0; i < 32767; ++i)
-                AddQuestion(
+                addQuestion(
                     *db, kShortAnswer,
                     {{"题目", QString("第%1题:简述顺序存储结构与链式存储结构的主要区别。").arg(i)},
                      {"答案", QString(200, QChar(0x7b54))},

@@ -26,15 +26,16 @@ QString filler(int i) {
         .arg(i);
 }
 
-void fillBank(const clsCurrentDb &db) {
-    db.InWriteTransaction([&] {
-        for (const QString &type : QuestionTypes()) {
+void fillBank(const clsCurrentDb& db) {
+    db.inWriteTransaction([&] {
+        for (const QString& type : questionTypes()) {
             for (int i = 0; i < 200; ++i) {
                 QString doc;
                 if (i % 40 == 0 && type == kDesign)
                     doc = QStringLiteral("单链表逆置.docx");
                 if (i % 40 == 0 && type == kCalculation)
-                    doc = i % 80 ? QStringLiteral("二叉树结点数.docx") : QStringLiteral("数组地址计算.docx");
+                    doc = i % 80 ? QStringLiteral("二叉树结点数.docx")
+                                 : QStringLiteral("数组地址计算.docx");
                 const QString answer = QStringLiteral("答案：") + filler(i);
                 QVariantMap values{{"题目", filler(i)}};
                 if (type == kFillIn)
@@ -47,22 +48,22 @@ void fillBank(const clsCurrentDb &db) {
                     values.insert("题目文档名", doc);
                 if (type == kCalculation)
                     values.insert("公式文档名", doc);
-                AddPaperRow(db, kPaper, type, AddQuestion(db, type, values), 2);
+                addPaperRow(db, kPaper, type, addQuestion(db, type, values), 2);
             }
         }
     });
 }
 
-void BM_AnswerDocument1000(benchmark::State &state) {
+void BM_AnswerDocument1000(benchmark::State& state) {
     QTemporaryDir dir;
     setAppFolder(dir.path());
     const QString program = QStringLiteral(JUANZI_BUILD_PROGRAM_DIR);
     QFile::copy(program + "/试卷模板.docx", dir.filePath("试卷模板.docx"));
     QDir().mkpath(dir.filePath("doc"));
-    for (const QString &name : QDir(program + "/doc").entryList(QDir::Files))
+    for (const QString& name : QDir(program + "/doc").entryList(QDir::Files))
         QFile::copy(program + "/doc/" + name, dir.filePath("doc/" + name));
     QString error;
-    auto db = CreateDatabaseFile(dir.filePath("Data.mdb"), &error);
+    auto db = createDatabaseFile(dir.filePath("Data.mdb"), &error);
     if (!db) {
         state.SkipWithError(error.toStdString().c_str());
         return;
@@ -90,7 +91,7 @@ BENCHMARK(BM_AnswerDocument1000)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

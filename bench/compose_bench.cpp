@@ -30,17 +30,17 @@ const clsCurrentDb& bank() {
     if (db)
         return *db;
     QString error;
-    db = CreateDatabaseFile(dir.filePath(QStringLiteral("Data.mdb")), &error);
+    db = createDatabaseFile(dir.filePath(QStringLiteral("Data.mdb")), &error);
     if (!db)
         qFatal("%s", qPrintable(error));
-    db->InWriteTransaction([&] {
-        for (const QString& type : QuestionTypes())
+    db->inWriteTransaction([&] {
+        for (const QString& type : questionTypes())
             for (int c = 0; c < kCourses; ++c)
                 for (int i = 0; i < kPerCourse; ++i)
-                    AddQuestion(
+                    addQuestion(
                         *db, type,
                         {{QStringLiteral("题目"), QStringLiteral("%1 第%2题").arg(type).arg(i)},
-                         {QStringLiteral("难易度"), Difficulties().at(i % 3)},
+                         {QStringLiteral("难易度"), difficulties().at(i % 3)},
                          {QStringLiteral("课程"), QStringLiteral("课程%1").arg(c)}});
     });
     return *db;
@@ -62,10 +62,10 @@ void literalCompose(const clsCurrentDb& db, const RandomPaperRequest& r) {
                QStringLiteral("SELECT \"试卷名称\" FROM \"试卷\" WHERE \"试卷名称\" = ?"), {r.name})
              .isEmpty())
         return;
-    for (const QString& type : SupplyCheckOrder())
+    for (const QString& type : supplyCheckOrder())
         if (db.CountRecords(type) < r.quotas.value(type).count)
             return;
-    for (const QString& type : GenerationOrder()) {
+    for (const QString& type : generationOrder()) {
         const TypeQuota quota = r.quotas.value(type);
         for (;;) {
             const int have =
@@ -80,9 +80,9 @@ void literalCompose(const clsCurrentDb& db, const RandomPaperRequest& r) {
             for (;;) {
                 const QString first = db.LookupFirstValue(
                     QStringLiteral("SELECT \"ID\" FROM %1 WHERE \"课程\" = ? ORDER BY %2")
-                        .arg(QuotedName(type), db.engine().randomOrder()),
+                        .arg(quotedName(type), db.engine().randomOrder()),
                     {r.course});
-                candidate = ToInt16(SafeToDouble(first)).value_or(0);
+                candidate = toInt16(SafeToDouble(first)).value_or(0);
                 if (db.LookupField(QStringLiteral("ID"), type, QStringLiteral("\"ID\" = ?"),
                                    {candidate})
                         .isEmpty())
@@ -96,7 +96,7 @@ void literalCompose(const clsCurrentDb& db, const RandomPaperRequest& r) {
                     continue;
                 break;
             }
-            AddPaperRow(db, r.name, type, candidate, quota.score, r.course);
+            addPaperRow(db, r.name, type, candidate, quota.score, r.course);
         }
     }
 }
@@ -108,22 +108,22 @@ void run(benchmark::State& state, const RandomPaperRequest& r, Compose compose) 
     for (auto _ : state) {
         compose(db, r);
         state.PauseTiming();
-        rows = DeletePaper(db, kName);
+        rows = deletePaper(db, kName);
         state.ResumeTiming();
     }
     state.counters["rows"] = rows;
 }
 
 void ours(const clsCurrentDb& db, const RandomPaperRequest& r) {
-    if (ComposeRandomPaper(db, r).outcome != ComposeOutcome::Composed)
+    if (composeRandomPaper(db, r).outcome != ComposeOutcome::Composed)
         qFatal("compose failed");
 }
 
 void BM_Paper100_Ours(benchmark::State& state) {
-    run(state, request(20, QuestionTypes()), ours);
+    run(state, request(20, questionTypes()), ours);
 }
 void BM_Paper100_Literal(benchmark::State& state) {
-    run(state, request(20, QuestionTypes()), literalCompose);
+    run(state, request(20, questionTypes()), literalCompose);
 }
 void BM_WholeCourse_Ours(benchmark::State& state) {
     run(state, request(int(state.range(0)), {kChoice}), ours);
@@ -137,9 +137,9 @@ void BM_WholeCourse_Literal(benchmark::State& state) {
 void BM_OneRowCommit(benchmark::State& state) {
     const clsCurrentDb& db = bank();
     for (auto _ : state) {
-        db.InWriteTransaction([&] { AddPaperRow(db, kName, QString(), QVariant(), QVariant()); });
+        db.inWriteTransaction([&] { addPaperRow(db, kName, QString(), QVariant(), QVariant()); });
         state.PauseTiming();
-        DeletePaper(db, kName);
+        deletePaper(db, kName);
         state.ResumeTiming();
     }
 }

@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 scripts/build.sh
+cmake --build build --target format-check
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900

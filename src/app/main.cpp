@@ -5,7 +5,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    juanzi::StartUp();
+    juanzi::startUp();
     const int result = app.exec();
     juanzi::closeCurrentDb();
     return result;

@@ -6,13 +6,13 @@
 
 namespace juanzi {
 
-QVector<QuestionItem> ReadQuestionItems(const clsCurrentDb& db, const QString& type,
+QVector<QuestionItem> readQuestionItems(const clsCurrentDb& db, const QString& type,
                                         const QString& difficulty,
                                         const std::optional<QString>& course) {
-    if (!IsQuestionType(type))
+    if (!isQuestionType(type))
         return {};
     QString sql = QStringLiteral("SELECT \"ID\", \"题目\" FROM %1 WHERE \"难易度\" = ?")
-                      .arg(QuotedName(type));
+                      .arg(quotedName(type));
     QVariantList params{difficulty};
     if (course) {
         sql += QStringLiteral(" AND \"课程\" = ?");
@@ -29,23 +29,23 @@ QVector<QuestionItem> ReadQuestionItems(const clsCurrentDb& db, const QString& t
     return items;
 }
 
-int CountQuestions(const clsCurrentDb& db, const QString& type, const QString& course) {
+int countQuestions(const clsCurrentDb& db, const QString& type, const QString& course) {
     return db
         .LookupFirstValue(
-            QStringLiteral("SELECT count(*) FROM %1 WHERE \"课程\" = ?").arg(QuotedName(type)),
+            QStringLiteral("SELECT count(*) FROM %1 WHERE \"课程\" = ?").arg(quotedName(type)),
             {course})
         .toInt();
 }
 
-qint64 AddQuestion(const clsCurrentDb& db, const QString& type, const QVariantMap& values) {
-    return db.InsertRow(type, values.keys(), values.values()).toLongLong();
+qint64 addQuestion(const clsCurrentDb& db, const QString& type, const QVariantMap& values) {
+    return db.insertRow(type, values.keys(), values.values()).toLongLong();
 }
 
-qint64 AddCourse(const clsCurrentDb& db, const QString& name) {
-    return db.InsertRow(QStringLiteral("课程"), {QStringLiteral("课程名称")}, {name}).toLongLong();
+qint64 addCourse(const clsCurrentDb& db, const QString& name) {
+    return db.insertRow(QStringLiteral("课程"), {QStringLiteral("课程名称")}, {name}).toLongLong();
 }
 
-QStringList CourseNames(const clsCurrentDb& db) {
+QStringList courseNames(const clsCurrentDb& db) {
     const Recordset rs = db.OpenRecordset(QStringLiteral("SELECT \"课程名称\" FROM \"课程\""));
     QStringList names;
     for (int row = 0; row < rs.RecordCount(); ++row)

@@ -16,19 +16,19 @@ struct QuestionItem {
 
 // The questions of a type with the given difficulty, of one course or, without a course,
 // of every course; in the database's order. None for a type that is no question table.
-QVector<QuestionItem> ReadQuestionItems(const clsCurrentDb& db, const QString& type,
+QVector<QuestionItem> readQuestionItems(const clsCurrentDb& db, const QString& type,
                                         const QString& difficulty,
                                         const std::optional<QString>& course);
 
 // The number of questions of a type and course.
-int CountQuestions(const clsCurrentDb& db, const QString& type, const QString& course);
+int countQuestions(const clsCurrentDb& db, const QString& type, const QString& course);
 
 // Adds a question holding the values by column name (the others stay empty); returns its ID.
-qint64 AddQuestion(const clsCurrentDb& db, const QString& type, const QVariantMap& values);
+qint64 addQuestion(const clsCurrentDb& db, const QString& type, const QVariantMap& values);
 
 // Adds a course; returns its ID.
-qint64 AddCourse(const clsCurrentDb& db, const QString& name);
+qint64 addCourse(const clsCurrentDb& db, const QString& name);
 // Every course name, in the database's order: the list of the course boxes.
-QStringList CourseNames(const clsCurrentDb& db);
+QStringList courseNames(const clsCurrentDb& db);
 
 } // namespace juanzi

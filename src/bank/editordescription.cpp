@@ -27,7 +27,7 @@ EditorInput input(const QString& field, EditorInput::Kind kind, int lines = 1) {
 // One input per column of the table in the table's order, the course and the difficulty
 // last.
 QVector<EditorInput> inputsOf(const QString& table, const MultiLines& multiLines) {
-    const SchemaTable& declared = SchemaTableNamed(table);
+    const SchemaTable& declared = schemaTableNamed(table);
     QVector<EditorInput> inputs;
     for (const SchemaColumn& c : declared.columns) {
         if (c.kind == ColumnKind::Key)
@@ -79,13 +79,13 @@ QStringList EditorDescription::fields() const {
     return list;
 }
 
-const QVector<EditorDescription>& EditorDescriptions() {
+const QVector<EditorDescription>& editorDescriptions() {
     static const QVector<EditorDescription> list = build();
     return list;
 }
 
-const EditorDescription* FindEditorDescription(const QString& windowName) {
-    for (const EditorDescription& d : EditorDescriptions()) {
+const EditorDescription* findEditorDescription(const QString& windowName) {
+    for (const EditorDescription& d : editorDescriptions()) {
         if (d.windowName == windowName)
             return &d;
     }

@@ -36,8 +36,8 @@ struct EditorDescription {
 };
 
 // The six editors: the five question tables, then the course table.
-const QVector<EditorDescription>& EditorDescriptions();
+const QVector<EditorDescription>& editorDescriptions();
 // The description with that window name, or null.
-const EditorDescription* FindEditorDescription(const QString& windowName);
+const EditorDescription* findEditorDescription(const QString& windowName);
 
 } // namespace juanzi

@@ -49,7 +49,7 @@ EditRecordset::EditRecordset(const clsCurrentDb& db, const QString& table,
 QString EditRecordset::columnList() const {
     QStringList quoted;
     for (const QString& f : fields_)
-        quoted << QuotedName(f);
+        quoted << quotedName(f);
     return quoted.join(QStringLiteral(", "));
 }
 
@@ -69,7 +69,7 @@ QVariantList EditRecordset::storedValues(const Row& row) const {
 
 void EditRecordset::Requery() {
     const Recordset rs = db_.OpenRecordset(
-        QStringLiteral("SELECT %1 FROM %2").arg(columnList(), QuotedName(table_)));
+        QStringLiteral("SELECT %1 FROM %2").arg(columnList(), quotedName(table_)));
     {
         ChangingRows changing(changingRows_);
         beginResetModel();
@@ -138,7 +138,7 @@ int EditRecordset::rowOfBookmark(qint64 bookmark) const {
 QVector<QVariant> EditRecordset::readRow(const QVariant& key) const {
     const Recordset rs =
         db_.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                              .arg(columnList(), QuotedName(table_), QuotedName(fields_.at(key_))),
+                              .arg(columnList(), quotedName(table_), quotedName(fields_.at(key_))),
                           {key});
     if (rs.isEmpty())
         throw DbError(kDeletedOnSave);
@@ -150,7 +150,7 @@ QVector<QVariant> EditRecordset::readRow(const QVariant& key) const {
 
 bool EditRecordset::rowExists(const QVariant& key) const {
     return !db_.LookupField(fields_.at(key_), table_,
-                            QuotedName(fields_.at(key_)) + QStringLiteral(" = ?"), {key})
+                            quotedName(fields_.at(key_)) + QStringLiteral(" = ?"), {key})
                 .isEmpty();
 }
 
@@ -164,7 +164,7 @@ EditRecordset::Row EditRecordset::insertRow(const Row& row) const {
         columns << fields_.at(c);
         values << row.pending.at(c);
     }
-    const QVariant key = db_.InsertRow(table_, columns, values, fields_.at(key_));
+    const QVariant key = db_.insertRow(table_, columns, values, fields_.at(key_));
     Row written = row;
     written.stored = readRow(key);
     written.pending = written.stored;
@@ -178,7 +178,7 @@ void EditRecordset::updateRow(const Row& row) const {
     for (int c = 0; c < fields_.size(); ++c) {
         if (c == key_ || sameValue(row.pending.at(c), row.stored.at(c)))
             continue;
-        sets << QuotedName(fields_.at(c)) + QStringLiteral(" = ?");
+        sets << quotedName(fields_.at(c)) + QStringLiteral(" = ?");
         values << row.pending.at(c);
     }
     if (sets.isEmpty())
@@ -186,7 +186,7 @@ void EditRecordset::updateRow(const Row& row) const {
     // The row is changed only where it still holds every value as it was read.
     const int changed = db_.ExeSql(
         QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-            .arg(QuotedName(table_), sets.join(QStringLiteral(", ")), unchangedCondition()),
+            .arg(quotedName(table_), sets.join(QStringLiteral(", ")), unchangedCondition()),
         values + storedValues(row));
     if (changed == 0)
         throw DbError(rowExists(row.stored.at(key_)) ? kChangedOnSave : kDeletedOnSave);
@@ -206,7 +206,7 @@ void EditRecordset::SaveCurrent() {
     if (current_ < 0 || !isDirty(current_))
         return;
     Row written;
-    db_.InWriteTransaction([&] { written = writeRow(rows_.at(current_)); });
+    db_.inWriteTransaction([&] { written = writeRow(rows_.at(current_)); });
     rows_[current_] = written;
     emit dataChanged(index(current_, 0), index(current_, columnCount() - 1));
     emit rowValuesChanged(current_);
@@ -214,7 +214,7 @@ void EditRecordset::SaveCurrent() {
 
 void EditRecordset::UpdateBatch() {
     QVector<QPair<int, Row>> written;
-    db_.InWriteTransaction([&] {
+    db_.inWriteTransaction([&] {
         for (int r = 0; r < RecordCount(); ++r) {
             if (isDirty(r))
                 written.push_back({r, writeRow(rows_.at(r))});
@@ -282,7 +282,7 @@ void EditRecordset::Delete() {
     const Row& row = rows_.at(current_);
     if (!row.isNew) {
         const int deleted = db_.ExeSql(
-            QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuotedName(table_), unchangedCondition()),
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedName(table_), unchangedCondition()),
             storedValues(row));
         if (deleted == 0)
             throw DbError(rowExists(row.stored.at(key_)) ? kChangedOnDelete : kDeletedOnDelete);

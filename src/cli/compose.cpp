@@ -32,13 +32,13 @@ QString readTypeOption(const QString& option, RandomPaperRequest* request) {
     if (!m.hasMatch())
         return QStringLiteral("--type %1 的格式应为 题型=题数x分值,例如 选择题=10x2").arg(option);
     const QString type = m.captured(1);
-    if (!IsQuestionType(type))
+    if (!isQuestionType(type))
         return QStringLiteral("未知的题型: %1 (可用: %2)")
-            .arg(type, QuestionTypes().join(QStringLiteral("、")));
+            .arg(type, questionTypes().join(QStringLiteral("、")));
     if (request->quotas.contains(type))
         return QStringLiteral("题型 %1 给出了两次").arg(type);
     TypeQuota quota;
-    const QString refusal = ReadTypeQuota(type, m.captured(2), m.captured(3), &quota);
+    const QString refusal = readTypeQuota(type, m.captured(2), m.captured(3), &quota);
     if (refusal.isEmpty())
         request->quotas.insert(type, quota);
     return refusal;
@@ -74,7 +74,7 @@ int runCompose(const QStringList& args) {
     const auto db = openDatabase(parser);
     if (!db)
         return 1;
-    const ComposeResult result = ComposeRandomPaper(*db, request);
+    const ComposeResult result = composeRandomPaper(*db, request);
     if (result.outcome != ComposeOutcome::Composed) {
         printError(result.message);
         return 1;
@@ -96,11 +96,11 @@ int runPapers(const QStringList& args) {
     if (!db)
         return 1;
     try {
-        QString text = QStringLiteral("试卷名称\t") + QuestionTypes().join(QLatin1Char('\t')) +
+        QString text = QStringLiteral("试卷名称\t") + questionTypes().join(QLatin1Char('\t')) +
                        QStringLiteral("\t总分\n");
-        for (const PaperSummary& paper : ListPapers(*db)) {
+        for (const PaperSummary& paper : listPapers(*db)) {
             text += printable(paper.name);
-            for (const QString& type : QuestionTypes())
+            for (const QString& type : questionTypes())
                 text += QLatin1Char('\t') + QString::number(paper.counts.value(type));
             text += QLatin1Char('\t') + QString::number(paper.totalScore) + QLatin1Char('\n');
         }

@@ -69,7 +69,7 @@ int runInitDb(const QStringList& args) {
         printError(QStringLiteral("管理员名称不能为空"));
         return 2;
     }
-    if (const QString problem = UserNameProblem(admin); !problem.isEmpty()) {
+    if (const QString problem = userNameProblem(admin); !problem.isEmpty()) {
         printError(problem);
         return 2;
     }
@@ -105,15 +105,15 @@ int runInitDb(const QStringList& args) {
     }
 
     QString error;
-    auto db = CreateDatabaseFile(path, &error);
+    auto db = createDatabaseFile(path, &error);
     if (!db) {
         printError(error);
         return 1;
     }
     try {
-        AddUser(*db, admin, password, 1);
+        addUser(*db, admin, password, 1);
         if (parser.isSet(QStringLiteral("demo")))
-            AddDemoBank(*db);
+            addDemoBank(*db);
     } catch (const DbError& e) {
         db.reset();
         QFile::remove(path);

@@ -31,7 +31,7 @@ int runMakeDoc(const QStringList& args) {
     }
     const QString paper = parser.value(QStringLiteral("paper"));
     try {
-        if (!PaperExists(*db, paper)) {
+        if (!paperExists(*db, paper)) {
             printError(QStringLiteral("没有名为 \"%1\" 的试卷").arg(printable(paper)));
             return 1;
         }

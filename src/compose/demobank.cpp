@@ -37,18 +37,18 @@ QJsonObject loadBank() {
 void insertQuestion(const clsCurrentDb& db, const QString& type, const QJsonObject& q,
                     AddedQuestions& added) {
     QVariantMap values;
-    for (const SchemaColumn& c : SchemaTableNamed(type).columns)
+    for (const SchemaColumn& c : schemaTableNamed(type).columns)
         if (c.kind != ColumnKind::Key)
             values.insert(c.name, q.value(c.name).toString());
     const QString course = q.value(QStringLiteral("课程")).toString();
-    added[{type, course}] << AddQuestion(db, type, values);
+    added[{type, course}] << addQuestion(db, type, values);
 }
 
 void insertPaperRows(const clsCurrentDb& db, const AddedQuestions& added, const QString& paper,
                      const QString& type, const QString& questionCourse, int count, int score,
                      const QString& paperCourse) {
     for (const qint64 id : added.value({type, questionCourse}).mid(0, count))
-        AddPaperRow(db, paper, type, id, score,
+        addPaperRow(db, paper, type, id, score,
                     paperCourse.isEmpty() ? QVariant() : QVariant(paperCourse));
 }
 
@@ -65,7 +65,7 @@ void insertPaper(const clsCurrentDb& db, const AddedQuestions& added, const QJso
     }
     const QString course = paper.value(QStringLiteral("course")).toString();
     const QJsonObject types = paper.value(QStringLiteral("types")).toObject();
-    for (const QString& type : QuestionTypes()) {
+    for (const QString& type : questionTypes()) {
         const QJsonArray countScore = types.value(type).toArray();
         insertPaperRows(db, added, name, type, course, countScore.at(0).toInt(),
                         countScore.at(1).toInt(), course);
@@ -74,14 +74,14 @@ void insertPaper(const clsCurrentDb& db, const AddedQuestions& added, const QJso
 
 } // namespace
 
-void AddDemoBank(const clsCurrentDb& db) {
+void addDemoBank(const clsCurrentDb& db) {
     const QJsonObject bank = loadBank();
-    db.InWriteTransaction([&] {
+    db.inWriteTransaction([&] {
         for (const QJsonValue& course : bank.value(QStringLiteral("courses")).toArray())
-            AddCourse(db, course.toString());
+            addCourse(db, course.toString());
         AddedQuestions added;
         const QJsonObject questions = bank.value(QStringLiteral("questions")).toObject();
-        for (const QString& type : QuestionTypes())
+        for (const QString& type : questionTypes())
             for (const QJsonValue& q : questions.value(type).toArray())
                 insertQuestion(db, type, q.toObject(), added);
         for (const QJsonValue& paper : bank.value(QStringLiteral("papers")).toArray())

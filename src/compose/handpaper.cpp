@@ -6,23 +6,23 @@
 
 namespace juanzi {
 
-QString AllCoursesText() {
+QString allCoursesText() {
     return QStringLiteral("全部");
 }
 
-QVector<QuestionItem> LoadQuestionItems(const clsCurrentDb& db, const QString& type,
+QVector<QuestionItem> loadQuestionItems(const clsCurrentDb& db, const QString& type,
                                         const QString& course, const QString& difficulty) {
-    return ReadQuestionItems(db, type, difficulty,
-                             course == AllCoursesText() ? std::nullopt : std::optional(course));
+    return readQuestionItems(db, type, difficulty,
+                             course == allCoursesText() ? std::nullopt : std::optional(course));
 }
 
-void StoreHandPickedQuestions(const clsCurrentDb& db, const QString& name, const QString& type,
+void storeHandPickedQuestions(const clsCurrentDb& db, const QString& name, const QString& type,
                               const QVector<qint64>& ids) {
     if (ids.isEmpty())
         return;
-    db.InWriteTransaction([&] {
+    db.inWriteTransaction([&] {
         for (const qint64 id : ids)
-            AddPaperRow(db, name, type, id, kHandPickedScore);
+            addPaperRow(db, name, type, id, kHandPickedScore);
     });
 }
 

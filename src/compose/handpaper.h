@@ -9,18 +9,18 @@ namespace juanzi {
 class clsCurrentDb;
 
 // The course filter's entry that stands for every course.
-QString AllCoursesText(); // "全部"
+QString allCoursesText(); // "全部"
 
 // Score of every question picked by hand.
 constexpr int kHandPickedScore = 5;
 
 // The questions of a type with the given difficulty, of the given course unless the course
-// is exactly AllCoursesText(); in the database's order.
-QVector<QuestionItem> LoadQuestionItems(const clsCurrentDb& db, const QString& type,
+// is exactly allCoursesText(); in the database's order.
+QVector<QuestionItem> loadQuestionItems(const clsCurrentDb& db, const QString& type,
                                         const QString& course, const QString& difficulty);
 
 // Adds one paper row per ID (type, score 5, no course), in one transaction: all or none.
-void StoreHandPickedQuestions(const clsCurrentDb& db, const QString& name, const QString& type,
+void storeHandPickedQuestions(const clsCurrentDb& db, const QString& name, const QString& type,
                               const QVector<qint64>& ids);
 
 } // namespace juanzi

@@ -14,44 +14,44 @@ QString textOf(const QVariant& value) {
 }
 } // namespace
 
-bool PaperExists(const clsCurrentDb& db, const QString& name) {
+bool paperExists(const clsCurrentDb& db, const QString& name) {
     return !db.OpenRecordset(
                   QStringLiteral("SELECT 1 FROM \"试卷\" WHERE \"试卷名称\" = ? LIMIT 1"), {name})
                 .isEmpty();
 }
 
-int DeletePaper(const clsCurrentDb& db, const QString& name) {
+int deletePaper(const clsCurrentDb& db, const QString& name) {
     return db.ExeSql(QStringLiteral("DELETE FROM \"试卷\" WHERE \"试卷名称\" = ?"), {name});
 }
 
-void AddPaperRow(const clsCurrentDb& db, const QString& name, const QString& type,
+void addPaperRow(const clsCurrentDb& db, const QString& name, const QString& type,
                  const QVariant& questionId, const QVariant& score, const QVariant& course) {
-    db.InsertRow(kPaperTable, {"试卷名称", "题目类型", "题目编号", "题目分值", "课程"},
+    db.insertRow(kPaperTable, {"试卷名称", "题目类型", "题目编号", "题目分值", "课程"},
                  {name, type, questionId, score, course});
 }
 
-int DrawIntoPaper(const clsCurrentDb& db, const QString& name, const QString& type, int score,
+int drawIntoPaper(const clsCurrentDb& db, const QString& name, const QString& type, int score,
                   const QString& course, int count) {
     return db.ExeSql(
         QStringLiteral(
             "INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", \"题目分值\", "
             "\"课程\") SELECT ?, ?, \"ID\", ?, ? FROM %1 WHERE \"课程\" = ? "
             "ORDER BY %2 LIMIT ?")
-            .arg(QuotedName(type), db.engine().randomOrder()),
+            .arg(quotedName(type), db.engine().randomOrder()),
         {name, type, score, course, course, count});
 }
 
-PaperSettings ReadPaperSettings(const clsCurrentDb& db, const QString& name) {
+PaperSettings readPaperSettings(const clsCurrentDb& db, const QString& name) {
     PaperSettings settings;
     const Recordset rs =
         db.OpenRecordset(QStringLiteral("SELECT \"题目类型\", \"题目分值\", \"课程\" FROM \"试卷\" "
                                         "WHERE \"试卷名称\" = ? ORDER BY \"ID\""),
                          {name});
-    for (const QString& type : QuestionTypes())
+    for (const QString& type : questionTypes())
         settings.counts[type] = 0;
     for (int row = 0; row < rs.RecordCount(); ++row) {
         const QString type = rs.value(row, 0).toString();
-        if (IsQuestionType(type)) {
+        if (isQuestionType(type)) {
             ++settings.counts[type];
             settings.scores[type] = textOf(rs.value(row, 1));
         }
@@ -60,7 +60,7 @@ PaperSettings ReadPaperSettings(const clsCurrentDb& db, const QString& name) {
     return settings;
 }
 
-QVariantList PaperNames(const clsCurrentDb& db) {
+QVariantList paperNames(const clsCurrentDb& db) {
     const Recordset rs =
         db.OpenRecordset(QStringLiteral("SELECT \"试卷名称\" FROM \"试卷\" GROUP BY \"试卷名称\""));
     QVariantList names;
@@ -69,7 +69,7 @@ QVariantList PaperNames(const clsCurrentDb& db) {
     return names;
 }
 
-QVector<PaperSummary> ListPapers(const clsCurrentDb& db) {
+QVector<PaperSummary> listPapers(const clsCurrentDb& db) {
     // The database groups the names (its own comparison, which ignores letter case); each
     // paper is then told apart by the first ID among its rows.
     const Recordset rs = db.OpenRecordset(QStringLiteral(

@@ -9,20 +9,20 @@ namespace juanzi {
 class clsCurrentDb;
 
 // Paper names compare ignoring letter case, as the database compares them.
-bool PaperExists(const clsCurrentDb& db, const QString& name);
+bool paperExists(const clsCurrentDb& db, const QString& name);
 
 // Deletes every row of the paper; returns how many.
-int DeletePaper(const clsCurrentDb& db, const QString& name);
+int deletePaper(const clsCurrentDb& db, const QString& name);
 
 // Adds one paper row: the question of that type and ID, its score and the course (both
 // may be null).
-void AddPaperRow(const clsCurrentDb& db, const QString& name, const QString& type,
+void addPaperRow(const clsCurrentDb& db, const QString& name, const QString& type,
                  const QVariant& questionId, const QVariant& score, const QVariant& course = {});
 
 // Adds up to `count` rows of the type to the paper, drawn uniformly without repetition
 // among the course's questions of that type, in random order, each with the score and
 // the course; returns how many it added.
-int DrawIntoPaper(const clsCurrentDb& db, const QString& name, const QString& type, int score,
+int drawIntoPaper(const clsCurrentDb& db, const QString& name, const QString& type, int score,
                   const QString& course, int count);
 
 // What an existing paper holds: rows per type, the score of the last row read of each type
@@ -32,11 +32,11 @@ struct PaperSettings {
     QMap<QString, QString> scores;
     QString course;
 };
-PaperSettings ReadPaperSettings(const clsCurrentDb& db, const QString& name);
+PaperSettings readPaperSettings(const clsCurrentDb& db, const QString& name);
 
 // The name of every paper, one per group of rows the database takes for one name; null
 // for rows without a name. In the database's order.
-QVariantList PaperNames(const clsCurrentDb& db);
+QVariantList paperNames(const clsCurrentDb& db);
 
 // One line of the paper list: the paper's name, rows per type and the sum of the scores.
 struct PaperSummary {
@@ -45,6 +45,6 @@ struct PaperSummary {
     qint64 totalScore = 0;
 };
 // Every paper, in the order in which their first rows were written.
-QVector<PaperSummary> ListPapers(const clsCurrentDb& db);
+QVector<PaperSummary> listPapers(const clsCurrentDb& db);
 
 } // namespace juanzi

@@ -9,29 +9,29 @@
 
 namespace juanzi {
 
-const QStringList& SupplyCheckOrder() {
+const QStringList& supplyCheckOrder() {
     static const QStringList order{kChoice, kFillIn, kDesign, kShortAnswer, kCalculation};
     return order;
 }
 
-const QStringList& GenerationOrder() {
+const QStringList& generationOrder() {
     static const QStringList order{kChoice, kCalculation, kShortAnswer, kDesign, kFillIn};
     return order;
 }
 
-QString ShortSupplyText(const QString& type) {
+QString shortSupplyText(const QString& type) {
     return type + QStringLiteral("的数据总数只有 ");
 }
 
-QString NameInUseText() {
+QString nameInUseText() {
     return QStringLiteral("库中,已经含有该名称试卷,请使用其他试卷名称!");
 }
 
-QString ComposedText(const QString& name) {
+QString composedText(const QString& name) {
     return QStringLiteral("成功生成试卷 ") + name;
 }
 
-std::optional<int> ParseQuotaNumber(const QString& text) {
+std::optional<int> parseQuotaNumber(const QString& text) {
     if (text.isEmpty())
         return std::nullopt;
     for (const QChar c : text)
@@ -62,12 +62,12 @@ bool inRange(int value) {
 
 } // namespace
 
-QString ReadTypeQuota(const QString& type, const QString& countText, const QString& scoreText,
+QString readTypeQuota(const QString& type, const QString& countText, const QString& scoreText,
                       TypeQuota* quota) {
-    const auto count = ParseQuotaNumber(countText);
+    const auto count = parseQuotaNumber(countText);
     if (!count)
         return outOfRangeText(type, QStringLiteral("题数"), countText);
-    const auto score = ParseQuotaNumber(scoreText);
+    const auto score = parseQuotaNumber(scoreText);
     if (!score)
         return outOfRangeText(type, QStringLiteral("分值"), scoreText);
     *quota = {*count, *score};
@@ -81,7 +81,7 @@ namespace {
 template <typename Supply>
 std::optional<QPair<QString, int>> firstShortfall(const RandomPaperRequest& request,
                                                   Supply supply) {
-    for (const QString& type : SupplyCheckOrder()) {
+    for (const QString& type : supplyCheckOrder()) {
         const int wanted = request.quotas.value(type).count;
         if (wanted == 0)
             continue;
@@ -94,7 +94,7 @@ std::optional<QPair<QString, int>> firstShortfall(const RandomPaperRequest& requ
 
 ComposeResult validate(const RandomPaperRequest& request) {
     for (auto it = request.quotas.cbegin(); it != request.quotas.cend(); ++it) {
-        if (!IsQuestionType(it.key()))
+        if (!isQuestionType(it.key()))
             return {ComposeOutcome::Invalid, QStringLiteral("未知的题型: %1").arg(it.key())};
         if (!inRange(it->count))
             return {ComposeOutcome::Invalid,
@@ -108,22 +108,22 @@ ComposeResult validate(const RandomPaperRequest& request) {
 
 } // namespace
 
-ComposeResult ComposeRandomPaper(const clsCurrentDb& db, const RandomPaperRequest& request,
+ComposeResult composeRandomPaper(const clsCurrentDb& db, const RandomPaperRequest& request,
                                  const ComposeProgress& progress) {
     ComposeResult result = validate(request);
     if (result.outcome != ComposeOutcome::Composed)
         return result;
     try {
-        db.InWriteTransaction([&] {
-            if (PaperExists(db, request.name)) {
-                result = {ComposeOutcome::NameInUse, NameInUseText()};
+        db.inWriteTransaction([&] {
+            if (paperExists(db, request.name)) {
+                result = {ComposeOutcome::NameInUse, nameInUseText()};
                 return;
             }
             // The whole table is checked before the chosen course, in check order. A course
             // that holds enough implies a table that does, so the (slower) whole-table counts
             // are only needed to word a refusal.
             auto shortfall = firstShortfall(request, [&](const QString& type) {
-                return CountQuestions(db, type, request.course);
+                return countQuestions(db, type, request.course);
             });
             if (shortfall) {
                 if (const auto tableShort = firstShortfall(
@@ -132,25 +132,25 @@ ComposeResult ComposeRandomPaper(const clsCurrentDb& db, const RandomPaperReques
             }
             if (shortfall) {
                 result = {ComposeOutcome::ShortSupply,
-                          ShortSupplyText(shortfall->first) + QString::number(shortfall->second)};
+                          shortSupplyText(shortfall->first) + QString::number(shortfall->second)};
                 return;
             }
             // The paper holds no rows yet (its name was unused when the transaction began)
             // and each type is drawn once, so no question is drawn twice.
             int written = 0;
-            for (const QString& type : GenerationOrder()) {
+            for (const QString& type : generationOrder()) {
                 const TypeQuota quota = request.quotas.value(type);
                 if (quota.count == 0)
                     continue;
                 const int drawn =
-                    DrawIntoPaper(db, request.name, type, quota.score, request.course, quota.count);
+                    drawIntoPaper(db, request.name, type, quota.score, request.course, quota.count);
                 if (drawn < quota.count) // cannot happen inside the transaction
-                    throw DbError(ShortSupplyText(type) + QString::number(drawn));
+                    throw DbError(shortSupplyText(type) + QString::number(drawn));
                 written += drawn;
                 if (progress)
                     progress(written);
             }
-            result = {ComposeOutcome::Composed, ComposedText(request.name), written};
+            result = {ComposeOutcome::Composed, composedText(request.name), written};
         });
     } catch (const DbError& e) {
         return {ComposeOutcome::Failed, e.text()};

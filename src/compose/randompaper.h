@@ -11,14 +11,14 @@ class clsCurrentDb;
 
 // The order in which the question supply is checked, and the order in which the types are
 // drawn into a new paper.
-const QStringList& SupplyCheckOrder();
-const QStringList& GenerationOrder();
+const QStringList& supplyCheckOrder();
+const QStringList& generationOrder();
 
 // "选择题的数据总数只有 " and so on: followed by the number of questions there are.
-QString ShortSupplyText(const QString& type);
+QString shortSupplyText(const QString& type);
 
-QString NameInUseText(); // "库中,已经含有该名称试卷,请使用其他试卷名称!"
-QString ComposedText(const QString& name); // "成功生成试卷 " + name
+QString nameInUseText(); // "库中,已经含有该名称试卷,请使用其他试卷名称!"
+QString composedText(const QString& name); // "成功生成试卷 " + name
 
 // Number of questions of one type and the score of each of them.
 struct TypeQuota {
@@ -27,11 +27,11 @@ struct TypeQuota {
 };
 
 // A count or score as typed: a whole number from 0 to 32767, else nullopt.
-std::optional<int> ParseQuotaNumber(const QString& text);
+std::optional<int> parseQuotaNumber(const QString& text);
 
 // Reads the count and score texts of one type into *quota; returns the refusal message when
 // either is not a whole number from 0 to 32767, else empty text.
-QString ReadTypeQuota(const QString& type, const QString& countText, const QString& scoreText,
+QString readTypeQuota(const QString& type, const QString& countText, const QString& scoreText,
                       TypeQuota* quota);
 
 struct RandomPaperRequest {
@@ -61,7 +61,7 @@ using ComposeProgress = std::function<void(int rowsWritten)>;
 // (any difficulty), drawn uniformly, each stored with the type's score and the course.
 // The name test, the supply checks and every row run in one write transaction, so the
 // paper is written whole or not at all and two writers cannot both take one name.
-ComposeResult ComposeRandomPaper(const clsCurrentDb& db, const RandomPaperRequest& request,
+ComposeResult composeRandomPaper(const clsCurrentDb& db, const RandomPaperRequest& request,
                                  const ComposeProgress& progress = {});
 
 } // namespace juanzi

@@ -6,11 +6,11 @@ QString AppTitle() {
     return QStringLiteral("卷子组卷");
 }
 
-QString ShortTitle() {
+QString shortTitle() {
     return QStringLiteral("juanzi");
 }
 
-QString AppVersion() {
+QString appVersion() {
     return QStringLiteral("%1.%2.%3")
         .arg(JUANZI_VERSION_MAJOR)
         .arg(JUANZI_VERSION_MINOR)

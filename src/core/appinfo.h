@@ -6,8 +6,8 @@ namespace juanzi {
 // The application title stamped on captions and, twice, on message boxes.
 QString AppTitle();
 // The short title: caption of plain error boxes and the title in the about box.
-QString ShortTitle();
+QString shortTitle();
 // "major.minor.revision" of this build.
-QString AppVersion();
+QString appVersion();
 
 } // namespace juanzi

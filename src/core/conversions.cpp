@@ -21,7 +21,7 @@ double SafeToDouble(const QVariant& value) {
     return ok && std::isfinite(d) ? d : 0;
 }
 
-std::optional<int> ToInt16(double value) {
+std::optional<int> toInt16(double value) {
     if (!std::isfinite(value))
         return std::nullopt;
     const double rounded = std::nearbyint(value); // default rounding mode: halves to even

@@ -14,6 +14,6 @@ constexpr int kInt16Min = -32768;
 
 // A number rounded to a whole number, halves to the even neighbour; nullopt when the
 // result lies outside the 16-bit signed range or the value is not a number.
-std::optional<int> ToInt16(double value);
+std::optional<int> toInt16(double value);
 
 } // namespace juanzi

@@ -71,7 +71,7 @@ std::unique_ptr<clsCurrentDb> clsCurrentDb::open(const QString& path, QString* e
     // The engine reads the file first here: a damaged file, or one locked too long, fails now.
     QString reason;
     try {
-        reason = SchemaShortfall(*db);
+        reason = schemaShortfall(*db);
     } catch (const DbError& e) {
         reason = e.text();
     }
@@ -134,16 +134,16 @@ int clsCurrentDb::ExeSql(const QString& statement, const QVariantList& params) c
     return run(*this, statement, params).numRowsAffected();
 }
 
-QVariant clsCurrentDb::InsertRow(const QString& table, const QStringList& columns,
+QVariant clsCurrentDb::insertRow(const QString& table, const QStringList& columns,
                                  const QVariantList& values, const QString& keyColumn) const {
     QStringList quoted;
     for (const QString& c : columns)
-        quoted << QuotedName(c);
+        quoted << quotedName(c);
     const QString insert =
         columns.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuotedName(table))
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(table))
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(QuotedName(table), quoted.join(QStringLiteral(", ")),
+                  .arg(quotedName(table), quoted.join(QStringLiteral(", ")),
                        QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     QSqlQuery query = run(*this, engine_->returningKey(insert, keyColumn), values);
     return engine_->insertedKey(query);
@@ -157,16 +157,16 @@ QString clsCurrentDb::LookupFirstValue(const QString& statement, const QVariantL
 QString clsCurrentDb::LookupField(const QString& column, const QString& table,
                                   const QString& condition, const QVariantList& params) const {
     return LookupFirstValue(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                .arg(QuotedName(column), QuotedName(table), condition),
+                                .arg(quotedName(column), quotedName(table), condition),
                             params);
 }
 
 int clsCurrentDb::CountRecords(const QString& table) const {
-    return LookupFirstValue(QStringLiteral("SELECT count(*) FROM %1").arg(QuotedName(table)))
+    return LookupFirstValue(QStringLiteral("SELECT count(*) FROM %1").arg(quotedName(table)))
         .toInt();
 }
 
-void clsCurrentDb::InWriteTransaction(const std::function<void()>& body) const {
+void clsCurrentDb::inWriteTransaction(const std::function<void()>& body) const {
     QSqlDatabase db = database();
     QString error;
     if (!db.isOpen())

@@ -66,7 +66,7 @@ public:
     int ExeSql(const QString& statement, const QVariantList& params = {}) const;
     // Adds a row holding the values in the columns (none: every column's default);
     // returns the key the database gave it in keyColumn.
-    QVariant InsertRow(const QString& table, const QStringList& columns, const QVariantList& values,
+    QVariant insertRow(const QString& table, const QStringList& columns, const QVariantList& values,
                        const QString& keyColumn = QStringLiteral("ID")) const;
 
     // First column of the first row as text; empty text for no row and for null.
@@ -79,7 +79,7 @@ public:
 
     // Runs body in one write transaction that holds the write lock from its start:
     // all of its statements take effect, or none (a DbError or any exception rolls back).
-    void InWriteTransaction(const std::function<void()>& body) const;
+    void inWriteTransaction(const std::function<void()>& body) const;
 
 private:
     explicit clsCurrentDb(std::unique_ptr<Engine> engine);

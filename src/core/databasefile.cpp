@@ -9,7 +9,7 @@
 
 namespace juanzi {
 
-std::unique_ptr<clsCurrentDb> CreateDatabaseFile(const QString& path, QString* error) {
+std::unique_ptr<clsCurrentDb> createDatabaseFile(const QString& path, QString* error) {
     const QFileInfo info(path);
     if (info.exists()) {
         *error = QStringLiteral("文件已存在,不会覆盖: %1").arg(path);
@@ -29,7 +29,7 @@ std::unique_ptr<clsCurrentDb> CreateDatabaseFile(const QString& path, QString* e
     if (!db)
         return nullptr;
     try {
-        CreateSchema(*db);
+        createSchema(*db);
     } catch (const DbError& e) {
         *error = e.text();
         db.reset();

@@ -13,7 +13,7 @@ namespace juanzi {
 struct SchemaTable;
 
 // An identifier quoted for SQL text ("name", inner quotes doubled), as every engine takes it.
-QString QuotedName(const QString& identifier);
+QString quotedName(const QString& identifier);
 
 // Everything that differs between database engines. Each connection holds one, chosen
 // when it opens; stores write standard SQL and ask the engine for the rest.
@@ -61,6 +61,6 @@ public:
 };
 
 // The engine of a bank kept in an SQLite file.
-std::unique_ptr<Engine> MakeSqliteEngine();
+std::unique_ptr<Engine> makeSqliteEngine();
 
 } // namespace juanzi

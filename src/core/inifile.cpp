@@ -149,7 +149,7 @@ QString IniFile::setValue(const QString& section, const QString& key, const QStr
             continue;
         if (isKeyLine(text, key)) {
             file.lines[i].text = entry; // its line end stays
-            return SaveFileWhole(path_, file.bytes());
+            return saveFileWhole(path_, file.bytes());
         }
         if (!QString::fromUtf8(text).trimmed().isEmpty())
             insertAt = i + 1;
@@ -159,7 +159,7 @@ QString IniFile::setValue(const QString& section, const QString& key, const QStr
         insertAt = file.lines.size();
     }
     file.insert(insertAt, entry);
-    return SaveFileWhole(path_, file.bytes());
+    return saveFileWhole(path_, file.bytes());
 }
 
 } // namespace juanzi

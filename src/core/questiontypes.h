@@ -12,16 +12,16 @@ inline const QString kShortAnswer = QStringLiteral("简答题");
 inline const QString kDesign = QStringLiteral("设计题");
 inline const QString kCalculation = QStringLiteral("计算题");
 
-inline const QStringList& QuestionTypes() {
+inline const QStringList& questionTypes() {
     static const QStringList types{kChoice, kFillIn, kShortAnswer, kDesign, kCalculation};
     return types;
 }
-inline bool IsQuestionType(const QString& text) {
-    return QuestionTypes().contains(text);
+inline bool isQuestionType(const QString& text) {
+    return questionTypes().contains(text);
 }
 
 // The difficulties the editors and filters offer, in their order.
-inline const QStringList& Difficulties() {
+inline const QStringList& difficulties() {
     static const QStringList list{QStringLiteral("困难"), QStringLiteral("容易"),
                                   QStringLiteral("一般")};
     return list;

@@ -41,7 +41,7 @@ void syncFolder(const QByteArray& folder) {
 
 } // namespace
 
-QString DescribeWriteFailure(const QString& path, int error) {
+QString describeWriteFailure(const QString& path, int error) {
     switch (error) {
     case ENOSPC:
     case EDQUOT:
@@ -57,7 +57,7 @@ QString DescribeWriteFailure(const QString& path, int error) {
     }
 }
 
-QString SaveFileWhole(const QString& path, const QByteArray& bytes) {
+QString saveFileWhole(const QString& path, const QByteArray& bytes) {
     const QFileInfo info(path);
     const QString target = info.isSymLink() && !info.symLinkTarget().isEmpty()
                                ? info.symLinkTarget()
@@ -69,7 +69,7 @@ QString SaveFileWhole(const QString& path, const QByteArray& bytes) {
 
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
-        return DescribeWriteFailure(path, errno);
+        return describeWriteFailure(path, errno);
     struct stat old {};
     const mode_t mode =
         ::stat(QFile::encodeName(target).constData(), &old) == 0 ? old.st_mode & 07777 : 0644;
@@ -89,7 +89,7 @@ QString SaveFileWhole(const QString& path, const QByteArray& bytes) {
         return {};
     }
     ::unlink(temp.constData());
-    return DescribeWriteFailure(path, error);
+    return describeWriteFailure(path, error);
 }
 
 } // namespace juanzi

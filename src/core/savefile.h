@@ -9,9 +9,9 @@ namespace juanzi {
 // file's permissions are kept). On any failure the old file stays as it was, nothing is
 // left behind, and the result is a Chinese description naming the file (a full disk says
 // so). Empty text when the file was written.
-QString SaveFileWhole(const QString& path, const QByteArray& bytes);
+QString saveFileWhole(const QString& path, const QByteArray& bytes);
 
 // The Chinese description of a failed write of `path` with the system's error number.
-QString DescribeWriteFailure(const QString& path, int error);
+QString describeWriteFailure(const QString& path, int error);
 
 } // namespace juanzi

@@ -78,7 +78,7 @@ QVector<SchemaTable> declareTables() {
                             {key(), name("试卷名称"), text("题目类型"), number("题目编号"),
                              number("题目分值"), name("课程")},
                             {{QStringLiteral("试卷_试卷名称"), {QStringLiteral("试卷名称")}}}}};
-    for (const QString& type : QuestionTypes())
+    for (const QString& type : questionTypes())
         t.push_back({type,
                      questionTableColumns(type),
                      {{type + QStringLiteral("_课程"),
@@ -119,36 +119,36 @@ QStringList SchemaTable::columnsOf(QuestionPart part) const {
     return list;
 }
 
-QStringList QuestionColumns(const QString& type) {
-    return IsQuestionType(type) ? SchemaTableNamed(type).columnNames() : QStringList();
+QStringList questionColumns(const QString& type) {
+    return isQuestionType(type) ? schemaTableNamed(type).columnNames() : QStringList();
 }
 
-const QVector<SchemaTable>& SchemaTables() {
+const QVector<SchemaTable>& schemaTables() {
     static const QVector<SchemaTable> tables = declareTables();
     return tables;
 }
 
-const SchemaTable& SchemaTableNamed(const QString& name) {
+const SchemaTable& schemaTableNamed(const QString& name) {
     static const SchemaTable none;
-    for (const SchemaTable& table : SchemaTables())
+    for (const SchemaTable& table : schemaTables())
         if (table.name == name)
             return table;
     return none;
 }
 
-void CreateSchema(const clsCurrentDb& db) {
-    db.InWriteTransaction([&] {
-        for (const QString& statement : db.engine().schemaStatements(SchemaTables()))
+void createSchema(const clsCurrentDb& db) {
+    db.inWriteTransaction([&] {
+        for (const QString& statement : db.engine().schemaStatements(schemaTables()))
             db.ExeSql(statement);
     });
 }
 
-QString SchemaShortfall(const clsCurrentDb& db) {
+QString schemaShortfall(const clsCurrentDb& db) {
     const QHash<QString, QSet<QString>> found = columnsByTable(db);
     const Engine& engine = db.engine();
     QStringList missing;
     int missingTables = 0;
-    for (const SchemaTable& table : SchemaTables()) {
+    for (const SchemaTable& table : schemaTables()) {
         const auto columns = found.constFind(engine.comparableName(table.name));
         if (columns == found.cend()) {
             missing << table.name;
@@ -161,7 +161,7 @@ QString SchemaShortfall(const clsCurrentDb& db) {
     }
     if (missing.isEmpty())
         return {};
-    if (missingTables == SchemaTables().size())
+    if (missingTables == schemaTables().size())
         return QStringLiteral("文件里没有题库(一个程序需要的数据表也没有,例如 0 字节的空文件)。"
                               "如需新建题库,请用 juanzi-cli init-db 创建。");
     return QStringLiteral("它缺少程序需要的数据表或字段: %1。这不是完整的题库,可能已被其他程序"

@@ -51,20 +51,20 @@ struct SchemaTable {
     QStringList columnsOf(QuestionPart part) const;
 };
 
-// The eight tables with their columns: what CreateSchema creates and what a bank must hold.
-const QVector<SchemaTable>& SchemaTables();
+// The eight tables with their columns: what createSchema creates and what a bank must hold.
+const QVector<SchemaTable>& schemaTables();
 // The declared table of that name; a table without columns for any other name.
-const SchemaTable& SchemaTableNamed(const QString& name);
+const SchemaTable& schemaTableNamed(const QString& name);
 // Creates the eight tables and their indexes on an empty database, in one transaction.
-void CreateSchema(const clsCurrentDb& db);
+void createSchema(const clsCurrentDb& db);
 
 // Why the database cannot serve as the bank, in words for the user: it holds none of the
 // eight tables, or lacks some of them or of their columns (each named, "table.column" for
 // a column). Empty text when it holds them all; further tables and columns do not matter,
 // and names compare as the engine compares them. Throws DbError when it cannot be read.
-QString SchemaShortfall(const clsCurrentDb& db);
+QString schemaShortfall(const clsCurrentDb& db);
 
 // Columns of each question table in the table's order (ID included).
-QStringList QuestionColumns(const QString& type);
+QStringList questionColumns(const QString& type);
 
 } // namespace juanzi

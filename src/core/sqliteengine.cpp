@@ -50,7 +50,7 @@ QString columnType(ColumnKind kind) {
 QString quotedList(const QStringList& names) {
     QStringList quoted;
     for (const QString& n : names)
-        quoted << QuotedName(n);
+        quoted << quotedName(n);
     return quoted.join(QStringLiteral(", "));
 }
 
@@ -75,15 +75,15 @@ public:
         for (const SchemaTable& table : tables) {
             QStringList defs;
             for (const SchemaColumn& c : table.columns)
-                defs << QuotedName(c.name) + QLatin1Char(' ') + columnType(c.kind);
+                defs << quotedName(c.name) + QLatin1Char(' ') + columnType(c.kind);
             statements << QStringLiteral("CREATE TABLE %1 (%2)")
-                              .arg(QuotedName(table.name), defs.join(QStringLiteral(", ")));
+                              .arg(quotedName(table.name), defs.join(QStringLiteral(", ")));
         }
         for (const SchemaTable& table : tables)
             for (const SchemaIndex& index : table.indexes)
                 statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                                   .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
-                                       QuotedName(index.name), QuotedName(table.name),
+                                       quotedName(index.name), quotedName(table.name),
                                        quotedList(index.columns));
         return statements;
     }
@@ -104,7 +104,7 @@ public:
     QString randomOrder() const override { return QStringLiteral("random()"); }
 
     QString holdsExactly(const QString& column) const override {
-        return QuotedName(column) + QStringLiteral(" IS ? COLLATE BINARY");
+        return quotedName(column) + QStringLiteral(" IS ? COLLATE BINARY");
     }
 
     bool beginWrite(QSqlDatabase& db, QString* error) const override {
@@ -154,7 +154,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<Engine> MakeSqliteEngine() {
+std::unique_ptr<Engine> makeSqliteEngine() {
     return std::make_unique<SqliteEngine>();
 }
 

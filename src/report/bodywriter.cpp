@@ -32,7 +32,7 @@ bool isPrefixed(const pugi::xml_node& node, const char* local) {
 
 } // namespace
 
-bool IsXmlInvalid(char32_t c) {
+bool isXmlInvalid(char32_t c) {
     if (c == 0x9 || c == 0xA || c == 0xD)
         return false;
     return c < 0x20 || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF;
@@ -106,7 +106,7 @@ void BodyWriter::append(const QString& piece) {
         } else if (c == 11) {
             flushText();
             run().append_child(name("br").c_str());
-        } else if (!IsXmlInvalid(c)) {
+        } else if (!isXmlInvalid(c)) {
             appendUtf8(text_, c);
         }
     }

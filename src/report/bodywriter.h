@@ -40,6 +40,6 @@ private:
 };
 
 // True for the characters that XML 1.0 cannot carry (tab, LF and CR aside).
-bool IsXmlInvalid(char32_t c);
+bool isXmlInvalid(char32_t c);
 
 } // namespace juanzi

@@ -147,7 +147,7 @@ pugi::xml_node travelling(pugi::xml_node node, const std::string& wordPrefix) {
 
 namespace docx {
 
-void ParsePart(pugi::xml_document& doc, const std::string& bytes, const QString& label) {
+void parsePart(pugi::xml_document& doc, const std::string& bytes, const QString& label) {
     const pugi::xml_parse_result result = doc.load_buffer(
         bytes.data(), bytes.size(),
         pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_declaration,
@@ -157,13 +157,13 @@ void ParsePart(pugi::xml_document& doc, const std::string& bytes, const QString&
                                 .arg(label, QString::fromUtf8(result.description())));
 }
 
-std::string SavePart(const pugi::xml_document& doc) {
+std::string savePart(const pugi::xml_document& doc) {
     StringWriter writer;
     doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
     return std::move(writer.text);
 }
 
-std::string MainPart(const std::string& packageRelationships) {
+std::string mainPart(const std::string& packageRelationships) {
     pugi::xml_document rels;
     if (rels.load_buffer(packageRelationships.data(), packageRelationships.size())) {
         for (pugi::xml_node r : rels.document_element().children()) {
@@ -175,7 +175,7 @@ std::string MainPart(const std::string& packageRelationships) {
     return "word/document.xml";
 }
 
-std::string RelationshipsPart(const std::string& part) {
+std::string relationshipsPart(const std::string& part) {
     const std::string dir = directoryOf(part);
     return dir + "_rels/" + part.substr(dir.size()) + ".rels";
 }
@@ -205,22 +205,22 @@ struct DocxDocument::Source {
 
 DocxDocument::DocxDocument(DocxPackage package, const QString& label, ReadBudget& budget)
     : package_(std::move(package)), budget_(budget) {
-    mainPart_ = docx::MainPart(package_);
+    mainPart_ = docx::mainPart(package_);
     if (!package_.contains(mainPart_))
         throw ReportFailure(QStringLiteral("文件 %1 不是 Word 文档 (缺少 %2)")
                                 .arg(label, QString::fromStdString(mainPart_)));
-    docx::ParsePart(document_, package_.part(mainPart_), label);
+    docx::parsePart(document_, package_.part(mainPart_), label);
     body_ = childByLocalName(document_.document_element(), "body");
     if (!body_)
         throw ReportFailure(QStringLiteral("文件 %1 不是 Word 文档 (没有正文)").arg(label));
-    const std::string relsPart = docx::RelationshipsPart(mainPart_);
+    const std::string relsPart = docx::relationshipsPart(mainPart_);
     if (package_.contains(relsPart))
-        docx::ParsePart(relations_, package_.part(relsPart), label);
+        docx::parsePart(relations_, package_.part(relsPart), label);
     else
         relations_.append_child("Relationships").append_attribute("xmlns") = kPackageRelsNs;
     for (pugi::xml_node r : relations_.document_element().children())
         relationIds_.insert(r.attribute("Id").value());
-    docx::ParsePart(types_, package_.part("[Content_Types].xml"), label);
+    docx::parsePart(types_, package_.part("[Content_Types].xml"), label);
     if (!types_.document_element())
         throw ReportFailure(QStringLiteral("文件 %1 不是 Word 文档 (缺少内容类型)").arg(label));
     for (pugi::xml_node d : types_.document_element().children("Default"))
@@ -238,10 +238,10 @@ DocxDocument::Source& DocxDocument::source(const QString& path, const QString& l
     src->package = std::make_unique<PackageReader>(path, budget_);
     PackageReader& package = *src->package;
     src->label = label;
-    src->mainPart = docx::MainPart(package.read("_rels/.rels"));
+    src->mainPart = docx::mainPart(package.read("_rels/.rels"));
     if (!package.contains(src->mainPart))
         throw ReportFailure(QStringLiteral("文件 %1 不是 Word 文档").arg(label));
-    docx::ParsePart(src->document, package.read(src->mainPart), label);
+    docx::parsePart(src->document, package.read(src->mainPart), label);
     const pugi::xml_node root = src->document.document_element();
     src->body = childByLocalName(root, "body");
     if (!src->body)
@@ -259,9 +259,9 @@ DocxDocument::Source& DocxDocument::source(const QString& path, const QString& l
             src->ignorableValue = a.value();
         }
     }
-    const std::string relsPart = docx::RelationshipsPart(src->mainPart);
+    const std::string relsPart = docx::relationshipsPart(src->mainPart);
     if (package.contains(relsPart)) {
-        docx::ParsePart(src->relationsDoc, package.read(relsPart), label);
+        docx::parsePart(src->relationsDoc, package.read(relsPart), label);
         for (pugi::xml_node r : src->relationsDoc.document_element().children())
             src->relations[r.attribute("Id").value()] = r;
     }
@@ -337,11 +337,11 @@ void DocxDocument::copyParts(Source& src, std::vector<std::string>& pending) {
         const std::string& to = src.copiedParts.at(from);
         package_.setPart(to, src.package->read(from));
         addContentType(src, from, to);
-        const std::string relsPart = docx::RelationshipsPart(from);
+        const std::string relsPart = docx::relationshipsPart(from);
         if (!src.package->contains(relsPart))
             continue;
         pugi::xml_document rels;
-        docx::ParsePart(rels, src.package->read(relsPart), src.label);
+        docx::parsePart(rels, src.package->read(relsPart), src.label);
         pugi::xml_document carried;
         pugi::xml_node list = carried.append_child("Relationships");
         list.append_attribute("xmlns") = kPackageRelsNs;
@@ -351,7 +351,7 @@ void DocxDocument::copyParts(Source& src, std::vector<std::string>& pending) {
                 appendRelationship(list, r.attribute("Id").value(), r.attribute("Type").value(),
                                    target, isExternal(r));
         }
-        package_.setPart(docx::RelationshipsPart(to), docx::SavePart(carried));
+        package_.setPart(docx::relationshipsPart(to), docx::savePart(carried));
     }
 }
 
@@ -463,9 +463,9 @@ void DocxDocument::insertDocument(const QString& path, const QString& label) {
 }
 
 QByteArray DocxDocument::finish() {
-    package_.setPart(mainPart_, docx::SavePart(document_));
-    package_.setPart(docx::RelationshipsPart(mainPart_), docx::SavePart(relations_));
-    package_.setPart("[Content_Types].xml", docx::SavePart(types_));
+    package_.setPart(mainPart_, docx::savePart(document_));
+    package_.setPart(docx::relationshipsPart(mainPart_), docx::savePart(relations_));
+    package_.setPart("[Content_Types].xml", docx::savePart(types_));
     return package_.toBytes();
 }
 

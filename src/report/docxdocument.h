@@ -68,15 +68,15 @@ namespace docx {
 inline constexpr const char* kRelationshipsNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 // The main document part named by the package relationships ("word/document.xml").
-std::string MainPart(const std::string& packageRelationships);
-inline std::string MainPart(const DocxPackage& package) {
-    return MainPart(package.part("_rels/.rels"));
+std::string mainPart(const std::string& packageRelationships);
+inline std::string mainPart(const DocxPackage& package) {
+    return mainPart(package.part("_rels/.rels"));
 }
 // "word/_rels/document.xml.rels" for "word/document.xml".
-std::string RelationshipsPart(const std::string& part);
+std::string relationshipsPart(const std::string& part);
 // Parses a part; throws ReportFailure naming `label` when it is no well-formed XML.
-void ParsePart(pugi::xml_document& doc, const std::string& bytes, const QString& label);
-std::string SavePart(const pugi::xml_document& doc);
+void parsePart(pugi::xml_document& doc, const std::string& bytes, const QString& label);
+std::string savePart(const pugi::xml_document& doc);
 } // namespace docx
 
 } // namespace juanzi

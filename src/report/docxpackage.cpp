@@ -77,11 +77,11 @@ zip_source_t* fileSource(const QString& path, zip_error_t* error) {
 
 } // namespace
 
-quint64 DocumentReadLimit() {
+quint64 documentReadLimit() {
     return gDocumentReadLimit;
 }
 
-void SetDocumentReadLimit(quint64 bytes) {
+void setDocumentReadLimit(quint64 bytes) {
     gDocumentReadLimit = bytes;
 }
 

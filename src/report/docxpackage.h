@@ -14,14 +14,14 @@ namespace juanzi {
 // The uncompressed bytes one document run may read from its packages, the template and
 // all question documents together: 256 MiB. Tests lower it to show the limit with small
 // files.
-quint64 DocumentReadLimit();
-void SetDocumentReadLimit(quint64 bytes);
+quint64 documentReadLimit();
+void setDocumentReadLimit(quint64 bytes);
 
 // What remains of the bytes that may be read. A small file packed with huge parts is
 // refused before they are unpacked, instead of exhausting memory.
 class ReadBudget {
 public:
-    ReadBudget() : ReadBudget(DocumentReadLimit()) {}
+    ReadBudget() : ReadBudget(documentReadLimit()) {}
     explicit ReadBudget(quint64 limit) : limit_(limit), remaining_(limit) {}
 
     quint64 limit() const { return limit_; }

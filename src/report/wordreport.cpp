@@ -77,7 +77,7 @@ int scoreOf(const QVariant& value, const QString& type) {
     if (!ok)
         throw ReportFailure(
             QStringLiteral("%1的题目分值 \"%2\" 不是数字").arg(type, value.toString()));
-    const std::optional<int> score = ToInt16(number);
+    const std::optional<int> score = toInt16(number);
     if (!score)
         overflow(QStringLiteral("%1的题目分值 %2 ").arg(type, value.toString()));
     return *score;
@@ -92,17 +92,17 @@ struct PaperRow {
 class SectionRecords {
 public:
     SectionRecords(const clsCurrentDb& db, const QString& paper, const QString& type) {
-        const SchemaTable& table = SchemaTableNamed(type);
+        const SchemaTable& table = schemaTableNamed(type);
         QStringList quoted;
         for (const QuestionPart part : kShownParts)
             for (const QString& c : table.columnsOf(part)) {
-                quoted << QuotedName(c);
+                quoted << quotedName(c);
                 parts_ << part;
             }
         rows_ = db.OpenRecordset(
             QStringLiteral("SELECT \"ID\", %1 FROM %2 WHERE \"ID\" IN (SELECT \"题目编号\" FROM "
                            "\"试卷\" WHERE \"试卷名称\" = ? AND \"题目类型\" = ?)")
-                .arg(quoted.join(QStringLiteral(", ")), QuotedName(type)),
+                .arg(quoted.join(QStringLiteral(", ")), quotedName(type)),
             {paper, type});
         for (int r = 0; r < rows_.RecordCount(); ++r)
             byId_.insert(rows_.value(r, 0).toLongLong(), r);
@@ -194,7 +194,7 @@ private:
             {paper_});
         for (int r = 0; r < rs.RecordCount(); ++r) {
             const QVariant type = rs.value(r, 0);
-            const int s = type.isNull() ? -1 : int(QuestionTypes().indexOf(type.toString()));
+            const int s = type.isNull() ? -1 : int(questionTypes().indexOf(type.toString()));
             if (s < 0)
                 continue;
             const QString& name = kSections[size_t(s)].type;
@@ -289,7 +289,7 @@ private:
 };
 
 void writeFile(const QString& path, const QByteArray& bytes) {
-    const QString failure = SaveFileWhole(path, bytes);
+    const QString failure = saveFileWhole(path, bytes);
     if (!failure.isEmpty())
         throw ReportFailure(failure);
 }
@@ -305,7 +305,7 @@ bool sameFile(const QString& a, const QString& b) {
 
 } // namespace
 
-bool IsAnswerMode(const QVariant& AnswerMode) {
+bool isAnswerMode(const QVariant& AnswerMode) {
     switch (AnswerMode.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:

@@ -47,7 +47,7 @@ ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, Re
 
 // Where the answer mode comes in as a loosely typed value, it is chosen by the number 1
 // only; the empty text and every other value give the plain paper.
-bool IsAnswerMode(const QVariant& AnswerMode);
+bool isAnswerMode(const QVariant& AnswerMode);
 
 // The date and time of the title block in the default locale's short date and long time
 // form, without the time zone; the time is left out at exactly midnight.

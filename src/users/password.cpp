@@ -27,7 +27,7 @@ void initSodium() {
 
 } // namespace
 
-QString HashPassword(const QString& password) {
+QString hashPassword(const QString& password) {
     initSodium();
     const QByteArray plain = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
@@ -40,8 +40,8 @@ QString HashPassword(const QString& password) {
     return QString::fromLatin1(out);
 }
 
-bool VerifyPassword(const QString& password, const QString& storedHash) {
-    if (!IsHashedPassword(storedHash) || !HashCostsAcceptable(storedHash))
+bool verifyPassword(const QString& password, const QString& storedHash) {
+    if (!isHashedPassword(storedHash) || !hashCostsAcceptable(storedHash))
         return false;
     initSodium();
     const QByteArray plain = password.toUtf8();
@@ -50,11 +50,11 @@ bool VerifyPassword(const QString& password, const QString& storedHash) {
            0;
 }
 
-bool IsHashedPassword(const QString& stored) {
+bool isHashedPassword(const QString& stored) {
     return stored.startsWith(QLatin1String("$argon2id$"));
 }
 
-bool HashCostsAcceptable(const QString& storedHash) {
+bool hashCostsAcceptable(const QString& storedHash) {
     // "$argon2id$v=19$m=65536,t=2,p=1$salt$hash"; the version field may be missing.
     static const QRegularExpression costs(
         QStringLiteral("^\\$argon2id\\$(?:v=\\d+\\$)?m=(\\d+),t=(\\d+),p=(\\d+)\\$"));
@@ -69,7 +69,7 @@ bool HashCostsAcceptable(const QString& storedHash) {
     return withinBound(1, kMaxMemoryKiB) && withinBound(2, kMaxPasses) && withinBound(3, kMaxLanes);
 }
 
-void UseMinimalPasswordCostForTests() {
+void useMinimalPasswordCostForTests() {
     minimalCost = true;
 }
 

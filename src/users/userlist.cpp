@@ -10,7 +10,7 @@ UserListModel::UserListModel(const clsCurrentDb& db, QObject* parent)
     : QAbstractTableModel(parent), db_(db) {}
 
 void UserListModel::Load() {
-    const QVector<UserEntry> users = ReadUsers(db_);
+    const QVector<UserEntry> users = readUsers(db_);
     beginResetModel();
     rows_ = users;
     endResetModel();
@@ -73,7 +73,7 @@ bool UserListModel::setData(const QModelIndex& index, const QVariant& value, int
         return false;
     const UserEntry& row = rows_.at(index.row());
     try {
-        SetUserPassword(db_, row.id, password);
+        setUserPassword(db_, row.id, password);
     } catch (const DbError& e) {
         emit writeFailed(e.text());
         return false;

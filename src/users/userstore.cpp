@@ -5,7 +5,7 @@
 
 namespace juanzi {
 
-QString UserNameProblem(const QString& name) {
+QString userNameProblem(const QString& name) {
     for (const QChar c : name) {
         const QChar::Category category = c.category();
         if (category == QChar::Other_Control || category == QChar::Separator_Line ||
@@ -15,23 +15,23 @@ QString UserNameProblem(const QString& name) {
     return {};
 }
 
-void AddUser(const clsCurrentDb& db, const QString& name, const QString& password, int level) {
+void addUser(const clsCurrentDb& db, const QString& name, const QString& password, int level) {
     db.ExeSql(QStringLiteral("INSERT INTO \"tblUser\" (\"UserName\", \"Password\", \"UserLevel\", "
                              "\"userID\") VALUES (?, ?, ?, ?)"),
-              {name, HashPassword(password), level, level});
+              {name, hashPassword(password), level, level});
 }
 
-bool UserNameExists(const clsCurrentDb& db, const QString& name) {
+bool userNameExists(const clsCurrentDb& db, const QString& name) {
     // UserName is a name column: the engine ignores letter case in it.
     return db.LookupFirstValue(
                  QStringLiteral("SELECT count(*) FROM \"tblUser\" WHERE \"UserName\" = ?"), {name})
                .toInt() > 0;
 }
 
-void SetUserPassword(const clsCurrentDb& db, const QVariant& userId, const QString& password) {
+void setUserPassword(const clsCurrentDb& db, const QVariant& userId, const QString& password) {
     const int changed =
         db.ExeSql(QStringLiteral("UPDATE \"tblUser\" SET \"Password\" = ? WHERE \"ID\" = ?"),
-                  {HashPassword(password), userId});
+                  {hashPassword(password), userId});
     if (changed == 0)
         throw DbError(QStringLiteral("该用户已被删除,密码没有修改。"));
 }
@@ -52,14 +52,14 @@ QString levelOf(const clsCurrentDb& db, const QVariant& userId) {
 
 } // namespace
 
-bool IsLastSuperAdmin(const clsCurrentDb& db, const QVariant& userId) {
+bool isLastSuperAdmin(const clsCurrentDb& db, const QVariant& userId) {
     return levelOf(db, userId).toInt() == 1 && superAdminCount(db) == 1;
 }
 
-DeleteUserResult DeleteUser(const clsCurrentDb& db, const QVariant& userId) {
+DeleteUserResult deleteUser(const clsCurrentDb& db, const QVariant& userId) {
     DeleteUserResult result = DeleteUserResult::Deleted;
-    db.InWriteTransaction([&] {
-        if (IsLastSuperAdmin(db, userId)) {
+    db.inWriteTransaction([&] {
+        if (isLastSuperAdmin(db, userId)) {
             result = DeleteUserResult::LastSuperAdmin;
             return;
         }
@@ -69,7 +69,7 @@ DeleteUserResult DeleteUser(const clsCurrentDb& db, const QVariant& userId) {
     return result;
 }
 
-Authentication Authenticate(const clsCurrentDb& db, const QString& name, const QString& password) {
+Authentication authenticate(const clsCurrentDb& db, const QString& name, const QString& password) {
     const Recordset rows = db.OpenRecordset(
         QStringLiteral("SELECT \"ID\", \"Password\", \"UserLevel\" FROM \"tblUser\" WHERE "
                        "\"UserName\" = ?"),
@@ -80,10 +80,10 @@ Authentication Authenticate(const clsCurrentDb& db, const QString& name, const Q
     if (stored.isNull())
         return {};
     const QString storedText = stored.toString();
-    const bool hashed = IsHashedPassword(storedText);
-    if (hashed && !HashCostsAcceptable(storedText))
+    const bool hashed = isHashedPassword(storedText);
+    if (hashed && !hashCostsAcceptable(storedText))
         return {Authentication::Refused, QStringLiteral("该用户的密码数据已损坏,请与管理员联系!")};
-    if (hashed ? !VerifyPassword(password, storedText) : storedText != password)
+    if (hashed ? !verifyPassword(password, storedText) : storedText != password)
         return {};
     const QVariant level = rows.value(0, QStringLiteral("UserLevel"));
     const int levelNumber = level.toInt();
@@ -91,11 +91,11 @@ Authentication Authenticate(const clsCurrentDb& db, const QString& name, const Q
         return {Authentication::Refused,
                 QStringLiteral("该用户没有有效的用户级别,无法登陆,请与管理员联系!")};
     if (!hashed)
-        SetUserPassword(db, rows.value(0, QStringLiteral("ID")), password);
+        setUserPassword(db, rows.value(0, QStringLiteral("ID")), password);
     return {Authentication::Accepted, {}, levelNumber};
 }
 
-QVector<UserEntry> ReadUsers(const clsCurrentDb& db) {
+QVector<UserEntry> readUsers(const clsCurrentDb& db) {
     const Recordset rs = db.OpenRecordset(
         QStringLiteral("SELECT \"ID\", \"UserName\", \"UserLevel\" FROM \"tblUser\""));
     QVector<UserEntry> users;
@@ -104,7 +104,7 @@ QVector<UserEntry> ReadUsers(const clsCurrentDb& db) {
     return users;
 }
 
-int LevelFromName(const QString& name) {
+int levelFromName(const QString& name) {
     if (name == QStringLiteral("超级管理员"))
         return 1;
     if (name == QStringLiteral("管理员"))

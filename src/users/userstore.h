@@ -10,25 +10,25 @@ class clsCurrentDb;
 // Empty for a name that may be stored; else the message refusing it: a name holding a
 // control character (line break, tab, NUL …) or a line separator is refused wherever a
 // name is typed, as it would break the lines of the settings file and of every list.
-QString UserNameProblem(const QString& name);
+QString userNameProblem(const QString& name);
 
 // Adds a user with the hashed form of the password; userID repeats the level.
-void AddUser(const clsCurrentDb& db, const QString& name, const QString& password, int level);
+void addUser(const clsCurrentDb& db, const QString& name, const QString& password, int level);
 
 // Whether a user of that name exists, letter case ignored.
-bool UserNameExists(const clsCurrentDb& db, const QString& name);
+bool userNameExists(const clsCurrentDb& db, const QString& name);
 
 // Replaces a user's password by the hashed form of `password`. A DbError when no user
 // has that ID any more.
-void SetUserPassword(const clsCurrentDb& db, const QVariant& userId, const QString& password);
+void setUserPassword(const clsCurrentDb& db, const QVariant& userId, const QString& password);
 
 // Whether the user is the only one of level 1.
-bool IsLastSuperAdmin(const clsCurrentDb& db, const QVariant& userId);
+bool isLastSuperAdmin(const clsCurrentDb& db, const QVariant& userId);
 
 enum class DeleteUserResult { Deleted, LastSuperAdmin, NotFound };
 // Deletes a user, unless it is the only one of level 1: tested and deleted in one write
 // transaction, so that two administrators deleting each other leave one.
-DeleteUserResult DeleteUser(const clsCurrentDb& db, const QVariant& userId);
+DeleteUserResult deleteUser(const clsCurrentDb& db, const QVariant& userId);
 
 // The outcome of a login attempt.
 struct Authentication {
@@ -43,7 +43,7 @@ struct Authentication {
 };
 // Checks a name (letter case ignored) and password against tblUser. A password still
 // stored plain is replaced by its hashed form when it is accepted.
-Authentication Authenticate(const clsCurrentDb& db, const QString& name, const QString& password);
+Authentication authenticate(const clsCurrentDb& db, const QString& name, const QString& password);
 
 // One user as listed: the stored password is never read.
 struct UserEntry {
@@ -52,9 +52,9 @@ struct UserEntry {
     QVariant level;
 };
 // Every user, in the database's order.
-QVector<UserEntry> ReadUsers(const clsCurrentDb& db);
+QVector<UserEntry> readUsers(const clsCurrentDb& db);
 
 // Level names and numbers: 1 "超级管理员", 2 "管理员", 3 "普通用户"; 0 for any other text.
-int LevelFromName(const QString& name);
+int levelFromName(const QString& name);
 
 } // namespace juanzi

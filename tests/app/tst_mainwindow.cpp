@@ -246,7 +246,7 @@ void TestMainWindow::childWindowsSingleInstanceAndStamped() {
     test::TestEnvironment env;
     env.createDatabase(true);
     frmMain main;
-    SetMainWindow(&main);
+    setMainWindow(&main);
     main.show();
     int made = 0;
     main.setWindowOpener(QStringLiteral("mnuStep"), [&] {
@@ -331,7 +331,7 @@ void TestMainWindow::wiredPaperWindowsReloadTheList() {
     env.createDatabase(true);
     CurrentUserLevel = QStringLiteral("2");
     frmMain main;
-    WireMainWindow(main);
+    wireMainWindow(main);
     main.show();
     select(main, kPaper);
     main.lvw_DblClick();
@@ -373,7 +373,7 @@ void TestMainWindow::wiredMenusOpenTheirWindows() {
     env.createDatabase(true);
     CurrentUserLevel = QStringLiteral("1");
     frmMain main;
-    WireMainWindow(main);
+    wireMainWindow(main);
     main.show();
     trigger(main, menu.toUtf8().constData());
     QWidget* opened = main.openWindow(menu);

@@ -74,7 +74,7 @@ private slots:
     void inputsFollowTheTable() {
         QFETCH(QString, window);
         QFETCH(QStringList, layout);
-        const EditorDescription* d = FindEditorDescription(window);
+        const EditorDescription* d = findEditorDescription(window);
         QVERIFY(d);
         QCOMPARE(layoutOf(*d), layout);
     }

@@ -217,7 +217,7 @@ private slots:
         if (!disk.isMounted())
             QSKIP(qPrintable(disk.whyNot()));
         QString error;
-        const auto db = CreateDatabaseFile(disk.folder() + "Data.mdb", &error);
+        const auto db = createDatabaseFile(disk.folder() + "Data.mdb", &error);
         QVERIFY2(db, qPrintable(error));
         EditRecordset rs(*db, "课程", courseFields);
         rs.Requery();

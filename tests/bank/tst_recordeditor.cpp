@@ -2,12 +2,12 @@
 // cases that all six share run over every window as a data-driven table.
 #include "bank/editordescription.h"
 #include "bank/editrecordset.h"
-#include "gui/bank/frmrecordeditor.h"
-#include "gui/bank/recordeditors.h"
 #include "core/appinfo.h"
 #include "core/currentdb.h"
-#include "core/globals.h"
 #include "core/engine.h"
+#include "core/globals.h"
+#include "gui/bank/frmrecordeditor.h"
+#include "gui/bank/recordeditors.h"
 #include "support/testenv.h"
 
 #include <QAbstractButton>
@@ -27,8 +27,8 @@ struct Editor {
     std::unique_ptr<QWidget> window;
     const EditorDescription* d = nullptr;
 
-    explicit Editor(const QString& name) : window(CreateRecordEditor(name)) {
-        d = FindEditorDescription(name);
+    explicit Editor(const QString& name) : window(createRecordEditor(name)) {
+        d = findEditorDescription(name);
         if (window)
             window->show();
     }
@@ -111,7 +111,7 @@ struct Session {
 
 void addWindows() {
     QTest::addColumn<QString>("window");
-    for (const EditorDescription& d : EditorDescriptions())
+    for (const EditorDescription& d : editorDescriptions())
         QTest::newRow(qPrintable(d.windowName)) << d.windowName;
 }
 
@@ -125,9 +125,9 @@ class TestRecordEditor : public QObject {
 private slots:
     void init() {
         beeps = 0;
-        frmRecordEditor::SetBeepHandler([this] { ++beeps; });
+        frmRecordEditor::setBeepHandler([this] { ++beeps; });
     }
-    void cleanup() { frmRecordEditor::SetBeepHandler(nullptr); }
+    void cleanup() { frmRecordEditor::setBeepHandler(nullptr); }
 
     void opensWithItsInputsAndFirstRow_data() { addWindows(); }
     void opensWithItsInputsAndFirstRow() {
@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(e.count(), 1);
         QCOMPARE(e.stored(0), QString("第一行"));
         QCOMPARE(e.idText(), CurrentDb().LookupFirstValue(
-                                 QString("SELECT \"ID\" FROM %1").arg(QuotedName(e.d->table))));
+                                 QString("SELECT \"ID\" FROM %1").arg(quotedName(e.d->table))));
         QCOMPARE(e.status(), QString("Record: 1"));
         QVERIFY(e.shown("cmdAdd") && !e.shown("cmdUpdate"));
         QVERIFY(e.child<QWidget>("cmdNext")->isEnabled());
@@ -219,7 +219,7 @@ private slots:
         e.click("cmdUpdate");
         QCOMPARE(e.count(), rows + 1);
         const QString newId = CurrentDb().LookupFirstValue(
-            QString("SELECT max(\"ID\") FROM %1").arg(QuotedName(e.d->table)));
+            QString("SELECT max(\"ID\") FROM %1").arg(quotedName(e.d->table)));
         QCOMPARE(e.idText(), newId);
         QCOMPARE(e.status(), QString("Record: %1").arg(rows + 1));
         QCOMPARE(e.stored(rows), QString("新的一行"));
@@ -328,7 +328,7 @@ private slots:
         QVERIFY(other);
         const QVariant id = e.rs()->value(0, e.rs()->fieldIndex("ID"));
         QCOMPARE(other->ExeSql(QString("UPDATE %1 SET %2 = '他人' WHERE \"ID\" = ?")
-                                   .arg(QuotedName(e.d->table), QuotedName(e.textField())),
+                                   .arg(quotedName(e.d->table), quotedName(e.textField())),
                                {id}),
                  1);
         e.click("cmdEdit");
@@ -338,7 +338,7 @@ private slots:
         QCOMPARE(s.messages().boxes.size(), 1);
         const test::ShownBox box = s.messages().boxes.first();
         QCOMPARE(box.style, int(MsgOkOnly));
-        QCOMPARE(box.caption, ShortTitle());
+        QCOMPARE(box.caption, shortTitle());
         QVERIFY2(box.prompt.contains("已被其他用户修改"), qPrintable(box.prompt));
         QCOMPARE(e.stored(0), QString("他人"));
         QCOMPARE(e.typed(), mine);
@@ -417,9 +417,9 @@ private slots:
     void unknownNameOrMissingTableGivesNoWindow() {
         test::TestEnvironment env;
         env.createDatabase(false);
-        QVERIFY(!CreateRecordEditor("frm不存在"));
+        QVERIFY(!createRecordEditor("frm不存在"));
         CurrentDb().ExeSql("DROP TABLE \"课程\"");
-        QVERIFY(!CreateRecordEditor("frm课程"));
+        QVERIFY(!createRecordEditor("frm课程"));
         QCOMPARE(env.messages().boxes.size(), 1);
         QCOMPARE(env.messages().boxes.first().style, int(MsgOkOnly));
     }

@@ -64,13 +64,13 @@ void TestInitDb::demoDatabaseHasEveryTableAndEnoughQuestions() {
     QCOMPARE(users.value(0, "UserName").toString(), QStringLiteral("教务"));
     QCOMPARE(users.value(0, "UserLevel").toInt(), 1);
     QCOMPARE(users.value(0, "userID").toInt(), 1);
-    QVERIFY(VerifyPassword("s3cret pass", users.value(0, "Password").toString()));
+    QVERIFY(verifyPassword("s3cret pass", users.value(0, "Password").toString()));
 
     const Recordset courses = db->OpenRecordset("SELECT \"课程名称\" FROM \"课程\"");
     QVERIFY(courses.RecordCount() >= 3);
     for (int c = 0; c < courses.RecordCount(); ++c) {
         const QString course = courses.value(c, 0).toString();
-        for (const QString& type : QuestionTypes()) {
+        for (const QString& type : questionTypes()) {
             const Recordset rs = db->OpenRecordset(
                 QStringLiteral("SELECT DISTINCT \"难易度\" FROM \"%1\" WHERE \"课程\" = ?")
                     .arg(type),
@@ -103,7 +103,7 @@ void TestInitDb::passwordGeneratedWithoutTerminalIsPrintedOnce() {
     QVERIFY(password.size() >= 12);
     QCOMPARE(run.out.count(password), 1);
     auto db = openDb(path);
-    QVERIFY(VerifyPassword(password, db->LookupFirstValue("SELECT \"Password\" FROM \"tblUser\" "
+    QVERIFY(verifyPassword(password, db->LookupFirstValue("SELECT \"Password\" FROM \"tblUser\" "
                                                           "WHERE \"UserName\" = 'ADMIN'")));
 }
 
@@ -154,7 +154,7 @@ void TestInitDb::longestPasswordIsAccepted() {
     const CliRun run = runCli({"init-db", path, "--password-stdin"}, longest.toUtf8() + '\n');
     QCOMPARE(run.exitCode, 0);
     auto db = openDb(path);
-    QVERIFY(VerifyPassword(longest, db->LookupFirstValue("SELECT \"Password\" FROM \"tblUser\"")));
+    QVERIFY(verifyPassword(longest, db->LookupFirstValue("SELECT \"Password\" FROM \"tblUser\"")));
 }
 
 void TestInitDb::helpListsTheCommand() {

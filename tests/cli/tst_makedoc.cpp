@@ -51,7 +51,7 @@ QString makeBank(const QString& folder) {
     const auto db = clsCurrentDb::open(path, &error);
     if (!db)
         return {};
-    db->InWriteTransaction([&] {
+    db->inWriteTransaction([&] {
         for (int i = 0; i < 200; ++i)
             db->ExeSql(QStringLiteral("INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", "
                                       "\"题目编号\", \"题目分值\") VALUES (?, '简答题', 1, 200)"),

@@ -12,21 +12,15 @@ inline QVector<qint64> addQuestions(const clsCurrentDb& db, const QString& type,
                                     const QString& course, int n,
                                     const QString& difficulty = QStringLiteral("一般")) {
     QVector<qint64> ids;
-    db.InWriteTransaction([&] {
+    db.inWriteTransaction([&] {
         for (int i = 0; i < n; ++i)
-            ids << AddQuestion(
+            ids << addQuestion(
                 db, type,
                 {{QStringLiteral("题目"), QStringLiteral("%1 %2 %3").arg(type, course).arg(i + 1)},
                  {QStringLiteral("难易度"), difficulty},
                  {QStringLiteral("课程"), course}});
     });
     return ids;
-}
-
-// Adds one paper row as either window would write it.
-inline void addPaperRow(const clsCurrentDb& db, const QString& name, const QString& type, qint64 id,
-                        int score, const QVariant& course) {
-    AddPaperRow(db, name, type, id, score, course);
 }
 
 inline int paperRows(const clsCurrentDb& db, const QString& name) {

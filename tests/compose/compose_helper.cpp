@@ -45,7 +45,7 @@ int main(int argc, char* argv[]) {
     }
     const int count = a[4].toInt();
     RandomPaperRequest request{a[2], a[3], {{kChoice, {count, 2}}, {kCalculation, {count, 5}}}};
-    const ComposeResult r = ComposeRandomPaper(*db, request, [&](int written) {
+    const ComposeResult r = composeRandomPaper(*db, request, [&](int written) {
         if (written == pauseRow)
             QThread::msleep(pauseMs);
         if (written == hangRow) {

@@ -62,9 +62,9 @@ void TestComposeProcesses::twoWritersOneName() {
     const QString outA = QString::fromUtf8(a->readAll()).trimmed();
     const QString outB = QString::fromUtf8(b->readAll()).trimmed();
     const QString composed =
-        QString("%1|%2").arg(int(ComposeOutcome::Composed)).arg(ComposedText("期中"));
+        QString("%1|%2").arg(int(ComposeOutcome::Composed)).arg(composedText("期中"));
     const QString refused =
-        QString("%1|%2").arg(int(ComposeOutcome::NameInUse)).arg(NameInUseText());
+        QString("%1|%2").arg(int(ComposeOutcome::NameInUse)).arg(nameInUseText());
     QStringList outcomes{outA, outB};
     outcomes.sort();
     QStringList expected{composed, refused};
@@ -77,7 +77,7 @@ void TestComposeProcesses::twoWritersOneName() {
     auto db = clsCurrentDb::open(path, &why);
     QVERIFY(db);
     QCOMPARE(paperRows(*db, "期中"), 40);
-    QCOMPARE(ReadPaperSettings(*db, "期中").counts.value(kChoice), 20);
+    QCOMPARE(readPaperSettings(*db, "期中").counts.value(kChoice), 20);
 }
 
 // A copy killed while it writes a large paper leaves none of its rows.
@@ -99,7 +99,7 @@ void TestComposeProcesses::killedWriterLeavesNothing() {
     QCOMPARE(paperRows(*db, "大卷"), 0);
     QCOMPARE(db->LookupFirstValue("PRAGMA integrity_check"), QString("ok"));
     // The name is free again.
-    const auto r = ComposeRandomPaper(*db, {"大卷", "数学", {{kChoice, {10, 1}}}});
+    const auto r = composeRandomPaper(*db, {"大卷", "数学", {{kChoice, {10, 1}}}});
     QCOMPARE(r.outcome, ComposeOutcome::Composed);
     QCOMPARE(paperRows(*db, "大卷"), 10);
 }

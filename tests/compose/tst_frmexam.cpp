@@ -1,9 +1,9 @@
 #include "bankfixture.h"
-#include "gui/compose/frmexam.h"
 #include "compose/randompaper.h"
-#include "gui/controls/usrtext.h"
 #include "core/globals.h"
 #include "core/questiontypes.h"
+#include "gui/compose/frmexam.h"
+#include "gui/controls/usrtext.h"
 #include "support/testenv.h"
 
 #include <QApplication>

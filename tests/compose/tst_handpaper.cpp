@@ -1,8 +1,8 @@
 #include "bankfixture.h"
-#include "gui/compose/frmhand.h"
 #include "compose/handpaper.h"
 #include "core/globals.h"
 #include "core/questiontypes.h"
+#include "gui/compose/frmhand.h"
 #include "support/testenv.h"
 
 #include <QComboBox>
@@ -106,7 +106,7 @@ void TestHandPaper::loadFilters() {
     addQuestions(db, kChoice, "语文", 2);
     addQuestions(db, kChoice, "math", 1, "困难");
     addQuestions(db, kFillIn, "数学", 4);
-    QCOMPARE(LoadQuestionItems(db, kChoice, course, difficulty).size(), items);
+    QCOMPARE(loadQuestionItems(db, kChoice, course, difficulty).size(), items);
 }
 
 void TestHandPaper::windowOpens() {

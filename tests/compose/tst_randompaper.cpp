@@ -26,8 +26,8 @@ void addBank(const clsCurrentDb& db, const QString& bank) {
 RandomPaperRequest makeRequest(const QString& name, const QString& course, const QString& counts) {
     RandomPaperRequest r{name, course, {}};
     const QStringList c = counts.split(QLatin1Char(','));
-    for (int i = 0; i < SupplyCheckOrder().size(); ++i)
-        r.quotas[SupplyCheckOrder()[i]] = {c.value(i).toInt(), i + 2};
+    for (int i = 0; i < supplyCheckOrder().size(); ++i)
+        r.quotas[supplyCheckOrder()[i]] = {c.value(i).toInt(), i + 2};
     return r;
 }
 
@@ -140,23 +140,23 @@ void TestRandomPaper::compose() {
         addPaperRow(db, existing, kChoice, 1, 9, QStringLiteral("数学"));
 
     const RandomPaperRequest request = makeRequest(name, course, counts);
-    const ComposeResult result = ComposeRandomPaper(db, request);
+    const ComposeResult result = composeRandomPaper(db, request);
     QCOMPARE(result.outcome, outcome);
     QCOMPARE(result.message, message);
     QCOMPARE(paperRows(db, name), rows);
-    QCOMPARE(PaperExists(db, name), rows > 0);
+    QCOMPARE(paperExists(db, name), rows > 0);
     if (outcome != ComposeOutcome::Composed)
         return;
     QCOMPARE(result.rowsWritten, rows);
     // Per type: the requested number of distinct questions of the course, with the type's
     // score and the course in every row.
-    for (const QString& type : QuestionTypes()) {
+    for (const QString& type : questionTypes()) {
         const Recordset rs = db.OpenRecordset(
             QStringLiteral("SELECT count(*), count(DISTINCT p.\"题目编号\"), min(p.\"题目分值\"), "
                            "max(p.\"题目分值\"), count(q.\"ID\"), sum(p.\"课程\" = ?) "
                            "FROM \"试卷\" p LEFT JOIN %1 q ON q.\"ID\" = p.\"题目编号\" "
                            "AND q.\"课程\" = ? WHERE p.\"试卷名称\" = ? AND p.\"题目类型\" = ?")
-                .arg(QuotedName(type)),
+                .arg(quotedName(type)),
             {course, course, name, type});
         const int wanted = request.quotas.value(type).count;
         QCOMPARE(rs.value(0, 0).toInt(), wanted);
@@ -179,10 +179,10 @@ void TestRandomPaper::drawIsUniform() {
     addQuestions(db, kChoice, QStringLiteral("语文"), 4);
     QMap<qint64, int> hits;
     for (int i = 0; i < 200; ++i) {
-        const auto r = ComposeRandomPaper(db, makeRequest("U", "数学", "1,0,0,0,0"));
+        const auto r = composeRandomPaper(db, makeRequest("U", "数学", "1,0,0,0,0"));
         QCOMPARE(r.outcome, ComposeOutcome::Composed);
         ++hits[db.LookupFirstValue("SELECT \"题目编号\" FROM \"试卷\"").toLongLong()];
-        DeletePaper(db, "U");
+        juanzi::deletePaper(db, "U");
     }
     QCOMPARE(hits.keys(), QList<qint64>(ids.begin(), ids.end()));
     for (const int n : hits)
@@ -195,7 +195,7 @@ void TestRandomPaper::failureInsideLeavesNothing() {
     const clsCurrentDb& db = CurrentDb();
     addQuestions(db, kChoice, "数学", 5);
     addQuestions(db, kCalculation, "数学", 5);
-    const auto r = ComposeRandomPaper(db, makeRequest("P", "数学", "5,0,0,0,5"), [](int written) {
+    const auto r = composeRandomPaper(db, makeRequest("P", "数学", "5,0,0,0,5"), [](int written) {
         if (written == 5) // after the 选择题, before the 计算题
             throw DbError("disk I/O error");
     });
@@ -203,7 +203,7 @@ void TestRandomPaper::failureInsideLeavesNothing() {
     QCOMPARE(r.message, QString("disk I/O error"));
     QCOMPARE(paperRows(db, "P"), 0);
     // The connection is usable again afterwards.
-    QCOMPARE(ComposeRandomPaper(db, makeRequest("P", "数学", "5,0,0,0,5")).rowsWritten, 10);
+    QCOMPARE(composeRandomPaper(db, makeRequest("P", "数学", "5,0,0,0,5")).rowsWritten, 10);
 }
 
 void TestRandomPaper::readTypeQuota_data() {
@@ -244,7 +244,7 @@ void TestRandomPaper::readTypeQuota() {
     QFETCH(QString, score);
     QFETCH(QString, error);
     TypeQuota q{-1, -1};
-    QCOMPARE(ReadTypeQuota(kChoice, count, score, &q), error);
+    QCOMPARE(juanzi::readTypeQuota(kChoice, count, score, &q), error);
     if (error.isEmpty()) {
         QCOMPARE(q.count, count.toInt());
         QCOMPARE(q.score, score.toInt());
@@ -258,7 +258,7 @@ void TestRandomPaper::outOfRangeRequestRefused() {
     addQuestions(db, kChoice, "数学", 3);
     RandomPaperRequest r = makeRequest("P", "数学", "1,0,0,0,0");
     r.quotas[kChoice].score = 40000;
-    const auto result = ComposeRandomPaper(db, r);
+    const auto result = composeRandomPaper(db, r);
     QCOMPARE(result.outcome, ComposeOutcome::Invalid);
     QCOMPARE(result.message, QString("选择题的分值\"40000\"无效:只能是 0 到 32767 之间的整数。"));
     QCOMPARE(paperRows(db, "P"), 0);
@@ -277,7 +277,7 @@ void TestRandomPaper::reopenPaper() {
     addPaperRow(db, "Mixed", kFillIn, 2, 4, "语文");
     addPaperRow(db, "Mixed", "论述题", 2, 7, "物理");
 
-    PaperSettings s = ReadPaperSettings(db, "手工");
+    PaperSettings s = readPaperSettings(db, "手工");
     QCOMPARE(s.counts.value(kChoice), 2);
     QCOMPARE(s.counts.value(kDesign), 1);
     QCOMPARE(s.counts.value(kFillIn), 0);
@@ -285,7 +285,7 @@ void TestRandomPaper::reopenPaper() {
     QVERIFY(!s.scores.contains(kFillIn));
     QCOMPARE(s.course, QString());
 
-    s = ReadPaperSettings(db, "MIXED");
+    s = readPaperSettings(db, "MIXED");
     QCOMPARE(s.counts.value(kFillIn), 2);
     QCOMPARE(s.scores.value(kFillIn), QString("4"));
     QCOMPARE(s.course, QString("物理"));
@@ -298,8 +298,8 @@ void TestRandomPaper::deletePaper() {
     addPaperRow(db, "Final", kChoice, 1, 5, QVariant());
     addPaperRow(db, "Final", kChoice, 2, 5, QVariant());
     addPaperRow(db, "Other", kChoice, 2, 5, QVariant());
-    QCOMPARE(DeletePaper(db, "无此试卷"), 0);
-    QCOMPARE(DeletePaper(db, "FINAL"), 2);
+    QCOMPARE(juanzi::deletePaper(db, "无此试卷"), 0);
+    QCOMPARE(juanzi::deletePaper(db, "FINAL"), 2);
     QCOMPARE(paperRows(db, "Other"), 1);
 }
 
@@ -314,7 +314,7 @@ void TestRandomPaper::listPapers() {
     // The database folds ASCII letters only: "é" and "É" are two papers.
     addPaperRow(db, "é", kChoice, 1, 4, "数学");
     addPaperRow(db, "É", kChoice, 2, 5, "数学");
-    const QVector<PaperSummary> papers = ListPapers(db);
+    const QVector<PaperSummary> papers = juanzi::listPapers(db);
     QCOMPARE(papers.size(), 4);
     QCOMPARE(papers[0].name, QString("B"));
     QCOMPARE(papers[0].counts.value(kChoice), 2);

@@ -60,18 +60,18 @@ void TestUsrText::newControlDefaultsAndFocusColour() {
     QCOMPARE(usr->isStyle(), 2);
     QVERIFY(!usr->isNumber());
     QCOMPARE(QByteArray(usr->metaObject()->userProperty().name()), QByteArray("Text"));
-    QCOMPARE(usr->BackColor(), UsrText::SystemWindowColor());
+    QCOMPARE(usr->BackColor(), UsrText::systemWindowColor());
 
     usr->setFocus(Qt::TabFocusReason);
     QCOMPARE(usr->BackColor(), QColor(0xEC, 0xE7, 0xDE));
     h.after->setFocus();
-    QCOMPARE(usr->BackColor(), UsrText::SystemWindowColor());
+    QCOMPARE(usr->BackColor(), UsrText::systemWindowColor());
 
     // A colour of its own is replaced by the system colour after the first loss of focus.
     usr->setBackColor(Qt::yellow);
     usr->setFocus();
     h.after->setFocus();
-    QCOMPARE(usr->BackColor(), UsrText::SystemWindowColor());
+    QCOMPARE(usr->BackColor(), UsrText::systemWindowColor());
 
     usr->setBackColor(Qt::yellow);
     usr->setIsChangeColorGetFocus(false);
@@ -276,7 +276,7 @@ void TestUsrText::persistedSettingsRoundTrip() {
 
 void TestUsrText::badStoredValueSkippedOthersRead() {
     QStringList sources;
-    SetErrorReporter(
+    setErrorReporter(
         [&](const QString&, const QString&, const QString& source) { sources << source; });
     UsrText usr;
     usr.setIsStyle(1);
@@ -285,7 +285,7 @@ void TestUsrText::badStoredValueSkippedOthersRead() {
     bag.set(QStringLiteral("Alignment"), 5);
     bag.set(QStringLiteral("IsNumber"), true);
     usr.ReadProperties(bag);
-    SetErrorReporter(nullptr);
+    setErrorReporter(nullptr);
     QCOMPARE(usr.isStyle(), 1);
     QCOMPARE(usr.Alignment(), 0);
     QVERIFY(usr.isNumber());

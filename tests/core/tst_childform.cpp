@@ -1,6 +1,6 @@
-#include "gui/controls/usrtext.h"
-#include "gui/common/childform.h"
 #include "core/currentdb.h"
+#include "gui/common/childform.h"
+#include "gui/controls/usrtext.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -58,7 +58,7 @@ void TestChildForm::requiredFields() {
     auto add = [&](QWidget* w, const char* name, bool required) {
         w->setObjectName(QString::fromLatin1(name));
         if (required)
-            SetTag(w, QStringLiteral("1"));
+            setTag(w, QStringLiteral("1"));
         layout->addWidget(w);
     };
     auto* txtFirst = new QLineEdit(first);

@@ -36,7 +36,7 @@ const QString kOneCourse = QStringLiteral("INSERT INTO \"课程\" (\"课程名�
 QString bankAfter(const QString& folder, const QStringList& statements) {
     const QString path = folder + "Data.mdb";
     QString error;
-    auto db = CreateDatabaseFile(path, &error);
+    auto db = createDatabaseFile(path, &error);
     if (!db)
         qFatal("%s", qPrintable(error));
     for (const QString& statement : statements)
@@ -240,12 +240,12 @@ void TestCurrentDb::schemaHasEightTablesWithDatabaseIds() {
     for (int i = 0; i < rs.RecordCount(); ++i)
         tables << rs.value(i, 0).toString();
     tables.sort();
-    QStringList expected = QuestionTypes() + QStringList{"试卷", "课程", "tblUser"};
+    QStringList expected = questionTypes() + QStringList{"试卷", "课程", "tblUser"};
     expected.sort();
     QCOMPARE(tables, expected);
-    for (const QString& type : QuestionTypes()) {
+    for (const QString& type : questionTypes()) {
         const Recordset cols = db.OpenRecordset(QStringLiteral("SELECT * FROM \"%1\"").arg(type));
-        QCOMPARE(cols.columns(), QuestionColumns(type));
+        QCOMPARE(cols.columns(), questionColumns(type));
     }
     // IDs come from the database and are not reused after the last row is deleted.
     db.ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES ('a')");
@@ -260,13 +260,13 @@ void TestCurrentDb::insertRowGivesTheNewKey() {
     TestEnvironment env;
     env.createDatabase();
     const clsCurrentDb& db = CurrentDb();
-    QCOMPARE(db.InsertRow("课程", {"课程名称"}, {"数学"}).toLongLong(), 1);
-    QCOMPARE(db.InsertRow("课程", {}, {}).toLongLong(), 2);
+    QCOMPARE(db.insertRow("课程", {"课程名称"}, {"数学"}).toLongLong(), 1);
+    QCOMPARE(db.insertRow("课程", {}, {}).toLongLong(), 2);
     const Recordset rs = db.OpenRecordset("SELECT \"ID\", \"课程名称\" FROM \"课程\"");
     QCOMPARE(rs.RecordCount(), 2);
     QCOMPARE(rs.value(0, 1).toString(), QString("数学"));
     QVERIFY(rs.value(1, 1).isNull());
-    QVERIFY_THROWS_EXCEPTION(DbError, db.InsertRow("没有", {"x"}, {1}));
+    QVERIFY_THROWS_EXCEPTION(DbError, db.insertRow("没有", {"x"}, {1}));
 }
 
 void TestCurrentDb::statementErrorsReachTheCaller() {
@@ -281,17 +281,17 @@ void TestCurrentDb::writeTransactionIsAllOrNothing() {
     env.createDatabase();
     const clsCurrentDb& db = CurrentDb();
     const auto insert = [&] { db.ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES ('x')"); };
-    QVERIFY_THROWS_EXCEPTION(DbError, db.InWriteTransaction([&] {
+    QVERIFY_THROWS_EXCEPTION(DbError, db.inWriteTransaction([&] {
         insert();
         db.ExeSql("INSERT INTO \"没有\" VALUES (1)");
     }));
     QCOMPARE(db.CountRecords("课程"), 0);
-    db.InWriteTransaction(insert);
+    db.inWriteTransaction(insert);
     QCOMPARE(db.CountRecords("课程"), 1);
 }
 
 void TestCurrentDb::lockHeldTooLongIsSaidInPlainWords() {
-    const auto engine = MakeSqliteEngine();
+    const auto engine = makeSqliteEngine();
     const QString plain = engine->describeFailure("database is locked Unable to begin transaction");
     QVERIFY(!plain.contains("locked"));
     QVERIFY(plain.contains("另一个程序"));
@@ -432,7 +432,7 @@ void TestCurrentDb::refusedWriteSaysWhyAndLosesNothing() {
     freeze(Refusal::FrozenFileWhileOpen, path);
 
     const QString why = failureOf([&] {
-        db->InWriteTransaction([&] {
+        db->inWriteTransaction([&] {
             db->ExeSql("UPDATE \"课程\" SET \"课程名称\" = 'b'");
             db->ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES (?)", {QString(9000, 'c')});
         });

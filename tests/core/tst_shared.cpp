@@ -84,7 +84,7 @@ void TestShared::toInt16RoundsHalvesToEvenWithinRange_data() {
 void TestShared::toInt16RoundsHalvesToEvenWithinRange() {
     QFETCH(double, value);
     QFETCH(int, expected);
-    QCOMPARE(ToInt16(value).value_or(-99999), expected);
+    QCOMPARE(toInt16(value).value_or(-99999), expected);
 }
 
 void TestShared::stampCaptionsOnceOnly() {

@@ -35,7 +35,7 @@ void TestWindowPlacement::centreWindow() {
     QFETCH(QPoint, topLeft);
     QWidget window; // not shown: its frame is its geometry
     window.resize(size);
-    CentreWindow(&window, area, heightShare);
+    juanzi::centreWindow(&window, area, heightShare);
     QCOMPARE(window.pos(), topLeft);
     QCOMPARE(window.size(), size);
 }

@@ -27,7 +27,7 @@ void collect(const pugi::xml_node& node, QString& text) {
 
 void ParseDocument(pugi::xml_document& doc, const QByteArray& docx) {
     const DocxPackage package = DocxPackage::fromBytes(docx, QStringLiteral("test"));
-    docx::ParsePart(doc, package.part(docx::MainPart(package)), QStringLiteral("test"));
+    docx::parsePart(doc, package.part(docx::mainPart(package)), QStringLiteral("test"));
 }
 
 QStringList BodyTexts(const pugi::xml_node& body) {

@@ -33,17 +33,17 @@ const clsCurrentDb& ReportFixture::db() const {
 }
 
 int ReportFixture::addQuestion(const QString& type, const QVariantMap& values) const {
-    return int(AddQuestion(db(), type, values));
+    return int(juanzi::addQuestion(db(), type, values));
 }
 
 void ReportFixture::addRow(const QString& paper, const QString& type, const QVariant& id,
                            const QVariant& score) const {
-    AddPaperRow(db(), paper, type, id, score);
+    juanzi::addPaperRow(db(), paper, type, id, score);
 }
 
 ReportOutcome ReportFixture::run(const QString& paper, const QVariant& answerMode) {
     return runWordReport(db(), paper,
-                         IsAnswerMode(answerMode) ? ReportMode::Answers : ReportMode::Paper, hooks);
+                         isAnswerMode(answerMode) ? ReportMode::Answers : ReportMode::Paper, hooks);
 }
 
 QByteArray ReportFixture::output() const {

@@ -107,7 +107,7 @@ private slots:
     void xmlInvalid() {
         QFETCH(uint, code);
         QFETCH(bool, invalid);
-        QCOMPARE(IsXmlInvalid(char32_t(code)), invalid);
+        QCOMPARE(isXmlInvalid(char32_t(code)), invalid);
     }
 };
 

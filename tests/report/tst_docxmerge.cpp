@@ -135,7 +135,7 @@ private slots:
         // Each picture points to a relationship that names an existing part; the two
         // image1.png became two parts, the repeated document reuses its part.
         pugi::xml_document rels;
-        docx::ParsePart(rels, out.part("word/_rels/document.xml.rels"), "rels");
+        docx::parsePart(rels, out.part("word/_rels/document.xml.rels"), "rels");
         QMap<QString, QString> targets;
         for (pugi::xml_node r : rels.document_element().children())
             targets[r.attribute("Id").value()] = r.attribute("Target").value();
@@ -352,9 +352,9 @@ private slots:
         const QString dbPath = dir.filePath("bank.mdb");
         {
             QString error;
-            auto db = CreateDatabaseFile(dbPath, &error);
+            auto db = createDatabaseFile(dbPath, &error);
             QVERIFY2(db, qPrintable(error));
-            AddDemoBank(*db);
+            addDemoBank(*db);
         }
         auto run = [&](const QStringList& args, QByteArray* err = nullptr) {
             QProcess p;

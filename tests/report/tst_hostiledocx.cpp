@@ -83,7 +83,7 @@ DocxPackage outputWith(const DocxPackage& package) {
 // The relationship id on the first `element` of the output's main part; null without one.
 pugi::xml_attribute relationIdOn(pugi::xml_document& doc, const DocxPackage& out,
                                  const char* element) {
-    docx::ParsePart(doc, out.part("word/document.xml"), "out");
+    docx::parsePart(doc, out.part("word/document.xml"), "out");
     return doc.find_node([&](pugi::xml_node n) { return std::strcmp(n.name(), element) == 0; })
         .attribute("r:id");
 }
@@ -106,11 +106,11 @@ QStringList storedNames(const QByteArray& zipBytes) {
 // The relationships of a part in the output: target by id; none without a relationships part.
 QMap<QString, QString> relationTargets(const DocxPackage& out, const std::string& part) {
     QMap<QString, QString> targets;
-    const std::string relsPart = docx::RelationshipsPart(part);
+    const std::string relsPart = docx::relationshipsPart(part);
     if (!out.contains(relsPart))
         return targets;
     pugi::xml_document rels;
-    docx::ParsePart(rels, out.part(relsPart), "rels");
+    docx::parsePart(rels, out.part(relsPart), "rels");
     for (pugi::xml_node r : rels.document_element().children())
         targets[r.attribute("Id").value()] = r.attribute("Target").value();
     return targets;
@@ -142,8 +142,8 @@ struct TreeWalk : pugi::xml_tree_walker {
 // Lowers the bytes a run may read while it lives.
 class ReadLimit {
 public:
-    explicit ReadLimit(quint64 bytes) : saved_(DocumentReadLimit()) { SetDocumentReadLimit(bytes); }
-    ~ReadLimit() { SetDocumentReadLimit(saved_); }
+    explicit ReadLimit(quint64 bytes) : saved_(documentReadLimit()) { setDocumentReadLimit(bytes); }
+    ~ReadLimit() { setDocumentReadLimit(saved_); }
 
 private:
     quint64 saved_;
@@ -184,7 +184,7 @@ private slots:
         const std::string& xml = out.part("word/document.xml");
         QVERIFY(xml.find("bookmarkStart") == std::string::npos);
         pugi::xml_document doc;
-        docx::ParsePart(doc, xml, "out");
+        docx::parsePart(doc, xml, "out");
         TreeWalk walk;
         doc.traverse(walk);
         QVERIFY(walk.text.contains("浅处"));
@@ -203,7 +203,7 @@ private slots:
             const std::string name = "word/chain/c" + std::to_string(i) + ".xml";
             p.setPart(name, "<c/>");
             if (i + 1 < kParts)
-                p.setPart(docx::RelationshipsPart(name),
+                p.setPart(docx::relationshipsPart(name),
                           relationships(relationship("rIdN", "c" + std::to_string(i + 1) + ".xml",
                                                      false, "package")));
         }

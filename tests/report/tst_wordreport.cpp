@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(f.run(kPaper, answers ? QVariant(1) : QVariant(QString())),
                  ReportOutcome::Written);
         QList<QStringList> expected{{}, {}, {}, {}, {}};
-        expected[QuestionTypes().indexOf(type)] = section;
+        expected[questionTypes().indexOf(type)] = section;
         QCOMPARE(f.texts(), ExpectedDocument(kPaper, expected));
         QVERIFY(f.env.messages().boxes.isEmpty());
     }
@@ -200,7 +200,7 @@ private slots:
     void answerMode() {
         QFETCH(QVariant, mode);
         QFETCH(bool, answers);
-        QCOMPARE(IsAnswerMode(mode), answers);
+        QCOMPARE(isAnswerMode(mode), answers);
     }
 
     void timeText_data() {
@@ -282,7 +282,7 @@ private slots:
         const ShownBox box = f.env.messages().boxes.first();
         QVERIFY2(box.prompt.contains(described), qPrintable(box.prompt));
         QCOMPARE(box.style, int(MsgOkOnly));
-        QCOMPARE(box.caption, ShortTitle());
+        QCOMPARE(box.caption, shortTitle());
         QCOMPARE(f.output(), ReadFile(f.templatePath()));
         QVERIFY(f.opened.isEmpty());
         QVERIFY(!f.shown.contains(false)); // the caller hides the panel
@@ -351,7 +351,7 @@ private slots:
         QCOMPARE(boxes[0].prompt, result.lockTestError);
         QCOMPARE(boxes[0].caption, QStringLiteral("Error"));
         QCOMPARE(boxes[1].prompt, result.message);
-        QCOMPARE(boxes[1].caption, ShortTitle());
+        QCOMPARE(boxes[1].caption, shortTitle());
     }
 
     // A paper without rows gives the title block and five empty sections.

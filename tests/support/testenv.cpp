@@ -49,7 +49,7 @@ TestEnvironment::TestEnvironment() {
     previous_ = setMessageService(std::move(scripted));
     setProgramEndHandler([this](int) { ++programEnds_; });
     setAppFolder(dir_.path());
-    UseMinimalPasswordCostForTests();
+    useMinimalPasswordCostForTests();
     closeCurrentDb();
     LoginOk = false;
     CurrentUserLevel.clear();
@@ -70,12 +70,12 @@ QString TestEnvironment::folder() const {
 QString TestEnvironment::createDatabase(bool demo) {
     const QString path = folder() + QStringLiteral("Data.mdb");
     QString error;
-    auto db = CreateDatabaseFile(path, &error);
+    auto db = createDatabaseFile(path, &error);
     if (!db)
         throw std::runtime_error(error.toStdString());
-    AddUser(*db, QStringLiteral("admin"), QStringLiteral("secret"), 1);
+    addUser(*db, QStringLiteral("admin"), QStringLiteral("secret"), 1);
     if (demo)
-        AddDemoBank(*db);
+        addDemoBank(*db);
     return path;
 }
 

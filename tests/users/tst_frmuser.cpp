@@ -2,9 +2,9 @@
 // last-super-administrator rule, and passwords changed in the grid.
 #include "core/currentdb.h"
 #include "core/globals.h"
-#include "support/testenv.h"
 #include "gui/users/frmlogin.h"
 #include "gui/users/frmuser.h"
+#include "support/testenv.h"
 #include "users/password.h"
 #include "users/userlist.h"
 #include "users/userstore.h"
@@ -159,8 +159,8 @@ private slots:
         QCOMPARE(s.stored("UserLevel", "张老师"), level);
         QCOMPARE(s.stored("userID", "张老师"), level);
         const QString password = s.stored("Password", "张老师");
-        QVERIFY(IsHashedPassword(password));
-        QVERIFY(VerifyPassword("口令1", password));
+        QVERIFY(isHashedPassword(password));
+        QVERIFY(verifyPassword("口令1", password));
         QVERIFY(s.line("UsrUserName")->text().isEmpty());
         QVERIFY(s.line("txtPws1_0")->text().isEmpty() && s.line("txtPws1_1")->text().isEmpty());
         QCOMPARE(s.level()->currentText(), levelText);
@@ -172,8 +172,8 @@ private slots:
         s.select("admin");
         s.click("IsBDel");
         QCOMPARE(s.prompts(), QStringList{"不能删除唯一一个超级管理员!"});
-        AddUser(CurrentDb(), "boss", "x", 1);
-        AddUser(CurrentDb(), "clerk", "x", 3);
+        addUser(CurrentDb(), "boss", "x", 1);
+        addUser(CurrentDb(), "clerk", "x", 3);
         s.w->users()->Load();
         s.env.messages().clear();
 
@@ -202,16 +202,16 @@ private slots:
     void lastSuperAdministratorKeptAcrossWindows() {
         test::TestEnvironment env;
         env.createDatabase(false);
-        AddUser(CurrentDb(), "boss", "x", 1);
+        addUser(CurrentDb(), "boss", "x", 1);
         const QVariant admin = CurrentDb().LookupFirstValue("SELECT \"ID\" FROM \"tblUser\" "
                                                             "WHERE \"UserName\" = 'admin'");
         const QVariant boss = CurrentDb().LookupFirstValue("SELECT \"ID\" FROM \"tblUser\" "
                                                            "WHERE \"UserName\" = 'boss'");
-        QVERIFY(!IsLastSuperAdmin(CurrentDb(), admin) && !IsLastSuperAdmin(CurrentDb(), boss));
-        QCOMPARE(DeleteUser(CurrentDb(), admin), DeleteUserResult::Deleted);
-        QCOMPARE(DeleteUser(CurrentDb(), boss), DeleteUserResult::LastSuperAdmin);
-        QCOMPARE(DeleteUser(CurrentDb(), admin), DeleteUserResult::NotFound);
-        QVERIFY_THROWS_EXCEPTION(DbError, SetUserPassword(CurrentDb(), admin, "y"));
+        QVERIFY(!isLastSuperAdmin(CurrentDb(), admin) && !isLastSuperAdmin(CurrentDb(), boss));
+        QCOMPARE(deleteUser(CurrentDb(), admin), DeleteUserResult::Deleted);
+        QCOMPARE(deleteUser(CurrentDb(), boss), DeleteUserResult::LastSuperAdmin);
+        QCOMPARE(deleteUser(CurrentDb(), admin), DeleteUserResult::NotFound);
+        QVERIFY_THROWS_EXCEPTION(DbError, setUserPassword(CurrentDb(), admin, "y"));
     }
 
     // Only the password cell takes an edit; it starts empty, hides the typing, and stores
@@ -235,10 +235,10 @@ private slots:
         editor->setText("新密码9");
         QTest::keyClick(editor, Qt::Key_Return); // the grid commits the edit queued
 
-        QTRY_VERIFY(VerifyPassword("新密码9", s.stored("Password", "admin")));
+        QTRY_VERIFY(verifyPassword("新密码9", s.stored("Password", "admin")));
         const QString stored = s.stored("Password", "admin");
-        QVERIFY(IsHashedPassword(stored));
-        QVERIFY(!VerifyPassword("secret", stored));
+        QVERIFY(isHashedPassword(stored));
+        QVERIFY(!verifyPassword("secret", stored));
         QVERIFY(s.logsIn("admin", "新密码9"));
         QVERIFY(!s.logsIn("admin", "secret"));
         QCOMPARE(model->data(model->index(r, 1)).toString(), UserListModel::kMask);
@@ -310,7 +310,7 @@ private slots:
         Session s("2");
         s.fill("u2", "a", "a", "普通用户");
         s.click("IsBAddUser");
-        ShowUserWindow(nullptr); // refused before any window opens
+        showUserWindow(nullptr); // refused before any window opens
         QCOMPARE(s.prompts(), QStringList(2, "权限不足,无法完成此动作!"));
         QCOMPARE(CurrentDb().CountRecords("tblUser"), 1);
     }

@@ -24,7 +24,7 @@ const QString kDamaged = QStringLiteral("该用户的密码数据已损坏,请�
 
 // A run started as the program starts it, without wiring, with the login window active.
 struct Run {
-    QPointer<frmLogin> login = StartUp(nullptr);
+    QPointer<frmLogin> login = startUp(nullptr);
     QLineEdit* user = login->findChild<QLineEdit*>(QStringLiteral("TxtUser"));
     QLineEdit* password = login->findChild<QLineEdit*>(QStringLiteral("txtPws"));
     QPushButton* ok = login->findChild<QPushButton*>(QStringLiteral("IsBOK"));
@@ -207,8 +207,8 @@ void TestLogin::plainPasswordMigratedAndStillWorks() {
         QVERIFY(LoginOk);
         QCOMPARE(CurrentUserLevel, QStringLiteral("3"));
         const QString stored = CurrentDb().LookupFirstValue(select);
-        QVERIFY(IsHashedPassword(stored));
-        QVERIFY(VerifyPassword(QStringLiteral("Pw1"), stored));
+        QVERIFY(isHashedPassword(stored));
+        QVERIFY(verifyPassword(QStringLiteral("Pw1"), stored));
     }
     QVERIFY(env.messages().boxes.isEmpty());
 }

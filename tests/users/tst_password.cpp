@@ -18,15 +18,15 @@ private slots:
 };
 
 void TestPassword::hashVerifiesOnlyTheSamePassword() {
-    UseMinimalPasswordCostForTests();
-    const QString hash = HashPassword("密码Secret1");
-    QVERIFY(IsHashedPassword(hash));
+    useMinimalPasswordCostForTests();
+    const QString hash = hashPassword("密码Secret1");
+    QVERIFY(isHashedPassword(hash));
     QVERIFY(!hash.contains("密码Secret1"));
-    QVERIFY(VerifyPassword("密码Secret1", hash));
-    QVERIFY(!VerifyPassword("密码secret1", hash));
-    QVERIFY(!VerifyPassword("", hash));
-    QVERIFY(HashPassword("密码Secret1") != hash); // salted
-    QVERIFY(!VerifyPassword("x", "x"));           // a plain value is never a hash
+    QVERIFY(verifyPassword("密码Secret1", hash));
+    QVERIFY(!verifyPassword("密码secret1", hash));
+    QVERIFY(!verifyPassword("", hash));
+    QVERIFY(hashPassword("密码Secret1") != hash); // salted
+    QVERIFY(!verifyPassword("x", "x"));           // a plain value is never a hash
 }
 
 void TestPassword::plainValuesAreToldApart_data() {
@@ -41,7 +41,7 @@ void TestPassword::plainValuesAreToldApart_data() {
 void TestPassword::plainValuesAreToldApart() {
     QFETCH(QString, stored);
     QFETCH(bool, hashed);
-    QCOMPARE(IsHashedPassword(stored), hashed);
+    QCOMPARE(isHashedPassword(stored), hashed);
 }
 
 void TestPassword::storedCostsAreBounded_data() {
@@ -64,7 +64,7 @@ void TestPassword::storedCostsAreBounded() {
     QFETCH(QString, costs);
     QFETCH(bool, acceptable);
     const QString stored = "$argon2id$" + costs + "$c2FsdHNhbHRzYWx0c2FsdA$aGFzaA";
-    QCOMPARE(HashCostsAcceptable(stored), acceptable);
+    QCOMPARE(hashCostsAcceptable(stored), acceptable);
 }
 
 // A genuine hash of the right password whose costs are beyond the bounds is refused.
@@ -74,7 +74,7 @@ void TestPassword::hashBeyondBoundsNeverVerifies() {
     QVERIFY(crypto_pwhash_str(out, "pw", 2, crypto_pwhash_OPSLIMIT_SENSITIVE + 1,
                               crypto_pwhash_MEMLIMIT_MIN) == 0);
     QVERIFY(crypto_pwhash_str_verify(out, "pw", 2) == 0);
-    QVERIFY(!VerifyPassword("pw", QString::fromLatin1(out)));
+    QVERIFY(!verifyPassword("pw", QString::fromLatin1(out)));
 }
 
 QTEST_GUILESS_MAIN(TestPassword)

@@ -10,7 +10,7 @@
 
 namespace juanzi {
 
-QStringList SysInfoPrograms() {
+QStringList sysInfoPrograms() {
     return {QStringLiteral("hardinfo2"), QStringLiteral("hardinfo"), QStringLiteral("kinfocenter"),
             QStringLiteral("gnome-system-monitor")};
 }
@@ -32,9 +32,9 @@ frmAbout::frmAbout(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
     Ui::frmAbout ui;
     ui.setupUi(this);
-    setWindowTitle(windowTitle().arg(ShortTitle()));
-    ui.lblVersion->setText(ui.lblVersion->text().arg(AppVersion()));
-    ui.lblTitle->setText(ShortTitle());
+    setWindowTitle(windowTitle().arg(shortTitle()));
+    ui.lblVersion->setText(ui.lblVersion->text().arg(appVersion()));
+    ui.lblTitle->setText(shortTitle());
     ui.lblDescription->setText(ui.lblDescription->text().arg(AppTitle()));
     // The title stands out: bold, 1.6 times the size of the window's font.
     QFont titleFont = ui.lblTitle->font();
@@ -52,7 +52,7 @@ void frmAbout::showEvent(QShowEvent* event) {
         return;
     loaded_ = true;
     SetTopMost(this, -1);
-    CentreOnScreen(this);
+    centreOnScreen(this);
 }
 
 } // namespace juanzi

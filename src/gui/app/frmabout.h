@@ -5,10 +5,10 @@
 namespace juanzi {
 
 // The programs StartSysInfo looks for on PATH, in this order.
-QStringList SysInfoPrograms();
+QStringList sysInfoPrograms();
 // Starts the first system-information program found on PATH; when none is found or it
 // does not start, says "此时系统信息不可用".
-void StartSysInfo(const QStringList& programs = SysInfoPrograms());
+void StartSysInfo(const QStringList& programs = sysInfoPrograms());
 
 // The about box: short title, version, description and disclaimer.
 class frmAbout : public QDialog {

@@ -149,7 +149,7 @@ void frmMain::showChildWindow(const QString& menuObjectName) {
     window->activateWindow();
 }
 
-QString frmMain::SelectedPaper() const {
+QString frmMain::selectedPaper() const {
     const QList<QTreeWidgetItem*> selected = lvw_->selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text(0);
 }
@@ -157,7 +157,7 @@ QString frmMain::SelectedPaper() const {
 void frmMain::ListViewLoadData() {
     lvw_->clear();
     QVariantList names;
-    if (!showingDbErrors([&] { names = PaperNames(CurrentDb()); }))
+    if (!showingDbErrors([&] { names = paperNames(CurrentDb()); }))
         return;
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
     QSet<QString> keys;
@@ -198,19 +198,19 @@ void frmMain::mnuDel_Click() {
         showNoRights();
         return;
     }
-    const QString name = SelectedPaper();
+    const QString name = selectedPaper();
     if (name.isEmpty())
         return;
     if (ShowMsg(QStringLiteral("您确认要删除试卷名为 %1对应的试卷文档吗?").arg(name),
                 MsgYesNoAsk) == AnswerNo)
         return;
-    showingDbErrors([&] { DeletePaper(CurrentDb(), name); });
+    showingDbErrors([&] { deletePaper(CurrentDb(), name); });
     ListViewLoadData();
 }
 
 void frmMain::writeDocument(bool answerMode) {
     lvw_->setFocus();
-    const QString name = SelectedPaper();
+    const QString name = selectedPaper();
     if (name.isEmpty() || !documentWriter_)
         return;
     const QString question = answerMode ? QStringLiteral("您确认要生成试卷 %1对应的试卷答案文档吗?")
@@ -248,7 +248,7 @@ void frmMain::mnuEnd_Click() {
 }
 
 void frmMain::lvw_DblClick() {
-    const QString name = SelectedPaper();
+    const QString name = selectedPaper();
     if (name.isEmpty())
         return;
     const QString window = QStringLiteral("mnuNew");
@@ -282,7 +282,7 @@ void frmMain::showEvent(QShowEvent* event) {
     if (placed_)
         return;
     placed_ = true;
-    CentreOnScreen(this);
+    centreOnScreen(this);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -38,7 +38,7 @@ public:
     QTreeWidget* list() const { return lvw_; }
     QProgressBar* progressBar() const { return pB_; }
     // The selected paper's name; empty when none is selected.
-    QString SelectedPaper() const;
+    QString selectedPaper() const;
 
 public slots:
     // Reloads the paper list from the database.

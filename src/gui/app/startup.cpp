@@ -1,18 +1,18 @@
 #include "startup.h"
 
-#include "gui/common/childform.h"
 #include "frmmain.h"
+#include "gui/common/childform.h"
 #include "gui/users/frmlogin.h"
 
 namespace juanzi {
 
-frmLogin* StartUp(const std::function<void(frmMain&)>& wire) {
+frmLogin* startUp(const std::function<void(frmMain&)>& wire) {
     auto* login = new frmLogin;
     login->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(login, &frmLogin::succeeded, [wire] {
         auto* main = new frmMain;
         main->setAttribute(Qt::WA_DeleteOnClose);
-        SetMainWindow(main);
+        setMainWindow(main);
         if (wire)
             wire(*main);
         // Opens centred on the screen.

@@ -7,10 +7,10 @@ class frmLogin;
 class frmMain;
 
 // Connects the windows built in other folders to the main window's menus.
-void WireMainWindow(frmMain& main);
+void wireMainWindow(frmMain& main);
 
 // Starts a run: shows the login window; after a successful login the main window is made,
 // wired by `wire` and shown. Returns the login window (it deletes itself when it closes).
-frmLogin* StartUp(const std::function<void(frmMain&)>& wire = WireMainWindow);
+frmLogin* startUp(const std::function<void(frmMain&)>& wire = wireMainWindow);
 
 } // namespace juanzi

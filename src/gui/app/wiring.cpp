@@ -9,7 +9,7 @@
 
 namespace juanzi {
 
-void WireMainWindow(frmMain& main) {
+void wireMainWindow(frmMain& main) {
     // The "试题录入" menu: one record editor per table.
     const std::pair<const char*, const char*> editors[] = {
         {"mnuStep", "frm课程"},     {"menLoadXZ", "frm选择题"}, {"menLoadTK", "frm填空题"},
@@ -18,7 +18,7 @@ void WireMainWindow(frmMain& main) {
     for (const auto& [menu, window] : editors) {
         const QString name = QString::fromUtf8(window);
         main.setWindowOpener(QString::fromLatin1(menu),
-                             [&main, name] { return CreateRecordEditor(name, &main); });
+                             [&main, name] { return createRecordEditor(name, &main); });
     }
 
     // The paper windows tell the main window when papers were written or deleted.
@@ -37,7 +37,7 @@ void WireMainWindow(frmMain& main) {
         runWordReport(CurrentDb(), paper, answerMode ? ReportMode::Answers : ReportMode::Paper,
                       windowReportHooks(main.progressBar()));
     });
-    main.setUserWindowOpener(ShowUserWindow);
+    main.setUserWindowOpener(showUserWindow);
 }
 
 } // namespace juanzi

@@ -79,7 +79,7 @@ QString textOf(const QVariant& value) {
 
 } // namespace
 
-void frmRecordEditor::SetBeepHandler(std::function<void()> handler) {
+void frmRecordEditor::setBeepHandler(std::function<void()> handler) {
     beepHandler() = std::move(handler);
 }
 
@@ -158,7 +158,7 @@ void frmRecordEditor::buildInputs() {
             combo->setObjectName(input.kind == EditorInput::Course ? QStringLiteral("comSection")
                                                                    : QStringLiteral("comStep"));
             if (input.kind == EditorInput::Difficulty)
-                combo->addItems(Difficulties());
+                combo->addItems(difficulties());
             combo->setReadOnly(!canEdit_);
             widget = combo;
             break;
@@ -484,8 +484,8 @@ void frmRecordEditor::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-QWidget* CreateRecordEditor(const QString& windowName, QWidget* parent) {
-    const EditorDescription* description = FindEditorDescription(windowName);
+QWidget* createRecordEditor(const QString& windowName, QWidget* parent) {
+    const EditorDescription* description = findEditorDescription(windowName);
     if (!description)
         return nullptr;
     auto* window = new frmRecordEditor(*description, parent);

@@ -44,7 +44,7 @@ public:
     EditRecordset* recordset() const { return rs_; }
 
     // The system beep of Next and Previous at either end; tests count it.
-    static void SetBeepHandler(std::function<void()> handler);
+    static void setBeepHandler(std::function<void()> handler);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

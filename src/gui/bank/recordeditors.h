@@ -9,6 +9,6 @@ namespace juanzi {
 // "frm计算题", "frm简答题", "frm设计题", "frm课程"): child-window set-up done, its table
 // loaded, not shown yet. Null for an unknown name, or when the table cannot be read (the
 // error box has been shown). The window deletes itself when closed.
-QWidget* CreateRecordEditor(const QString& windowName, QWidget* parent = nullptr);
+QWidget* createRecordEditor(const QString& windowName, QWidget* parent = nullptr);
 
 } // namespace juanzi

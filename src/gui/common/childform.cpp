@@ -19,7 +19,7 @@ namespace juanzi {
 
 namespace {
 
-QPointer<QWidget>& mainWindow() {
+QPointer<QWidget>& registeredMainWindow() {
     static QPointer<QWidget> window;
     return window;
 }
@@ -45,36 +45,36 @@ std::optional<QString> textBoxText(const QWidget* w) {
 
 } // namespace
 
-void SetMainWindow(QWidget* window) {
-    mainWindow() = window;
+void setMainWindow(QWidget* window) {
+    registeredMainWindow() = window;
 }
 
-QWidget* MainWindow() {
-    if (mainWindow())
-        return mainWindow();
+QWidget* mainWindow() {
+    if (registeredMainWindow())
+        return registeredMainWindow();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frmMain"))
             return w;
     return nullptr;
 }
 
-void CentreOnMainWindow(QWidget* window) {
-    if (QWidget* main = MainWindow(); main && main != window)
-        CentreWindow(window, main->frameGeometry());
+void centreOnMainWindow(QWidget* window) {
+    if (QWidget* main = mainWindow(); main && main != window)
+        centreWindow(window, main->frameGeometry());
     else
-        CentreOnScreen(window);
+        centreOnScreen(window);
 }
 
 void InitChildForm(QWidget* window) {
     SetTopMost(window, -1);
-    CentreOnMainWindow(window);
+    centreOnMainWindow(window);
     StampCaptions();
     for (QComboBox* combo : window->findChildren<QComboBox*>(QStringLiteral("comSection")))
         FillCourseCombo(combo);
 }
 
 void FillCourseCombo(QComboBox* combo) {
-    const QStringList courses = CourseNames(CurrentDb());
+    const QStringList courses = courseNames(CurrentDb());
     const QString text = combo->currentText();
     const int index = combo->currentIndex();
     for (const QString& course : courses)
@@ -86,27 +86,27 @@ void FillCourseCombo(QComboBox* combo) {
         combo->setCurrentIndex(index);
 }
 
-void SetTag(QWidget* control, const QString& tag) {
+void setTag(QWidget* control, const QString& tag) {
     control->setProperty("Tag", tag);
 }
 
-QString Tag(const QWidget* control) {
+QString tag(const QWidget* control) {
     return control->property("Tag").toString();
 }
 
-void ReportMissingInput(QWidget* control) {
+void reportMissingInput(QWidget* control) {
     ShowMsg(QStringLiteral("必填项,不允许为空!"), MsgInformation);
     control->setFocus(Qt::OtherFocusReason);
 }
 
 bool CheckRequiredFields(QWidget* window) {
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (Tag(w) != QLatin1String("1"))
+        if (tag(w) != QLatin1String("1"))
             continue;
         const std::optional<QString> text = textBoxText(w);
         if (!text || !text->isEmpty())
             continue;
-        ReportMissingInput(w);
+        reportMissingInput(w);
         return false;
     }
     return true;

@@ -8,11 +8,11 @@ namespace juanzi {
 
 // The main window that child windows centre on. Without one set, the top-level widget
 // named "frmMain" is used; with neither, child windows centre on the screen.
-void SetMainWindow(QWidget* window);
-QWidget* MainWindow();
+void setMainWindow(QWidget* window);
+QWidget* mainWindow();
 // Moves the window so that its centre lies on the main window's centre (on the screen's
 // without a main window), keeping its size; a larger window extends beyond it.
-void CentreOnMainWindow(QWidget* window);
+void centreOnMainWindow(QWidget* window);
 
 // Set-up of a window opened from the main window: topmost, centred on the main window's
 // current rectangle (size kept), captions stamped, every combo box named comSection
@@ -24,11 +24,11 @@ void InitChildForm(QWidget* window);
 void FillCourseCombo(QComboBox* combo);
 
 // The tag of a control ("1" marks a required input), kept as its "Tag" property.
-void SetTag(QWidget* control, const QString& tag);
-QString Tag(const QWidget* control);
+void setTag(QWidget* control, const QString& tag);
+QString tag(const QWidget* control);
 
 // Shows "必填项,不允许为空!" and gives the empty required input the focus.
-void ReportMissingInput(QWidget* control);
+void reportMissingInput(QWidget* control);
 
 // Goes through the window's controls in creation order; at the first text box or UsrText
 // tagged "1" whose text is empty, shows "必填项,不允许为空!", focuses it and returns

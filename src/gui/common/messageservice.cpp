@@ -39,7 +39,7 @@ bool ConfirmDelete() {
 }
 
 void showErrorBox(const QString& description) {
-    messageService().messageBox(description, MsgOkOnly, ShortTitle());
+    messageService().messageBox(description, MsgOkOnly, shortTitle());
 }
 
 void showNoRights() {

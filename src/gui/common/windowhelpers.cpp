@@ -32,19 +32,19 @@ void SetTopMost(QWidget* window, int flag) {
         window->show(); // changing the flags hides a shown window
 }
 
-void CentreWindow(QWidget* window, const QRect& area, double heightShare) {
+void centreWindow(QWidget* window, const QRect& area, double heightShare) {
     const QSize frame = window->frameGeometry().size();
     window->move(area.x() + int(std::nearbyint((area.width() - frame.width()) / 2.0)),
                  area.y() + int(std::nearbyint((area.height() - frame.height()) * heightShare)));
 }
 
-QScreen* ScreenOf(const QWidget* window) {
+QScreen* screenOf(const QWidget* window) {
     return window->screen() ? window->screen() : QApplication::primaryScreen();
 }
 
-void CentreOnScreen(QWidget* window) {
-    if (QScreen* screen = ScreenOf(window))
-        CentreWindow(window, screen->availableGeometry());
+void centreOnScreen(QWidget* window) {
+    if (QScreen* screen = screenOf(window))
+        centreWindow(window, screen->availableGeometry());
 }
 
 } // namespace juanzi

@@ -17,10 +17,10 @@ void SetTopMost(QWidget* window, int flag);
 // Moves the window, keeping its size, so that its frame stands centred across the area with
 // heightShare of the free height above it (a half centres it). Positions round to the nearest
 // pixel, a half to the even one; a window larger than the area extends beyond it.
-void CentreWindow(QWidget* window, const QRect& area, double heightShare = 0.5);
+void centreWindow(QWidget* window, const QRect& area, double heightShare = 0.5);
 // The screen the window is on, else the primary screen; null without any screen.
-QScreen* ScreenOf(const QWidget* window);
+QScreen* screenOf(const QWidget* window);
 // Centres the window on the free area of its screen.
-void CentreOnScreen(QWidget* window);
+void centreOnScreen(QWidget* window);
 
 } // namespace juanzi

@@ -66,7 +66,7 @@ frmExam::frmExam(QWidget* parent)
 }
 
 void frmExam::loadPaper(const QString& name) {
-    const PaperSettings settings = ReadPaperSettings(CurrentDb(), name);
+    const PaperSettings settings = readPaperSettings(CurrentDb(), name);
     for (const TypeRow& row : kRows) {
         countBoxes_[row.type]->setText(QString::number(settings.counts.value(row.type)));
         scoreBoxes_[row.type]->setText(settings.scores.value(row.type));
@@ -83,7 +83,7 @@ void frmExam::generate() {
     if (!CheckRequiredFields(this))
         return;
     if (comSection->currentText().isEmpty()) {
-        ReportMissingInput(comSection);
+        reportMissingInput(comSection);
         return;
     }
     RandomPaperRequest request{usrExamName->Text(), comSection->currentText(), {}};
@@ -91,16 +91,16 @@ void frmExam::generate() {
         UsrText* count = countBoxes_[row.type];
         UsrText* score = scoreBoxes_[row.type];
         const QString refusal =
-            ReadTypeQuota(row.type, count->Text(), score->Text(), &request.quotas[row.type]);
+            readTypeQuota(row.type, count->Text(), score->Text(), &request.quotas[row.type]);
         if (!refusal.isEmpty()) {
             ShowMsg(refusal, MsgInformation);
-            (ParseQuotaNumber(count->Text()) ? score : count)->setFocus();
+            (parseQuotaNumber(count->Text()) ? score : count)->setFocus();
             return;
         }
     }
 
     setEnabled(false);
-    const ComposeResult result = ComposeRandomPaper(CurrentDb(), request);
+    const ComposeResult result = composeRandomPaper(CurrentDb(), request);
     setEnabled(true);
     switch (result.outcome) {
     case ComposeOutcome::Composed:
@@ -127,7 +127,7 @@ void frmExam::deletePaper() {
     if (ShowMsg(QStringLiteral("您确认要删除试卷 ") + name + QStringLiteral("对应的全部信息?"),
                 MsgYesNoAsk) != AnswerYes)
         return;
-    if (!showingDbErrors([&] { DeletePaper(CurrentDb(), name); }))
+    if (!showingDbErrors([&] { juanzi::deletePaper(CurrentDb(), name); }))
         return;
     emit papersChanged();
     close();

@@ -43,13 +43,13 @@ frmHand::frmHand(QWidget* parent)
     for (QComboBox* box : {comSection, Combo2})
         box->setCompleter(nullptr); // the list follows exactly what is typed
     // Not made topmost like the other child windows, but opened over the main window.
-    CentreOnMainWindow(this);
+    centreOnMainWindow(this);
 
     // Load: the course filter offers "全部" and every course; the difficulty "一般".
-    comSection->addItem(AllCoursesText());
+    comSection->addItem(allCoursesText());
     fillCourses();
     comSection->setCurrentIndex(0);
-    Combo2->addItems(Difficulties());
+    Combo2->addItems(difficulties());
     Combo2->setCurrentText(QStringLiteral("一般"));
 
     Text1->installEventFilter(this);
@@ -86,10 +86,10 @@ bool frmHand::eventFilter(QObject* watched, QEvent* event) {
 
 void frmHand::acceptName() {
     showingDbErrors([this] {
-        if (!PaperExists(CurrentDb(), Text1->text()))
+        if (!paperExists(CurrentDb(), Text1->text()))
             Text1->setEnabled(false); // accepted: the rows under this name are ours
         else
-            ShowMsg(NameInUseText(), MsgInformation);
+            ShowMsg(nameInUseText(), MsgInformation);
     });
 }
 
@@ -124,7 +124,7 @@ void frmHand::loadQuestionList(const QString& type) {
     QVector<QuestionItem> items;
     const bool loaded = showingDbErrors([&] {
         items =
-            LoadQuestionItems(CurrentDb(), type, comSection->currentText(), Combo2->currentText());
+            loadQuestionItems(CurrentDb(), type, comSection->currentText(), Combo2->currentText());
     });
     if (!loaded)
         return;
@@ -156,7 +156,7 @@ void frmHand::storeChosenQuestions(const QString& type) {
         showNoRights();
         return;
     }
-    showingDbErrors([&] { StoreHandPickedQuestions(CurrentDb(), Text1->text(), type, ids); });
+    showingDbErrors([&] { storeHandPickedQuestions(CurrentDb(), Text1->text(), type, ids); });
 }
 
 void frmHand::discardPaper() {
@@ -166,7 +166,7 @@ void frmHand::discardPaper() {
             showNoRights();
             return;
         }
-        if (!showingDbErrors([this] { DeletePaper(CurrentDb(), Text1->text()); }))
+        if (!showingDbErrors([this] { deletePaper(CurrentDb(), Text1->text()); }))
             return;
     }
     Text1->setEnabled(true);

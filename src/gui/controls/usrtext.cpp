@@ -51,7 +51,7 @@ void ReportError(const QString& description, const QString& number, const QStrin
         errorReporter()(description, number, source);
 }
 
-void SetErrorReporter(ErrorReporter reporter) {
+void setErrorReporter(ErrorReporter reporter) {
     errorReporter() = std::move(reporter);
 }
 
@@ -127,20 +127,20 @@ private:
 
 const QString UsrText::kDigitsOnlyMessage = QStringLiteral("该控件只能允许输入数字");
 
-QColor UsrText::DefaultFocusColor() {
+QColor UsrText::defaultFocusColor() {
     return QColor(236, 231, 222);
 }
 
-QColor UsrText::SystemWindowColor() {
+QColor UsrText::systemWindowColor() {
     return QApplication::palette().color(QPalette::Base);
 }
 
-QColor UsrText::SystemTextColor() {
+QColor UsrText::systemTextColor() {
     return QApplication::palette().color(QPalette::Text);
 }
 
 UsrText::UsrText(QWidget* parent)
-    : QWidget(parent), box_(new UsrTextBox(this)), isColorGetFocus_(DefaultFocusColor()) {
+    : QWidget(parent), box_(new UsrTextBox(this)), isColorGetFocus_(defaultFocusColor()) {
     box_->setObjectName(QStringLiteral("txtText1"));
     box_->setText(QStringLiteral("Text1"));
     box_->installEventFilter(this);
@@ -254,15 +254,15 @@ QFont UsrText::holderFont() const {
 }
 
 void UsrText::WriteProperties(PropertyBag& bag) const {
-    bag.WriteProperty(QStringLiteral("BackColor"), BackColor(), SystemWindowColor());
-    bag.WriteProperty(QStringLiteral("ForeColor"), ForeColor(), SystemTextColor());
+    bag.WriteProperty(QStringLiteral("BackColor"), BackColor(), systemWindowColor());
+    bag.WriteProperty(QStringLiteral("ForeColor"), ForeColor(), systemTextColor());
     bag.WriteProperty(QStringLiteral("Enabled"), Enabled(), true);
     bag.WriteProperty(QStringLiteral("Font"), Font(), holderFont());
     bag.WriteProperty(QStringLiteral("Appearance"), Appearance(), 1);
     bag.WriteProperty(QStringLiteral("Alignment"), Alignment(), 0);
     bag.WriteProperty(QStringLiteral("Text"), Text(), QStringLiteral("Text1"));
     bag.WriteProperty(QStringLiteral("isStyle"), isStyle_, 2);
-    bag.WriteProperty(QStringLiteral("isColorGetFocus"), isColorGetFocus_, DefaultFocusColor());
+    bag.WriteProperty(QStringLiteral("isColorGetFocus"), isColorGetFocus_, defaultFocusColor());
     bag.WriteProperty(QStringLiteral("IsNumber"), isNumber_, false);
     bag.WriteProperty(QStringLiteral("isChangeColorGetFocus"), isChangeColorGetFocus_, true);
 }
@@ -283,9 +283,9 @@ void UsrText::ReadProperties(const PropertyBag& bag) {
     const QMetaType color = QMetaType::fromType<QColor>();
     const QMetaType boolean = QMetaType::fromType<bool>();
     const QMetaType integer = QMetaType::fromType<int>();
-    read("BackColor", SystemWindowColor(), color,
+    read("BackColor", systemWindowColor(), color,
          [this](const QVariant& v) { setBackColor(v.value<QColor>()); });
-    read("ForeColor", SystemTextColor(), color,
+    read("ForeColor", systemTextColor(), color,
          [this](const QVariant& v) { setForeColor(v.value<QColor>()); });
     read("Enabled", true, boolean, [this](const QVariant& v) { setEnabledBox(v.toBool()); });
     read("Font", holderFont(), QMetaType::fromType<QFont>(),
@@ -295,7 +295,7 @@ void UsrText::ReadProperties(const PropertyBag& bag) {
     read("Text", QStringLiteral("Text1"), QMetaType::fromType<QString>(),
          [this](const QVariant& v) { setText(v.toString()); });
     read("isStyle", 2, integer, [this](const QVariant& v) { setIsStyle(v.toInt()); });
-    read("isColorGetFocus", DefaultFocusColor(), color,
+    read("isColorGetFocus", defaultFocusColor(), color,
          [this](const QVariant& v) { setIsColorGetFocus(v.value<QColor>()); });
     read("IsNumber", false, boolean, [this](const QVariant& v) { setIsNumber(v.toBool()); });
     read("isChangeColorGetFocus", true, boolean,
@@ -325,7 +325,7 @@ void UsrText::gotFocus() {
 
 void UsrText::lostFocus() {
     if (isChangeColorGetFocus_)
-        setBackground(SystemWindowColor());
+        setBackground(systemWindowColor());
 }
 
 void UsrText::refuseNonDigit() {

@@ -16,7 +16,7 @@ namespace juanzi {
 void ReportError(const QString& description, const QString& number, const QString& source);
 using ErrorReporter =
     std::function<void(const QString& description, const QString& number, const QString& source)>;
-void SetErrorReporter(ErrorReporter reporter);
+void setErrorReporter(ErrorReporter reporter);
 
 // Named values in which a holding window keeps one control's settings, in written order.
 class PropertyBag {
@@ -55,10 +55,10 @@ public:
     explicit UsrText(QWidget* parent = nullptr);
 
     // The default focus colour: red 236, green 231, blue 222.
-    static QColor DefaultFocusColor();
+    static QColor defaultFocusColor();
     // The system window-background and window-text colours.
-    static QColor SystemWindowColor();
-    static QColor SystemTextColor();
+    static QColor systemWindowColor();
+    static QColor systemTextColor();
     static constexpr int kMinimumHeight = 20;
     static const QString kDigitsOnlyMessage;
 

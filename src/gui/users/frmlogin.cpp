@@ -81,8 +81,8 @@ void frmLogin::Form_Load() {
     SetTopMost(this, -1);
     StampCaptions();
     // Centred across the whole screen, at a quarter of the free height.
-    if (QScreen* screen = ScreenOf(this))
-        CentreWindow(this, screen->geometry(), 0.25);
+    if (QScreen* screen = screenOf(this))
+        centreWindow(this, screen->geometry(), 0.25);
     resolveDatabasePathAsking(); // may ask for the path or end the program
 }
 
@@ -112,7 +112,7 @@ frmLogin::Check frmLogin::checkUser() {
     const clsCurrentDb& db = openedCurrentDb(); // the first use opens the connection
     if (!db.isOpen())
         return Check::NoConnection; // opening failed: the program has been ended
-    const Authentication login = Authenticate(db, TxtUser_->text(), txtPws_->text());
+    const Authentication login = authenticate(db, TxtUser_->text(), txtPws_->text());
     if (login.outcome == Authentication::Refused) {
         ShowMsg(login.message, MsgInformation);
         return Check::Refused;
@@ -126,7 +126,7 @@ frmLogin::Check frmLogin::checkUser() {
 
 void frmLogin::IsBOK_Click() {
     // A name no user can have is refused before the database is asked; not counted.
-    const QString nameProblem = UserNameProblem(TxtUser_->text());
+    const QString nameProblem = userNameProblem(TxtUser_->text());
     if (!nameProblem.isEmpty()) {
         ShowMsg(nameProblem, MsgInformation);
         TxtUser_->setFocus();

@@ -131,7 +131,7 @@ bool frmUser::eventFilter(QObject* watched, QEvent* event) {
 void frmUser::levelTest() {
     if (closing_)
         return;
-    chosenLevel_ = LevelFromName(ComUserLevel_->currentText());
+    chosenLevel_ = levelFromName(ComUserLevel_->currentText());
     if (chosenLevel_ == 0) {
         ShowMsg(QStringLiteral("请选择合法的职位!"), MsgInformation);
         ComUserLevel_->setFocus(Qt::OtherFocusReason);
@@ -143,9 +143,9 @@ void frmUser::nameTest() {
         return;
     nameAccepted_ = false;
     const QString name = UsrUserName_->text();
-    QString refusal = UserNameProblem(name);
+    QString refusal = userNameProblem(name);
     const bool tested = showingDbErrors([&] {
-        if (refusal.isEmpty() && UserNameExists(CurrentDb(), name))
+        if (refusal.isEmpty() && userNameExists(CurrentDb(), name))
             refusal = QStringLiteral("库里已经有改用名,请输入新的用户名称!");
     });
     if (!tested)
@@ -175,7 +175,7 @@ void frmUser::IsBAddUser_Click() {
     if (!nameAccepted_)
         return;
     const std::optional<QString> failure = dbFailureOf([&] {
-        AddUser(CurrentDb(), UsrUserName_->text(), txtPws1_[0]->text(), chosenLevel_);
+        addUser(CurrentDb(), UsrUserName_->text(), txtPws1_[0]->text(), chosenLevel_);
         UsrUserName_->clear();
         txtPws1_[0]->clear();
         txtPws1_[1]->clear();
@@ -199,7 +199,7 @@ void frmUser::IsBDel_Click() {
     const QVariant id = users_->userId(row);
     const QString lastAdmin = QStringLiteral("不能删除唯一一个超级管理员!");
     showingDbErrors([&] {
-        if (IsLastSuperAdmin(CurrentDb(), id)) {
+        if (isLastSuperAdmin(CurrentDb(), id)) {
             ShowMsg(lastAdmin, MsgInformation);
             return;
         }
@@ -207,7 +207,7 @@ void frmUser::IsBDel_Click() {
                     MsgOkCancelAsk) == AnswerCancel)
             return;
         // Tested again with the deletion: another window may have deleted an administrator.
-        if (DeleteUser(CurrentDb(), id) == DeleteUserResult::LastSuperAdmin)
+        if (deleteUser(CurrentDb(), id) == DeleteUserResult::LastSuperAdmin)
             ShowMsg(lastAdmin, MsgInformation);
         users_->Load();
     });
@@ -223,7 +223,7 @@ void frmUser::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-void ShowUserWindow(QWidget* parent) {
+void showUserWindow(QWidget* parent) {
     if (!isSuperAdmin()) {
         showNoRights();
         return;

@@ -52,6 +52,6 @@ private:
 
 // Opens the user window modally for a level-1 user; any other level is refused with the
 // rights message. Returns when the window is closed.
-void ShowUserWindow(QWidget* parent);
+void showUserWindow(QWidget* parent);
 
 } // namespace juanzi
