@@ -22,7 +22,7 @@ void storeHandPickedQuestions(const clsCurrentDb& db, const QString& name, const
         return;
     db.inWriteTransaction([&] {
         for (const qint64 id : ids)
-            addPaperRow(db, name, type, id, kHandPickedScore);
+            addPaperRowOnce(db, name, type, id, kHandPickedScore);
     });
 }
 

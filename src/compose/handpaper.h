@@ -19,7 +19,9 @@ constexpr int kHandPickedScore = 5;
 QVector<QuestionItem> loadQuestionItems(const clsCurrentDb& db, const QString& type,
                                         const QString& course, const QString& difficulty);
 
-// Adds one paper row per ID (type, score 5, no course), in one transaction: all or none.
+// Adds one paper row per ID the paper does not hold yet (type, score 5, no course), in one
+// write transaction: all or none, and a question another window stores meanwhile is not
+// stored twice.
 void storeHandPickedQuestions(const clsCurrentDb& db, const QString& name, const QString& type,
                               const QVector<qint64>& ids);
 

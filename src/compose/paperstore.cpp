@@ -30,6 +30,26 @@ void addPaperRow(const clsCurrentDb& db, const QString& name, const QString& typ
                  {name, type, questionId, score, course});
 }
 
+void addPaperRowOnce(const clsCurrentDb& db, const QString& name, const QString& type,
+                     qint64 questionId, int score) {
+    db.ExeSql(QStringLiteral("INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", "
+                             "\"题目分值\") SELECT ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM "
+                             "\"试卷\" WHERE \"试卷名称\" = ? AND \"题目类型\" = ? AND "
+                             "\"题目编号\" = ?)"),
+              {name, type, questionId, score, name, type, questionId});
+}
+
+QSet<qint64> paperQuestionIds(const clsCurrentDb& db, const QString& name, const QString& type) {
+    const Recordset rs = db.OpenRecordset(
+        QStringLiteral("SELECT \"题目编号\" FROM \"试卷\" WHERE \"试卷名称\" = ? AND "
+                       "\"题目类型\" = ? AND \"题目编号\" IS NOT NULL"),
+        {name, type});
+    QSet<qint64> ids;
+    for (int row = 0; row < rs.RecordCount(); ++row)
+        ids.insert(rs.value(row, 0).toLongLong());
+    return ids;
+}
+
 int drawIntoPaper(const clsCurrentDb& db, const QString& name, const QString& type, int score,
                   const QString& course, int count) {
     return db.ExeSql(

@@ -1,5 +1,6 @@
 #pragma once
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -18,6 +19,14 @@ int deletePaper(const clsCurrentDb& db, const QString& name);
 // may be null).
 void addPaperRow(const clsCurrentDb& db, const QString& name, const QString& type,
                  const QVariant& questionId, const QVariant& score, const QVariant& course = {});
+
+// Adds a row with the question of that type and ID and the score, no course, unless the
+// paper already holds that question; one statement, so the test and the insert are one.
+void addPaperRowOnce(const clsCurrentDb& db, const QString& name, const QString& type,
+                     qint64 questionId, int score);
+
+// The IDs of the questions of that type the paper holds.
+QSet<qint64> paperQuestionIds(const clsCurrentDb& db, const QString& name, const QString& type);
 
 // Adds up to `count` rows of the type to the paper, drawn uniformly without repetition
 // among the course's questions of that type, in random order, each with the score and

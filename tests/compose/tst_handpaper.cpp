@@ -60,7 +60,38 @@ struct HandFixture {
                           l->visualItemRect(l->topLevelItem(row)).center());
     }
     int rows(const QString& paper) const { return paperRows(CurrentDb(), paper); }
+    qint64 key(int row) const {
+        return list()->topLevelItem(row)->data(0, Qt::UserRole).toString().mid(1).toLongLong();
+    }
+    // Leaves the list on show in one of the ways that store its selection.
+    void leaveList(const QString& how) {
+        if (how == "type")
+            pickType(OptFillIn);
+        else if (how == "difficulty")
+            child<QComboBox>("Combo2")->setEditText("困难");
+        else if (how == "course")
+            child<QComboBox>("comSection")->setEditText("数");
+        else if (how == "finish")
+            child<QPushButton>("Command1")->click();
+        else
+            w->close();
+    }
 };
+
+// Every row of the paper table: name, type, question, score, course.
+QStringList paperTable() {
+    const Recordset rs = CurrentDb().OpenRecordset(
+        "SELECT \"试卷名称\", \"题目类型\", \"题目编号\", \"题目分值\", \"课程\" FROM \"试卷\" "
+        "ORDER BY \"ID\"");
+    QStringList rows;
+    for (int i = 0; i < rs.RecordCount(); ++i) {
+        QStringList fields;
+        for (int c = 0; c < 5; ++c)
+            fields << rs.value(i, c).toString();
+        rows << fields.join('|');
+    }
+    return rows;
+}
 
 } // namespace
 
@@ -77,6 +108,11 @@ private slots:
     void emptyNameRefusesType();
     void discard_data();
     void discard();
+    void discardDropsSelection();
+    void refusedNameStoresNothing_data();
+    void refusedNameStoresNothing();
+    void questionStoredOncePerPaper();
+    void listMarksHeldQuestions();
 };
 
 void TestHandPaper::loadFilters_data() {
@@ -151,20 +187,11 @@ void TestHandPaper::leavingListStoresSelection() {
             f.ctrlClick(row);
         else
             f.list()->topLevelItem(row)->setSelected(true);
-        chosen << f.list()->topLevelItem(row)->data(0, Qt::UserRole).toString().mid(1).toLongLong();
+        chosen << f.key(row);
     }
     QCOMPARE(f.list()->selectedItems().size(), 3);
 
-    if (leave == "type")
-        f.pickType(OptFillIn);
-    else if (leave == "difficulty")
-        f.child<QComboBox>("Combo2")->setEditText("困难");
-    else if (leave == "course")
-        f.child<QComboBox>("comSection")->setEditText("数");
-    else if (leave == "finish")
-        f.child<QPushButton>("Command1")->click();
-    else
-        f.w->close();
+    f.leaveList(leave);
 
     const Recordset rs = CurrentDb().OpenRecordset(
         "SELECT \"题目类型\", \"题目编号\", \"题目分值\", \"课程\" FROM \"试卷\" ORDER BY \"ID\"");
@@ -248,6 +275,93 @@ void TestHandPaper::discard() {
     QCOMPARE(f.env.messages().prompts(), prompts);
     QCOMPARE(f.name()->text(), QString("卷一"));
     QCOMPARE(f.name()->isEnabled(), level != "3");
+}
+
+// After "重新输入" the list on show is gone: its selection is not stored under the name
+// when it is accepted again.
+void TestHandPaper::discardDropsSelection() {
+    HandFixture f;
+    f.enterName("卷一");
+    f.pickType(OptChoice);
+    f.ctrlClick(0);
+    f.child<QPushButton>("Command2")->click();
+    QCOMPARE(f.list()->topLevelItemCount(), 0);
+    QVERIFY(!f.child<QRadioButton>("Opt_4")->isChecked());
+    f.w->close();
+    QCOMPARE(f.rows("卷一"), 0);
+}
+
+// A refused name never receives questions, however the list is then left.
+void TestHandPaper::refusedNameStoresNothing_data() {
+    QTest::addColumn<QString>("leave");
+    for (const char* how : {"type", "difficulty", "course", "finish", "close"})
+        QTest::newRow(how) << QString(how);
+}
+
+void TestHandPaper::refusedNameStoresNothing() {
+    QFETCH(QString, leave);
+    HandFixture f;
+    CurrentDb().inWriteTransaction([&] {
+        for (int id = 1; id <= 5; ++id)
+            addPaperRow(CurrentDb(), "Final", kChoice, id, 2, "数学");
+    });
+    const QStringList before = paperTable();
+    f.enterName("FINAL");
+    QVERIFY(f.name()->isEnabled());
+    f.pickType(OptChoice);
+    for (const int row : {0, 2, 3})
+        if (row < f.list()->topLevelItemCount())
+            f.ctrlClick(row);
+    f.leaveList(leave);
+    QCOMPARE(paperTable(), before);
+    QVERIFY(f.env.messages().prompts().contains("库中,已经含有该名称试卷,请使用其他试卷名称!"));
+}
+
+// A paper holds each question once, whatever the letter case of the name it is stored under.
+void TestHandPaper::questionStoredOncePerPaper() {
+    HandFixture f;
+    const clsCurrentDb& db = CurrentDb();
+    storeHandPickedQuestions(db, "Final", kChoice, {f.choice[0], f.choice[1]});
+    storeHandPickedQuestions(db, "FINAL", kChoice, {f.choice[1], f.choice[2], f.choice[2]});
+    storeHandPickedQuestions(db, "Final", kFillIn, {f.choice[0]}); // another type's table
+    storeHandPickedQuestions(db, "Other", kChoice, {f.choice[0]});
+    const QString choice = "|" + kChoice + "|%1|5|";
+    QCOMPARE(paperTable(),
+             (QStringList{"Final" + choice.arg(f.choice[0]), "Final" + choice.arg(f.choice[1]),
+                          "FINAL" + choice.arg(f.choice[2]),
+                          QString("Final|%1|%2|5|").arg(kFillIn).arg(f.choice[0]),
+                          "Other" + choice.arg(f.choice[0])}));
+}
+
+// Coming back to a type, the questions the paper holds are marked; choosing one of them
+// again stores nothing more.
+void TestHandPaper::listMarksHeldQuestions() {
+    HandFixture f;
+    storeHandPickedQuestions(CurrentDb(), "别的卷", kChoice, {f.choice[3]});
+    f.enterName("手工卷");
+    f.pickType(OptChoice);
+    const QString plain = f.list()->topLevelItem(0)->text(0);
+    f.ctrlClick(0);
+    f.ctrlClick(1);
+    f.pickType(OptFillIn);
+    f.pickType(OptChoice);
+    QStringList texts;
+    for (int row = 0; row < 4; ++row)
+        texts << f.list()->topLevelItem(row)->text(0);
+    QCOMPARE(texts.at(0), "(已选)" + plain);
+    QVERIFY(texts.at(1).startsWith("(已选)"));
+    QVERIFY(!texts.at(2).startsWith("(已选)"));
+    QVERIFY(!texts.at(3).startsWith("(已选)")); // held by another paper only
+    QCOMPARE(f.key(0), f.choice[0]);
+
+    f.ctrlClick(0);
+    f.ctrlClick(2);
+    f.leaveList("finish");
+    QCOMPARE(f.rows("手工卷"), 3);
+    QCOMPARE(
+        CurrentDb().LookupFirstValue(
+            "SELECT count(DISTINCT \"题目编号\") FROM \"试卷\" WHERE \"试卷名称\" = ?", {"手工卷"}),
+        QString("3"));
 }
 
 QTEST_MAIN(TestHandPaper)

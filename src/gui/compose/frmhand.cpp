@@ -23,6 +23,11 @@ namespace {
 // The list item's key is "a" followed by the question's ID.
 constexpr int kKeyRole = Qt::UserRole;
 
+// Put before the text of a question the paper already holds.
+QString heldMark() {
+    return QStringLiteral("(已选)");
+}
+
 } // namespace
 
 frmHand::frmHand(QWidget* parent)
@@ -93,20 +98,32 @@ void frmHand::acceptName() {
     });
 }
 
+bool frmHand::nameAccepted() const {
+    return !Text1->isEnabled();
+}
+
 void frmHand::optClick(int index) {
     if (Text1->text().trimmed().isEmpty()) {
         ShowMsg(QStringLiteral("试卷名称为空,请先输入试卷名称!"), MsgInformation);
         discardPaper();
-        deselectTypes();
-    } else {
-        if (lvw->topLevelItemCount() > 0)
-            storeChosenQuestions(ListType);
-        loadQuestionList(Opt->button(index)->text());
+        return;
     }
+    if (!nameAccepted())
+        acceptName(); // typed but not yet checked
+    if (!nameAccepted()) {
+        // The name was refused: no list, so nothing can be chosen for it.
+        clearQuestionList();
+        return;
+    }
+    if (lvw->topLevelItemCount() > 0)
+        storeChosenQuestions(ListType);
+    loadQuestionList(Opt->button(index)->text());
     ListType.clear();
 }
 
-void frmHand::deselectTypes() {
+void frmHand::clearQuestionList() {
+    lvw->clear();
+    ListType.clear();
     Opt->setExclusive(false);
     for (QAbstractButton* b : Opt->buttons())
         b->setChecked(false);
@@ -122,9 +139,11 @@ void frmHand::refreshQuestionList() {
 void frmHand::loadQuestionList(const QString& type) {
     lvw->clear();
     QVector<QuestionItem> items;
+    QSet<qint64> held;
     const bool loaded = showingDbErrors([&] {
         items =
             loadQuestionItems(CurrentDb(), type, comSection->currentText(), Combo2->currentText());
+        held = paperQuestionIds(CurrentDb(), Text1->text(), type);
     });
     if (!loaded)
         return;
@@ -134,7 +153,7 @@ void frmHand::loadQuestionList(const QString& type) {
         if (keys.contains(q.id))
             continue;
         keys.insert(q.id);
-        auto* row = new QTreeWidgetItem({q.text});
+        auto* row = new QTreeWidgetItem({held.contains(q.id) ? heldMark() + q.text : q.text});
         row->setData(0, kKeyRole, QStringLiteral("a%1").arg(q.id));
         rows << row;
     }
@@ -161,7 +180,7 @@ void frmHand::storeChosenQuestions(const QString& type) {
 
 void frmHand::discardPaper() {
     // Only a name this window accepted (locked) holds rows that are its own work.
-    if (!Text1->isEnabled() && !Text1->text().trimmed().isEmpty()) {
+    if (nameAccepted() && !Text1->text().trimmed().isEmpty()) {
         if (!canEditData()) {
             showNoRights();
             return;
@@ -169,8 +188,10 @@ void frmHand::discardPaper() {
         if (!showingDbErrors([this] { deletePaper(CurrentDb(), Text1->text()); }))
             return;
     }
+    // The paper starts over: nothing on show belongs to it any more.
     Text1->setEnabled(true);
     Text1->setFocus();
+    clearQuestionList();
 }
 
 void frmHand::closeEvent(QCloseEvent* event) {

@@ -10,7 +10,8 @@ namespace juanzi {
 
 // The manual paper window: the user names a paper, picks a type, narrows the list by course
 // and difficulty and selects questions; the selection of the list on show is stored (score
-// 5, no course) whenever that list is left: another type, a filter change, closing.
+// 5, no course, each question once) whenever that list is left: another type, a filter
+// change, closing. A list is only on show for a name the window accepted.
 class frmHand : public QWidget {
     Q_OBJECT
 public:
@@ -26,13 +27,14 @@ protected:
 
 private:
     void acceptName();
+    bool nameAccepted() const; // the name box is locked on it
     void optClick(int index);
     void refreshQuestionList();
     void loadQuestionList(const QString& type);
     void storeChosenQuestions(const QString& type);
     void discardPaper();
     void fillCourses();
-    void deselectTypes();
+    void clearQuestionList();
 
     QLineEdit* Text1;
     QComboBox* comSection;
