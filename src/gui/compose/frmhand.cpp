@@ -91,10 +91,13 @@ bool frmHand::eventFilter(QObject* watched, QEvent* event) {
 
 void frmHand::acceptName() {
     showingDbErrors([this] {
-        if (!paperExists(CurrentDb(), Text1->text()))
+        refusedName_.clear();
+        if (!paperExists(CurrentDb(), Text1->text())) {
             Text1->setEnabled(false); // accepted: the rows under this name are ours
-        else
+        } else {
+            refusedName_ = Text1->text();
             ShowMsg(nameInUseText(), MsgInformation);
+        }
     });
 }
 
@@ -108,8 +111,8 @@ void frmHand::optClick(int index) {
         discardPaper();
         return;
     }
-    if (!nameAccepted())
-        acceptName(); // typed but not yet checked
+    if (!nameAccepted() && Text1->text() != refusedName_)
+        acceptName(); // typed but not yet checked (a refusal just shown is not repeated)
     if (!nameAccepted()) {
         // The name was refused: no list, so nothing can be chosen for it.
         clearQuestionList();

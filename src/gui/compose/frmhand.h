@@ -42,7 +42,8 @@ private:
     QButtonGroup* Opt; // the type buttons Opt_0 … Opt_4, ids 0 … 4
     QTreeWidget* lvw;
 
-    QString ListType; // type of the list on show, once the user has clicked in it
+    QString ListType;     // type of the list on show, once the user has clicked in it
+    QString refusedName_; // the name last refused, while it stands in the name box
     bool closing_ = false;
 };
 
