@@ -24,13 +24,17 @@ constexpr int kPerCourse = 1000;
 const QString kCourse = QStringLiteral("课程7");
 const QString kName = QStringLiteral("基准试卷");
 
+// The bank every benchmark draws from; owned by main(), so that the connection closes
+// before Qt's connection registry and the temporary folder go.
+const clsCurrentDb* theBank = nullptr;
+
 const clsCurrentDb& bank() {
-    static QTemporaryDir dir;
-    static std::unique_ptr<clsCurrentDb> db;
-    if (db)
-        return *db;
+    return *theBank;
+}
+
+std::unique_ptr<clsCurrentDb> createBank(const QString& path) {
     QString error;
-    db = createDatabaseFile(dir.filePath(QStringLiteral("Data.mdb")), &error);
+    std::unique_ptr<clsCurrentDb> db = createDatabaseFile(path, &error);
     if (!db)
         qFatal("%s", qPrintable(error));
     db->inWriteTransaction([&] {
@@ -43,7 +47,7 @@ const clsCurrentDb& bank() {
                          {QStringLiteral("难易度"), difficulties().at(i % 3)},
                          {QStringLiteral("课程"), QStringLiteral("课程%1").arg(c)}});
     });
-    return *db;
+    return db;
 }
 
 RandomPaperRequest request(int perType, const QStringList& types) {
@@ -170,7 +174,9 @@ BENCHMARK(BM_WholeCourse_Literal)
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    bank();
+    const QTemporaryDir dir;
+    const std::unique_ptr<clsCurrentDb> db = createBank(dir.filePath(QStringLiteral("Data.mdb")));
+    theBank = db.get();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

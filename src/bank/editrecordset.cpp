@@ -240,10 +240,11 @@ void EditRecordset::setCurrent(int row) {
 }
 
 void EditRecordset::MoveTo(int row) {
-    if (row < 0 || row >= RecordCount() || row == current_)
+    if (row < 0 || row >= RecordCount())
         return;
     SaveCurrent();
-    setCurrent(row);
+    if (row != current_)
+        setCurrent(row);
 }
 
 void EditRecordset::AddNew() {

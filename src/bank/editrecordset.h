@@ -55,8 +55,8 @@ public:
     // The row a bookmark names; -1 when that row no longer exists.
     int rowOfBookmark(qint64 bookmark) const;
 
-    // Makes another row current; the pending change of the row left is written first
-    // (when that fails, nothing moves).
+    // Makes a row current; the pending change of the current row is written first, also
+    // when the move is to that same row (when the write fails, nothing moves).
     void MoveTo(int row);
     // Writes the pending change of the current row, if any.
     void SaveCurrent();

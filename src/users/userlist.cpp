@@ -16,6 +16,13 @@ void UserListModel::Load() {
     endResetModel();
 }
 
+int UserListModel::rowOf(const QString& name) const {
+    for (int r = 0; r < rows_.size(); ++r)
+        if (rows_.at(r).name == name)
+            return r;
+    return -1;
+}
+
 int UserListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
 }

@@ -23,6 +23,8 @@ public:
     void Load();
     QVariant userId(int row) const { return rows_.at(row).id; }
     QString userName(int row) const { return rows_.at(row).name; }
+    // The row of the user with that name, -1 when there is none.
+    int rowOf(const QString& name) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

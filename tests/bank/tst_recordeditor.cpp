@@ -273,21 +273,34 @@ private slots:
         QCOMPARE(e.typed(), e.stored(rows - 2));
     }
 
-    // A pending change is written when the row is left, without Update.
-    void typingThenLeavingSaves_data() { addWindows(); }
-    void typingThenLeavingSaves() {
+    // A typed change is written by every move, without Update: leaving the row, and First
+    // on the first row or Last on the last, where the row stays current.
+    void typingThenMovingSaves_data() { addWindows(); }
+    void typingThenMovingSaves() {
         QFETCH(QString, window);
         Session s(window, "1");
         Editor& e = s.e;
         e.type("改");
-        const QString changed = e.typed();
+        QString changed = e.typed();
         e.click("cmdNext");
         QCOMPARE(e.stored(0), changed);
         e.type("再改");
-        const QString again = e.typed();
+        changed = e.typed();
         auto* grid = e.child<QTableView>("GD");
         grid->setCurrentIndex(grid->model()->index(0, 0));
-        QCOMPARE(e.stored(1), again);
+        QCOMPARE(e.stored(1), changed);
+        e.type("三改");
+        changed = e.typed();
+        e.click("cmdFirst");
+        QCOMPARE(e.stored(0), changed);
+        e.click("cmdLast");
+        const int last = e.count() - 1;
+        e.type("四改");
+        changed = e.typed();
+        e.click("cmdLast");
+        QCOMPARE(e.stored(last), changed);
+        QVERIFY(!e.rs()->hasPendingChanges());
+        QCOMPARE(e.status(), QString("Record: %1").arg(last + 1));
         QVERIFY(s.messages().boxes.isEmpty());
     }
 

@@ -306,6 +306,46 @@ private slots:
         QCOMPARE(s.prompts().size(), 1);
     }
 
+    // The grid always has a current row: the first on opening, the added user after Add,
+    // the neighbour after a deletion; Delete works on it without a click into the grid.
+    void deleteActsOnTheCurrentRowWithoutAClick() {
+        Session s;
+        auto* grid = s.child<QTableView>("dgUser");
+        QCOMPARE(grid->currentIndex().row(), 0);
+        s.click("IsBDel");
+        QCOMPARE(s.prompts(), QStringList{"不能删除唯一一个超级管理员!"});
+        s.env.messages().clear();
+        for (const char* name : {"boss", "clerk", "guest"}) {
+            s.fill(name, "pw", "pw", "普通用户");
+            s.click("IsBAddUser");
+            QCOMPARE(grid->currentIndex().row(), s.row(name));
+        }
+        s.select("boss");
+        s.click("IsBDel"); // answered OK
+        QCOMPARE(s.prompts(), QStringList{"您确认要删除 用户:boss的相关信息?"});
+        QCOMPARE(s.row("boss"), -1);
+        QCOMPARE(grid->currentIndex().row(), s.row("clerk")); // the row that followed
+        s.select("guest");
+        s.click("IsBDel");
+        QCOMPARE(grid->currentIndex().row(), s.row("clerk")); // the last row: the one before
+        QCOMPARE(CurrentDb().CountRecords("tblUser"), 2);
+    }
+
+    // Only Cancel and the close box leave the window; Esc does nothing.
+    void escapeDoesNotClose() {
+        Session s;
+        s.line("UsrUserName")->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(s.line("UsrUserName"), Qt::Key_Escape);
+        QTest::keyClick(s.w.get(), Qt::Key_Escape);
+        QVERIFY(s.w->isVisible());
+        s.click("IsBCancel");
+        QVERIFY(!s.w->isVisible());
+        s.w->show();
+        QVERIFY(s.w->close());
+        QVERIFY(!s.w->isVisible());
+        QVERIFY(s.prompts().isEmpty());
+    }
+
     void belowLevelOneIsRefused() {
         Session s("2");
         s.fill("u2", "a", "a", "普通用户");

@@ -60,6 +60,8 @@ class TestLogin : public QObject {
 private slots:
     void rememberedNameAndFocus_data();
     void rememberedNameAndFocus();
+    void reactivationKeepsTheFocus_data();
+    void reactivationKeepsTheFocus();
     void attempt_data();
     void attempt();
     void plainPasswordMigratedAndStillWorks();
@@ -94,6 +96,37 @@ void TestLogin::rememberedNameAndFocus() {
     QVERIFY(run.login->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(!(run.login->windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!currentDbCreated()); // the connection waits for the first click
+}
+
+void TestLogin::reactivationKeepsTheFocus_data() {
+    QTest::addColumn<bool>("failEmptyName"); // else the user puts the focus into the name
+    QTest::newRow("name box chosen") << false;
+    QTest::newRow("failed login with empty name") << true;
+}
+
+// The focus is placed once, on the first show: coming back from another window (or from a
+// box) leaves it where it was.
+void TestLogin::reactivationKeepsTheFocus() {
+    QFETCH(bool, failEmptyName);
+    test::TestEnvironment env;
+    env.createDatabase();
+    Run run;
+    if (failEmptyName)
+        run.attempt(QString(), QStringLiteral("wrong"));
+    else
+        run.user->setFocus(Qt::MouseFocusReason);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    run.login->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(run.login));
+    if (failEmptyName) {
+        QVERIFY(run.password->hasFocus());
+        QCOMPARE(run.password->selectedText(), QStringLiteral("wrong"));
+    } else {
+        QVERIFY(run.user->hasFocus());
+    }
 }
 
 void TestLogin::attempt_data() {

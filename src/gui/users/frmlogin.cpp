@@ -64,17 +64,12 @@ frmLogin::frmLogin(QWidget* parent)
 
 void frmLogin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!loaded_) {
-        loaded_ = true;
-        Form_Load();
-    }
+    // Once, on the first show: coming back to the window leaves the focus where it was.
+    if (loaded_)
+        return;
+    loaded_ = true;
+    Form_Load();
     Form_Activate();
-}
-
-void frmLogin::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Form_Activate();
 }
 
 void frmLogin::Form_Load() {

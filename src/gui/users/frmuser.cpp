@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <algorithm>
 
 namespace juanzi {
 
@@ -83,7 +84,16 @@ frmUser::frmUser(QWidget* parent)
 }
 
 bool frmUser::Load() {
-    return showingDbErrors([this] { users_->Load(); });
+    return showingDbErrors([this] {
+        users_->Load();
+        showCurrentRow(0);
+    });
+}
+
+void frmUser::showCurrentRow(int row) {
+    const int last = users_->rowCount() - 1;
+    if (last >= 0)
+        dgUser_->setCurrentIndex(users_->index(std::clamp(row, 0, last), 0));
 }
 
 bool frmUser::rightsGranted() {
@@ -174,12 +184,14 @@ void frmUser::IsBAddUser_Click() {
     nameTest();
     if (!nameAccepted_)
         return;
+    const QString name = UsrUserName_->text();
     const std::optional<QString> failure = dbFailureOf([&] {
-        addUser(CurrentDb(), UsrUserName_->text(), txtPws1_[0]->text(), chosenLevel_);
+        addUser(CurrentDb(), name, txtPws1_[0]->text(), chosenLevel_);
         UsrUserName_->clear();
         txtPws1_[0]->clear();
         txtPws1_[1]->clear();
         users_->Load();
+        showCurrentRow(users_->rowOf(name));
     });
     if (!failure)
         return;
@@ -210,7 +222,14 @@ void frmUser::IsBDel_Click() {
         if (deleteUser(CurrentDb(), id) == DeleteUserResult::LastSuperAdmin)
             ShowMsg(lastAdmin, MsgInformation);
         users_->Load();
+        showCurrentRow(row); // the row that followed, or the new last row
     });
+}
+
+void frmUser::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void frmUser::IsBCancel_Click() {

@@ -25,6 +25,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override; // Esc does not leave the window
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -37,6 +38,8 @@ private:
     // not for focus moved by a box or by code, not for a click on Add or Cancel.
     bool testsOnLeaving(QEvent* event) const;
     bool rightsGranted();
+    // Makes the row current in the grid, or the nearest row there is.
+    void showCurrentRow(int row);
 
     UserListModel* users_ = nullptr;
     QLineEdit* UsrUserName_ = nullptr;
