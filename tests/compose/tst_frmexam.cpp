@@ -79,6 +79,8 @@ private slots:
     void reopen();
     void deletePaper_data();
     void deletePaper();
+    void keysMoveRowByRow_data();
+    void keysMoveRowByRow();
 };
 
 void TestFrmExam::opensEmpty() {
@@ -261,6 +263,44 @@ void TestFrmExam::deletePaper() {
     QCOMPARE(paperRows(CurrentDb(), "手工"), rowsLeft);
     QCOMPARE(changed.size(), closed ? 1 : 0);
     QCOMPARE(f.w->isVisible(), !closed);
+}
+
+// Tab and Enter move along each type's row (count, then score) before the next row. Enter
+// moves on from the text boxes only: on the course box it opens nothing and on a button it
+// clicks.
+void TestFrmExam::keysMoveRowByRow_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("order"); // objectNames, starting at the name box
+    QStringList boxes{"usrExamName"};
+    for (int i = 0; i < 5; ++i)
+        boxes << kCountBoxes[i] << kScoreBoxes[i];
+    boxes << "comSection";
+    QTest::newRow("Tab") << int(Qt::Key_Tab)
+                         << boxes + QStringList{"Command1", "cmdDel", "Command3", "usrExamName"};
+    QTest::newRow("Enter") << int(Qt::Key_Return) << boxes;
+}
+
+void TestFrmExam::keysMoveRowByRow() {
+    QFETCH(int, key);
+    QFETCH(QStringList, order);
+    ExamFixture f;
+    QApplication::setActiveWindow(f.w);
+    f.box("usrExamName")->setFocus(Qt::OtherFocusReason);
+    // The window's control holding the focus (a text box's inner editor stands for its box).
+    const auto focused = [&f]() -> QString {
+        QWidget* w = QApplication::focusWidget();
+        while (w && w->parentWidget() != f.w)
+            w = w->parentWidget();
+        return w ? w->objectName() : QString();
+    };
+    QStringList visited{focused()};
+    while (visited.size() < order.size()) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCoreApplication::processEvents(); // Enter moves on once the key is handled
+        visited << focused();
+    }
+    QCOMPARE(visited, order);
+    QVERIFY(f.env.messages().prompts().isEmpty());
 }
 
 QTEST_MAIN(TestFrmExam)

@@ -145,6 +145,7 @@ UsrText::UsrText(QWidget* parent)
     box_->setText(QStringLiteral("Text1"));
     box_->installEventFilter(this);
     setFocusProxy(box_);
+    setFocusPolicy(box_->focusPolicy()); // lets a window's tab order place the control
     setMinimumHeight(kMinimumHeight);
     setAttribute(Qt::WA_InputMethodEnabled);
     connect(box_, &QLineEdit::textChanged, this, &UsrText::textChanged);
