@@ -1,11 +1,13 @@
 // The answer document of a paper of 1,000 questions (200 per type, a few of them with
-// inserted question documents): time per document and the peak memory of the process.
+// inserted question documents): time per document and the peak memory of the process;
+// beside it, the time to zip that document's own word/document.xml alone.
 #include "bank/bankstore.h"
 #include "compose/paperstore.h"
 #include "core/currentdb.h"
 #include "core/databasefile.h"
 #include "core/questiontypes.h"
 #include "core/settings.h"
+#include "report/docxpackage.h"
 #include "report/wordreport.h"
 
 #include <QCoreApplication>
@@ -54,38 +56,84 @@ void fillBank(const clsCurrentDb& db) {
     });
 }
 
+// A program folder with the template, the demo question documents and a database
+// holding the 1,000-question paper; the folder goes away with the object.
+class ThousandQuestionFolder {
+public:
+    ThousandQuestionFolder() {
+        setAppFolder(dir_.path());
+        const QString program = QStringLiteral(JUANZI_BUILD_PROGRAM_DIR);
+        QFile::copy(program + "/试卷模板.docx", dir_.filePath("试卷模板.docx"));
+        QDir().mkpath(dir_.filePath("doc"));
+        for (const QString& name : QDir(program + "/doc").entryList(QDir::Files))
+            QFile::copy(program + "/doc/" + name, dir_.filePath("doc/" + name));
+        db_ = createDatabaseFile(dir_.filePath("Data.mdb"), &error_);
+        if (db_)
+            fillBank(*db_);
+    }
+    ~ThousandQuestionFolder() { setAppFolder(QString()); }
+
+    // Empty when the folder is ready, else why not.
+    const QString& error() const { return error_; }
+    bool writeAnswers() const {
+        return MakeWordReport(*db_, kPaper, ReportMode::Answers).outcome == ReportOutcome::Written;
+    }
+    QString output() const { return dir_.filePath("temp.docx"); }
+
+private:
+    QTemporaryDir dir_;
+    QString error_;
+    std::unique_ptr<clsCurrentDb> db_;
+};
+
 void BM_AnswerDocument1000(benchmark::State& state) {
-    QTemporaryDir dir;
-    setAppFolder(dir.path());
-    const QString program = QStringLiteral(JUANZI_BUILD_PROGRAM_DIR);
-    QFile::copy(program + "/试卷模板.docx", dir.filePath("试卷模板.docx"));
-    QDir().mkpath(dir.filePath("doc"));
-    for (const QString& name : QDir(program + "/doc").entryList(QDir::Files))
-        QFile::copy(program + "/doc/" + name, dir.filePath("doc/" + name));
-    QString error;
-    auto db = createDatabaseFile(dir.filePath("Data.mdb"), &error);
-    if (!db) {
-        state.SkipWithError(error.toStdString().c_str());
+    ThousandQuestionFolder folder;
+    if (!folder.error().isEmpty()) {
+        state.SkipWithError(folder.error().toStdString().c_str());
         return;
     }
-    fillBank(*db);
-
     for (auto _ : state) {
-        if (MakeWordReport(*db, kPaper, ReportMode::Answers).outcome != ReportOutcome::Written) {
+        if (!folder.writeAnswers()) {
             state.SkipWithError("the document was not written");
             break;
         }
     }
-    state.counters["docx_KiB"] = double(QFile(dir.filePath("temp.docx")).size()) / 1024;
+    state.counters["docx_KiB"] = double(QFile(folder.output()).size()) / 1024;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024;
-    setAppFolder(QString());
+}
+
+// The word/document.xml of that answer document zipped alone, at the documents' level: the
+// least time any writer of the document needs.
+void BM_ZipDocumentXml1000(benchmark::State& state) {
+    static const std::string documentXml = [] {
+        ThousandQuestionFolder folder;
+        if (!folder.error().isEmpty() || !folder.writeAnswers())
+            return std::string();
+        return DocxPackage::fromFile(folder.output()).part("word/document.xml");
+    }();
+    if (documentXml.empty()) {
+        state.SkipWithError("the answer document was not written");
+        return;
+    }
+    DocxPackage alone;
+    alone.setPart("word/document.xml", documentXml);
+    qsizetype zipped = 0;
+    for (auto _ : state)
+        zipped = alone.toBytes().size();
+    state.counters["xml_KiB"] = double(documentXml.size()) / 1024;
+    state.counters["zip_KiB"] = double(zipped) / 1024;
 }
 
 } // namespace
 
 BENCHMARK(BM_AnswerDocument1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ZipDocumentXml1000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(15)

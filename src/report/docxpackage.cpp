@@ -27,6 +27,10 @@ bool worthCompressing(const std::string& name) {
     return true;
 }
 
+// libzip's default is the maximum, 9; level 6 deflates document text about three times as
+// fast for files under a tenth larger.
+constexpr zip_uint32_t kDeflateLevel = 6;
+
 quint64 gDocumentReadLimit = 256ull << 20;
 
 // False for entry names that could lead out of a folder when unpacked, and for folders.
@@ -246,8 +250,10 @@ QByteArray DocxPackage::toBytes() const {
                 zip_source_free(data);
             fail(QString::fromStdString(p->first));
         }
-        zip_set_file_compression(archive, zip_uint64_t(idx),
-                                 worthCompressing(p->first) ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        if (worthCompressing(p->first))
+            zip_set_file_compression(archive, zip_uint64_t(idx), ZIP_CM_DEFLATE, kDeflateLevel);
+        else
+            zip_set_file_compression(archive, zip_uint64_t(idx), ZIP_CM_STORE, 0);
     }
     if (zip_close(archive) != 0)
         fail(QStringLiteral("zip"));

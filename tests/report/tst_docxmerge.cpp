@@ -62,6 +62,33 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+struct ZipEntry {
+    quint16 flags = 0;
+    quint16 method = 0;
+};
+
+quint32 littleEndian(const QByteArray& bytes, qsizetype at, int size) {
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | quint8(bytes.at(at + i));
+    return value;
+}
+
+// The general-purpose flags and method of each entry, read from the central directory
+// (an archive without comment: its end record is its last 22 bytes).
+QMap<QString, ZipEntry> centralDirectory(const QByteArray& zip) {
+    QMap<QString, ZipEntry> entries;
+    const qsizetype end = zip.size() - 22;
+    qsizetype at = littleEndian(zip, end + 16, 4);
+    for (quint32 n = littleEndian(zip, end + 10, 2); n > 0; --n) {
+        const qsizetype nameSize = littleEndian(zip, at + 28, 2);
+        entries[QString::fromUtf8(zip.mid(at + 46, nameSize))] = {
+            quint16(littleEndian(zip, at + 8, 2)), quint16(littleEndian(zip, at + 10, 2))};
+        at += 46 + nameSize + littleEndian(zip, at + 30, 2) + littleEndian(zip, at + 32, 2);
+    }
+    return entries;
+}
+
 } // namespace
 
 class TestDocxMerge : public QObject {
@@ -164,6 +191,20 @@ private slots:
         walk(body);
         QCOMPARE(int(seen.size()), 3);
         QVERIFY(out.part("[Content_Types].xml").find("Extension=\"png\"") != std::string::npos);
+    }
+
+    // Text parts are deflated at the normal level (flag bits 1-2 clear: level 6, not the
+    // slower maximum); pictures are stored as they are.
+    void partsCompressed() {
+        DocxPackage package;
+        package.setPart("word/document.xml", std::string(4096, 'x'));
+        package.setPart("word/media/image1.png", std::string(64, 'p'));
+        const QMap<QString, ZipEntry> entries = centralDirectory(package.toBytes());
+        QCOMPARE(entries.size(), 2);
+        const ZipEntry text = entries.value("word/document.xml");
+        QCOMPARE(text.method, quint16(8));
+        QCOMPARE(text.flags & 6, 0);
+        QCOMPARE(entries.value("word/media/image1.png").method, quint16(0));
     }
 
     // What only makes sense in its own file stays behind: list numbering, notes, comments,
