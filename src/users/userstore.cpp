@@ -104,14 +104,22 @@ QVector<UserEntry> readUsers(const clsCurrentDb& db) {
     return users;
 }
 
+namespace {
+const QString kLevelNames[] = {QStringLiteral("超级管理员"), QStringLiteral("管理员"),
+                               QStringLiteral("普通用户")};
+}
+
 int levelFromName(const QString& name) {
-    if (name == QStringLiteral("超级管理员"))
-        return 1;
-    if (name == QStringLiteral("管理员"))
-        return 2;
-    if (name == QStringLiteral("普通用户"))
-        return 3;
+    for (int level = 1; level <= 3; ++level)
+        if (name == kLevelNames[level - 1])
+            return level;
     return 0;
+}
+
+QString levelName(const QVariant& level) {
+    bool ok = false;
+    const int number = level.toInt(&ok);
+    return ok && number >= 1 && number <= 3 ? kLevelNames[number - 1] : level.toString();
 }
 
 } // namespace juanzi

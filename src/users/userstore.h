@@ -56,5 +56,7 @@ QVector<UserEntry> readUsers(const clsCurrentDb& db);
 
 // Level names and numbers: 1 "超级管理员", 2 "管理员", 3 "普通用户"; 0 for any other text.
 int levelFromName(const QString& name);
+// The name of a level (1, 2 or 3); any other value is shown as it is.
+QString levelName(const QVariant& level);
 
 } // namespace juanzi
