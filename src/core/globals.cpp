@@ -4,6 +4,7 @@ namespace juanzi {
 
 bool LoginOk = false;
 QString CurrentUserLevel;
+QString CurrentUserName;
 QString SelectedPaperName;
 
 bool canEditData() {

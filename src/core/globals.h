@@ -6,6 +6,7 @@ namespace juanzi {
 // Run-wide state set by the login and the main window.
 extern bool LoginOk;
 extern QString CurrentUserLevel;  // "1", "2" or "3"; empty before the login
+extern QString CurrentUserName;   // the name the user logged in with; empty before
 extern QString SelectedPaperName; // non-empty only while a double-click opens a paper
 
 // Level 1 or 2 may change data; level 3 may only view and write documents.

@@ -116,6 +116,7 @@ frmLogin::Check frmLogin::checkUser() {
         return Check::Failed;
     LoginOk = true;
     CurrentUserLevel = QString::number(login.level);
+    CurrentUserName = TxtUser_->text();
     return Check::Success;
 }
 
