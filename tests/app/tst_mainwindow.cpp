@@ -85,6 +85,7 @@ void TestMainWindow::menusInOrder() {
                              (a->isSeparator() ? QStringLiteral("-") : a->text());
     }
     const QStringList expected{"menuUser:用户管理",
+                               "mnuChangePassword:修改密码",
                                "mnuProblem:试题录入",
                                "  mnuStep:课程录入",
                                "  menLoadXZ:选择题录入",

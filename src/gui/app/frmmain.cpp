@@ -9,6 +9,7 @@
 #include "gui/common/messageservice.h"
 #include "gui/common/programend.h"
 #include "gui/common/windowhelpers.h"
+#include "gui/users/frmchangepassword.h"
 #include "ui_frmmain.h"
 
 #include <QAction>
@@ -46,6 +47,8 @@ struct MenuEntry {
 
 const MenuEntry kMenuBar[] = {
     {MenuEntry::Command, nullptr, "menuUser", "用户管理", kNoPicture, &frmMain::menuUser_Click},
+    {MenuEntry::Command, nullptr, "mnuChangePassword", "修改密码", kNoPicture,
+     &frmMain::mnuChangePassword_Click},
     {MenuEntry::Submenu, nullptr, "mnuProblem", "试题录入"},
     {MenuEntry::Window, "mnuProblem", "mnuStep", "课程录入", QStyle::SP_DirIcon},
     {MenuEntry::Window, "mnuProblem", "menLoadXZ", "选择题录入", QStyle::SP_FileDialogDetailedView},
@@ -241,6 +244,10 @@ void frmMain::menuUser_Click() {
     }
     if (userWindowOpener_)
         userWindowOpener_(this);
+}
+
+void frmMain::mnuChangePassword_Click() {
+    showChangePasswordWindow(this);
 }
 
 void frmMain::mnuEnd_Click() {

@@ -50,6 +50,7 @@ public slots:
     void mnuMake_Click();
     void mnuAnswer_Click(); // the item 生成答案
     void menuUser_Click();
+    void mnuChangePassword_Click(); // every user changes their own password
     void mnuEnd_Click();
     void lvw_DblClick();
 

@@ -47,11 +47,14 @@ int DialogMessageService::messageBox(const QString& prompt, int style, const QSt
     }
 }
 
-std::optional<QString> DialogMessageService::inputBox(const QString& prompt, const QString& caption,
-                                                      const QString& offered) {
+namespace {
+
+std::optional<QString> askText(const QString& prompt, const QString& caption,
+                               const QString& offered, QLineEdit::EchoMode echo) {
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
+    dialog.setTextEchoMode(echo);
     dialog.setTextValue(offered);
     dialog.setOkButtonText(QStringLiteral("确定"));
     dialog.setCancelButtonText(QStringLiteral("取消"));
@@ -60,6 +63,18 @@ std::optional<QString> DialogMessageService::inputBox(const QString& prompt, con
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
+}
+
+} // namespace
+
+std::optional<QString> DialogMessageService::inputBox(const QString& prompt, const QString& caption,
+                                                      const QString& offered) {
+    return askText(prompt, caption, offered, QLineEdit::Normal);
+}
+
+std::optional<QString> DialogMessageService::passwordBox(const QString& prompt,
+                                                         const QString& caption) {
+    return askText(prompt, caption, QString(), QLineEdit::Password);
 }
 
 } // namespace juanzi

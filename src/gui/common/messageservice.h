@@ -24,6 +24,8 @@ public:
     // Shows a modal input box offering `offered`; nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& caption,
                                             const QString& offered) = 0;
+    // Shows a modal input box, empty, that hides what is typed; nullopt when cancelled.
+    virtual std::optional<QString> passwordBox(const QString& prompt, const QString& caption) = 0;
 };
 
 // The installed service; the dialog boxes until another one is installed.
