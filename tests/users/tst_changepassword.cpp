@@ -5,7 +5,7 @@
 #include "core/globals.h"
 #include "gui/app/frmmain.h"
 #include "gui/users/frmchangepassword.h"
-#include "gui/users/frmlogin.h"
+#include "logsin.h"
 #include "support/testenv.h"
 #include "users/password.h"
 #include "users/userstore.h"
@@ -19,21 +19,6 @@
 #include <QtTest>
 
 using namespace juanzi;
-
-namespace {
-
-// Whether the login window admits the user with that password.
-bool logsIn(const QString& user, const QString& password) {
-    LoginOk = false;
-    frmLogin login;
-    login.show();
-    login.findChild<QLineEdit*>("TxtUser")->setText(user);
-    login.findChild<QLineEdit*>("txtPws")->setText(password);
-    login.findChild<QPushButton*>("IsBOK")->click();
-    return LoginOk;
-}
-
-} // namespace
 
 class TestChangePassword : public QObject {
     Q_OBJECT
@@ -102,8 +87,8 @@ private slots:
         QCOMPARE(dialog.isVisible(), !changed);
         if (!changed)
             QCOMPARE(dialog.focusWidget()->objectName(), focus);
-        QCOMPARE(logsIn("admin", newPassword), changed);
-        QCOMPARE(logsIn("admin", "secret"), !changed);
+        QCOMPARE(test::logsIn("admin", newPassword), changed);
+        QCOMPARE(test::logsIn("admin", "secret"), !changed);
         QVERIFY(isHashedPassword(
             CurrentDb().LookupField("Password", "tblUser", "\"UserName\" = 'admin'")));
     }

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "gui/users/frmlogin.h"
 #include "gui/users/frmuser.h"
+#include "logsin.h"
 #include "support/testenv.h"
 #include "users/password.h"
 #include "users/userlist.h"
@@ -62,16 +63,6 @@ struct Session {
     }
     QString stored(const QString& column, const QString& user) const {
         return CurrentDb().LookupField(column, "tblUser", "\"UserName\" = ?", {user});
-    }
-    // Whether the login window admits the user with that password.
-    bool logsIn(const QString& user, const QString& password) const {
-        LoginOk = false;
-        frmLogin login;
-        login.show();
-        login.findChild<QLineEdit*>("TxtUser")->setText(user);
-        login.findChild<QLineEdit*>("txtPws")->setText(password);
-        login.findChild<QPushButton*>("IsBOK")->click();
-        return LoginOk;
     }
     void select(const QString& user) const {
         auto* grid = child<QTableView>("dgUser");
@@ -258,8 +249,8 @@ private slots:
         QCOMPARE(s.env.messages().passwordBoxes.first().caption, msgCaption());
         QCOMPARE(s.prompts(), message.isEmpty() ? QStringList() : QStringList{message});
         const bool changed = answered && message.isEmpty();
-        QCOMPARE(s.logsIn("admin", "新密码9"), changed);
-        QCOMPARE(s.logsIn("admin", "secret"), !changed);
+        QCOMPARE(test::logsIn("admin", "新密码9"), changed);
+        QCOMPARE(test::logsIn("admin", "secret"), !changed);
         QVERIFY(isHashedPassword(s.stored("Password", "admin")));
         QCOMPARE(cell.data().toString(), UserListModel::kMask);
     }
@@ -402,7 +393,7 @@ private slots:
         QCOMPARE(editor->maxLength(), kMaxPasswordLength);
         const QString longest(kMaxPasswordLength, QLatin1Char('p'));
         QVERIFY(grid->model()->setData(cell, longest));
-        QVERIFY(s.logsIn("admin", longest));
+        QVERIFY(test::logsIn("admin", longest));
         frmLogin login;
         QCOMPARE(login.findChild<QLineEdit*>("txtPws")->maxLength(), kMaxPasswordLength);
     }
