@@ -55,7 +55,7 @@ struct Authentication {
     };
     Outcome outcome = Failed;
     QString message;
-    int level = 0;   // 1 to 3 when accepted
+    int level = 0;     // 1 to 3 when accepted
     QVariant userId{}; // the user's ID when accepted
 };
 // Checks a name (letter case ignored) and password against tblUser. A password still

@@ -208,6 +208,8 @@ private slots:
         QCOMPARE(deleteUser(CurrentDb(), boss), UserChangeResult::LastSuperAdmin);
         QCOMPARE(deleteUser(CurrentDb(), admin), UserChangeResult::NotFound);
         QVERIFY_THROWS_EXCEPTION(DbError, setUserPassword(CurrentDb(), admin, "y"));
+        QCOMPARE(setUserLevel(CurrentDb(), admin, 2), UserChangeResult::NotFound);
+        QCOMPARE(setUserLevel(CurrentDb(), boss, 3), UserChangeResult::LastSuperAdmin);
     }
 
     // A password typed into the grid is asked for again, masked; only two equal entries
