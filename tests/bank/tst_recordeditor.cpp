@@ -560,23 +560,24 @@ private slots:
         QVERIFY(grid->selectionModel()->selectedRows().isEmpty()); // row 1 is hidden
         QVERIFY(s.messages().boxes.isEmpty());
 
-        grid->setCurrentIndex(grid->model()->index(1, 0));
-        QCOMPARE(e.status(), QString("Record: %1").arg(rows - 1));
-        QCOMPARE(e.typed(), QString("乙"));
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QCOMPARE(e.status(), QString("Record: %1").arg(rows - 2));
+        QCOMPARE(e.typed(), QString("Find me 甲"));
         // Typing so that the row no longer matches keeps it listed and current.
         static_cast<QPlainTextEdit*>(e.textInput())->setPlainText("丁");
         QCOMPARE(grid->model()->rowCount(), 3);
-        QCOMPARE(e.status(), QString("Record: %1").arg(rows - 1));
-        QCOMPARE(grid->currentIndex().row(), 1);
+        QCOMPARE(e.status(), QString("Record: %1").arg(rows - 2));
+        QCOMPARE(grid->currentIndex().row(), 0);
         e.click("cmdNext");
-        QCOMPARE(e.stored(rows - 2), QString("丁"));
-        QCOMPARE(e.status(), QString("Record: %1").arg(rows));
-        QCOMPARE(grid->currentIndex().row(), 2);
+        QCOMPARE(e.stored(rows - 3), QString("丁"));
+        QCOMPARE(e.status(), QString("Record: %1").arg(rows - 1));
+        QCOMPARE(e.typed(), QString("乙"));
+        QCOMPARE(grid->currentIndex().row(), 1);
         e.click("cmdFirst");
         QCOMPARE(e.status(), QString("Record: 1"));
         QVERIFY(grid->selectionModel()->selectedRows().isEmpty());
 
-        find->setText("甲");
+        find->setText("丙");
         QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(e.status(), QString("Record: 1"));
         find->clear();
