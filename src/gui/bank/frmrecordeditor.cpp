@@ -148,8 +148,14 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
     GD_->horizontalHeader()->setDefaultSectionSize(90);
     GD_->horizontalHeader()->setStretchLastSection(true);
     GD_->setColumnWidth(rs_->fieldIndex(QStringLiteral("ID")), 40);
-    GD_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    GD_->setMinimumHeight(fontMetrics().height() * 4);
+    const int question = rs_->fieldIndex(QStringLiteral("题目"));
+    if (question >= 0)
+        GD_->setColumnWidth(question, 200); // the column a teacher reads
+    const int rowHeight = fontMetrics().height() + 6;
+    GD_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    // Even at the smallest size the grid shows three rows.
+    GD_->setMinimumHeight(GD_->horizontalHeader()->sizeHint().height() + rowHeight * 3 +
+                          style()->pixelMetric(QStyle::PM_ScrollBarExtent) + GD_->frameWidth() * 2);
     layout->addWidget(GD_); // the grid and the multi-line boxes share the room gained
     buildBars();
     connect(txtFind_, &QLineEdit::textChanged, this, &frmRecordEditor::filterGrid);
@@ -173,7 +179,7 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
     const QSize smallest = description.size.expandedTo(minimumSizeHint());
     setMinimumSize(smallest);
     // Opened with room for about ten rows in the grid, where the screen has it.
-    QSize opening = smallest + QSize(0, GD_->verticalHeader()->defaultSectionSize() * 8);
+    QSize opening = smallest + QSize(0, rowHeight * 7);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         opening = opening.boundedTo(screen->availableSize() * 9 / 10).expandedTo(smallest);
     resize(opening);
