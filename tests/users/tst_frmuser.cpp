@@ -179,7 +179,7 @@ private slots:
         s.env.messages().queueAnswer(AnswerCancel);
         s.click("IsBDel");
         QCOMPARE(s.prompts(), QStringList{"您确认要删除 用户:admin的相关信息?"});
-        QCOMPARE(s.env.messages().boxes.first().style, int(MsgOkCancelAsk));
+        QCOMPARE(s.env.messages().boxes.first().style, int(MsgOkCancelAsk | MsgDefaultSecond));
         QCOMPARE(CurrentDb().CountRecords("tblUser"), 3);
 
         s.click("IsBDel"); // answered OK

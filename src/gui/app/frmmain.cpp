@@ -205,7 +205,7 @@ void frmMain::mnuDel_Click() {
     if (name.isEmpty())
         return;
     if (ShowMsg(QStringLiteral("您确认要删除试卷名为 %1对应的试卷文档吗?").arg(name),
-                MsgYesNoAsk) == AnswerNo)
+                MsgYesNoAsk | MsgDefaultSecond) != AnswerYes)
         return;
     showingDbErrors([&] { deletePaper(CurrentDb(), name); });
     ListViewLoadData();

@@ -11,7 +11,8 @@ int DialogMessageService::messageBox(const QString& prompt, int style, const QSt
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
     box.setText(prompt);
-    switch (style) {
+    const int buttons = style & ~MsgDefaultSecond;
+    switch (buttons) {
     case MsgYesNoAsk:
         box.setIcon(QMessageBox::Question);
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -34,6 +35,11 @@ int DialogMessageService::messageBox(const QString& prompt, int style, const QSt
     }
     if (box.button(QMessageBox::Ok))
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    if (style & MsgDefaultSecond) {
+        if (QAbstractButton* second =
+                box.button(buttons == MsgYesNoAsk ? QMessageBox::No : QMessageBox::Cancel))
+            box.setDefaultButton(static_cast<QPushButton*>(second));
+    }
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     switch (box.exec()) {
     case QMessageBox::Yes:
@@ -43,7 +49,7 @@ int DialogMessageService::messageBox(const QString& prompt, int style, const QSt
     case QMessageBox::Cancel:
         return AnswerCancel;
     default:
-        return style == MsgYesNoAsk ? AnswerNo : AnswerOk;
+        return buttons == MsgYesNoAsk ? AnswerNo : AnswerOk;
     }
 }
 

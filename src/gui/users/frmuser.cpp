@@ -272,7 +272,7 @@ void frmUser::IsBDel_Click() {
             return;
         }
         if (ShowMsg(QStringLiteral("您确认要删除 用户:") + name + QStringLiteral("的相关信息?"),
-                    MsgOkCancelAsk) == AnswerCancel)
+                    MsgOkCancelAsk | MsgDefaultSecond) != AnswerOk)
             return;
         // Tested again with the deletion: another window may have deleted an administrator.
         if (deleteUser(CurrentDb(), id) == UserChangeResult::LastSuperAdmin)
