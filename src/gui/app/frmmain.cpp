@@ -66,7 +66,7 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Command, "mnuStart", "mnuMake", "生成试卷", QStyle::SP_DialogSaveButton,
      &frmMain::mnuMake_Click},
     {MenuEntry::Command, "mnuStart", "生成答案", "生成答案", kNoPicture, &frmMain::mnuAnswer_Click},
-    {MenuEntry::Command, "mnuStart", "mnuContent", "试卷内容", QStyle::SP_FileDialogInfoView,
+    {MenuEntry::Command, "mnuStart", "mnuContent", "试卷内容", kNoPicture,
      &frmMain::mnuContent_Click},
     {MenuEntry::Option, "mnuStart", "mnuDblClickContent", "双击时查看试卷内容", kNoPicture,
      &frmMain::mnuDblClickContent_Click},
