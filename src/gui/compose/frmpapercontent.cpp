@@ -51,6 +51,7 @@ frmPaperContent::frmPaperContent(const QString& paperName, QWidget* parent)
     lblSummary_ = new QLabel(this);
     lblSummary_->setObjectName(QStringLiteral("lblSummary"));
     lblSummary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblSummary_->setWordWrap(true); // a long paper name does not widen the window
 
     GD_ = new QTableWidget(0, ColumnCount, this);
     GD_->setObjectName(QStringLiteral("GD"));
@@ -62,6 +63,7 @@ frmPaperContent::frmPaperContent(const QString& paperName, QWidget* parent)
     GD_->setSelectionMode(QAbstractItemView::SingleSelection);
     GD_->setWordWrap(false);
     GD_->verticalHeader()->hide();
+    GD_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     QHeaderView* header = GD_->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(ColText, QHeaderView::Stretch);
