@@ -98,6 +98,8 @@ void TestMainWindow::menusInOrder() {
                                "  mnuHandMake:手动新建试卷",
                                "  mnuMake:生成试卷",
                                "  生成答案:生成答案",
+                               "  mnuContent:试卷内容",
+                               "  mnuDblClickContent:双击时查看试卷内容",
                                "  mnuBar:-",
                                "  mnuDel:删除选中试卷",
                                "mnuAbout:关于",

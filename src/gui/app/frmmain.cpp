@@ -3,6 +3,7 @@
 #include "compose/paperstore.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
+#include "core/settings.h"
 #include "frmabout.h"
 #include "gui/common/childform.h"
 #include "gui/common/dbfailures.h"
@@ -26,6 +27,9 @@ namespace juanzi {
 namespace {
 
 constexpr int kKeyRole = Qt::UserRole; // the item's key: "a" followed by the paper name
+// Settings key remembering whether a double-click shows the paper's content ("1") or opens
+// the random paper window.
+const QString kDblClickContentKey = QStringLiteral("DblClickContent");
 constexpr QStyle::StandardPixmap kNoPicture = QStyle::SP_CustomBase;
 
 // One entry of the menu bar, in the order shown. An entry whose menu names a submenu stands
@@ -34,6 +38,7 @@ struct MenuEntry {
     enum Kind {
         Command, // runs a command of this window
         Window,  // shows the window wired to the item with setWindowOpener
+        Option,  // a checkable command
         Submenu,
         Separator,
     };
@@ -64,6 +69,10 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Command, "mnuStart", "mnuMake", "生成试卷", QStyle::SP_DialogSaveButton,
      &frmMain::mnuMake_Click},
     {MenuEntry::Command, "mnuStart", "生成答案", "生成答案", kNoPicture, &frmMain::mnuAnswer_Click},
+    {MenuEntry::Command, "mnuStart", "mnuContent", "试卷内容", kNoPicture,
+     &frmMain::mnuContent_Click},
+    {MenuEntry::Option, "mnuStart", "mnuDblClickContent", "双击时查看试卷内容", kNoPicture,
+     &frmMain::mnuDblClickContent_Click},
     {MenuEntry::Separator, "mnuStart", "mnuBar", "-"},
     {MenuEntry::Command, "mnuStart", "mnuDel", "删除选中试卷", QStyle::SP_TrashIcon,
      &frmMain::mnuDel_Click},
@@ -115,12 +124,15 @@ void frmMain::buildMenus() {
         if (entry.picture != kNoPicture)
             action->setIcon(style()->standardIcon(entry.picture));
         holder->addAction(action);
-        if (entry.kind == MenuEntry::Command)
+        action->setCheckable(entry.kind == MenuEntry::Option);
+        if (entry.kind == MenuEntry::Command || entry.kind == MenuEntry::Option)
             connect(action, &QAction::triggered, this, entry.command);
         else
             connect(action, &QAction::triggered, this, [this, name] { showChildWindow(name); });
     }
     mnuStart_ = submenus.value(QStringLiteral("mnuStart"));
+    mnuDblClickContent_ = findChild<QAction*>(QStringLiteral("mnuDblClickContent"));
+    mnuDblClickContent_->setChecked(ReadIniValue(kDblClickContentKey) == QLatin1String("1"));
     setWindowOpener(QStringLiteral("mnuAbout"), [this] { return new frmAbout(this); });
 }
 
@@ -132,8 +144,9 @@ QWidget* frmMain::openWindow(const QString& menuObjectName) const {
     return windows_.value(menuObjectName);
 }
 
-void frmMain::showChildWindow(const QString& menuObjectName) {
-    QWidget* window = windows_.value(menuObjectName);
+void frmMain::showChildWindow(const QString& menuObjectName, const QString& key) {
+    const QString windowKey = key.isEmpty() ? menuObjectName : key;
+    QWidget* window = windows_.value(windowKey);
     if (!window) {
         const WindowFactory factory = factories_.value(menuObjectName);
         if (!factory)
@@ -143,7 +156,7 @@ void frmMain::showChildWindow(const QString& menuObjectName) {
         if (!window)
             return;
         window->setAttribute(Qt::WA_DeleteOnClose);
-        windows_.insert(menuObjectName, window);
+        windows_.insert(windowKey, window);
     }
     if (window->isMinimized())
         window->showNormal();
@@ -254,7 +267,28 @@ void frmMain::mnuEnd_Click() {
     endProgram();
 }
 
+void frmMain::mnuContent_Click() {
+    const QString name = selectedPaper();
+    if (name.isEmpty())
+        return;
+    // One window per paper: choosing a paper whose window is open brings that window up.
+    SelectedPaperName = name;
+    showChildWindow(QStringLiteral("mnuContent"), QStringLiteral("mnuContent:") + name);
+    SelectedPaperName.clear();
+}
+
+void frmMain::mnuDblClickContent_Click() {
+    const QString failure =
+        WriteIniValue(kDblClickContentKey, mnuDblClickContent_->isChecked() ? "1" : "0");
+    if (!failure.isEmpty())
+        showErrorBox(failure); // the choice still holds for this run
+}
+
 void frmMain::lvw_DblClick() {
+    if (mnuDblClickContent_->isChecked()) {
+        mnuContent_Click();
+        return;
+    }
     const QString name = selectedPaper();
     if (name.isEmpty())
         return;
