@@ -198,8 +198,7 @@ void frmPaperContent::removeQuestion() {
     const QString question = QStringLiteral("确定要从试卷中删除第 %1 题吗?\n%2")
                                  .arg(row + 1)
                                  .arg(oneLine(content_.rows.at(row).text));
-    // 256: No is the default button, so that a hasty Enter keeps the question.
-    if (ShowMsg(question, MsgYesNoAsk | 256) != AnswerYes)
+    if (ShowMsg(question, MsgYesNoAsk | MsgDefaultSecond) != AnswerYes)
         return;
     applyChange(&removePaperRow, row);
 }
