@@ -186,7 +186,8 @@ private:
         put(kLineEnd + kLineEnd + kLineEnd);
     }
 
-    // Counts the paper's rows per type; the score shown is that of the last row of a type.
+    // Counts the paper's rows per type and adds up their scores; `uniform_` tells whether
+    // all rows of a type carry one score.
     void countRows() {
         const Recordset rs = db_.OpenRecordset(
             QStringLiteral("SELECT \"题目类型\", \"题目编号\", \"题目分值\" FROM \"试卷\" "
@@ -200,7 +201,12 @@ private:
             const QString& name = kSections[size_t(s)].type;
             counts_[size_t(s)] =
                 checked16(qint64(counts_[size_t(s)]) + 1, QStringLiteral("%1的题目数").arg(name));
-            scores_[size_t(s)] = scoreOf(rs.value(r, 2), name);
+            const int score = scoreOf(rs.value(r, 2), name);
+            if (counts_[size_t(s)] > 1 && score != scores_[size_t(s)])
+                uniform_[size_t(s)] = false;
+            scores_[size_t(s)] = score;
+            sums_[size_t(s)] =
+                checked16(qint64(sums_[size_t(s)]) + score, QStringLiteral("%1的小计").arg(name));
             rows_.push_back({s, rs.value(r, 1)});
         }
         qint64 total = 0;
@@ -213,14 +219,16 @@ private:
         const Section& section = kSections[size_t(s)];
         const int count = counts_[size_t(s)];
         const int score = scores_[size_t(s)];
-        const int subtotal = checked16(
-            qint64(count) * score,
-            QStringLiteral("%1的小计 (%2 × %3) ").arg(section.type).arg(count).arg(score));
         if (s > 0)
             put(kLineEnd);
-        put(QString::fromUtf8(section.begin) + QString::number(count) + QStringLiteral("小题每题") +
-            QString::number(score) + QStringLiteral("分, 小计") + QString::number(subtotal) +
-            QString::fromUtf8(section.end) + kLineEnd);
+        // "每题" only when every question of the section is worth the same; a section whose
+        // scores differ (one changed in the paper editor) gives its real subtotal instead.
+        const QString perQuestion =
+            uniform_[size_t(s)]
+                ? QStringLiteral("小题每题") + QString::number(score) + QStringLiteral("分, 小计")
+                : QStringLiteral("小题, 小计");
+        put(QString::fromUtf8(section.begin) + QString::number(count) + perQuestion +
+            QString::number(sums_[size_t(s)]) + QString::fromUtf8(section.end) + kLineEnd);
         if (count == 0)
             return;
         const SectionRecords records(db_, paper_, section.type);
@@ -283,6 +291,8 @@ private:
     DocxDocument* document_ = nullptr;
     std::array<int, 5> counts_{};
     std::array<int, 5> scores_{};
+    std::array<int, 5> sums_{};
+    std::array<bool, 5> uniform_{true, true, true, true, true};
     std::vector<PaperRow> rows_;
     int total_ = 0;
     int progress_ = 0;

@@ -90,10 +90,12 @@ private slots:
             << kCalculation << calc << QVariantList{0} << QVariantList{20} << true
             << QStringList{"五.计算题(共1小题每题20分, 小计20分)", "1. C"} + frame("") + blanks(6);
 
-        QTest::newRow("scores 2, 2, 5: the last one shows")
+        QTest::newRow("scores 2, 2, 5: the real subtotal, no score per question")
             << kFillIn << fill << QVariantList{0, 0, 0} << QVariantList{2, 2, 5} << false
-            << QStringList{
-                   "二、填空题( 共3小题每题5分, 小计15分 )", "1. F", "", "2. F", "", "3. F", ""};
+            << QStringList{"二、填空题( 共3小题, 小计9分 )", "1. F", "", "2. F", "", "3. F", ""};
+        QTest::newRow("scores 2.4 and 1.6 both count 2")
+            << kFillIn << fill << QVariantList{0, 0} << QVariantList{2.4, 1.6} << false
+            << QStringList{"二、填空题( 共2小题每题2分, 小计4分 )", "1. F", "", "2. F", ""};
         QTest::newRow("score 2.5 is 2")
             << kFillIn << fill << QVariantList{0} << QVariantList{2.5} << false
             << QStringList{"二、填空题( 共1小题每题2分, 小计2分 )", "1. F", ""};
