@@ -4,6 +4,8 @@
 #include "core/engine.h"
 #include "core/questiontypes.h"
 
+#include <QRegularExpression>
+
 namespace juanzi {
 
 namespace {
@@ -80,34 +82,61 @@ PaperSettings readPaperSettings(const clsCurrentDb& db, const QString& name) {
     return settings;
 }
 
-QVariantList paperNames(const clsCurrentDb& db) {
-    const Recordset rs =
-        db.OpenRecordset(QStringLiteral("SELECT \"试卷名称\" FROM \"试卷\" GROUP BY \"试卷名称\""));
-    QVariantList names;
-    for (int row = 0; row < rs.RecordCount(); ++row)
-        names << rs.value(row, 0);
-    return names;
+namespace {
+
+// The course of a paper row's question, looked up in the table its type names; the row's
+// own course when the question is gone. Empty texts count as no course.
+QString rowCourseExpression(QVariantList* params) {
+    QString lookup = QStringLiteral("CASE p.\"题目类型\"");
+    for (const QString& type : questionTypes()) {
+        lookup += QStringLiteral(" WHEN ? THEN (SELECT q.\"课程\" FROM %1 q WHERE q.\"ID\" = "
+                                 "p.\"题目编号\")")
+                      .arg(quotedName(type));
+        *params << type;
+    }
+    return QStringLiteral("COALESCE(NULLIF(%1 END, ''), NULLIF(p.\"课程\", ''))").arg(lookup);
 }
 
+} // namespace
+
 QVector<PaperSummary> listPapers(const clsCurrentDb& db) {
-    // The database groups the names (its own comparison, which ignores letter case); each
-    // paper is then told apart by the first ID among its rows.
-    const Recordset rs = db.OpenRecordset(QStringLiteral(
-        "SELECT \"试卷名称\", \"题目类型\", count(*), sum(\"题目分值\"), min(\"ID\") AS "
-        "\"firstRow\", "
-        "min(min(\"ID\")) OVER (PARTITION BY \"试卷名称\") AS \"paperRow\" "
-        "FROM \"试卷\" GROUP BY \"试卷名称\", \"题目类型\" ORDER BY \"paperRow\", \"firstRow\""));
+    // One line per paper, type and course. The database groups the names (its own
+    // comparison, which ignores letter case); each paper is then told apart by the first
+    // ID among its rows.
+    QVariantList params;
+    const QString course = rowCourseExpression(&params);
+    const Recordset rs = db.OpenRecordset(
+        QStringLiteral(
+            "SELECT \"试卷名称\", \"题目类型\", \"course\", count(*), sum(\"题目分值\"), "
+            "min(\"ID\") AS \"firstRow\", "
+            "min(min(\"ID\")) OVER (PARTITION BY \"试卷名称\") AS \"paperRow\" "
+            "FROM (SELECT p.\"ID\", p.\"试卷名称\", p.\"题目类型\", p.\"题目分值\", %1 AS "
+            "\"course\" FROM \"试卷\" p) "
+            "GROUP BY \"试卷名称\", \"题目类型\", \"course\" ORDER BY \"paperRow\", \"firstRow\"")
+            .arg(course),
+        params);
     QVector<PaperSummary> papers;
     QVariant current;
     for (int row = 0; row < rs.RecordCount(); ++row) {
-        if (papers.isEmpty() || rs.value(row, 5) != current) {
-            current = rs.value(row, 5);
-            papers.push_back({rs.value(row, 0).toString(), {}, 0});
+        if (papers.isEmpty() || rs.value(row, 6) != current) {
+            current = rs.value(row, 6);
+            papers.push_back({});
+            papers.last().name = rs.value(row, 0).toString();
         }
-        papers.last().counts[rs.value(row, 1).toString()] += rs.value(row, 2).toInt();
-        papers.last().totalScore += qint64(rs.value(row, 3).toDouble()); // null: no score
+        PaperSummary& paper = papers.last();
+        const int rows = rs.value(row, 3).toInt();
+        paper.counts[rs.value(row, 1).toString()] += rows;
+        paper.questions += rows;
+        paper.totalScore += rs.value(row, 4).toDouble(); // null: no score
+        const QString rowCourse = rs.value(row, 2).toString();
+        if (!rowCourse.isEmpty() && !paper.courses.contains(rowCourse))
+            paper.courses << rowCourse;
     }
     return papers;
+}
+
+QString scoreText(double score) {
+    return QString::number(score, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
 }
 
 } // namespace juanzi

@@ -43,17 +43,21 @@ struct PaperSettings {
 };
 PaperSettings readPaperSettings(const clsCurrentDb& db, const QString& name);
 
-// The name of every paper, one per group of rows the database takes for one name; null
-// for rows without a name. In the database's order.
-QVariantList paperNames(const clsCurrentDb& db);
-
-// One line of the paper list: the paper's name, rows per type and the sum of the scores.
+// One line of the paper list.
 struct PaperSummary {
-    QString name;
-    QMap<QString, int> counts;
-    qint64 totalScore = 0;
+    QString name;              // null for rows without a name
+    QMap<QString, int> counts; // rows per type
+    // The courses of its questions, as the question tables name them (a row whose question
+    // is gone counts with the course written in the row); no course is listed twice.
+    QStringList courses;
+    int questions = 0;     // all its rows
+    double totalScore = 0; // the sum of the rows' scores; a row without a score adds nothing
 };
 // Every paper, in the order in which their first rows were written.
 QVector<PaperSummary> listPapers(const clsCurrentDb& db);
+
+// A score or a sum of scores as shown: whole numbers without a decimal point, others with
+// at most two decimals.
+QString scoreText(double score);
 
 } // namespace juanzi
