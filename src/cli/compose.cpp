@@ -102,7 +102,7 @@ int runPapers(const QStringList& args) {
             text += printable(paper.name);
             for (const QString& type : questionTypes())
                 text += QLatin1Char('\t') + QString::number(paper.counts.value(type));
-            text += QLatin1Char('\t') + scoreText(paper.totalScore) + QLatin1Char('\n');
+            text += QLatin1Char('\t') + QString::number(paper.totalScore) + QLatin1Char('\n');
         }
         printOut(text);
     } catch (const DbError& e) {

@@ -4,8 +4,6 @@
 #include "core/engine.h"
 #include "core/questiontypes.h"
 
-#include <QRegularExpression>
-
 namespace juanzi {
 
 namespace {
@@ -99,44 +97,45 @@ QString rowCourseExpression(QVariantList* params) {
 
 } // namespace
 
-QVector<PaperSummary> listPapers(const clsCurrentDb& db) {
-    // One line per paper, type and course. The database groups the names (its own
-    // comparison, which ignores letter case); each paper is then told apart by the first
-    // ID among its rows.
+QVector<PaperListLine> paperListLines(const clsCurrentDb& db) {
+    // The database groups the names by its own comparison, which ignores letter case.
     QVariantList params;
-    const QString course = rowCourseExpression(&params);
+    const QString courses = db.engine().distinctTexts(rowCourseExpression(&params));
     const Recordset rs = db.OpenRecordset(
-        QStringLiteral(
-            "SELECT \"试卷名称\", \"题目类型\", \"course\", count(*), sum(\"题目分值\"), "
-            "min(\"ID\") AS \"firstRow\", "
-            "min(min(\"ID\")) OVER (PARTITION BY \"试卷名称\") AS \"paperRow\" "
-            "FROM (SELECT p.\"ID\", p.\"试卷名称\", p.\"题目类型\", p.\"题目分值\", %1 AS "
-            "\"course\" FROM \"试卷\" p) "
-            "GROUP BY \"试卷名称\", \"题目类型\", \"course\" ORDER BY \"paperRow\", \"firstRow\"")
-            .arg(course),
+        QStringLiteral("SELECT p.\"试卷名称\", %1, count(*), sum(p.\"题目分值\") FROM \"试卷\" p "
+                       "GROUP BY p.\"试卷名称\" ORDER BY p.\"试卷名称\"")
+            .arg(courses),
         params);
-    QVector<PaperSummary> papers;
-    QVariant current;
+    QVector<PaperListLine> papers(rs.RecordCount());
     for (int row = 0; row < rs.RecordCount(); ++row) {
-        if (papers.isEmpty() || rs.value(row, 6) != current) {
-            current = rs.value(row, 6);
-            papers.push_back({});
-            papers.last().name = rs.value(row, 0).toString();
-        }
-        PaperSummary& paper = papers.last();
-        const int rows = rs.value(row, 3).toInt();
-        paper.counts[rs.value(row, 1).toString()] += rows;
-        paper.questions += rows;
-        paper.totalScore += rs.value(row, 4).toDouble(); // null: no score
-        const QString rowCourse = rs.value(row, 2).toString();
-        if (!rowCourse.isEmpty() && !paper.courses.contains(rowCourse))
-            paper.courses << rowCourse;
+        PaperListLine& paper = papers[row];
+        paper.name = rs.value(row, 0).toString();
+        paper.courses = rs.value(row, 1).toString().split(QChar(0x1f), Qt::SkipEmptyParts);
+        paper.questions = rs.value(row, 2).toInt();
+        paper.totalScore = rs.value(row, 3).toDouble(); // null: no row has a score
     }
     return papers;
 }
 
-QString scoreText(double score) {
-    return QString::number(score, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+QVector<PaperSummary> listPapers(const clsCurrentDb& db) {
+    // The database groups the names (its own comparison, which ignores letter case); each
+    // paper is then told apart by the first ID among its rows.
+    const Recordset rs = db.OpenRecordset(QStringLiteral(
+        "SELECT \"试卷名称\", \"题目类型\", count(*), sum(\"题目分值\"), min(\"ID\") AS "
+        "\"firstRow\", "
+        "min(min(\"ID\")) OVER (PARTITION BY \"试卷名称\") AS \"paperRow\" "
+        "FROM \"试卷\" GROUP BY \"试卷名称\", \"题目类型\" ORDER BY \"paperRow\", \"firstRow\""));
+    QVector<PaperSummary> papers;
+    QVariant current;
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        if (papers.isEmpty() || rs.value(row, 5) != current) {
+            current = rs.value(row, 5);
+            papers.push_back({rs.value(row, 0).toString(), {}, 0});
+        }
+        papers.last().counts[rs.value(row, 1).toString()] += rs.value(row, 2).toInt();
+        papers.last().totalScore += qint64(rs.value(row, 3).toDouble()); // null: no score
+    }
+    return papers;
 }
 
 } // namespace juanzi

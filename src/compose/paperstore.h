@@ -2,6 +2,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -43,21 +44,26 @@ struct PaperSettings {
 };
 PaperSettings readPaperSettings(const clsCurrentDb& db, const QString& name);
 
-// One line of the paper list.
-struct PaperSummary {
-    QString name;              // null for rows without a name
-    QMap<QString, int> counts; // rows per type
-    // The courses of its questions, as the question tables name them (a row whose question
-    // is gone counts with the course written in the row); no course is listed twice.
+// One line of the main window's paper list.
+struct PaperListLine {
+    QString name; // null for the rows without a name
+    // The courses of its questions as the question tables name them, or, for a question
+    // that is gone, as the paper row names it; each once.
     QStringList courses;
-    int questions = 0;     // all its rows
-    double totalScore = 0; // the sum of the rows' scores; a row without a score adds nothing
+    int questions = 0;     // its rows
+    double totalScore = 0; // the sum of its rows' scores; a row without one adds nothing
+};
+// Every paper, one per group of rows the database takes for one name, in the order of
+// the names as the database compares them.
+QVector<PaperListLine> paperListLines(const clsCurrentDb& db);
+
+// One line of the paper list: the paper's name, rows per type and the sum of the scores.
+struct PaperSummary {
+    QString name;
+    QMap<QString, int> counts;
+    qint64 totalScore = 0;
 };
 // Every paper, in the order in which their first rows were written.
 QVector<PaperSummary> listPapers(const clsCurrentDb& db);
-
-// A score or a sum of scores as shown: whole numbers without a decimal point, others with
-// at most two decimals.
-QString scoreText(double score);
 
 } // namespace juanzi

@@ -67,12 +67,12 @@ int paperRows(const QString& name) {
 
 const QString kPaper = QStringLiteral("数据结构期中考试");
 
-// Five papers, written in this order, and a row without a paper name:
-//   卷3   数学        2 questions  10
+// Five papers and a row without a paper name; listed in the order of their names:
+//   卷1   数学、物理  3 questions  3
 //   卷10  数学、物理  2            7.5
 //   卷2   化学        2            20   (its questions are gone; the rows name the course)
-//   卷1   数学、物理  3            3
 //   卷20  (none)      1            4
+//   卷3   数学        2            10
 void addPapersToSort() {
     const clsCurrentDb& db = CurrentDb();
     const QString insert = QStringLiteral("INSERT INTO %1 (\"题目\", \"课程\") VALUES (?, ?)");
@@ -110,6 +110,7 @@ private slots:
     void menusInOrder();
     void listsPapersWithKeys();
     void columnsShowCoursesQuestionsAndTotal();
+    void namesDifferingInCaseAreOnePaper();
     void headerClickSorts_data();
     void headerClickSorts();
     void sortingKeepsSelectionAndSurvivesReload();
@@ -218,28 +219,47 @@ void TestMainWindow::columnsShowCoursesQuestionsAndTotal() {
     env.createDatabase();
     addPapersToSort();
     frmMain main;
-    QCOMPARE(listed(main), (QStringList{"卷3", "卷10", "卷2", "卷1", "卷20"}));
+    QCOMPARE(listed(main), (QStringList{"卷1", "卷10", "卷2", "卷20", "卷3"}));
     QCOMPARE(listed(main, PaperListModel::Course),
-             (QStringList{"数学", "数学、物理", "化学", "数学、物理", ""}));
-    QCOMPARE(listed(main, PaperListModel::Questions), (QStringList{"2", "2", "2", "3", "1"}));
-    QCOMPARE(listed(main, PaperListModel::Total), (QStringList{"10", "7.5", "20", "3", "4"}));
+             (QStringList{"数学、物理", "数学、物理", "化学", "", "数学"}));
+    QCOMPARE(listed(main, PaperListModel::Questions), (QStringList{"3", "2", "2", "1", "2"}));
+    QCOMPARE(listed(main, PaperListModel::Total), (QStringList{"3", "7.5", "20", "4", "10"}));
+}
+
+void TestMainWindow::namesDifferingInCaseAreOnePaper() {
+    test::TestEnvironment env;
+    env.createDatabase();
+    const clsCurrentDb& db = CurrentDb();
+    addPaperRow(db, "Final", kChoice, 1, 2, "数学");
+    addPaperRow(db, "é", kChoice, 1, 4, "数学");
+    addPaperRow(db, "FINAL", kChoice, 2, 3, "物理");
+    addPaperRow(db, "É", kChoice, 2, 5); // the database folds ASCII letters only
+    frmMain main;
+    const QStringList names = listed(main);
+    QCOMPARE(names.size(), 3);
+    QVERIFY(names.contains("é") && names.contains("É"));
+    const int final = names.contains("Final") ? names.indexOf("Final") : names.indexOf("FINAL");
+    QVERIFY(final >= 0);
+    QCOMPARE(listed(main, PaperListModel::Course).at(final), QStringLiteral("数学、物理"));
+    QCOMPARE(listed(main, PaperListModel::Questions).at(final), QStringLiteral("2"));
+    QCOMPARE(listed(main, PaperListModel::Total).at(final), QStringLiteral("5"));
 }
 
 void TestMainWindow::headerClickSorts_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("clicks"); // 1: ascending, 2: descending
     QTest::addColumn<QStringList>("names");
-    // Equal values keep the order in which the papers were written, both ways.
+    // Equal values keep the order in which the papers were read, both ways.
     QTest::newRow("name, numbers in order")
         << int(PaperListModel::Name) << 1 << QStringList{"卷1", "卷2", "卷3", "卷10", "卷20"};
     QTest::newRow("name descending")
         << int(PaperListModel::Name) << 2 << QStringList{"卷20", "卷10", "卷3", "卷2", "卷1"};
     QTest::newRow("course") << int(PaperListModel::Course) << 1
-                            << QStringList{"卷20", "卷2", "卷3", "卷10", "卷1"};
+                            << QStringList{"卷20", "卷2", "卷3", "卷1", "卷10"};
     QTest::newRow("questions") << int(PaperListModel::Questions) << 1
-                               << QStringList{"卷20", "卷3", "卷10", "卷2", "卷1"};
+                               << QStringList{"卷20", "卷10", "卷2", "卷3", "卷1"};
     QTest::newRow("questions descending")
-        << int(PaperListModel::Questions) << 2 << QStringList{"卷1", "卷3", "卷10", "卷2", "卷20"};
+        << int(PaperListModel::Questions) << 2 << QStringList{"卷1", "卷10", "卷2", "卷3", "卷20"};
     QTest::newRow("total") << int(PaperListModel::Total) << 1
                            << QStringList{"卷1", "卷20", "卷10", "卷3", "卷2"};
     QTest::newRow("total descending")

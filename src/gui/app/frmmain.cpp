@@ -192,8 +192,8 @@ QString frmMain::selectedPaper() const {
 }
 
 void frmMain::ListViewLoadData() {
-    QVector<PaperSummary> papers;
-    showingDbErrors([&] { papers = listPapers(CurrentDb()); });
+    QVector<PaperListLine> papers;
+    showingDbErrors([&] { papers = paperListLines(CurrentDb()); });
     papers_->setPapers(papers); // after a failure the list stays empty
 }
 

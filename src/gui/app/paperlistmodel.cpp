@@ -1,23 +1,35 @@
 #include "paperlistmodel.h"
 
 #include <QCollator>
-#include <QSet>
 #include <algorithm>
 
 namespace juanzi {
 
+namespace {
+
+// A score or sum of scores: whole numbers without a decimal point, others with at most
+// two decimals.
+QString scoreText(double score) {
+    QString text = QString::number(score, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
 PaperListModel::PaperListModel(QIcon icon, QObject* parent)
     : QAbstractTableModel(parent), icon_(std::move(icon)) {}
 
-void PaperListModel::setPapers(const QVector<PaperSummary>& papers) {
+void PaperListModel::setPapers(const QVector<PaperListLine>& papers) {
     beginResetModel();
     lines_.clear();
     lines_.reserve(papers.size());
-    QSet<QString> names;
-    for (const PaperSummary& paper : papers) {
-        if (paper.name.isNull() || names.contains(paper.name))
+    for (const PaperListLine& paper : papers) {
+        if (paper.name.isNull())
             continue;
-        names.insert(paper.name);
         lines_.push_back({paper.name, paper.courses.join(QStringLiteral("、")), paper.questions,
                           paper.totalScore, int(lines_.size())});
     }

@@ -7,9 +7,9 @@
 namespace juanzi {
 
 // The rows of the main window's paper list: name, course(s), number of questions and total
-// score of each paper. A paper without a name, or whose key ("a" and the name) is already
-// listed, is left out. Sorted by a column on request; column -1 restores the order in
-// which the papers were read.
+// score of each paper. The rows without a paper name are left out; the database's grouping
+// gives every other name, and so every key ("a" and the name), once. Sorted by a column on
+// request; column -1 restores the order in which the papers were read.
 class PaperListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -19,7 +19,7 @@ public:
     explicit PaperListModel(QIcon icon, QObject* parent = nullptr);
 
     // Replaces every row; the current sort order holds for the new rows.
-    void setPapers(const QVector<PaperSummary>& papers);
+    void setPapers(const QVector<PaperListLine>& papers);
     // The name of the paper shown in that row.
     QString paperName(int row) const;
 
