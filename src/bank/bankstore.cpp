@@ -37,6 +37,14 @@ int countQuestions(const clsCurrentDb& db, const QString& type, const QString& c
         .toInt();
 }
 
+int countPapersUsingQuestion(const clsCurrentDb& db, const QString& type, const QVariant& id) {
+    return db
+        .LookupFirstValue(QStringLiteral("SELECT count(DISTINCT \"试卷名称\") FROM \"试卷\" "
+                                         "WHERE \"题目类型\" = ? AND \"题目编号\" = ?"),
+                          {type, id})
+        .toInt();
+}
+
 qint64 addQuestion(const clsCurrentDb& db, const QString& type, const QVariantMap& values) {
     return db.insertRow(type, values.keys(), values.values()).toLongLong();
 }

@@ -23,6 +23,9 @@ QVector<QuestionItem> readQuestionItems(const clsCurrentDb& db, const QString& t
 // The number of questions of a type and course.
 int countQuestions(const clsCurrentDb& db, const QString& type, const QString& course);
 
+// How many papers (distinct paper names) hold the question of that type and ID.
+int countPapersUsingQuestion(const clsCurrentDb& db, const QString& type, const QVariant& id);
+
 // Adds a question holding the values by column name (the others stay empty); returns its ID.
 qint64 addQuestion(const clsCurrentDb& db, const QString& type, const QVariantMap& values);
 

@@ -34,6 +34,8 @@ QVector<EditorInput> inputsOf(const QString& table, const MultiLines& multiLines
             inputs << input(c.name, K::IdBox);
         else if (multiLines.contains(c.part))
             inputs << input(c.name, K::MultiLine, multiLines.value(c.part));
+        else if (c.part == QuestionPart::QuestionDocument || c.part == QuestionPart::AnswerDocument)
+            inputs << input(c.name, K::Document);
         else if (c.part != QuestionPart::Course && c.part != QuestionPart::Difficulty)
             inputs << input(c.name, K::Line);
     }
@@ -52,19 +54,19 @@ EditorDescription editor(const QString& windowName, const QString& table,
 QVector<EditorDescription> build() {
     using P = QuestionPart;
     QVector<EditorDescription> list;
-    list.push_back(
-        editor(QStringLiteral("frm选择题"), kChoice, {{P::Answer, 3}}, twips(5955, 6345)));
+    // A question's text may run over several lines in every question editor.
+    list.push_back(editor(QStringLiteral("frm选择题"), kChoice, {{P::Question, 3}, {P::Answer, 3}},
+                          twips(5955, 6345)));
     list.push_back(
         editor(QStringLiteral("frm填空题"), kFillIn, {{P::Question, 6}}, twips(5685, 7260)));
-    list.push_back(
-        editor(QStringLiteral("frm计算题"), kCalculation, {{P::Answer, 4}}, twips(5835, 6510)));
-    list.push_back(
-        editor(QStringLiteral("frm简答题"), kShortAnswer, {{P::Answer, 6}}, twips(6255, 6945)));
-    list.push_back(
-        editor(QStringLiteral("frm设计题"), kDesign, {{P::Answer, 6}}, twips(5850, 6675)));
+    list.push_back(editor(QStringLiteral("frm计算题"), kCalculation,
+                          {{P::Question, 3}, {P::Answer, 4}}, twips(5835, 6510)));
+    list.push_back(editor(QStringLiteral("frm简答题"), kShortAnswer,
+                          {{P::Question, 3}, {P::Answer, 6}}, twips(6255, 6945)));
+    list.push_back(editor(QStringLiteral("frm设计题"), kDesign, {{P::Question, 3}, {P::Answer, 6}},
+                          twips(5850, 6675)));
     EditorDescription courses =
         editor(QStringLiteral("frm课程"), QStringLiteral("课程"), {}, twips(5745, 2685));
-    courses.resizable = true;
     courses.greyIdLabel = true;
     list.push_back(courses);
     return list;

@@ -12,6 +12,7 @@ struct EditorInput {
         Line,       // single-line text box
         MultiLine,  // multi-line text box with a vertical scroll bar
         IdBox,      // the disabled box showing the key
+        Document,   // single-line box naming a file in doc/, with browse and open buttons
         Course,     // comSection: editable combo box listing every course
         Difficulty, // comStep: editable combo box with the difficulty list
     };
@@ -27,8 +28,7 @@ struct EditorDescription {
     QString caption;             // "选择题"
     QString table;               // table read and written
     QVector<EditorInput> inputs; // top to bottom; the record set's columns in this order
-    QSize size;                  // initial outer size in pixels
-    bool resizable = false;      // the course editor only: its grid fills the window
+    QSize size;                  // smallest outer size in pixels, and the initial one
     bool greyIdLabel = false;    // the course editor greys the label of its ID box too
 
     // The record set's columns, in the order of the inputs.

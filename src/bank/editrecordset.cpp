@@ -288,9 +288,46 @@ void EditRecordset::Delete() {
         if (deleted == 0)
             throw DbError(rowExists(row.stored.at(key_)) ? kChangedOnDelete : kDeletedOnDelete);
     }
+    dropCurrent();
+}
+
+void EditRecordset::dropCurrent() {
     const int at = current_;
     removeRowAt(at);
     setCurrent(rows_.isEmpty() ? -1 : std::min(at, RecordCount() - 1));
+}
+
+void EditRecordset::RequeryKeepingCurrent() {
+    const QVariant key = current_ < 0 || isNew(current_) ? QVariant() : value(current_, key_);
+    Requery();
+    if (key.isNull())
+        return;
+    for (int r = 0; r < RecordCount(); ++r) {
+        if (value(r, key_) == key) {
+            if (r != current_)
+                setCurrent(r);
+            return;
+        }
+    }
+}
+
+void EditRecordset::ReloadCurrent() {
+    if (current_ < 0)
+        return;
+    if (isNew(current_)) {
+        CancelUpdate();
+        return;
+    }
+    const QVariant key = rows_.at(current_).stored.at(key_);
+    if (!rowExists(key)) {
+        dropCurrent();
+        return;
+    }
+    Row& row = rows_[current_];
+    row.stored = readRow(key);
+    row.pending = row.stored;
+    emit dataChanged(index(current_, 0), index(current_, columnCount() - 1));
+    emit rowValuesChanged(current_);
 }
 
 int EditRecordset::rowCount(const QModelIndex& parent) const {

@@ -26,6 +26,14 @@ public:
     // Reads every row of the table (pending changes are dropped); the first row, if any,
     // becomes current.
     void Requery();
+    // Requery, then the row with the key of the row that was current becomes current again
+    // when it still exists (else the first row).
+    void RequeryKeepingCurrent();
+    // Reads the current row again from the database, dropping its pending change: a row
+    // changed elsewhere shows the stored values, a row deleted elsewhere disappears (the
+    // row that followed becomes current, or the new last row); a row never written
+    // disappears as in CancelUpdate.
+    void ReloadCurrent();
 
     int RecordCount() const { return int(rows_.size()); }
     bool isEmpty() const { return rows_.isEmpty(); }
@@ -108,6 +116,8 @@ private:
     QVariantList storedValues(const Row& row) const;
     void setCurrent(int row);
     void removeRowAt(int row);
+    // Removes the current row; the row that followed becomes current, or the new last row.
+    void dropCurrent();
 
     const clsCurrentDb& db_;
     QString table_;

@@ -37,6 +37,8 @@ QVariant UserListModel::data(const QModelIndex& index, int role) const {
     const UserEntry& row = rows_.at(index.row());
     if (role == Qt::EditRole && index.column() == PasswordColumn)
         return QString(); // the editor starts empty: the stored value is never shown
+    if (role == Qt::EditRole && index.column() == LevelColumn)
+        return row.level;
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     switch (index.column()) {
@@ -45,7 +47,7 @@ QVariant UserListModel::data(const QModelIndex& index, int role) const {
     case PasswordColumn:
         return kMask;
     case LevelColumn:
-        return row.level;
+        return levelName(row.level);
     }
     return {};
 }
@@ -66,26 +68,55 @@ QVariant UserListModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags UserListModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.column() == PasswordColumn)
+    if (index.column() != NameColumn)
         f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool UserListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole || index.column() != PasswordColumn)
+    if (!index.isValid() || role != Qt::EditRole)
         return false;
-    const QString password = value.toString();
+    bool stored = false;
+    if (index.column() == PasswordColumn)
+        stored = setPassword(index.row(), value.toString());
+    else if (index.column() == LevelColumn)
+        stored = setLevel(index.row(), value.toInt());
+    if (stored)
+        emit dataChanged(index, index);
+    return stored;
+}
+
+bool UserListModel::setPassword(int row, const QString& password) {
     // An editor closed without typing is no new password.
     if (password.isEmpty())
         return false;
-    const UserEntry& row = rows_.at(index.row());
     try {
-        setUserPassword(db_, row.id, password);
+        setUserPassword(db_, rows_.at(row).id, password);
     } catch (const DbError& e) {
         emit writeFailed(e.text());
         return false;
     }
-    emit dataChanged(index, index);
+    return true;
+}
+
+bool UserListModel::setLevel(int row, int level) {
+    UserEntry& user = rows_[row];
+    if (level < 1 || level > 3 || user.level.toInt() == level)
+        return false;
+    UserChangeResult result = UserChangeResult::Done;
+    try {
+        result = setUserLevel(db_, user.id, level);
+    } catch (const DbError& e) {
+        emit writeFailed(e.text());
+        return false;
+    }
+    if (result == UserChangeResult::LastSuperAdmin)
+        emit refused(QStringLiteral("不能更改唯一一个超级管理员的级别!"));
+    if (result == UserChangeResult::NotFound)
+        emit writeFailed(QStringLiteral("该用户已被删除,级别没有修改。"));
+    if (result != UserChangeResult::Done)
+        return false;
+    user.level = level;
     return true;
 }
 

@@ -56,17 +56,35 @@ bool isLastSuperAdmin(const clsCurrentDb& db, const QVariant& userId) {
     return levelOf(db, userId).toInt() == 1 && superAdminCount(db) == 1;
 }
 
-DeleteUserResult deleteUser(const clsCurrentDb& db, const QVariant& userId) {
-    DeleteUserResult result = DeleteUserResult::Deleted;
+namespace {
+
+// Runs a statement on one user in a write transaction, unless the user is the only one of
+// level 1 and `keepsLevelOne` is false.
+UserChangeResult changeUnlessLastSuperAdmin(const clsCurrentDb& db, const QVariant& userId,
+                                            bool keepsLevelOne, const QString& statement,
+                                            const QVariantList& params) {
+    UserChangeResult result = UserChangeResult::Done;
     db.inWriteTransaction([&] {
-        if (isLastSuperAdmin(db, userId)) {
-            result = DeleteUserResult::LastSuperAdmin;
-            return;
-        }
-        if (db.ExeSql(QStringLiteral("DELETE FROM \"tblUser\" WHERE \"ID\" = ?"), {userId}) == 0)
-            result = DeleteUserResult::NotFound;
+        if (!keepsLevelOne && isLastSuperAdmin(db, userId))
+            result = UserChangeResult::LastSuperAdmin;
+        else if (db.ExeSql(statement, params) == 0)
+            result = UserChangeResult::NotFound;
     });
     return result;
+}
+
+} // namespace
+
+UserChangeResult deleteUser(const clsCurrentDb& db, const QVariant& userId) {
+    return changeUnlessLastSuperAdmin(
+        db, userId, false, QStringLiteral("DELETE FROM \"tblUser\" WHERE \"ID\" = ?"), {userId});
+}
+
+UserChangeResult setUserLevel(const clsCurrentDb& db, const QVariant& userId, int level) {
+    return changeUnlessLastSuperAdmin(
+        db, userId, level == 1,
+        QStringLiteral("UPDATE \"tblUser\" SET \"UserLevel\" = ?, \"userID\" = ? WHERE \"ID\" = ?"),
+        {level, level, userId});
 }
 
 StoredLogin readStoredLogin(const clsCurrentDb& db, const QString& name) {
@@ -101,7 +119,31 @@ Authentication finishLogin(const clsCurrentDb& db, const StoredLogin& stored,
                 QStringLiteral("该用户没有有效的用户级别,无法登陆,请与管理员联系!")};
     if (!hashed)
         setUserPassword(db, stored.id, password);
-    return {Authentication::Accepted, {}, levelNumber};
+    return {Authentication::Accepted, {}, levelNumber, stored.id};
+}
+
+Authentication authenticate(const clsCurrentDb& db, const QString& name, const QString& password) {
+    const StoredLogin stored = readStoredLogin(db, name);
+    return finishLogin(db, stored, password, passwordMatches(stored, password));
+}
+
+PasswordChange changeOwnPassword(const clsCurrentDb& db, const QString& name,
+                                 const QString& oldPassword, const QString& newPassword,
+                                 const QString& repeated) {
+    if (newPassword.isEmpty())
+        return {PasswordChange::NewPassword, QStringLiteral("新密码不能为空,请输入新密码!")};
+    if (newPassword.size() > kMaxPasswordLength)
+        return {PasswordChange::NewPassword,
+                QStringLiteral("新密码太长: 最多%1个字符,请缩短后再输入!").arg(kMaxPasswordLength)};
+    if (newPassword != repeated)
+        return {PasswordChange::NewPassword, QStringLiteral("两次输入的新密码不一致,请重新输入!")};
+    const Authentication check = authenticate(db, name, oldPassword);
+    if (check.outcome == Authentication::Refused)
+        return {PasswordChange::OldPassword, check.message};
+    if (check.outcome != Authentication::Accepted)
+        return {PasswordChange::OldPassword, QStringLiteral("原密码不正确,请重新输入!")};
+    setUserPassword(db, check.userId, newPassword);
+    return {};
 }
 
 QVector<UserEntry> readUsers(const clsCurrentDb& db) {

@@ -25,10 +25,26 @@ void setUserPassword(const clsCurrentDb& db, const QVariant& userId, const QStri
 // Whether the user is the only one of level 1.
 bool isLastSuperAdmin(const clsCurrentDb& db, const QVariant& userId);
 
-enum class DeleteUserResult { Deleted, LastSuperAdmin, NotFound };
+// The outcome of a change that must leave at least one user of level 1.
+enum class UserChangeResult { Done, LastSuperAdmin, NotFound };
 // Deletes a user, unless it is the only one of level 1: tested and deleted in one write
 // transaction, so that two administrators deleting each other leave one.
-DeleteUserResult deleteUser(const clsCurrentDb& db, const QVariant& userId);
+UserChangeResult deleteUser(const clsCurrentDb& db, const QVariant& userId);
+// Sets a user's level (1 to 3) in UserLevel and its copy userID, unless that takes level 1
+// from the only super administrator: tested and written in one write transaction.
+UserChangeResult setUserLevel(const clsCurrentDb& db, const QVariant& userId, int level);
+
+// Why a user's own password change is refused.
+struct PasswordChange {
+    enum Input { None, OldPassword, NewPassword }; // the input to correct
+    Input input = None;
+    QString message; // empty when the new password has been stored
+};
+// Replaces the password of the user `name` after checking the old one as the login does and
+// that the new one, typed twice alike, is neither empty nor longer than kMaxPasswordLength.
+PasswordChange changeOwnPassword(const clsCurrentDb& db, const QString& name,
+                                 const QString& oldPassword, const QString& newPassword,
+                                 const QString& repeated);
 
 // The outcome of a login attempt.
 struct Authentication {
@@ -39,7 +55,8 @@ struct Authentication {
     };
     Outcome outcome = Failed;
     QString message;
-    int level = 0; // 1 to 3 when accepted
+    int level = 0;     // 1 to 3 when accepted
+    QVariant userId{}; // the user's ID when accepted
 };
 // A login checks a name (letter case ignored) and password against tblUser in three steps,
 // so that a window can compare the password, which takes tens of milliseconds, off its
@@ -58,6 +75,8 @@ bool passwordMatches(const StoredLogin& stored, const QString& password);
 // by its hashed form when it is accepted.
 Authentication finishLogin(const clsCurrentDb& db, const StoredLogin& stored,
                            const QString& password, bool matches);
+// The three steps at once, on the calling thread.
+Authentication authenticate(const clsCurrentDb& db, const QString& name, const QString& password);
 
 // One user as listed: the stored password is never read.
 struct UserEntry {

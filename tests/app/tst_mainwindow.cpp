@@ -157,6 +157,7 @@ void TestMainWindow::menusInOrder() {
         keys << menuKeys.join(QLatin1Char(' '));
     }
     const QStringList expected{"menuUser:用户管理",
+                               "mnuChangePassword:修改密码",
                                "mnuProblem:试题录入",
                                "  mnuStep:课程录入",
                                "  menLoadXZ:选择题录入",
@@ -169,19 +170,18 @@ void TestMainWindow::menusInOrder() {
                                "  mnuHandMake:手动新建试卷",
                                "  mnuMake:生成试卷",
                                "  生成答案:生成答案",
+                               "  mnuContent:试卷内容",
+                               "  mnuDblClickContent:双击时查看试卷内容",
                                "  mnuBar:-",
                                "  mnuDel:删除选中试卷",
                                "mnuAbout:关于",
                                "mnuEnd:退出"};
     QCOMPARE(items, expected);
     // Every item has its own access key within its menu.
-    const QStringList expectedKeys{"Alt+U",
-                                   "Alt+T",
-                                   "Alt+K Alt+X Alt+T Alt+J Alt+D Alt+S",
-                                   "Alt+S",
-                                   "Alt+N Alt+H Alt+M Alt+A Alt+D",
-                                   "Alt+A",
-                                   "Alt+X"};
+    const QStringList expectedKeys{"Alt+U", "Alt+P",
+                                   "Alt+T", "Alt+K Alt+X Alt+T Alt+J Alt+D Alt+S",
+                                   "Alt+S", "Alt+N Alt+H Alt+M Alt+A Alt+C Alt+K Alt+D",
+                                   "Alt+A", "Alt+X"};
     QCOMPARE(keys, expectedKeys);
     const QAbstractItemModel* model = main.list()->model();
     QStringList headers;

@@ -23,6 +23,9 @@ QStringList layoutOf(const EditorDescription& d) {
         case EditorInput::IdBox:
             kind = QStringLiteral("id");
             break;
+        case EditorInput::Document:
+            kind = QStringLiteral("doc");
+            break;
         case EditorInput::Course:
             kind = QStringLiteral("course");
             break;
@@ -46,8 +49,9 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QStringList>("layout");
         QTest::newRow("选择题") << "frm选择题"
-                                << QStringList{"题目: 题目 line", "答案: 答案 multi3", "A: A line",
-                                               "B: B line",       "C: C line",         "D: D line",
+                                << QStringList{"题目: 题目 multi3", "答案: 答案 multi3",
+                                               "A: A line",         "B: B line",
+                                               "C: C line",         "D: D line",
                                                "ID: ID id"} +
                                        kCourseAndDifficulty;
         QTest::newRow("填空题")
@@ -57,17 +61,17 @@ private slots:
                            "K4: K4 line", "K5: K5 line"} +
                    kCourseAndDifficulty;
         QTest::newRow("计算题") << "frm计算题"
-                                << QStringList{"题目: 题目 line", "答案: 答案 multi4",
-                                               "公式文档名: 公式文档名 line", "ID: ID id"} +
+                                << QStringList{"题目: 题目 multi3", "答案: 答案 multi4",
+                                               "公式文档名: 公式文档名 doc", "ID: ID id"} +
                                        kCourseAndDifficulty;
         QTest::newRow("简答题") << "frm简答题"
-                                << QStringList{"ID: ID id", "题目: 题目 line",
+                                << QStringList{"ID: ID id", "题目: 题目 multi3",
                                                "答案: 答案 multi6"} +
                                        kCourseAndDifficulty;
         QTest::newRow("设计题") << "frm设计题"
-                                << QStringList{"ID: ID id", "题目: 题目 line", "答案: 答案 multi6",
-                                               "答案文档名: 答案文档名 line",
-                                               "题目文档名: 题目文档名 line"} +
+                                << QStringList{"ID: ID id", "题目: 题目 multi3",
+                                               "答案: 答案 multi6", "答案文档名: 答案文档名 doc",
+                                               "题目文档名: 题目文档名 doc"} +
                                        kCourseAndDifficulty;
         QTest::newRow("课程") << "frm课程" << QStringList{"ID: ID id", "课程名称: 课程名称 line"};
     }

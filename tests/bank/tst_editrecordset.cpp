@@ -119,6 +119,59 @@ private slots:
         QCOMPARE(CurrentDb().CountRecords("课程"), 0);
     }
 
+    // Reading the current row again shows what the database holds now: another copy's
+    // change replaces the pending one, a row deleted elsewhere goes, a new row goes.
+    void reloadCurrentShowsDatabaseRow() {
+        test::TestEnvironment env;
+        const QString path = env.createDatabase(true);
+        EditRecordset rs(CurrentDb(), "课程", courseFields);
+        rs.Requery();
+        rs.setValue(1, "我的");
+        auto other = renameFirstElsewhere(path, rs);
+        QVERIFY(other);
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.SaveCurrent());
+        rs.ReloadCurrent();
+        QCOMPARE(rs.value(0, 1).toString(), QString("x"));
+        QVERIFY(!rs.hasPendingChanges());
+        rs.setValue(1, "再改"); // no conflict now
+        rs.SaveCurrent();
+        QCOMPARE(courseName(*other, rs.value(0, 0)), QString("再改"));
+
+        const QVariant third = rs.value(2, 0);
+        rs.MoveTo(1);
+        other->ExeSql("DELETE FROM \"课程\" WHERE \"ID\" = ?", {rs.value(1, 0)});
+        rs.ReloadCurrent();
+        QCOMPARE(rs.RecordCount(), 2);
+        QCOMPARE(rs.CurrentRow(), 1);
+        QCOMPARE(rs.value(1, 0), third);
+
+        rs.AddNew();
+        rs.ReloadCurrent();
+        QCOMPARE(rs.RecordCount(), 2);
+        QCOMPARE(rs.CurrentRow(), -1);
+    }
+
+    void requeryKeepsCurrentKey() {
+        test::TestEnvironment env;
+        const QString path = env.createDatabase(true);
+        EditRecordset rs(CurrentDb(), "课程", courseFields);
+        rs.Requery();
+        rs.MoveTo(2);
+        const QVariant key = rs.value(2, 0);
+        QString error;
+        auto other = clsCurrentDb::open(path, &error);
+        QVERIFY(other);
+        other->ExeSql("DELETE FROM \"课程\" WHERE \"ID\" = ?", {rs.value(0, 0)});
+        rs.RequeryKeepingCurrent();
+        QCOMPARE(rs.CurrentRow(), 1);
+        QCOMPARE(rs.value(rs.CurrentRow(), 0), key);
+        // The current row gone: the first row.
+        other->ExeSql("DELETE FROM \"课程\" WHERE \"ID\" = ?", {key});
+        rs.RequeryKeepingCurrent();
+        QCOMPARE(rs.CurrentRow(), 0);
+        QCOMPARE(rs.RecordCount(), 1);
+    }
+
     // Another connection changes or deletes the row after it was read: the write fails,
     // the other change survives, and the pending value is still there to retry or cancel.
     void conflictingWriteIsRefused_data() {

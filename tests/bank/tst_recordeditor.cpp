@@ -1,20 +1,27 @@
 // The six record editors, driven as a user would: buttons, inputs, grid and boxes. The
 // cases that all six share run over every window as a data-driven table.
+#include "bank/bankstore.h"
+#include "bank/docfolder.h"
 #include "bank/editordescription.h"
 #include "bank/editrecordset.h"
+#include "compose/paperstore.h"
 #include "core/appinfo.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
 #include "core/globals.h"
+#include "gui/bank/documentinput.h"
 #include "gui/bank/frmrecordeditor.h"
 #include "gui/bank/recordeditors.h"
+#include "support/files.h"
 #include "support/testenv.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
@@ -265,6 +272,7 @@ private slots:
         s.messages().queueAnswer(AnswerNo);
         e.click("cmdDelete");
         QCOMPARE(s.messages().prompts(), QStringList{"您确认删除对应的信息?"});
+        QCOMPARE(s.messages().boxes.first().style, MsgYesNoAsk | MsgDefaultSecond);
         QCOMPARE(e.count(), rows);
         s.messages().queueAnswer(AnswerYes);
         e.click("cmdDelete");
@@ -357,11 +365,38 @@ private slots:
         QCOMPARE(e.typed(), mine);
         QVERIFY(e.shown("cmdUpdate") && e.shown("cmdCancel"));
         QCOMPARE(e.status(), QString("编辑记录"));
-        // Cancel drops the change; Refresh shows the other user's text.
+        // Cancel shows the database's row; editing it again then saves without a conflict.
         e.click("cmdCancel");
-        e.click("cmdRefresh");
         QCOMPARE(e.typed(), QString("他人"));
+        QCOMPARE(e.status(), QString("Record: 1"));
+        e.click("cmdEdit");
+        e.type("再改");
+        const QString again = e.typed();
+        e.click("cmdUpdate");
         QCOMPARE(s.messages().boxes.size(), 1);
+        QCOMPARE(e.stored(0), again);
+        QVERIFY(e.shown("cmdAdd"));
+    }
+
+    // Cancel after a row was deleted elsewhere: the row leaves the window too.
+    void cancelDropsRowDeletedElsewhere() {
+        Session s("frm简答题", "2");
+        Editor& e = s.e;
+        const int rows = e.count();
+        e.click("cmdNext");
+        auto other = s.otherCopy();
+        other->ExeSql("DELETE FROM \"简答题\" WHERE \"ID\" = ?", {e.rs()->value(1, 0)});
+        e.click("cmdEdit");
+        e.type("我的");
+        e.click("cmdUpdate");
+        QCOMPARE(s.messages().boxes.size(), 1);
+        QVERIFY(s.messages().boxes.first().prompt.contains("已被其他用户删除"));
+        e.click("cmdCancel");
+        QCOMPARE(e.rs()->RecordCount(), rows - 1);
+        QCOMPARE(e.child<QTableView>("GD")->model()->rowCount(), rows - 1);
+        QCOMPARE(e.status(), QString("Record: 2"));
+        QCOMPARE(e.typed(), e.stored(1));
+        QVERIFY(!e.rs()->hasPendingChanges());
     }
 
     // The same conflict met by leaving the row in the browse state: no move, no loss.
@@ -403,28 +438,220 @@ private slots:
         QCOMPARE(CurrentDb().CountRecords("课程"), 4);
     }
 
-    void courseEditorGridFillsWindow() {
-        Session s("frm课程", "1");
+    // Every editor opens at its smallest size; what the window gains goes to the grid and
+    // to the multi-line boxes.
+    void resizeGrowsGridAndTextBoxes_data() { addWindows(); }
+    void resizeGrowsGridAndTextBoxes() {
+        QFETCH(QString, window);
+        Session s(window, "1");
         Editor& e = s.e;
+        const QSize smallest = e.window->minimumSize();
+        QVERIFY(smallest.width() >= e.d->size.width() && smallest.height() >= e.d->size.height());
+        e.window->resize(smallest);
+        QTRY_COMPARE(e.window->size(), smallest);
         auto* grid = e.child<QTableView>("GD");
-        e.window->resize(700, 500);
-        QTRY_COMPARE(e.window->width(), 700);
-        QVERIFY(grid->width() > 650);
-        QVERIFY(grid->height() > 250);
-        // A question editor keeps its size.
-        Editor choice("frm选择题");
-        QCOMPARE(choice.window->minimumSize(), choice.window->maximumSize());
+        const QSize gridBefore = grid->size();
+        const QList<QPlainTextEdit*> boxes = e.window->findChildren<QPlainTextEdit*>();
+        QVector<int> heights;
+        for (QPlainTextEdit* box : boxes)
+            heights << box->height();
+        e.window->resize(smallest + QSize(300, 300));
+        QTRY_COMPARE(e.window->size(), smallest + QSize(300, 300));
+        QVERIFY(grid->width() >= gridBefore.width() + 250);
+        QVERIFY2(grid->height() >= gridBefore.height() + 100,
+                 qPrintable(QString("%1 -> %2").arg(gridBefore.height()).arg(grid->height())));
+        for (int i = 0; i < boxes.size(); ++i)
+            QVERIFY2(boxes.at(i)->height() > heights.at(i) + 5,
+                     qPrintable(boxes.at(i)->objectName()));
+        // Smaller than the smallest size is refused.
+        e.window->resize(smallest - QSize(100, 100));
+        QTRY_COMPARE(e.window->size(), smallest);
     }
 
-    void refreshShowsOtherCopiesRows() {
+    // Refresh shows the rows of other copies and stays on the current record while it exists.
+    void refreshShowsOtherCopiesRowsAndKeepsRecord() {
         Session s("frm课程", "3");
         Editor& e = s.e;
         e.click("cmdLast");
+        const QString last = e.typed();
         auto other = s.otherCopy();
         other->ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES ('编译原理')");
+        other->ExeSql("DELETE FROM \"课程\" WHERE \"ID\" = ?", {e.rs()->value(0, 0)});
         e.click("cmdRefresh");
-        QCOMPARE(e.child<QTableView>("GD")->model()->rowCount(), 4);
+        QCOMPARE(e.child<QTableView>("GD")->model()->rowCount(), 3);
+        QCOMPARE(e.status(), QString("Record: 2"));
+        QCOMPARE(e.typed(), last);
+        QCOMPARE(e.child<QTableView>("GD")->currentIndex().row(), 1);
+        other->ExeSql("DELETE FROM \"课程\" WHERE \"ID\" = ?", {e.rs()->value(1, 0)});
+        e.click("cmdRefresh");
         QCOMPARE(e.status(), QString("Record: 1"));
+    }
+
+    // A question that papers hold: the confirmation counts the papers by name.
+    void deleteWarnsOfPapersUsingQuestion() {
+        Session s("frm选择题", "2");
+        Editor& e = s.e;
+        const QVariant id = e.rs()->value(0, e.rs()->fieldIndex("ID"));
+        CurrentDb().ExeSql("DELETE FROM \"试卷\"");
+        addPaperRow(CurrentDb(), "期中", "选择题", id.toLongLong(), 5, {});
+        addPaperRow(CurrentDb(), "期中", "选择题", id.toLongLong(), 5, {});
+        addPaperRow(CurrentDb(), "期末", "选择题", id.toLongLong(), 2, {});
+        addPaperRow(CurrentDb(), "补考", "填空题", id.toLongLong(), 2, {}); // another table
+        s.messages().queueAnswer(AnswerNo);
+        e.click("cmdDelete");
+        QCOMPARE(s.messages().prompts(),
+                 QStringList{"该题已用于 2 份试卷,删除后这些试卷中的该题将无法生成。"
+                             "您确认删除对应的信息?"});
+        QCOMPARE(s.messages().boxes.first().style, MsgYesNoAsk | MsgDefaultSecond);
+        QCOMPARE(e.count(), e.rs()->RecordCount());
+        QCOMPARE(e.rs()->value(0, e.rs()->fieldIndex("ID")), id);
+        // A question no paper holds gets the plain question.
+        s.messages().clear();
+        e.click("cmdNext");
+        s.messages().queueAnswer(AnswerNo);
+        e.click("cmdDelete");
+        QCOMPARE(s.messages().prompts(), QStringList{"您确认删除对应的信息?"});
+    }
+
+    // The real box: No is its default button, so Enter deletes nothing.
+    void deleteBoxDefaultsToNo() {
+        Session s("frm课程", "1");
+        Editor& e = s.e;
+        const int rows = e.count();
+        std::unique_ptr<MessageService> scripted = setMessageService(nullptr);
+        QString shown;
+        bool noIsDefault = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                if (QWidget* other = QApplication::activeModalWidget())
+                    other->close();
+                return;
+            }
+            shown = box->text();
+            noIsDefault =
+                static_cast<QAbstractButton*>(box->defaultButton()) == box->button(QMessageBox::No);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        e.click("cmdDelete");
+        setMessageService(std::move(scripted));
+        QCOMPARE(shown, QString("您确认删除对应的信息?"));
+        QVERIFY(noIsDefault);
+        QCOMPARE(e.count(), rows);
+    }
+
+    // The find box lists only the records holding its text in any column, ignoring letter
+    // case; the grid and the current record follow each other through the filter, and the
+    // navigation buttons still go over every record.
+    void findFiltersGridAndFollowsSelection() {
+        Session s("frm选择题", "2");
+        Editor& e = s.e;
+        addQuestion(CurrentDb(), "选择题", {{"题目", "Find me 甲"}, {"课程", "数据结构"}});
+        addQuestion(CurrentDb(), "选择题", {{"题目", "乙"}, {"答案", "FIND ME"}});
+        addQuestion(CurrentDb(), "选择题", {{"题目", "丙"}, {"C", "xfind mex"}});
+        e.click("cmdRefresh");
+        const int rows = e.count();
+        auto* grid = e.child<QTableView>("GD");
+        auto* find = e.child<QLineEdit>("txtFind");
+        QCOMPARE(e.child<QLabel>("lblFind")->text(), QString("查找:"));
+        find->setText("fInD Me");
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(e.status(), QString("Record: 1"));
+        QVERIFY(grid->selectionModel()->selectedRows().isEmpty()); // row 1 is hidden
+        QVERIFY(s.messages().boxes.isEmpty());
+
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QCOMPARE(e.status(), QString("Record: %1").arg(rows - 2));
+        QCOMPARE(e.typed(), QString("Find me 甲"));
+        // Typing so that the row no longer matches keeps it listed and current.
+        static_cast<QPlainTextEdit*>(e.textInput())->setPlainText("丁");
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(e.status(), QString("Record: %1").arg(rows - 2));
+        QCOMPARE(grid->currentIndex().row(), 0);
+        e.click("cmdNext");
+        QCOMPARE(e.stored(rows - 3), QString("丁"));
+        QCOMPARE(e.status(), QString("Record: %1").arg(rows - 1));
+        QCOMPARE(e.typed(), QString("乙"));
+        QCOMPARE(grid->currentIndex().row(), 1);
+        e.click("cmdFirst");
+        QCOMPARE(e.status(), QString("Record: 1"));
+        QVERIFY(grid->selectionModel()->selectedRows().isEmpty());
+
+        find->setText("丙");
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(e.status(), QString("Record: 1"));
+        find->clear();
+        QCOMPARE(grid->model()->rowCount(), rows);
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QVERIFY(s.messages().boxes.isEmpty());
+    }
+
+    // 浏览… copies the chosen document into doc/ under a free name and puts that name in
+    // the box; the original in doc/ is left as it was.
+    void browseCopiesDocumentUnderFreeName() {
+        Session s("frm设计题", "2");
+        Editor& e = s.e;
+        QVERIFY(QDir().mkpath(docFolder()));
+        QVERIFY(test::WriteFileBytes(docFolder() + "题图.docx", "old"));
+        QTemporaryDir elsewhere;
+        const QString source = elsewhere.filePath("题图.docx");
+        QVERIFY(test::WriteFileBytes(source, "new"));
+        QString picked = source;
+        DocumentInput::setHooks([&](QWidget*) { return picked; }, nullptr);
+        auto* box = e.child<QLineEdit>("txtFields_4");
+        e.click("cmdBrowse_4");
+        DocumentInput::setHooks(nullptr, nullptr);
+        QCOMPARE(box->text(), QString("题图(2).docx"));
+        QCOMPARE(e.rs()->value(e.rs()->fieldIndex("题目文档名")).toString(), box->text());
+        QCOMPARE(test::ReadFileBytes(docFolder() + "题图(2).docx"), QByteArray("new"));
+        QCOMPARE(test::ReadFileBytes(docFolder() + "题图.docx"), QByteArray("old"));
+        QCOMPARE(box->toolTip(), QString());
+        e.click("cmdNext");
+        QCOMPARE(e.stored(0), e.rs()->value(0, e.rs()->fieldIndex("题目")).toString());
+        QCOMPARE(CurrentDb().LookupField("题目文档名", "设计题", "\"ID\" = ?",
+                                         {e.rs()->value(0, e.rs()->fieldIndex("ID"))}),
+                 QString("题图(2).docx"));
+        // Nothing picked: nothing changes. A level-3 user cannot browse.
+        picked.clear();
+        DocumentInput::setHooks([&](QWidget*) { return picked; }, nullptr);
+        const QString before = e.child<QLineEdit>("txtFields_3")->text();
+        e.click("cmdBrowse_3");
+        DocumentInput::setHooks(nullptr, nullptr);
+        QCOMPARE(e.child<QLineEdit>("txtFields_3")->text(), before);
+        CurrentUserLevel = "3";
+        Editor reader("frm计算题");
+        QVERIFY(!reader.child<QWidget>("cmdBrowse_2")->isEnabled());
+        QVERIFY(s.messages().boxes.isEmpty());
+    }
+
+    // A name that is no file in doc/ is marked; 打开 opens only a file in doc/.
+    void documentNameMarkedAndOpenedOnlyInDocFolder() {
+        Session s("frm计算题", "2");
+        Editor& e = s.e;
+        QVERIFY(QDir().mkpath(docFolder()));
+        QVERIFY(test::WriteFileBytes(docFolder() + "公式.docx", "x"));
+        QVERIFY(test::WriteFileBytes(s.env.folder() + "外面.docx", "x"));
+        QStringList opened;
+        DocumentInput::setHooks(nullptr, [&](const QString& path) {
+            opened << path;
+            return true;
+        });
+        auto* box = e.child<QLineEdit>("txtFields_2");
+        const QColor normal = e.window->palette().color(QPalette::Text);
+        for (const QString& missing : {QString("没有.docx"), QString("../外面.docx")}) {
+            box->setText(missing);
+            QCOMPARE(box->toolTip(), QString("doc 文件夹中没有该文件"));
+            QCOMPARE(box->palette().color(QPalette::Text), QColor(Qt::red));
+            e.click("cmdOpen_2");
+            QVERIFY(s.messages().prompts().last().contains(missing));
+        }
+        box->setText("公式.docx");
+        QCOMPARE(box->toolTip(), QString());
+        QCOMPARE(box->palette().color(QPalette::Text), normal);
+        e.click("cmdOpen_2");
+        DocumentInput::setHooks(nullptr, nullptr);
+        QCOMPARE(opened, QStringList{docFolder() + "公式.docx"});
+        QCOMPARE(s.messages().boxes.size(), 2);
     }
 
     void unknownNameOrMissingTableGivesNoWindow() {

@@ -5,6 +5,10 @@
 // start two of these at once; --pause-after holds the transaction open for MS
 // milliseconds once ROW rows are written; --hang-after prints "hanging" once ROW rows are written
 // and sleeps until killed.
+// Usage: compose_helper DB NAME --replace INDEX
+// reads the paper, prints "ready", and after one line on standard input replaces the
+// question of row INDEX and prints the outcome: two of these replace at the same moment.
+#include "compose/papercontent.h"
 #include "compose/randompaper.h"
 #include "core/currentdb.h"
 #include "core/questiontypes.h"
@@ -16,12 +20,22 @@
 
 using namespace juanzi;
 
+namespace {
+
+bool waitForGo() {
+    char line[16];
+    return std::fgets(line, sizeof line, stdin) != nullptr;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     QTextStream out(stdout);
     if (a.size() < 5)
         return 2;
+    const bool replacing = a[3] == "--replace";
     int pauseRow = -1, pauseMs = 0, hangRow = -1;
     for (int i = 5; i < a.size(); ++i) {
         if (a[i] == "--pause-after") {
@@ -37,12 +51,17 @@ int main(int argc, char* argv[]) {
         out << "open failed: " << error << Qt::endl;
         return 1;
     }
-    out << "ready" << Qt::endl;
-    if (a.contains("--wait-for-go")) {
-        char line[16];
-        if (!std::fgets(line, sizeof line, stdin))
+    if (replacing) {
+        const PaperContent shown = readPaperContent(*db, a[2]);
+        out << "ready" << Qt::endl;
+        if (!waitForGo())
             return 1;
+        out << int(replacePaperQuestion(*db, shown, a[4].toInt()).outcome) << Qt::endl;
+        return 0;
     }
+    out << "ready" << Qt::endl;
+    if (a.contains("--wait-for-go") && !waitForGo())
+        return 1;
     const int count = a[4].toInt();
     RandomPaperRequest request{a[2], a[3], {{kChoice, {count, 2}}, {kCalculation, {count, 5}}}};
     const ComposeResult r = composeRandomPaper(*db, request, [&](int written) {

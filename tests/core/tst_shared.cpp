@@ -48,7 +48,7 @@ void TestShared::confirmDeleteIsTrueOnYesOnly() {
     env.messages().queueAnswer(answer);
     QCOMPARE(ConfirmDelete(), confirmed);
     QCOMPARE(env.messages().boxes.first().prompt, QStringLiteral("您确认删除对应的信息?"));
-    QCOMPARE(env.messages().boxes.first().style, int(MsgYesNoAsk));
+    QCOMPARE(env.messages().boxes.first().style, int(MsgYesNoAsk | MsgDefaultSecond));
 }
 
 void TestShared::safeToDouble_data() {

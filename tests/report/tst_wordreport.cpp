@@ -1,6 +1,7 @@
 #include "docxtext.h"
 #include "reportfixture.h"
 
+#include "compose/papercontent.h"
 #include "core/appinfo.h"
 #include "core/questiontypes.h"
 #include "report/docxpackage.h"
@@ -176,6 +177,20 @@ private slots:
         f.values.clear();
         QCOMPARE(f.run(kPaper, 1), ReportOutcome::Written);
         QCOMPARE(f.values, (QVector<int>{0, 1, 2, 3}));
+    }
+
+    // The document prints a section's questions in the order the paper editor shows them:
+    // a question moved up there comes first.
+    void followsMovedQuestion() {
+        ReportFixture f;
+        f.addRow(kPaper, kShortAnswer, f.addQuestion(kShortAnswer, {{"题目", "甲"}}), 5);
+        f.addRow(kPaper, kShortAnswer, f.addQuestion(kShortAnswer, {{"题目", "乙"}}), 5);
+        QCOMPARE(movePaperRow(f.db(), readPaperContent(f.db(), kPaper), 1, -1).outcome,
+                 ContentOutcome::Done);
+        QCOMPARE(f.run(kPaper, QString()), ReportOutcome::Written);
+        const QStringList texts = f.texts();
+        QVERIFY(texts.contains("1. 乙"));
+        QVERIFY(texts.contains("2. 甲"));
     }
 
     void paperNameWithApostrophe() {

@@ -26,6 +26,16 @@ std::optional<QString> ScriptedMessages::inputBox(const QString& prompt, const Q
                                                   const QString& offered) {
     inputBoxes.push_back({prompt, 0, caption});
     offeredTexts << offered;
+    return nextInput();
+}
+
+std::optional<QString> ScriptedMessages::passwordBox(const QString& prompt,
+                                                     const QString& caption) {
+    passwordBoxes.push_back({prompt, 0, caption});
+    return nextInput();
+}
+
+std::optional<QString> ScriptedMessages::nextInput() {
     std::optional<QString> text;
     if (!inputs.empty()) {
         text = inputs.front();

@@ -22,6 +22,8 @@ public:
     int messageBox(const QString& prompt, int style, const QString& caption) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& caption,
                                     const QString& offered) override;
+    // Answered from the same queue as the input box.
+    std::optional<QString> passwordBox(const QString& prompt, const QString& caption) override;
 
     void queueAnswer(int answer) { answers.push_back(answer); }
     void queueInput(std::optional<QString> text) { inputs.push_back(std::move(text)); }
@@ -29,13 +31,18 @@ public:
     void clear() {
         boxes.clear();
         inputBoxes.clear();
+        passwordBoxes.clear();
     }
 
     QVector<ShownBox> boxes;
     QVector<ShownBox> inputBoxes; // prompt, caption; `offered` text in caption's place below
     QStringList offeredTexts;
+    QVector<ShownBox> passwordBoxes; // prompt, caption
     std::deque<int> answers;
     std::deque<std::optional<QString>> inputs;
+
+private:
+    std::optional<QString> nextInput();
 };
 
 // One test's world: a temporary program folder, the scripted message service, program

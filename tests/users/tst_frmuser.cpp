@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "gui/users/frmlogin.h"
 #include "gui/users/frmuser.h"
+#include "logsin.h"
 #include "support/testenv.h"
 #include "users/password.h"
 #include "users/userlist.h"
@@ -14,10 +15,17 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using namespace juanzi;
 
 namespace {
+
+QVariant idOf(const QString& user) {
+    return CurrentDb().LookupFirstValue("SELECT \"ID\" FROM \"tblUser\" WHERE \"UserName\" = ?",
+                                        {user});
+}
 
 // A database with the level-1 user admin/secret and the user window open on it.
 struct Session {
@@ -55,16 +63,6 @@ struct Session {
     }
     QString stored(const QString& column, const QString& user) const {
         return CurrentDb().LookupField(column, "tblUser", "\"UserName\" = ?", {user});
-    }
-    // Whether the login window admits the user with that password.
-    bool logsIn(const QString& user, const QString& password) const {
-        LoginOk = false;
-        frmLogin login;
-        login.show();
-        login.findChild<QLineEdit*>("TxtUser")->setText(user);
-        login.findChild<QLineEdit*>("txtPws")->setText(password);
-        login.findChild<QPushButton*>("IsBOK")->click();
-        return LoginOk;
     }
     void select(const QString& user) const {
         auto* grid = child<QTableView>("dgUser");
@@ -181,7 +179,7 @@ private slots:
         s.env.messages().queueAnswer(AnswerCancel);
         s.click("IsBDel");
         QCOMPARE(s.prompts(), QStringList{"您确认要删除 用户:admin的相关信息?"});
-        QCOMPARE(s.env.messages().boxes.first().style, int(MsgOkCancelAsk));
+        QCOMPARE(s.env.messages().boxes.first().style, int(MsgOkCancelAsk | MsgDefaultSecond));
         QCOMPARE(CurrentDb().CountRecords("tblUser"), 3);
 
         s.click("IsBDel"); // answered OK
@@ -203,31 +201,43 @@ private slots:
         test::TestEnvironment env;
         env.createDatabase(false);
         addUser(CurrentDb(), "boss", "x", 1);
-        const QVariant admin = CurrentDb().LookupFirstValue("SELECT \"ID\" FROM \"tblUser\" "
-                                                            "WHERE \"UserName\" = 'admin'");
-        const QVariant boss = CurrentDb().LookupFirstValue("SELECT \"ID\" FROM \"tblUser\" "
-                                                           "WHERE \"UserName\" = 'boss'");
+        const QVariant admin = idOf("admin");
+        const QVariant boss = idOf("boss");
         QVERIFY(!isLastSuperAdmin(CurrentDb(), admin) && !isLastSuperAdmin(CurrentDb(), boss));
-        QCOMPARE(deleteUser(CurrentDb(), admin), DeleteUserResult::Deleted);
-        QCOMPARE(deleteUser(CurrentDb(), boss), DeleteUserResult::LastSuperAdmin);
-        QCOMPARE(deleteUser(CurrentDb(), admin), DeleteUserResult::NotFound);
+        QCOMPARE(deleteUser(CurrentDb(), admin), UserChangeResult::Done);
+        QCOMPARE(deleteUser(CurrentDb(), boss), UserChangeResult::LastSuperAdmin);
+        QCOMPARE(deleteUser(CurrentDb(), admin), UserChangeResult::NotFound);
         QVERIFY_THROWS_EXCEPTION(DbError, setUserPassword(CurrentDb(), admin, "y"));
+        QCOMPARE(setUserLevel(CurrentDb(), admin, 2), UserChangeResult::NotFound);
+        QCOMPARE(setUserLevel(CurrentDb(), boss, 3), UserChangeResult::LastSuperAdmin);
     }
 
-    // Only the password cell takes an edit; it starts empty, hides the typing, and stores
-    // the hashed form that the login then accepts.
-    void passwordEditedInGrid() {
+    // A password typed into the grid is asked for again, masked; only two equal entries
+    // store its hashed form, which the login then accepts.
+    void passwordTypedInGridIsAskedTwice_data() {
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("same twice") << true << "新密码9"
+                                    << "";
+        QTest::newRow("different") << true << "新密码8"
+                                   << "两次输入的密码不一致,密码没有修改!";
+        QTest::newRow("second entry cancelled") << false << ""
+                                                << "";
+    }
+    void passwordTypedInGridIsAskedTwice() {
+        QFETCH(bool, answered);
+        QFETCH(QString, again);
+        QFETCH(QString, message);
         Session s;
+        if (answered)
+            s.env.messages().queueInput(again);
         auto* grid = s.child<QTableView>("dgUser");
         auto* model = grid->model();
-        const int r = s.row("admin");
-        QCOMPARE(model->data(model->index(r, 1)).toString(), UserListModel::kMask);
-        QVERIFY(!(model->flags(model->index(r, 0)) & Qt::ItemIsEditable));
-        QVERIFY(!(model->flags(model->index(r, 2)) & Qt::ItemIsEditable));
-        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QString("用户级别"));
-
-        grid->setCurrentIndex(model->index(r, 1));
-        grid->edit(model->index(r, 1));
+        const QModelIndex cell = model->index(s.row("admin"), UserListModel::PasswordColumn);
+        QCOMPARE(cell.data().toString(), UserListModel::kMask);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
         auto* editor = grid->findChild<QLineEdit*>();
         QVERIFY(editor);
         QCOMPARE(editor->text(), QString());
@@ -235,17 +245,119 @@ private slots:
         editor->setText("新密码9");
         QTest::keyClick(editor, Qt::Key_Return); // the grid commits the edit queued
 
-        QTRY_VERIFY(verifyPassword("新密码9", s.stored("Password", "admin")));
-        const QString stored = s.stored("Password", "admin");
-        QVERIFY(isHashedPassword(stored));
-        QVERIFY(!verifyPassword("secret", stored));
-        QVERIFY(s.logsIn("admin", "新密码9"));
-        QVERIFY(!s.logsIn("admin", "secret"));
-        QCOMPARE(model->data(model->index(r, 1)).toString(), UserListModel::kMask);
-        // An editor closed empty changes nothing.
-        QVERIFY(!model->setData(model->index(r, 1), QString()));
-        QVERIFY(!model->setData(model->index(r, 0), "other"));
-        QCOMPARE(s.stored("Password", "admin"), stored);
+        QTRY_COMPARE(s.env.messages().passwordBoxes.size(), 1);
+        QCOMPARE(s.env.messages().passwordBoxes.first().prompt,
+                 QString("请再输入一次用户 admin 的新密码:"));
+        QCOMPARE(s.env.messages().passwordBoxes.first().caption, msgCaption());
+        QCOMPARE(s.prompts(), message.isEmpty() ? QStringList() : QStringList{message});
+        const bool changed = answered && message.isEmpty();
+        QCOMPARE(test::logsIn("admin", "新密码9"), changed);
+        QCOMPARE(test::logsIn("admin", "secret"), !changed);
+        QVERIFY(isHashedPassword(s.stored("Password", "admin")));
+        QCOMPARE(cell.data().toString(), UserListModel::kMask);
+    }
+
+    // The level shows by name; a value outside 1 to 3 shows as it is stored.
+    void levelShownByName() {
+        Session s;
+        addUser(CurrentDb(), "teacher", "x", 2);
+        addUser(CurrentDb(), "clerk", "x", 3);
+        addUser(CurrentDb(), "odd", "x", 7);
+        s.w->users()->Load();
+        const QHash<QString, QString> shown{
+            {"admin", "超级管理员"}, {"teacher", "管理员"}, {"clerk", "普通用户"}, {"odd", "7"}};
+        auto* model = s.child<QTableView>("dgUser")->model();
+        for (auto it = shown.begin(); it != shown.end(); ++it)
+            QCOMPARE(model->index(s.row(it.key()), UserListModel::LevelColumn).data().toString(),
+                     it.value());
+        QCOMPARE(model->headerData(UserListModel::LevelColumn, Qt::Horizontal).toString(),
+                 QString("用户级别"));
+        QVERIFY(!(model->flags(model->index(0, UserListModel::NameColumn)) & Qt::ItemIsEditable));
+    }
+
+    // A level chosen in the grid's list is stored at once in UserLevel and userID, unless it
+    // takes level 1 from the only super administrator. The logged-in level stays.
+    void levelChangedInGrid_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("secondSuperAdmin");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("message");
+        const QString refusal = "不能更改唯一一个超级管理员的级别!";
+        QTest::newRow("only super admin to 普通用户") << "admin" << false << "普通用户"
+                                                      << "1" << refusal;
+        QTest::newRow("only super admin to 管理员") << "admin" << false << "管理员"
+                                                    << "1" << refusal;
+        QTest::newRow("one of two super admins") << "admin" << true << "管理员"
+                                                 << "2"
+                                                 << "";
+        QTest::newRow("user promoted") << "clerk" << false << "超级管理员"
+                                       << "1"
+                                       << "";
+        QTest::newRow("same level") << "clerk" << false << "普通用户"
+                                    << "3"
+                                    << "";
+    }
+    void levelChangedInGrid() {
+        QFETCH(QString, user);
+        QFETCH(bool, secondSuperAdmin);
+        QFETCH(QString, chosen);
+        QFETCH(QString, level);
+        QFETCH(QString, message);
+        Session s;
+        addUser(CurrentDb(), "clerk", "x", 3);
+        if (secondSuperAdmin)
+            addUser(CurrentDb(), "boss", "x", 1);
+        s.w->users()->Load();
+        auto* grid = s.child<QTableView>("dgUser");
+        const QModelIndex cell = grid->model()->index(s.row(user), UserListModel::LevelColumn);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* combo = grid->findChild<QComboBox*>();
+        QVERIFY(combo);
+        QCOMPARE(combo->currentText(), cell.data().toString());
+        QCOMPARE(combo->count(), 3);
+        const int choice = combo->findText(chosen);
+        combo->setCurrentIndex(choice);
+        emit combo->activated(choice);
+
+        QTRY_COMPARE(s.prompts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(s.stored("UserLevel", user), level);
+        QCOMPARE(s.stored("userID", user), level);
+        QCOMPARE(cell.data().toString(), levelName(level));
+        QCOMPARE(CurrentUserLevel, QString("1"));
+    }
+
+    // Two copies of the program demote the two super administrators at the same moment,
+    // each on its own connection: one of them is refused and one super administrator stays.
+    void levelChangeRaceKeepsOneSuperAdmin() {
+        test::TestEnvironment env;
+        const QString path = env.createDatabase(false);
+        addUser(CurrentDb(), "boss", "x", 1);
+        const QVariantList ids{idOf("admin"), idOf("boss")};
+        for (int round = 0; round < 20; ++round) {
+            CurrentDb().ExeSql("UPDATE \"tblUser\" SET \"UserLevel\" = 1");
+            std::atomic<int> ready{0};
+            UserChangeResult results[2];
+            auto demote = [&](int which) {
+                QString error;
+                auto db = clsCurrentDb::open(path, &error);
+                ++ready;
+                while (ready < 2) {
+                }
+                results[which] = setUserLevel(*db, ids[which], 3);
+            };
+            std::thread first(demote, 0);
+            std::thread second(demote, 1);
+            first.join();
+            second.join();
+            QCOMPARE(CurrentDb().LookupFirstValue(
+                         "SELECT count(*) FROM \"tblUser\" WHERE \"UserLevel\" = 1"),
+                     QString("1"));
+            QCOMPARE(int(results[0] == UserChangeResult::Done) +
+                         int(results[1] == UserChangeResult::Done),
+                     1);
+        }
     }
 
     void leavingNameBoxWarnsAtOnce_data() {
@@ -283,7 +395,7 @@ private slots:
         QCOMPARE(editor->maxLength(), kMaxPasswordLength);
         const QString longest(kMaxPasswordLength, QLatin1Char('p'));
         QVERIFY(grid->model()->setData(cell, longest));
-        QVERIFY(s.logsIn("admin", longest));
+        QVERIFY(test::logsIn("admin", longest));
         frmLogin login;
         QCOMPARE(login.findChild<QLineEdit*>("txtPws")->maxLength(), kMaxPasswordLength);
     }

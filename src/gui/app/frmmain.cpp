@@ -3,12 +3,14 @@
 #include "compose/paperstore.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
+#include "core/settings.h"
 #include "frmabout.h"
 #include "gui/common/childform.h"
 #include "gui/common/dbfailures.h"
 #include "gui/common/messageservice.h"
 #include "gui/common/programend.h"
 #include "gui/common/windowhelpers.h"
+#include "gui/users/frmchangepassword.h"
 #include "paperlistmodel.h"
 #include "ui_frmmain.h"
 #include "users/userstore.h"
@@ -30,6 +32,9 @@ namespace juanzi {
 
 namespace {
 
+// Settings key remembering whether a double-click shows the paper's content ("1") or opens
+// the random paper window.
+const QString kDblClickContentKey = QStringLiteral("DblClickContent");
 constexpr QStyle::StandardPixmap kNoPicture = QStyle::SP_CustomBase;
 
 // One entry of the menu bar, in the order shown. An entry whose menu names a submenu stands
@@ -38,6 +43,7 @@ struct MenuEntry {
     enum Kind {
         Command, // runs a command of this window
         Window,  // shows the window wired to the item with setWindowOpener
+        Option,  // a checkable command
         Submenu,
         Separator,
     };
@@ -51,6 +57,8 @@ struct MenuEntry {
 
 const MenuEntry kMenuBar[] = {
     {MenuEntry::Command, nullptr, "menuUser", "用户管理", kNoPicture, &frmMain::menuUser_Click},
+    {MenuEntry::Command, nullptr, "mnuChangePassword", "修改密码", kNoPicture,
+     &frmMain::mnuChangePassword_Click},
     {MenuEntry::Submenu, nullptr, "mnuProblem", "试题录入"},
     {MenuEntry::Window, "mnuProblem", "mnuStep", "课程录入", QStyle::SP_DirIcon},
     {MenuEntry::Window, "mnuProblem", "menLoadXZ", "选择题录入", QStyle::SP_FileDialogDetailedView},
@@ -66,6 +74,10 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Command, "mnuStart", "mnuMake", "生成试卷", QStyle::SP_DialogSaveButton,
      &frmMain::mnuMake_Click},
     {MenuEntry::Command, "mnuStart", "生成答案", "生成答案", kNoPicture, &frmMain::mnuAnswer_Click},
+    {MenuEntry::Command, "mnuStart", "mnuContent", "试卷内容", kNoPicture,
+     &frmMain::mnuContent_Click},
+    {MenuEntry::Option, "mnuStart", "mnuDblClickContent", "双击时查看试卷内容", kNoPicture,
+     &frmMain::mnuDblClickContent_Click},
     {MenuEntry::Separator, "mnuStart", "mnuBar", "-"},
     {MenuEntry::Command, "mnuStart", "mnuDel", "删除选中试卷", QStyle::SP_TrashIcon,
      &frmMain::mnuDel_Click},
@@ -76,10 +88,16 @@ const MenuEntry kMenuBar[] = {
 // The access key of a menu entry (by objectName), shown after its caption as "(&X)" in the
 // Chinese manner; unique within each menu.
 const std::pair<const char*, char> kMnemonics[] = {
-    {"menuUser", 'U'},  {"mnuProblem", 'T'}, {"mnuStep", 'K'},     {"menLoadXZ", 'X'},
-    {"menLoadTK", 'T'}, {"menLoadJS", 'J'},  {"menLoadJD", 'D'},   {"menLoadDesign", 'S'},
-    {"mnuStart", 'S'},  {"mnuNew", 'N'},     {"mnuHandMake", 'H'}, {"mnuMake", 'M'},
-    {"生成答案", 'A'},  {"mnuDel", 'D'},     {"mnuAbout", 'A'},    {"mnuEnd", 'X'},
+    {"menuUser", 'U'},      {"mnuChangePassword", 'P'},
+    {"mnuProblem", 'T'},    {"mnuStep", 'K'},
+    {"menLoadXZ", 'X'},     {"menLoadTK", 'T'},
+    {"menLoadJS", 'J'},     {"menLoadJD", 'D'},
+    {"menLoadDesign", 'S'}, {"mnuStart", 'S'},
+    {"mnuNew", 'N'},        {"mnuHandMake", 'H'},
+    {"mnuMake", 'M'},       {"生成答案", 'A'},
+    {"mnuContent", 'C'},    {"mnuDblClickContent", 'K'},
+    {"mnuDel", 'D'},        {"mnuAbout", 'A'},
+    {"mnuEnd", 'X'},
 };
 
 QString captionOf(const MenuEntry& entry) {
@@ -149,12 +167,15 @@ void frmMain::buildMenus() {
         if (entry.picture != kNoPicture)
             action->setIcon(style()->standardIcon(entry.picture));
         holder->addAction(action);
-        if (entry.kind == MenuEntry::Command)
+        action->setCheckable(entry.kind == MenuEntry::Option);
+        if (entry.kind == MenuEntry::Command || entry.kind == MenuEntry::Option)
             connect(action, &QAction::triggered, this, entry.command);
         else
             connect(action, &QAction::triggered, this, [this, name] { showChildWindow(name); });
     }
     mnuStart_ = submenus.value(QStringLiteral("mnuStart"));
+    mnuDblClickContent_ = findChild<QAction*>(QStringLiteral("mnuDblClickContent"));
+    mnuDblClickContent_->setChecked(ReadIniValue(kDblClickContentKey) == QLatin1String("1"));
     setWindowOpener(QStringLiteral("mnuAbout"), [this] { return new frmAbout(this); });
 }
 
@@ -166,8 +187,9 @@ QWidget* frmMain::openWindow(const QString& menuObjectName) const {
     return windows_.value(menuObjectName);
 }
 
-void frmMain::showChildWindow(const QString& menuObjectName) {
-    QWidget* window = windows_.value(menuObjectName);
+void frmMain::showChildWindow(const QString& menuObjectName, const QString& key) {
+    const QString windowKey = key.isEmpty() ? menuObjectName : key;
+    QWidget* window = windows_.value(windowKey);
     if (!window) {
         const WindowFactory factory = factories_.value(menuObjectName);
         if (!factory)
@@ -177,7 +199,7 @@ void frmMain::showChildWindow(const QString& menuObjectName) {
         if (!window)
             return;
         window->setAttribute(Qt::WA_DeleteOnClose);
-        windows_.insert(menuObjectName, window);
+        windows_.insert(windowKey, window);
     }
     if (window->isMinimized())
         window->showNormal();
@@ -227,7 +249,7 @@ void frmMain::mnuDel_Click() {
     if (name.isEmpty())
         return;
     if (ShowMsg(QStringLiteral("您确认要删除试卷名为 %1对应的试卷文档吗?").arg(name),
-                MsgYesNoAsk) == AnswerNo)
+                MsgYesNoAsk | MsgDefaultSecond) != AnswerYes)
         return;
     showingDbErrors([&] { deletePaper(CurrentDb(), name); });
     ListViewLoadData();
@@ -268,11 +290,36 @@ void frmMain::menuUser_Click() {
         userWindowOpener_(this);
 }
 
+void frmMain::mnuChangePassword_Click() {
+    showChangePasswordWindow(this);
+}
+
 void frmMain::mnuEnd_Click() {
     endProgram();
 }
 
+void frmMain::mnuContent_Click() {
+    const QString name = selectedPaper();
+    if (name.isEmpty())
+        return;
+    // One window per paper: choosing a paper whose window is open brings that window up.
+    SelectedPaperName = name;
+    showChildWindow(QStringLiteral("mnuContent"), QStringLiteral("mnuContent:") + name);
+    SelectedPaperName.clear();
+}
+
+void frmMain::mnuDblClickContent_Click() {
+    const QString failure =
+        WriteIniValue(kDblClickContentKey, mnuDblClickContent_->isChecked() ? "1" : "0");
+    if (!failure.isEmpty())
+        showErrorBox(failure); // the choice still holds for this run
+}
+
 void frmMain::lvw_DblClick() {
+    if (mnuDblClickContent_->isChecked()) {
+        mnuContent_Click();
+        return;
+    }
     const QString name = selectedPaper();
     if (name.isEmpty())
         return;

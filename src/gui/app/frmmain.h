@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <functional>
 
+class QAction;
 class QFrame;
 class QMenu;
 class QLabel;
@@ -29,7 +30,9 @@ public:
     // Wiring of the windows built elsewhere. A menu item (by its objectName) opens the
     // window the factory makes: once, without being modal; choosing it again while the
     // window is open only brings that window to the front. The paper list's double-click
-    // opens the "mnuNew" window with SelectedPaperName set.
+    // opens the "mnuNew" window with SelectedPaperName set, or, when the user chose so, the
+    // "mnuContent" window. "mnuContent" opens one window per paper, each made with
+    // SelectedPaperName set to its paper.
     void setWindowOpener(const QString& menuObjectName, WindowFactory factory);
     // "生成试卷" and "生成答案" call this between the two Logo() calls.
     void setDocumentWriter(DocumentWriter writer) { documentWriter_ = std::move(writer); }
@@ -53,7 +56,10 @@ public slots:
     void mnuMake_Click();
     void mnuAnswer_Click(); // the item 生成答案
     void menuUser_Click();
+    void mnuChangePassword_Click(); // every user changes their own password
     void mnuEnd_Click();
+    void mnuContent_Click();
+    void mnuDblClickContent_Click(); // remembers the double-click choice
     void lvw_DblClick();
 
 protected:
@@ -65,7 +71,8 @@ protected:
 private:
     // The menu bar and the list's pop-up menu, built from the table of menu entries.
     void buildMenus();
-    void showChildWindow(const QString& menuObjectName);
+    // Shows the window of the menu item, kept under `key` (empty: the item's objectName).
+    void showChildWindow(const QString& menuObjectName, const QString& key = {});
     void writeDocument(bool answerMode);
     void placePanel();
     // Opens the pop-up menu at the selected paper's row (the top of the list when none is).
@@ -78,6 +85,7 @@ private:
     QFrame* Picture1_ = nullptr;
     QProgressBar* pB_ = nullptr;
     QMenu* mnuStart_ = nullptr;
+    QAction* mnuDblClickContent_ = nullptr;
     bool placed_ = false;
     QHash<QString, WindowFactory> factories_;
     QHash<QString, QPointer<QWidget>> windows_;

@@ -1,8 +1,10 @@
 #include "core/currentdb.h"
+#include "core/globals.h"
 #include "frmmain.h"
 #include "gui/bank/recordeditors.h"
 #include "gui/compose/frmexam.h"
 #include "gui/compose/frmhand.h"
+#include "gui/compose/frmpapercontent.h"
 #include "gui/report/desktopreport.h"
 #include "gui/users/frmuser.h"
 #include "startup.h"
@@ -30,6 +32,12 @@ void wireMainWindow(frmMain& main) {
     main.setWindowOpener(QStringLiteral("mnuHandMake"), [&main] {
         auto* window = new frmHand(&main);
         QObject::connect(window, &frmHand::papersChanged, &main, &frmMain::ListViewLoadData);
+        return window;
+    });
+    main.setWindowOpener(QStringLiteral("mnuContent"), [&main] {
+        auto* window = new frmPaperContent(SelectedPaperName, &main);
+        QObject::connect(window, &frmPaperContent::papersChanged, &main,
+                         &frmMain::ListViewLoadData);
         return window;
     });
 

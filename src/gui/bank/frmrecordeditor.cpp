@@ -1,9 +1,11 @@
 #include "frmrecordeditor.h"
 
+#include "bank/bankstore.h"
 #include "bank/editrecordset.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/questiontypes.h"
+#include "documentinput.h"
 #include "gui/common/childform.h"
 #include "gui/common/dbfailures.h"
 #include "gui/common/messageservice.h"
@@ -13,6 +15,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,6 +23,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSortFilterProxyModel>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -59,6 +64,23 @@ private:
     bool readOnly_ = false;
 };
 
+// A multi-line box asking for `lines` lines of text, at least; it grows with the window.
+class MultiLineBox : public QPlainTextEdit {
+public:
+    MultiLineBox(int lines, QWidget* parent) : QPlainTextEdit(parent) {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setTabChangesFocus(true);
+        const int margins = int(document()->documentMargin() * 2) + frameWidth() * 2;
+        height_ = fontMetrics().lineSpacing() * lines + margins;
+        setMinimumHeight(height_);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    QSize sizeHint() const override { return {QPlainTextEdit::sizeHint().width(), height_}; }
+
+private:
+    int height_ = 0;
+};
+
 namespace {
 
 std::function<void()>& beepHandler() {
@@ -88,11 +110,6 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
     setObjectName(description.windowName);
     setWindowTitle(description.caption);
     setAttribute(Qt::WA_DeleteOnClose);
-    if (!description.resizable) {
-        // A fixed dialog border without minimise and maximise buttons.
-        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowCloseButtonHint);
-    }
     canEdit_ = canEditData();
     rs_ = new EditRecordset(CurrentDb(), description.table, description.fields(),
                             QStringLiteral("ID"), this);
@@ -101,9 +118,29 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
     layout->setContentsMargins(6, 6, 6, 4);
     layout->setSpacing(4);
     buildInputs();
+
+    auto* find = new QHBoxLayout;
+    auto* lblFind = new QLabel(QStringLiteral("查找:"), this);
+    lblFind->setObjectName(QStringLiteral("lblFind"));
+    txtFind_ = new QLineEdit(this);
+    txtFind_->setObjectName(QStringLiteral("txtFind"));
+    txtFind_->setClearButtonEnabled(true);
+    txtFind_->setPlaceholderText(QStringLiteral("输入文字,表格中只列出含有它的记录"));
+    lblFind->setBuddy(txtFind_);
+    find->addWidget(lblFind);
+    find->addWidget(txtFind_, 1);
+    layout->addLayout(find);
+
+    // Rows are filtered once per change of the find text: a row edited so that it no
+    // longer matches stays listed, and the current row never leaves the grid under typing.
+    shownRows_ = new QSortFilterProxyModel(this);
+    shownRows_->setSourceModel(rs_);
+    shownRows_->setFilterKeyColumn(-1);
+    shownRows_->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    shownRows_->setDynamicSortFilter(false);
     GD_ = new QTableView(this);
     GD_->setObjectName(QStringLiteral("GD"));
-    GD_->setModel(rs_);
+    GD_->setModel(shownRows_);
     GD_->setSelectionBehavior(QAbstractItemView::SelectRows);
     GD_->setSelectionMode(QAbstractItemView::SingleSelection);
     // Rows are changed through the inputs above; the grid shows them and picks the row.
@@ -111,10 +148,17 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
     GD_->horizontalHeader()->setDefaultSectionSize(90);
     GD_->horizontalHeader()->setStretchLastSection(true);
     GD_->setColumnWidth(rs_->fieldIndex(QStringLiteral("ID")), 40);
-    GD_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    GD_->setMinimumHeight(fontMetrics().height() * 4);
-    layout->addWidget(GD_, 1);
+    const int question = rs_->fieldIndex(QStringLiteral("题目"));
+    if (question >= 0)
+        GD_->setColumnWidth(question, 200); // the column a teacher reads
+    const int rowHeight = fontMetrics().height() + 6;
+    GD_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    // Even at the smallest size the grid shows three rows.
+    GD_->setMinimumHeight(GD_->horizontalHeader()->sizeHint().height() + rowHeight * 3 +
+                          style()->pixelMetric(QStyle::PM_ScrollBarExtent) + GD_->frameWidth() * 2);
+    layout->addWidget(GD_); // the grid and the multi-line boxes share the room gained
     buildBars();
+    connect(txtFind_, &QLineEdit::textChanged, this, &frmRecordEditor::filterGrid);
 
     connect(rs_, &EditRecordset::currentRowChanged, this, [this] {
         fillInputs();
@@ -128,15 +172,17 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
     connect(GD_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& index) {
                 if (!syncingGrid_ && !rs_->isChangingRows() && index.isValid())
-                    gridRowChosen(index.row());
+                    gridRowChosen(shownRows_->mapToSource(index).row());
             });
 
     ApplyBrowseState(true);
-    const QSize wanted = description.size.expandedTo(minimumSizeHint());
-    if (description.resizable)
-        resize(wanted);
-    else
-        setFixedSize(wanted);
+    const QSize smallest = description.size.expandedTo(minimumSizeHint());
+    setMinimumSize(smallest);
+    // Opened with room for about ten rows in the grid, where the screen has it.
+    QSize opening = smallest + QSize(0, rowHeight * 7);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        opening = opening.boundedTo(screen->availableSize() * 9 / 10).expandedTo(smallest);
+    resize(opening);
 }
 
 frmRecordEditor::~frmRecordEditor() = default;
@@ -150,7 +196,8 @@ void frmRecordEditor::buildInputs() {
         const EditorInput& input = description_.inputs.at(i);
         auto* label = new QLabel(input.label, this);
         label->setObjectName(QStringLiteral("lblLabels_%1").arg(i));
-        QWidget* widget = nullptr;
+        QWidget* widget = nullptr; // the bound input
+        QWidget* field = nullptr;  // what stands in the grid, when more than the input
         switch (input.kind) {
         case EditorInput::Course:
         case EditorInput::Difficulty: {
@@ -164,13 +211,17 @@ void frmRecordEditor::buildInputs() {
             break;
         }
         case EditorInput::MultiLine: {
-            auto* box = new QPlainTextEdit(this);
-            box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            box->setTabChangesFocus(true);
+            auto* box = new MultiLineBox(input.lines, this);
             box->setReadOnly(!canEdit_);
-            const int margins = int(box->document()->documentMargin() * 2) + box->frameWidth() * 2;
-            box->setFixedHeight(box->fontMetrics().lineSpacing() * input.lines + margins);
+            grid->setRowStretch(i, input.lines);
             widget = box;
+            break;
+        }
+        case EditorInput::Document: {
+            auto* document = new DocumentInput(textBox, this);
+            document->setReadOnly(!canEdit_);
+            field = document;
+            widget = document->lineEdit();
             break;
         }
         case EditorInput::Line:
@@ -192,7 +243,7 @@ void frmRecordEditor::buildInputs() {
                                              ? Qt::AlignRight | Qt::AlignTop
                                              : Qt::AlignRight | Qt::AlignVCenter;
         grid->addWidget(label, i, 0, labelAlign);
-        grid->addWidget(widget, i, 1);
+        grid->addWidget(field ? field : widget, i, 1);
         bindings_.push_back({i, widget, input.kind});
     }
     grid->setColumnStretch(1, 1);
@@ -320,17 +371,25 @@ void frmRecordEditor::showPosition() {
 
 void frmRecordEditor::syncGrid() {
     syncingGrid_ = true;
-    const int row = rs_->CurrentRow();
-    if (row < 0) {
+    const int column = std::max(0, GD_->currentIndex().column());
+    const QModelIndex shown = shownRows_->mapFromSource(rs_->index(rs_->CurrentRow(), column));
+    if (!shown.isValid()) {
+        // No current record, or one the find box hides.
         GD_->selectionModel()->clear();
     } else {
-        const int column = std::max(0, GD_->currentIndex().column());
-        GD_->selectionModel()->setCurrentIndex(rs_->index(row, column),
-                                               QItemSelectionModel::ClearAndSelect |
-                                                   QItemSelectionModel::Rows);
-        GD_->scrollTo(rs_->index(row, column));
+        GD_->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+        GD_->scrollTo(shown);
     }
     syncingGrid_ = false;
+}
+
+void frmRecordEditor::filterGrid(const QString& text) {
+    // The rows leaving the grid move its current index: that is no choice of a record.
+    syncingGrid_ = true;
+    shownRows_->setFilterFixedString(text);
+    syncingGrid_ = false;
+    syncGrid();
 }
 
 void frmRecordEditor::gridRowChosen(int row) {
@@ -407,7 +466,13 @@ void frmRecordEditor::cmdCancel_Click() {
     ApplyBrowseState(true);
     const bool afterAdd = AddingRecord;
     AddingRecord = false;
-    rs_->CancelUpdate();
+    // The row is read again, so that after a write refused for a change made elsewhere
+    // the database's row shows and a second try does not meet the same conflict.
+    try {
+        rs_->ReloadCurrent();
+    } catch (const DbError&) {
+        rs_->CancelUpdate();
+    }
     if (afterAdd || rs_->CurrentRow() < 0) {
         const int before = SavedBookmark > 0 ? rs_->rowOfBookmark(SavedBookmark) : -1;
         try {
@@ -416,13 +481,29 @@ void frmRecordEditor::cmdCancel_Click() {
             // Cancel reports nothing; the row stays where it is.
         }
     }
-    // After an edit the edited row stays current, showing its stored values again.
+    // After an edit the edited row stays current, showing the database's values.
     showPosition();
 }
 
+std::optional<QString> frmRecordEditor::deleteWarning() {
+    if (!isQuestionType(description_.table) || rs_->isNew(rs_->CurrentRow()))
+        return QString();
+    const QVariant id = rs_->value(rs_->fieldIndex(QStringLiteral("ID")));
+    int papers = 0;
+    if (!showingDbErrors(
+            [&] { papers = countPapersUsingQuestion(CurrentDb(), description_.table, id); }))
+        return std::nullopt;
+    if (papers == 0)
+        return QString();
+    return QStringLiteral("该题已用于 %1 份试卷,删除后这些试卷中的该题将无法生成。").arg(papers);
+}
+
 void frmRecordEditor::cmdDelete_Click() {
-    if (!rightsGranted() || rs_->CurrentRow() < 0 || !ConfirmDelete())
+    if (!rightsGranted() || rs_->CurrentRow() < 0)
         return; // with no current record there is nothing to confirm
+    const std::optional<QString> warning = deleteWarning();
+    if (!warning || !ConfirmDelete(*warning))
+        return;
     showingDbErrors([&] { rs_->Delete(); });
 }
 
@@ -431,7 +512,7 @@ void frmRecordEditor::cmdRefresh_Click() {
         ShowMsg(QStringLiteral("当前记录有尚未保存的修改,刷新将放弃这些修改。是否继续刷新?"),
                 MsgYesNoAsk) != AnswerYes)
         return;
-    showingDbErrors([&] { rs_->Requery(); });
+    showingDbErrors([&] { rs_->RequeryKeepingCurrent(); });
 }
 
 void frmRecordEditor::cmdFirst_Click() {

@@ -4,10 +4,12 @@
 #include <QVector>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QLabel;
-class QPlainTextEdit;
+class QLineEdit;
 class QPushButton;
+class QSortFilterProxyModel;
 class QTableView;
 class QToolButton;
 
@@ -24,10 +26,16 @@ class BoundComboBox;
 // frm填空题, frm计算题, frm简答题, frm设计题 for the question tables and frm课程 for the
 // courses. Their controls are built from the description, so their names are made here:
 //   lblLabels_N   the label of input N (0, 1, … top to bottom), the buddy of its input
-//   txtFields_N   the N-th text box (single-line, multi-line or the disabled ID box),
-//                 counted over the text boxes only, top to bottom
+//   txtFields_N   the N-th text box (single-line, multi-line, document name or the
+//                 disabled ID box), counted over the text boxes only, top to bottom;
+//                 a document name's buttons are cmdBrowse_N and cmdOpen_N (DocumentInput)
 //   comSection    the course box; comStep the difficulty box
+//   txtFind       lists in GD only the records holding its text (lblFind its label)
 //   GD            the grid of all records
+//
+// The window can be resized from its initial size up; the grid and the multi-line boxes
+// take the room gained. The find box filters the grid only: the navigation buttons and
+// lblStatus go over every record, and a current record the filter hides has no grid row.
 //   picButtons    cmdAdd, cmdUpdate, cmdEdit, cmdCancel, cmdDelete, cmdRefresh, cmdClose
 //   picStatBox    cmdFirst, cmdPrevious, lblStatus (the position), cmdNext, cmdLast
 class frmRecordEditor : public QWidget {
@@ -64,6 +72,10 @@ private:
     void showPosition();
     void syncGrid();
     void gridRowChosen(int row);
+    void filterGrid(const QString& text);
+    // The warning put before the delete question: how many papers hold the question.
+    // nullopt when that cannot be read (the error box has been shown).
+    std::optional<QString> deleteWarning();
     bool rightsGranted();
     void ApplyBrowseState(bool browsing);
 
@@ -82,6 +94,8 @@ private:
     EditRecordset* rs_ = nullptr;
     QVector<Binding> bindings_;
     QTableView* GD_ = nullptr;
+    QSortFilterProxyModel* shownRows_ = nullptr; // the rows the find box lets through
+    QLineEdit* txtFind_ = nullptr;
     QLabel* lblStatus_ = nullptr;
     QWidget* picButtons_ = nullptr;
     QWidget* picStatBox_ = nullptr;

@@ -11,7 +11,8 @@ int DialogMessageService::messageBox(const QString& prompt, int style, const QSt
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
     box.setText(prompt);
-    switch (style) {
+    const int buttons = style & ~MsgDefaultSecond;
+    switch (buttons) {
     case MsgYesNoAsk:
         box.setIcon(QMessageBox::Question);
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -34,6 +35,11 @@ int DialogMessageService::messageBox(const QString& prompt, int style, const QSt
     }
     if (box.button(QMessageBox::Ok))
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    if (style & MsgDefaultSecond) {
+        if (QAbstractButton* second =
+                box.button(buttons == MsgYesNoAsk ? QMessageBox::No : QMessageBox::Cancel))
+            box.setDefaultButton(static_cast<QPushButton*>(second));
+    }
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     switch (box.exec()) {
     case QMessageBox::Yes:
@@ -43,15 +49,18 @@ int DialogMessageService::messageBox(const QString& prompt, int style, const QSt
     case QMessageBox::Cancel:
         return AnswerCancel;
     default:
-        return style == MsgYesNoAsk ? AnswerNo : AnswerOk;
+        return buttons == MsgYesNoAsk ? AnswerNo : AnswerOk;
     }
 }
 
-std::optional<QString> DialogMessageService::inputBox(const QString& prompt, const QString& caption,
-                                                      const QString& offered) {
+namespace {
+
+std::optional<QString> askText(const QString& prompt, const QString& caption,
+                               const QString& offered, QLineEdit::EchoMode echo) {
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
+    dialog.setTextEchoMode(echo);
     dialog.setTextValue(offered);
     dialog.setOkButtonText(QStringLiteral("确定"));
     dialog.setCancelButtonText(QStringLiteral("取消"));
@@ -60,6 +69,18 @@ std::optional<QString> DialogMessageService::inputBox(const QString& prompt, con
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
+}
+
+} // namespace
+
+std::optional<QString> DialogMessageService::inputBox(const QString& prompt, const QString& caption,
+                                                      const QString& offered) {
+    return askText(prompt, caption, offered, QLineEdit::Normal);
+}
+
+std::optional<QString> DialogMessageService::passwordBox(const QString& prompt,
+                                                         const QString& caption) {
+    return askText(prompt, caption, QString(), QLineEdit::Password);
 }
 
 } // namespace juanzi

@@ -9,6 +9,7 @@ public:
     int messageBox(const QString& prompt, int style, const QString& caption) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& caption,
                                     const QString& offered) override;
+    std::optional<QString> passwordBox(const QString& prompt, const QString& caption) override;
 };
 
 } // namespace juanzi

@@ -34,8 +34,9 @@ int ShowMsg(const QString& prompt, int style) {
     return messageService().messageBox(prompt, style, msgCaption());
 }
 
-bool ConfirmDelete() {
-    return ShowMsg(QStringLiteral("您确认删除对应的信息?"), MsgYesNoAsk) == AnswerYes;
+bool ConfirmDelete(const QString& warning) {
+    return ShowMsg(warning + QStringLiteral("您确认删除对应的信息?"),
+                   MsgYesNoAsk | MsgDefaultSecond) == AnswerYes;
 }
 
 void showErrorBox(const QString& description) {

@@ -125,7 +125,7 @@ void frmExam::deletePaper() {
     }
     const QString name = usrExamName->Text();
     if (ShowMsg(QStringLiteral("您确认要删除试卷 ") + name + QStringLiteral("对应的全部信息?"),
-                MsgYesNoAsk) != AnswerYes)
+                MsgYesNoAsk | MsgDefaultSecond) != AnswerYes)
         return;
     if (!showingDbErrors([&] { juanzi::deletePaper(CurrentDb(), name); }))
         return;

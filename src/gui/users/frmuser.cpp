@@ -11,6 +11,7 @@
 #include "users/userstore.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
@@ -21,10 +22,13 @@ namespace juanzi {
 
 namespace {
 
-// The password cell's editor hides what is typed.
+// The password cell's editor hides what is typed. What it takes is handed on for a second
+// entry instead of being stored: the call comes after the editor has closed.
 class PasswordDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using Typed = std::function<void(const QPersistentModelIndex&, const QString&)>;
+    PasswordDelegate(Typed typed, QObject* parent)
+        : QStyledItemDelegate(parent), typed_(std::move(typed)) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -33,6 +37,48 @@ public:
             line->setMaxLength(kMaxPasswordLength);
         }
         return editor;
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*,
+                      const QModelIndex& index) const override {
+        const QString password = static_cast<QLineEdit*>(editor)->text();
+        if (password.isEmpty())
+            return; // an editor closed without typing is no new password
+        QTimer::singleShot(0, parent(),
+                           [typed = typed_, cell = QPersistentModelIndex(index), password] {
+                               typed(cell, password);
+                           });
+    }
+
+private:
+    Typed typed_;
+};
+
+// The level cell's editor: the three level names; a choice is stored at once.
+class LevelDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex&) const override {
+        auto* combo = new QComboBox(parent);
+        for (int level = 1; level <= 3; ++level)
+            combo->addItem(levelName(level), level);
+        connect(combo, &QComboBox::activated, this, &LevelDelegate::commitAndClose);
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* combo = static_cast<QComboBox*>(editor);
+        combo->setCurrentIndex(combo->findData(index.data(Qt::EditRole).toInt()));
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentData());
+    }
+
+private:
+    void commitAndClose() {
+        auto* combo = static_cast<QWidget*>(sender());
+        emit commitData(combo);
+        emit closeEditor(combo);
     }
 };
 
@@ -69,15 +115,25 @@ frmUser::frmUser(QWidget* parent)
 
     users_ = new UserListModel(CurrentDb(), this);
     dgUser_->setModel(users_);
-    dgUser_->setItemDelegateForColumn(UserListModel::PasswordColumn, new PasswordDelegate(dgUser_));
+    dgUser_->setItemDelegateForColumn(
+        UserListModel::PasswordColumn,
+        new PasswordDelegate([this](const QPersistentModelIndex& cell,
+                                    const QString& password) { confirmPassword(cell, password); },
+                             this));
+    dgUser_->setItemDelegateForColumn(UserListModel::LevelColumn, new LevelDelegate(dgUser_));
     dgUser_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     dgUser_->setMinimumHeight(fontMetrics().height() * 8);
 
     connect(IsBAddUser_, &QPushButton::clicked, this, &frmUser::IsBAddUser_Click);
     connect(ui.IsBDel, &QPushButton::clicked, this, &frmUser::IsBDel_Click);
     connect(IsBCancel_, &QPushButton::clicked, this, &frmUser::IsBCancel_Click);
-    connect(users_, &UserListModel::writeFailed, this,
-            [](const QString& why) { showErrorBox(why); });
+    // Queued: a box shown while the grid commits an edit would disturb its editor.
+    connect(
+        users_, &UserListModel::writeFailed, this, [](const QString& why) { showErrorBox(why); },
+        Qt::QueuedConnection);
+    connect(
+        users_, &UserListModel::refused, this,
+        [](const QString& why) { ShowMsg(why, MsgInformation); }, Qt::QueuedConnection);
 
     resize(sizeHint().expandedTo(QSize(560, 420)));
     setFixedSize(size());
@@ -216,14 +272,29 @@ void frmUser::IsBDel_Click() {
             return;
         }
         if (ShowMsg(QStringLiteral("您确认要删除 用户:") + name + QStringLiteral("的相关信息?"),
-                    MsgOkCancelAsk) == AnswerCancel)
+                    MsgOkCancelAsk | MsgDefaultSecond) != AnswerOk)
             return;
         // Tested again with the deletion: another window may have deleted an administrator.
-        if (deleteUser(CurrentDb(), id) == DeleteUserResult::LastSuperAdmin)
+        if (deleteUser(CurrentDb(), id) == UserChangeResult::LastSuperAdmin)
             ShowMsg(lastAdmin, MsgInformation);
         users_->Load();
         showCurrentRow(row); // the row that followed, or the new last row
     });
+}
+
+void frmUser::confirmPassword(const QPersistentModelIndex& cell, const QString& password) {
+    if (!cell.isValid())
+        return;
+    const std::optional<QString> again = messageService().passwordBox(
+        QStringLiteral("请再输入一次用户 %1 的新密码:").arg(users_->userName(cell.row())),
+        msgCaption());
+    if (!again)
+        return;
+    if (*again != password) {
+        ShowMsg(QStringLiteral("两次输入的密码不一致,密码没有修改!"), MsgInformation);
+        return;
+    }
+    users_->setData(cell, password);
 }
 
 void frmUser::keyPressEvent(QKeyEvent* event) {

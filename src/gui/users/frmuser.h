@@ -3,6 +3,7 @@
 #include <array>
 
 class QComboBox;
+class QPersistentModelIndex;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -38,6 +39,8 @@ private:
     // not for focus moved by a box or by code, not for a click on Add or Cancel.
     bool testsOnLeaving(QEvent* event) const;
     bool rightsGranted();
+    // Asks for a password typed into the grid a second time and stores it when both match.
+    void confirmPassword(const QPersistentModelIndex& cell, const QString& password);
     // Makes the row current in the grid, or the nearest row there is.
     void showCurrentRow(int row);
 

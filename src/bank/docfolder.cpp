@@ -1,0 +1,87 @@
+#include "docfolder.h"
+
+#include "core/savefile.h"
+#include "core/settings.h"
+#include "report/wordreport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace juanzi {
+
+QString docFolder() {
+    return AppFolder() + QStringLiteral("doc/");
+}
+
+QString docPath(const QString& name) {
+    return isBareFileName(name) ? docFolder() + name : QString();
+}
+
+bool isDocInFolder(const QString& name) {
+    const QString path = docPath(name);
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+namespace {
+
+// The n-th candidate name: the name itself, then "base(n).suffix".
+QString numberedName(const QString& fileName, int n) {
+    if (n == 1)
+        return fileName;
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return QStringLiteral("%1(%2)").arg(fileName).arg(n);
+    return QStringLiteral("%1(%2)%3").arg(fileName.left(dot)).arg(n).arg(fileName.mid(dot));
+}
+
+} // namespace
+
+QString freeFileName(const QString& folder, const QString& fileName) {
+    const QDir dir(folder);
+    for (int n = 1;; ++n) {
+        const QString candidate = numberedName(fileName, n);
+        if (!QFileInfo::exists(dir.filePath(candidate)))
+            return candidate;
+    }
+}
+
+DocCopy copyIntoDocFolder(const QString& source) {
+    const QFileInfo from(source);
+    const QString folder = docFolder();
+    if (from.absoluteDir().canonicalPath() == QDir(folder).canonicalPath() &&
+        isDocInFolder(from.fileName()))
+        return {from.fileName(), {}};
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return {{}, QStringLiteral("无法读取文件 %1:%2").arg(source, in.errorString())};
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return {{}, QStringLiteral("无法读取文件 %1:%2").arg(source, in.errorString())};
+    if (!QDir().mkpath(folder))
+        return {{}, QStringLiteral("无法建立文件夹 %1,请检查它所在文件夹的写入权限。").arg(folder)};
+    // The free name is taken by creating the file, so that a name another program takes
+    // meanwhile is not written over; the whole-file write then fills it.
+    for (;;) {
+        const QString name = freeFileName(folder, from.fileName());
+        const int fd = ::open(QFile::encodeName(folder + name).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return {{}, describeWriteFailure(folder + name, errno)};
+        }
+        ::close(fd);
+        const QString failure = saveFileWhole(folder + name, bytes);
+        if (!failure.isEmpty()) {
+            QFile::remove(folder + name);
+            return {{}, failure};
+        }
+        return {name, {}};
+    }
+}
+
+} // namespace juanzi

@@ -1,0 +1,73 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+namespace juanzi {
+
+class clsCurrentDb;
+
+// One row of a paper as the documents print it, with what its question holds.
+struct PaperContentRow {
+    // The paper row itself.
+    qint64 rowId = 0;
+    QString type;
+    QVariant questionId; // null when the row names no question
+    QVariant score;      // null when the row holds none
+    QVariant rowCourse;  // the course the paper was composed for; null for hand-picked rows
+    // Its question; empty texts when the question is gone from its table.
+    bool questionExists = false;
+    QString text; // the question's 题目, or missingQuestionText()
+    QString course;
+    QString difficulty;
+};
+
+// Shown in place of the text of a question that is no longer in the bank.
+QString missingQuestionText(); // "(该题已从题库删除)"
+
+// A paper's rows in document order: by section (the order of questionTypes()), within a
+// section in the order the rows were written. Rows of an unknown type are left out, as the
+// documents leave them out.
+struct PaperContent {
+    QString name;
+    QVector<PaperContentRow> rows;
+
+    qint64 totalScore() const; // a row without a score counts 0
+};
+PaperContent readPaperContent(const clsCurrentDb& db, const QString& name);
+
+enum class ContentOutcome {
+    Done,             // written
+    Stale,            // the paper is no longer as shown (another copy changed it); nothing written
+    NothingToReplace, // no question of that type and course left outside the paper; nothing written
+    Invalid, // a score outside 1…32767, or a move past the section's end; nothing written
+    Failed,  // the database refused; nothing written
+};
+
+struct ContentResult {
+    ContentOutcome outcome = ContentOutcome::Failed;
+    QString message; // what to tell the user; empty when Done
+};
+
+// Each change runs in one write transaction that first re-reads the paper and writes
+// nothing unless it still holds exactly the rows of `shown`; `index` is a row of
+// shown.rows.
+
+// Removes the row from the paper.
+ContentResult removePaperRow(const clsCurrentDb& db, const PaperContent& shown, int index);
+
+// Puts in the row's place a question drawn at random among those of the same type and
+// course (and the same difficulty when the old question's is known) that the paper does
+// not hold; score and the row's course stay. The course of a question that is gone is the
+// paper row's course.
+ContentResult replacePaperQuestion(const clsCurrentDb& db, const PaperContent& shown, int index);
+
+// Swaps the row with its neighbour of the same type (up: step -1, down: step +1), so that
+// the documents print the two questions the other way round.
+ContentResult movePaperRow(const clsCurrentDb& db, const PaperContent& shown, int index, int step);
+
+// Gives the row's question the score, a whole number from 1 to 32767.
+ContentResult setPaperRowScore(const clsCurrentDb& db, const PaperContent& shown, int index,
+                               int score);
+
+} // namespace juanzi
