@@ -76,7 +76,12 @@ QVariant PaperListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant PaperListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return int((section == Questions || section == Total ? Qt::AlignRight : Qt::AlignLeft) |
+                   Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
         return {};
     static const QString captions[ColumnCount] = {QStringLiteral("考卷名称"),
                                                   QStringLiteral("课程"), QStringLiteral("题数"),

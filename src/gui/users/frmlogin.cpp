@@ -141,7 +141,8 @@ bool frmLogin::startCheck() {
     auto* watcher = new QFutureWatcher<bool>(this);
     connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, stored] {
         watcher->deleteLater();
-        passwordCompared(stored, watcher->result());
+        // A comparison the pool never ran (the program ending) gives no result: no match.
+        passwordCompared(stored, watcher->future().resultCount() > 0 && watcher->result());
     });
     watcher->setFuture(promise->future());
     QThreadPool::globalInstance()->start([promise, stored, password] {
