@@ -80,13 +80,41 @@ PaperSettings readPaperSettings(const clsCurrentDb& db, const QString& name) {
     return settings;
 }
 
-QVariantList paperNames(const clsCurrentDb& db) {
-    const Recordset rs =
-        db.OpenRecordset(QStringLiteral("SELECT \"试卷名称\" FROM \"试卷\" GROUP BY \"试卷名称\""));
-    QVariantList names;
-    for (int row = 0; row < rs.RecordCount(); ++row)
-        names << rs.value(row, 0);
-    return names;
+namespace {
+
+// The course of a paper row's question, looked up in the table its type names; the row's
+// own course when the question is gone. Empty texts count as no course.
+QString rowCourseExpression(QVariantList* params) {
+    QString lookup = QStringLiteral("CASE p.\"题目类型\"");
+    for (const QString& type : questionTypes()) {
+        lookup += QStringLiteral(" WHEN ? THEN (SELECT q.\"课程\" FROM %1 q WHERE q.\"ID\" = "
+                                 "p.\"题目编号\")")
+                      .arg(quotedName(type));
+        *params << type;
+    }
+    return QStringLiteral("COALESCE(NULLIF(%1 END, ''), NULLIF(p.\"课程\", ''))").arg(lookup);
+}
+
+} // namespace
+
+QVector<PaperListLine> paperListLines(const clsCurrentDb& db) {
+    // The database groups the names by its own comparison, which ignores letter case.
+    QVariantList params;
+    const QString courses = db.engine().distinctTexts(rowCourseExpression(&params));
+    const Recordset rs = db.OpenRecordset(
+        QStringLiteral("SELECT p.\"试卷名称\", %1, count(*), sum(p.\"题目分值\") FROM \"试卷\" p "
+                       "GROUP BY p.\"试卷名称\" ORDER BY p.\"试卷名称\"")
+            .arg(courses),
+        params);
+    QVector<PaperListLine> papers(rs.RecordCount());
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        PaperListLine& paper = papers[row];
+        paper.name = rs.value(row, 0).toString();
+        paper.courses = rs.value(row, 1).toString().split(QChar(0x1f), Qt::SkipEmptyParts);
+        paper.questions = rs.value(row, 2).toInt();
+        paper.totalScore = rs.value(row, 3).toDouble(); // null: no row has a score
+    }
+    return papers;
 }
 
 QVector<PaperSummary> listPapers(const clsCurrentDb& db) {

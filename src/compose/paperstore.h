@@ -2,6 +2,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -43,9 +44,18 @@ struct PaperSettings {
 };
 PaperSettings readPaperSettings(const clsCurrentDb& db, const QString& name);
 
-// The name of every paper, one per group of rows the database takes for one name; null
-// for rows without a name. In the database's order.
-QVariantList paperNames(const clsCurrentDb& db);
+// One line of the main window's paper list.
+struct PaperListLine {
+    QString name; // null for the rows without a name
+    // The courses of its questions as the question tables name them, or, for a question
+    // that is gone, as the paper row names it; each once.
+    QStringList courses;
+    int questions = 0;     // its rows
+    double totalScore = 0; // the sum of its rows' scores; a row without one adds nothing
+};
+// Every paper, one per group of rows the database takes for one name, in the order of
+// the names as the database compares them.
+QVector<PaperListLine> paperListLines(const clsCurrentDb& db);
 
 // One line of the paper list: the paper's name, rows per type and the sum of the scores.
 struct PaperSummary {

@@ -37,6 +37,9 @@ public:
     // A table or column name in the form the engine compares names.
     virtual QString comparableName(const QString& name) const = 0;
 
+    // Aggregate of a text expression over a group: its distinct non-null values, each
+    // followed by the character U+001F; null when there are none.
+    virtual QString distinctTexts(const QString& expression) const = 0;
     // Expression that gives a fresh random key per row, for "ORDER BY".
     virtual QString randomOrder() const = 0;
     // Condition that the column holds exactly the value bound to its "?" marker: null

@@ -101,6 +101,13 @@ public:
         return folded;
     }
 
+    QString distinctTexts(const QString& expression) const override {
+        // group_concat takes no separator with DISTINCT: the commas it puts in are dropped.
+        return QStringLiteral(
+                   "replace(group_concat(DISTINCT (%1) || char(31)), char(31) || ',', char(31))")
+            .arg(expression);
+    }
+
     QString randomOrder() const override { return QStringLiteral("random()"); }
 
     QString holdsExactly(const QString& column) const override {

@@ -87,31 +87,44 @@ UserChangeResult setUserLevel(const clsCurrentDb& db, const QVariant& userId, in
         {level, level, userId});
 }
 
-Authentication authenticate(const clsCurrentDb& db, const QString& name, const QString& password) {
+StoredLogin readStoredLogin(const clsCurrentDb& db, const QString& name) {
     const Recordset rows = db.OpenRecordset(
         QStringLiteral("SELECT \"ID\", \"Password\", \"UserLevel\" FROM \"tblUser\" WHERE "
                        "\"UserName\" = ?"),
         {name});
-    if (rows.RecordCount() != 1)
+    if (rows.RecordCount() != 1 || rows.value(0, 1).isNull())
         return {};
-    const QVariant stored = rows.value(0, QStringLiteral("Password"));
-    if (stored.isNull())
+    return {true, rows.value(0, 0), rows.value(0, 1).toString(), rows.value(0, 2)};
+}
+
+bool passwordMatches(const StoredLogin& stored, const QString& password) {
+    if (!stored.found)
+        return false;
+    return isHashedPassword(stored.password) ? verifyPassword(password, stored.password)
+                                             : stored.password == password;
+}
+
+Authentication finishLogin(const clsCurrentDb& db, const StoredLogin& stored,
+                           const QString& password, bool matches) {
+    if (!stored.found)
         return {};
-    const QString storedText = stored.toString();
-    const bool hashed = isHashedPassword(storedText);
-    if (hashed && !hashCostsAcceptable(storedText))
+    const bool hashed = isHashedPassword(stored.password);
+    if (hashed && !hashCostsAcceptable(stored.password))
         return {Authentication::Refused, QStringLiteral("该用户的密码数据已损坏,请与管理员联系!")};
-    if (hashed ? !verifyPassword(password, storedText) : storedText != password)
+    if (!matches)
         return {};
-    const QVariant level = rows.value(0, QStringLiteral("UserLevel"));
-    const int levelNumber = level.toInt();
-    if (level.isNull() || levelNumber < 1 || levelNumber > 3)
+    const int levelNumber = stored.level.toInt();
+    if (stored.level.isNull() || levelNumber < 1 || levelNumber > 3)
         return {Authentication::Refused,
                 QStringLiteral("该用户没有有效的用户级别,无法登陆,请与管理员联系!")};
-    const QVariant id = rows.value(0, QStringLiteral("ID"));
     if (!hashed)
-        setUserPassword(db, id, password);
-    return {Authentication::Accepted, {}, levelNumber, id};
+        setUserPassword(db, stored.id, password);
+    return {Authentication::Accepted, {}, levelNumber, stored.id};
+}
+
+Authentication authenticate(const clsCurrentDb& db, const QString& name, const QString& password) {
+    const StoredLogin stored = readStoredLogin(db, name);
+    return finishLogin(db, stored, password, passwordMatches(stored, password));
 }
 
 PasswordChange changeOwnPassword(const clsCurrentDb& db, const QString& name,

@@ -58,8 +58,24 @@ struct Authentication {
     int level = 0;     // 1 to 3 when accepted
     QVariant userId{}; // the user's ID when accepted
 };
-// Checks a name (letter case ignored) and password against tblUser. A password still
-// stored plain is replaced by its hashed form when it is accepted.
+// A login checks a name (letter case ignored) and password against tblUser in three steps,
+// so that a window can compare the password, which takes tens of milliseconds, off its
+// thread: the stored data is read and the outcome settled on the connection's thread.
+struct StoredLogin {
+    bool found = false; // exactly one user of that name, with a password
+    QVariant id;
+    QString password; // the stored form
+    QVariant level;
+};
+StoredLogin readStoredLogin(const clsCurrentDb& db, const QString& name);
+// Whether the typed password matches the stored one; reads no database, so it may run on
+// any thread.
+bool passwordMatches(const StoredLogin& stored, const QString& password);
+// The outcome once passwordMatches has answered. A password still stored plain is replaced
+// by its hashed form when it is accepted.
+Authentication finishLogin(const clsCurrentDb& db, const StoredLogin& stored,
+                           const QString& password, bool matches);
+// The three steps at once, on the calling thread.
 Authentication authenticate(const clsCurrentDb& db, const QString& name, const QString& password);
 
 // One user as listed: the stored password is never read.

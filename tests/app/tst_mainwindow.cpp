@@ -1,6 +1,9 @@
+#include "compose/paperstore.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
+#include "core/questiontypes.h"
 #include "gui/app/frmmain.h"
+#include "gui/app/paperlistmodel.h"
 #include "gui/app/startup.h"
 #include "gui/common/childform.h"
 #include "support/testenv.h"
@@ -8,23 +11,34 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace juanzi;
 
 namespace {
 
-QStringList listed(const frmMain& main) {
-    QStringList names;
-    for (int i = 0; i < main.list()->topLevelItemCount(); ++i)
-        names << main.list()->topLevelItem(i)->text(0);
-    return names;
+// The list's cells of one column, top to bottom.
+QStringList listed(const frmMain& main, int column = PaperListModel::Name) {
+    const QAbstractItemModel* model = main.list()->model();
+    QStringList cells;
+    for (int row = 0; row < model->rowCount(); ++row)
+        cells << model->index(row, column).data().toString();
+    return cells;
+}
+
+QModelIndex rowOf(const frmMain& main, const QString& name) {
+    const int row = listed(main).indexOf(name);
+    return row < 0 ? QModelIndex() : main.list()->model()->index(row, 0);
 }
 
 void trigger(frmMain& main, const char* item) {
@@ -34,9 +48,14 @@ void trigger(frmMain& main, const char* item) {
 }
 
 void select(frmMain& main, const QString& name) {
-    const auto items = main.list()->findItems(name, Qt::MatchExactly);
-    QVERIFY(!items.isEmpty());
-    main.list()->setCurrentItem(items.first());
+    const QModelIndex row = rowOf(main, name);
+    QVERIFY(row.isValid());
+    main.list()->setCurrentIndex(row);
+}
+
+// A caption without its access key: "试卷(&S)" is "试卷".
+QString withoutMnemonic(QString caption) {
+    return caption.remove(QRegularExpression(QStringLiteral("\\(&.\\)$")));
 }
 
 int paperRows(const QString& name) {
@@ -48,6 +67,41 @@ int paperRows(const QString& name) {
 
 const QString kPaper = QStringLiteral("数据结构期中考试");
 
+// Five papers and a row without a paper name; listed in the order of their names:
+//   卷1   数学、物理  3 questions  3
+//   卷10  数学、物理  2            7.5
+//   卷2   化学        2            20   (its questions are gone; the rows name the course)
+//   卷20  (none)      1            4
+//   卷3   数学        2            10
+void addPapersToSort() {
+    const clsCurrentDb& db = CurrentDb();
+    const QString insert = QStringLiteral("INSERT INTO %1 (\"题目\", \"课程\") VALUES (?, ?)");
+    db.ExeSql(insert.arg(QStringLiteral("\"选择题\"")), {"甲", "数学"});
+    db.ExeSql(insert.arg(QStringLiteral("\"选择题\"")), {"乙", "物理"});
+    db.ExeSql(insert.arg(QStringLiteral("\"填空题\"")), {"丙", "数学"});
+    addPaperRow(db, "卷3", kChoice, 1, 5);
+    addPaperRow(db, "卷3", kFillIn, 1, 5);
+    addPaperRow(db, "卷10", kChoice, 1, 2.5);
+    addPaperRow(db, "卷10", kChoice, 2, 5);
+    addPaperRow(db, "卷2", kChoice, 99, 20, "化学");
+    addPaperRow(db, "卷2", kChoice, 98, QVariant());
+    addPaperRow(db, "卷1", kChoice, 1, 1);
+    addPaperRow(db, "卷1", kFillIn, 1, 1);
+    addPaperRow(db, "卷1", kChoice, 2, 1);
+    addPaperRow(db, "卷20", kChoice, 97, 4);
+    db.ExeSql(QStringLiteral("INSERT INTO \"试卷\" (\"题目类型\", \"题目编号\", \"题目分值\") "
+                             "VALUES (?, 1, 5)"),
+              {kChoice});
+}
+
+// Clicks a column's header, as the user sorts by it.
+void clickHeader(frmMain& main, int column) {
+    QHeaderView* header = main.list()->header();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -55,6 +109,15 @@ class TestMainWindow : public QObject {
 private slots:
     void menusInOrder();
     void listsPapersWithKeys();
+    void columnsShowCoursesQuestionsAndTotal();
+    void namesDifferingInCaseAreOnePaper();
+    void headerClickSorts_data();
+    void headerClickSorts();
+    void sortingKeepsSelectionAndSurvivesReload();
+    void statusLineNamesUser_data();
+    void statusLineNamesUser();
+    void keyboardOpensPopUpAtSelection_data();
+    void keyboardOpensPopUpAtSelection();
     void emptyDatabaseCommandsDoNothing();
     void deletePaper_data();
     void deletePaper();
@@ -76,13 +139,22 @@ void TestMainWindow::menusInOrder() {
     frmMain main;
     QCOMPARE(main.windowTitle(), QStringLiteral("试卷生成系统"));
     QStringList items;
+    QStringList keys; // per menu, the access keys in the order of its items
     for (QAction* top : main.menuBar()->actions()) {
         const QMenu* menu = top->menu();
-        items << (menu ? menu->objectName() : top->objectName()) + QLatin1Char(':') + top->text();
-        if (menu)
-            for (QAction* a : menu->actions())
-                items << QStringLiteral("  ") + a->objectName() + QLatin1Char(':') +
-                             (a->isSeparator() ? QStringLiteral("-") : a->text());
+        items << (menu ? menu->objectName() : top->objectName()) + QLatin1Char(':') +
+                     withoutMnemonic(top->text());
+        keys << QKeySequence::mnemonic(top->text()).toString();
+        if (!menu)
+            continue;
+        QStringList menuKeys;
+        for (QAction* a : menu->actions()) {
+            items << QStringLiteral("  ") + a->objectName() + QLatin1Char(':') +
+                         (a->isSeparator() ? QStringLiteral("-") : withoutMnemonic(a->text()));
+            if (!a->isSeparator())
+                menuKeys << QKeySequence::mnemonic(a->text()).toString();
+        }
+        keys << menuKeys.join(QLatin1Char(' '));
     }
     const QStringList expected{"menuUser:用户管理",
                                "mnuChangePassword:修改密码",
@@ -105,7 +177,17 @@ void TestMainWindow::menusInOrder() {
                                "mnuAbout:关于",
                                "mnuEnd:退出"};
     QCOMPARE(items, expected);
-    QCOMPARE(main.list()->headerItem()->text(0), QStringLiteral("考卷名称"));
+    // Every item has its own access key within its menu.
+    const QStringList expectedKeys{"Alt+U", "Alt+P",
+                                   "Alt+T", "Alt+K Alt+X Alt+T Alt+J Alt+D Alt+S",
+                                   "Alt+S", "Alt+N Alt+H Alt+M Alt+A Alt+C Alt+K Alt+D",
+                                   "Alt+A", "Alt+X"};
+    QCOMPARE(keys, expectedKeys);
+    const QAbstractItemModel* model = main.list()->model();
+    QStringList headers;
+    for (int column = 0; column < model->columnCount(); ++column)
+        headers << model->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(headers, (QStringList{"考卷名称", "课程", "题数", "总分"}));
     QVERIFY(!(main.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(main.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(main.findChild<QFrame*>(QStringLiteral("Picture1"))->isHidden());
@@ -119,9 +201,9 @@ void TestMainWindow::listsPapersWithKeys() {
     QStringList names = listed(main);
     QCOMPARE(names.size(), 3);
     QVERIFY(names.contains(kPaper));
-    const QTreeWidgetItem* item = main.list()->findItems(kPaper, Qt::MatchExactly).first();
-    QCOMPARE(item->data(0, Qt::UserRole).toString(), QLatin1Char('a') + kPaper);
-    QVERIFY(!item->icon(0).isNull());
+    const QModelIndex item = rowOf(main, kPaper);
+    QCOMPARE(item.data(PaperListModel::KeyRole).toString(), QLatin1Char('a') + kPaper);
+    QVERIFY(!item.data(Qt::DecorationRole).value<QIcon>().isNull());
 
     // A paper written elsewhere appears at the next reload.
     CurrentDb().ExeSql(
@@ -130,6 +212,150 @@ void TestMainWindow::listsPapersWithKeys() {
     QCOMPARE(listed(main).size(), 3);
     main.ListViewLoadData();
     QVERIFY(listed(main).contains(QStringLiteral("新卷")));
+}
+
+void TestMainWindow::columnsShowCoursesQuestionsAndTotal() {
+    test::TestEnvironment env;
+    env.createDatabase();
+    addPapersToSort();
+    frmMain main;
+    QCOMPARE(listed(main), (QStringList{"卷1", "卷10", "卷2", "卷20", "卷3"}));
+    QCOMPARE(listed(main, PaperListModel::Course),
+             (QStringList{"数学、物理", "数学、物理", "化学", "", "数学"}));
+    QCOMPARE(listed(main, PaperListModel::Questions), (QStringList{"3", "2", "2", "1", "2"}));
+    QCOMPARE(listed(main, PaperListModel::Total), (QStringList{"3", "7.5", "20", "4", "10"}));
+}
+
+void TestMainWindow::namesDifferingInCaseAreOnePaper() {
+    test::TestEnvironment env;
+    env.createDatabase();
+    const clsCurrentDb& db = CurrentDb();
+    addPaperRow(db, "Final", kChoice, 1, 2, "数学");
+    addPaperRow(db, "é", kChoice, 1, 4, "数学");
+    addPaperRow(db, "FINAL", kChoice, 2, 3, "物理");
+    addPaperRow(db, "É", kChoice, 2, 5); // the database folds ASCII letters only
+    frmMain main;
+    const QStringList names = listed(main);
+    QCOMPARE(names.size(), 3);
+    QVERIFY(names.contains("é") && names.contains("É"));
+    const int final = names.contains("Final") ? names.indexOf("Final") : names.indexOf("FINAL");
+    QVERIFY(final >= 0);
+    QCOMPARE(listed(main, PaperListModel::Course).at(final), QStringLiteral("数学、物理"));
+    QCOMPARE(listed(main, PaperListModel::Questions).at(final), QStringLiteral("2"));
+    QCOMPARE(listed(main, PaperListModel::Total).at(final), QStringLiteral("5"));
+}
+
+void TestMainWindow::headerClickSorts_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("clicks"); // 1: ascending, 2: descending
+    QTest::addColumn<QStringList>("names");
+    // Equal values keep the order in which the papers were read, both ways.
+    QTest::newRow("name, numbers in order")
+        << int(PaperListModel::Name) << 1 << QStringList{"卷1", "卷2", "卷3", "卷10", "卷20"};
+    QTest::newRow("name descending")
+        << int(PaperListModel::Name) << 2 << QStringList{"卷20", "卷10", "卷3", "卷2", "卷1"};
+    QTest::newRow("course") << int(PaperListModel::Course) << 1
+                            << QStringList{"卷20", "卷2", "卷3", "卷1", "卷10"};
+    QTest::newRow("questions") << int(PaperListModel::Questions) << 1
+                               << QStringList{"卷20", "卷10", "卷2", "卷3", "卷1"};
+    QTest::newRow("questions descending")
+        << int(PaperListModel::Questions) << 2 << QStringList{"卷1", "卷10", "卷2", "卷3", "卷20"};
+    QTest::newRow("total") << int(PaperListModel::Total) << 1
+                           << QStringList{"卷1", "卷20", "卷10", "卷3", "卷2"};
+    QTest::newRow("total descending")
+        << int(PaperListModel::Total) << 2 << QStringList{"卷2", "卷3", "卷10", "卷20", "卷1"};
+}
+
+void TestMainWindow::headerClickSorts() {
+    QFETCH(int, column);
+    QFETCH(int, clicks);
+    QFETCH(QStringList, names);
+    test::TestEnvironment env;
+    env.createDatabase();
+    addPapersToSort();
+    frmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    for (int i = 0; i < clicks; ++i)
+        clickHeader(main, column);
+    QCOMPARE(listed(main), names);
+}
+
+void TestMainWindow::sortingKeepsSelectionAndSurvivesReload() {
+    test::TestEnvironment env;
+    env.createDatabase();
+    addPapersToSort();
+    frmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    select(main, QStringLiteral("卷3"));
+    clickHeader(main, PaperListModel::Total);
+    QCOMPARE(main.selectedPaper(), QStringLiteral("卷3"));
+    QCOMPARE(main.list()->currentIndex().row(), 3);
+
+    addPaperRow(CurrentDb(), "卷0", kChoice, 1, 1);
+    main.ListViewLoadData();
+    QCOMPARE(listed(main), (QStringList{"卷0", "卷1", "卷20", "卷10", "卷3", "卷2"}));
+}
+
+void TestMainWindow::statusLineNamesUser_data() {
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("1") << "1"
+                       << "当前用户:张三(超级管理员)";
+    QTest::newRow("2") << "2"
+                       << "当前用户:张三(管理员)";
+    QTest::newRow("3") << "3"
+                       << "当前用户:张三(普通用户)";
+}
+
+void TestMainWindow::statusLineNamesUser() {
+    QFETCH(QString, level);
+    QFETCH(QString, shown);
+    test::TestEnvironment env;
+    env.createDatabase();
+    CurrentUserName = QStringLiteral("张三");
+    CurrentUserLevel = level;
+    frmMain main;
+    main.show();
+    const auto* line = main.statusBar()->findChild<QLabel*>(QStringLiteral("lblCurrentUser"));
+    QVERIFY(line);
+    QCOMPARE(line->text(), shown);
+    QVERIFY(line->isVisible());
+    CurrentUserName.clear();
+}
+
+void TestMainWindow::keyboardOpensPopUpAtSelection_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+    QTest::newRow("F10 alone") << int(Qt::Key_F10) << int(Qt::NoModifier) << false;
+}
+
+void TestMainWindow::keyboardOpensPopUpAtSelection() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, opens);
+    test::TestEnvironment env;
+    env.createDatabase();
+    addPapersToSort();
+    frmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    select(main, QStringLiteral("卷1"));
+    main.list()->setFocus();
+    QTest::keyClick(main.list(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    auto* menu = main.findChild<QMenu*>(QStringLiteral("mnuStart"));
+    QCOMPARE(menu->isVisible(), opens);
+    if (!opens)
+        return;
+    const QRect row = main.list()->visualRect(main.list()->currentIndex());
+    const QPoint rowBottom = main.list()->viewport()->mapToGlobal(row.bottomLeft());
+    QVERIFY2(qAbs(menu->pos().y() - rowBottom.y()) <= 2,
+             qPrintable(QStringLiteral("%1 %2").arg(menu->pos().y()).arg(rowBottom.y())));
+    menu->hide();
 }
 
 void TestMainWindow::emptyDatabaseCommandsDoNothing() {
@@ -143,7 +369,7 @@ void TestMainWindow::emptyDatabaseCommandsDoNothing() {
         ++opened;
         return nullptr;
     });
-    QCOMPARE(main.list()->topLevelItemCount(), 0);
+    QCOMPARE(main.list()->model()->rowCount(), 0);
     trigger(main, "mnuDel");
     trigger(main, "mnuMake");
     trigger(main, "生成答案");
@@ -287,8 +513,7 @@ void TestMainWindow::doubleClickOpensPaperWindow() {
         seen << SelectedPaperName;
         return new QWidget;
     });
-    const QTreeWidgetItem* item = main.list()->findItems(kPaper, Qt::MatchExactly).first();
-    const QPoint at = main.list()->visualItemRect(item).center();
+    const QPoint at = main.list()->visualRect(rowOf(main, kPaper)).center();
     QTest::mouseClick(main.list()->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(main.list()->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(seen, QStringList{kPaper});

@@ -15,7 +15,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace juanzi;
@@ -68,6 +68,12 @@ struct WindowFixture {
         return ids;
     }
 };
+
+// The main list's rows showing that paper name.
+QModelIndexList listedRows(const frmMain& main, const QString& paper) {
+    const QAbstractItemModel* model = main.list()->model();
+    return model->match(model->index(0, 0), Qt::DisplayRole, paper, -1, Qt::MatchExactly);
+}
 
 } // namespace
 
@@ -214,7 +220,7 @@ void TestFrmPaperContent::mainWindowOpensAndReloads() {
     wireMainWindow(main);
     main.show();
     for (const QString& paper : {kPaper, QString("期末"), kPaper}) {
-        main.list()->setCurrentItem(main.list()->findItems(paper, Qt::MatchExactly).first());
+        main.list()->setCurrentIndex(listedRows(main, paper).value(0));
         namedChild<QAction>(&main, "mnuContent")->trigger();
     }
     const auto windows = main.findChildren<frmPaperContent*>();
@@ -223,8 +229,8 @@ void TestFrmPaperContent::mainWindowOpensAndReloads() {
     QVERIFY(last->isVisible());
     f.env.messages().queueAnswer(AnswerYes);
     namedChild<QPushButton>(last, "cmdRemove")->click();
-    QCOMPARE(main.list()->findItems("期末", Qt::MatchExactly).size(), 0);
-    QCOMPARE(main.list()->topLevelItemCount(), 1);
+    QCOMPARE(listedRows(main, "期末").size(), 0);
+    QCOMPARE(main.list()->model()->rowCount(), 1);
     QTRY_COMPARE(main.findChildren<frmPaperContent*>().size(), 1);
     QVERIFY(SelectedPaperName.isEmpty());
 }
@@ -238,7 +244,7 @@ void TestFrmPaperContent::doubleClickChoiceRemembered() {
     wireMainWindow(*main);
     QAction* option = namedChild<QAction>(main.get(), "mnuDblClickContent");
     QVERIFY(option->isCheckable() && !option->isChecked());
-    main->list()->setCurrentItem(main->list()->topLevelItem(0));
+    main->list()->setCurrentIndex(main->list()->model()->index(0, 0));
     main->lvw_DblClick();
     QVERIFY(main->openWindow("mnuNew"));
     QVERIFY(!main->findChild<frmPaperContent*>());
@@ -248,7 +254,7 @@ void TestFrmPaperContent::doubleClickChoiceRemembered() {
     main = std::make_unique<frmMain>();
     wireMainWindow(*main);
     QVERIFY(namedChild<QAction>(main.get(), "mnuDblClickContent")->isChecked());
-    main->list()->setCurrentItem(main->list()->topLevelItem(0));
+    main->list()->setCurrentIndex(main->list()->model()->index(0, 0));
     main->lvw_DblClick();
     QVERIFY(!main->openWindow("mnuNew"));
     const frmPaperContent* shown = main->findChild<frmPaperContent*>();

@@ -102,7 +102,7 @@ private slots:
         frmMain main;
         const QList<QAction*> items = main.menuBar()->actions();
         QCOMPARE(items.at(1)->objectName(), QString("mnuChangePassword"));
-        QCOMPARE(items.at(1)->text(), QString("修改密码"));
+        QCOMPARE(items.at(1)->text(), QString("修改密码(&P)"));
         QString opened;
         QTimer::singleShot(0, [&] {
             QWidget* dialog = QApplication::activeModalWidget();

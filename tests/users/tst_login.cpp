@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace juanzi;
 
@@ -40,10 +42,13 @@ struct Run {
         delete login.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // One attempt, dealt with in full.
     void attempt(const QString& name, const QString& pw) {
         user->setText(name);
         password->setText(pw);
+        QSignalSpy done(login.data(), &frmLogin::attemptFinished);
         ok->click();
+        QVERIFY(done.count() == 1 || done.wait());
     }
     static frmMain* mainWindow() {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -70,6 +75,8 @@ private slots:
     void fullDiskKeepsSettingsAndLoginStands();
     void tenFailuresEndProgram();
     void enterLogsInOnlyFromPasswordBox();
+    void noSecondAttemptWhileChecking_data();
+    void noSecondAttemptWhileChecking();
     void cancelEndsProgram();
 };
 
@@ -330,8 +337,52 @@ void TestLogin::enterLogsInOnlyFromPasswordBox() {
     QVERIFY(env.messages().boxes.isEmpty());
     run.password->setFocus();
     QTest::keyClick(run.password, Qt::Key_Return);
-    QVERIFY(LoginOk);
+    QTRY_VERIFY(LoginOk);
     QVERIFY(Run::mainWindow());
+}
+
+void TestLogin::noSecondAttemptWhileChecking_data() {
+    QTest::addColumn<QString>("password");
+    QTest::newRow("wrong password: one failure counted") << "wrong";
+    QTest::newRow("right password: one main window") << "secret";
+}
+
+// The password is compared off the window's thread: the click returns at once, and neither
+// a second click nor Enter starts another attempt meanwhile.
+void TestLogin::noSecondAttemptWhileChecking() {
+    QFETCH(QString, password);
+    test::TestEnvironment env;
+    env.createDatabase();
+    Run run;
+    run.password->setText(password);
+    QSignalSpy done(run.login.data(), &frmLogin::attemptFinished);
+    run.ok->click();
+    QVERIFY(run.login->checking());
+    QVERIFY(!LoginOk);
+    QVERIFY(!run.ok->isEnabled());
+    QVERIFY(run.user->isReadOnly() && run.password->isReadOnly());
+    run.ok->click();
+    QTest::keyClick(run.password, Qt::Key_Return);
+    run.login->IsBOK_Click();
+    QVERIFY(done.wait());
+    // Whatever else was started has finished and been dealt with.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(done.count(), 1);
+    const bool right = password == QLatin1String("secret");
+    QCOMPARE(LoginOk, right);
+    QCOMPARE(env.messages().prompts(), right ? QStringList{} : QStringList{kWrong.arg(9)});
+    int mainWindows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        mainWindows += qobject_cast<frmMain*>(w) != nullptr;
+    QCOMPARE(mainWindows, right ? 1 : 0);
+    if (right)
+        return; // the login window has closed
+    QCOMPARE(run.login->failures(), 1);
+    QVERIFY(!run.login->checking());
+    QVERIFY(run.ok->isEnabled());
+    QVERIFY(!run.password->isReadOnly());
+    QVERIFY(run.password->hasFocus());
 }
 
 void TestLogin::cancelEndsProgram() {

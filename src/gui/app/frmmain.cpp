@@ -11,22 +11,27 @@
 #include "gui/common/programend.h"
 #include "gui/common/windowhelpers.h"
 #include "gui/users/frmchangepassword.h"
+#include "paperlistmodel.h"
 #include "ui_frmmain.h"
+#include "users/userstore.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QSet>
+#include <QStatusBar>
 #include <QStyle>
+#include <QTreeView>
 
 namespace juanzi {
 
 namespace {
 
-constexpr int kKeyRole = Qt::UserRole; // the item's key: "a" followed by the paper name
 // Settings key remembering whether a double-click shows the paper's content ("1") or opens
 // the random paper window.
 const QString kDblClickContentKey = QStringLiteral("DblClickContent");
@@ -80,6 +85,29 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Command, nullptr, "mnuEnd", "退出", kNoPicture, &frmMain::mnuEnd_Click},
 };
 
+// The access key of a menu entry (by objectName), shown after its caption as "(&X)" in the
+// Chinese manner; unique within each menu.
+const std::pair<const char*, char> kMnemonics[] = {
+    {"menuUser", 'U'},      {"mnuChangePassword", 'P'},
+    {"mnuProblem", 'T'},    {"mnuStep", 'K'},
+    {"menLoadXZ", 'X'},     {"menLoadTK", 'T'},
+    {"menLoadJS", 'J'},     {"menLoadJD", 'D'},
+    {"menLoadDesign", 'S'}, {"mnuStart", 'S'},
+    {"mnuNew", 'N'},        {"mnuHandMake", 'H'},
+    {"mnuMake", 'M'},       {"生成答案", 'A'},
+    {"mnuContent", 'C'},    {"mnuDblClickContent", 'K'},
+    {"mnuDel", 'D'},        {"mnuAbout", 'A'},
+    {"mnuEnd", 'X'},
+};
+
+QString captionOf(const MenuEntry& entry) {
+    const QString caption = QString::fromUtf8(entry.caption);
+    for (const auto& [name, key] : kMnemonics)
+        if (qstrcmp(name, entry.name) == 0)
+            return caption + QStringLiteral("(&%1)").arg(QLatin1Char(key));
+    return caption;
+}
+
 } // namespace
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
@@ -91,7 +119,22 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     lvw_ = ui.lvw;
     Picture1_ = ui.Picture1;
     pB_ = ui.pB;
+    papers_ = new PaperListModel(style()->standardIcon(QStyle::SP_FileIcon), this);
+    lvw_->setModel(papers_);
+    QHeaderView* header = lvw_->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(PaperListModel::Name, QHeaderView::Stretch);
+    header->resizeSection(PaperListModel::Course, 160);
+    header->resizeSection(PaperListModel::Questions, 60);
+    header->resizeSection(PaperListModel::Total, 70);
+    // Unsorted at first: the papers in the order read; a header click sorts by its column.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    lvw_->setSortingEnabled(true);
+    lvw_->installEventFilter(this);
     lvw_->viewport()->installEventFilter(this);
+    currentUser_ = new QLabel(this);
+    currentUser_->setObjectName(QStringLiteral("lblCurrentUser"));
+    statusBar()->addWidget(currentUser_);
     // The panel shows the window's base colour; both stay hidden until a document is written.
     Picture1_->setBackgroundRole(QPalette::Base);
     Picture1_->hide();
@@ -105,7 +148,7 @@ void frmMain::buildMenus() {
     QHash<QString, QMenu*> submenus;
     for (const MenuEntry& entry : kMenuBar) {
         const QString name = QString::fromUtf8(entry.name);
-        const QString caption = QString::fromUtf8(entry.caption);
+        const QString caption = captionOf(entry);
         QMenu* menu = entry.menu ? submenus.value(QString::fromUtf8(entry.menu)) : nullptr;
         QWidget* holder = menu ? static_cast<QWidget*>(menu) : menuBar();
         if (entry.kind == MenuEntry::Submenu) {
@@ -166,26 +209,14 @@ void frmMain::showChildWindow(const QString& menuObjectName, const QString& key)
 }
 
 QString frmMain::selectedPaper() const {
-    const QList<QTreeWidgetItem*> selected = lvw_->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text(0);
+    const QModelIndexList selected = lvw_->selectionModel()->selectedRows();
+    return selected.isEmpty() ? QString() : papers_->paperName(selected.first().row());
 }
 
 void frmMain::ListViewLoadData() {
-    lvw_->clear();
-    QVariantList names;
-    if (!showingDbErrors([&] { names = paperNames(CurrentDb()); }))
-        return;
-    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
-    QSet<QString> keys;
-    for (const QVariant& name : names) {
-        const QString key = QLatin1Char('a') + name.toString();
-        if (name.isNull() || keys.contains(key))
-            continue; // a row without a name, or a key already listed, is skipped
-        keys.insert(key);
-        auto* item = new QTreeWidgetItem(lvw_, {name.toString()});
-        item->setIcon(0, icon);
-        item->setData(0, kKeyRole, key);
-    }
+    QVector<PaperListLine> papers;
+    showingDbErrors([&] { papers = paperListLines(CurrentDb()); });
+    papers_->setPapers(papers); // after a failure the list stays empty
 }
 
 void frmMain::Logo() {
@@ -302,7 +333,22 @@ void frmMain::lvw_DblClick() {
     SelectedPaperName.clear();
 }
 
+void frmMain::popUpAtSelection() {
+    const QModelIndexList selected = lvw_->selectionModel()->selectedRows();
+    const QRect row = selected.isEmpty() ? QRect() : lvw_->visualRect(selected.first());
+    const QPoint at = row.isValid() ? row.bottomLeft() + QPoint(row.height(), 0) : QPoint();
+    mnuStart_->popup(lvw_->viewport()->mapToGlobal(at));
+}
+
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lvw_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Menu ||
+            (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
+            popUpAtSelection();
+            return true;
+        }
+    }
     if (watched == lvw_->viewport()) {
         if (event->type() == QEvent::MouseButtonDblClick &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -318,8 +364,14 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void frmMain::showCurrentUser() {
+    currentUser_->setText(
+        QStringLiteral("当前用户:%1(%2)").arg(CurrentUserName, levelName(CurrentUserLevel)));
+}
+
 void frmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    showCurrentUser();
     if (placed_)
         return;
     placed_ = true;

@@ -7,14 +7,17 @@
 class QAction;
 class QFrame;
 class QMenu;
+class QLabel;
 class QProgressBar;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace juanzi {
 
+class PaperListModel;
+
 // The main window: the list of papers, the menus that open every other window, the
-// commands on the selected paper and the progress panel of the document output.
+// commands on the selected paper, the progress panel of the document output and a status
+// line naming the logged-in user.
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -38,7 +41,7 @@ public:
     // The window a menu item has open, or null.
     QWidget* openWindow(const QString& menuObjectName) const;
 
-    QTreeWidget* list() const { return lvw_; }
+    QTreeView* list() const { return lvw_; }
     QProgressBar* progressBar() const { return pB_; }
     // The selected paper's name; empty when none is selected.
     QString selectedPaper() const;
@@ -72,8 +75,13 @@ private:
     void showChildWindow(const QString& menuObjectName, const QString& key = {});
     void writeDocument(bool answerMode);
     void placePanel();
+    // Opens the pop-up menu at the selected paper's row (the top of the list when none is).
+    void popUpAtSelection();
+    void showCurrentUser();
 
-    QTreeWidget* lvw_ = nullptr;
+    QTreeView* lvw_ = nullptr;
+    PaperListModel* papers_ = nullptr;
+    QLabel* currentUser_ = nullptr;
     QFrame* Picture1_ = nullptr;
     QProgressBar* pB_ = nullptr;
     QMenu* mnuStart_ = nullptr;

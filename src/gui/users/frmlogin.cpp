@@ -10,13 +10,16 @@
 #include "gui/common/windowhelpers.h"
 #include "ui_frmlogin.h"
 #include "users/password.h"
-#include "users/userstore.h"
 
 #include <QCloseEvent>
+#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPromise>
 #include <QScreen>
+#include <QThreadPool>
+#include <memory>
 
 namespace juanzi {
 
@@ -103,43 +106,81 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-frmLogin::Check frmLogin::checkUser() {
-    const clsCurrentDb& db = openedCurrentDb(); // the first use opens the connection
-    if (!db.isOpen())
-        return Check::NoConnection; // opening failed: the program has been ended
-    const Authentication login = authenticate(db, TxtUser_->text(), txtPws_->text());
-    if (login.outcome == Authentication::Refused) {
-        ShowMsg(login.message, MsgInformation);
-        return Check::Refused;
-    }
-    if (login.outcome == Authentication::Failed)
-        return Check::Failed;
-    LoginOk = true;
-    CurrentUserLevel = QString::number(login.level);
-    CurrentUserName = TxtUser_->text();
-    return Check::Success;
-}
-
 void frmLogin::IsBOK_Click() {
+    if (checking_)
+        return; // the attempt before is still being checked
     // A name no user can have is refused before the database is asked; not counted.
     const QString nameProblem = userNameProblem(TxtUser_->text());
     if (!nameProblem.isEmpty()) {
         ShowMsg(nameProblem, MsgInformation);
         TxtUser_->setFocus();
         TxtUser_->selectAll();
+        emit attemptFinished();
         return;
     }
-    Check result = Check::Failed;
-    if (!showingDbErrors([&] { result = checkUser(); }))
-        return;
-    if (result == Check::Success) {
-        leaving_ = true;
-        close(); // its Unload opens the main window
-    } else if (result == Check::Failed) {
-        loginFailed();
-    } else if (result == Check::Refused) {
-        focusPassword();
+    if (!startCheck())
+        emit attemptFinished();
+}
+
+bool frmLogin::startCheck() {
+    StoredLogin stored;
+    bool opened = false;
+    const bool read = showingDbErrors([&] {
+        const clsCurrentDb& db = openedCurrentDb(); // the first use opens the connection
+        opened = db.isOpen(); // else opening failed and the program has been ended
+        if (opened)
+            stored = readStoredLogin(db, TxtUser_->text());
+    });
+    if (!read || !opened)
+        return false;
+    setChecking(true);
+    // The comparison runs in Qt's global thread pool; its result comes back through the
+    // watcher, which goes with the window.
+    const QString password = txtPws_->text();
+    auto promise = std::make_shared<QPromise<bool>>();
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, stored] {
+        watcher->deleteLater();
+        // A comparison the pool never ran (the program ending) gives no result: no match.
+        passwordCompared(stored, watcher->future().resultCount() > 0 && watcher->result());
+    });
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, stored, password] {
+        promise->start();
+        promise->addResult(passwordMatches(stored, password));
+        promise->finish();
+    });
+    return true;
+}
+
+void frmLogin::passwordCompared(const StoredLogin& stored, bool matches) {
+    setChecking(false);
+    if (leaving_)
+        return; // cancelled meanwhile
+    Authentication login;
+    if (showingDbErrors(
+            [&] { login = finishLogin(CurrentDb(), stored, txtPws_->text(), matches); })) {
+        if (login.outcome == Authentication::Accepted) {
+            LoginOk = true;
+            CurrentUserLevel = QString::number(login.level);
+            CurrentUserName = TxtUser_->text();
+            leaving_ = true;
+            close(); // its Unload opens the main window
+        } else if (login.outcome == Authentication::Failed) {
+            loginFailed();
+        } else {
+            ShowMsg(login.message, MsgInformation);
+            focusPassword();
+        }
     }
+    emit attemptFinished();
+}
+
+void frmLogin::setChecking(bool checking) {
+    checking_ = checking;
+    TxtUser_->setReadOnly(checking);
+    txtPws_->setReadOnly(checking);
+    IsBOK_->setEnabled(!checking);
 }
 
 void frmLogin::loginFailed() {

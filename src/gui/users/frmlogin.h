@@ -1,4 +1,6 @@
 #pragma once
+#include "users/userstore.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -9,7 +11,8 @@ namespace juanzi {
 // The login window: the first window of every run. It resolves the database path while
 // it opens, checks a user against tblUser and, on success, sets LoginOk and
 // CurrentUserLevel, remembers the user name and emits succeeded() as it closes. Ten failed
-// attempts, or Cancel, end the program.
+// attempts, or Cancel, end the program. The password is compared on another thread: the
+// window stays responsive meanwhile, and takes no second attempt until the first is done.
 class frmLogin : public QDialog {
     Q_OBJECT
 public:
@@ -17,10 +20,14 @@ public:
 
     explicit frmLogin(QWidget* parent = nullptr);
     int failures() const { return failures_; }
+    // Whether an attempt waits for its password to be compared.
+    bool checking() const { return checking_; }
 
 signals:
     // The login succeeded and the window has closed: the main window is to be shown.
     void succeeded();
+    // An attempt has been dealt with, whatever its outcome.
+    void attemptFinished();
 
 public slots:
     void IsBOK_Click();
@@ -36,9 +43,12 @@ private:
     void Form_Load();
     void Form_Activate();
     void Form_Unload();
-    enum class Check { Success, Failed, Refused, NoConnection };
-    // Checks the typed name and password; on success LoginOk and the level are set.
-    Check checkUser();
+    // Reads the typed name's stored data, then compares the password off the window's
+    // thread; false when the attempt ended before (no connection, a database error).
+    bool startCheck();
+    void passwordCompared(const StoredLogin& stored, bool matches);
+    // While an attempt is checked, the boxes are read-only and the button takes no click.
+    void setChecking(bool checking);
     void loginFailed();
     void focusPassword();
 
@@ -46,6 +56,7 @@ private:
     QLineEdit* txtPws_;
     QPushButton* IsBOK_;
     int failures_ = 0;
+    bool checking_ = false;
     bool loaded_ = false;
     bool leaving_ = false;
 };
