@@ -20,15 +20,17 @@ using namespace juanzi;
 
 namespace {
 
-// Two banks of 10,000 papers: of 1 and of 10 questions each. The paper list reads every
-// paper row, so its query grows with the rows, the model only with the papers.
+// Banks of 10,000 papers, of 1 or 10 questions each, composed at random (every row names
+// the paper's course) or by hand (no course in the rows: each question's is looked up).
+// The paper list reads every paper row, so its query grows with the rows, the model only
+// with the papers. Arguments: questions per paper, then 1 for random papers.
 constexpr int kPapers = 10000;
 constexpr int kQuestionsPerType = 200;
-QMap<int, QString> bankPaths; // by questions per paper
+QMap<QPair<int, bool>, QString> bankPaths; // by questions per paper and random papers
 
-void fillBank(const clsCurrentDb& db, int questionsPerPaper) {
+void fillBank(const clsCurrentDb& db, int questionsPerPaper, bool random) {
     const QStringList courses{"数据结构", "操作系统", "高等数学"};
-    QRandomGenerator random(11);
+    QRandomGenerator generator(11);
     db.inWriteTransaction([&] {
         for (const QString& type : questionTypes())
             for (int i = 0; i < kQuestionsPerType; ++i)
@@ -38,9 +40,11 @@ void fillBank(const clsCurrentDb& db, int questionsPerPaper) {
                              {"课程", courses.at(i % courses.size())}});
         for (int paper = 0; paper < kPapers; ++paper) {
             const QString name = QString("2026年春季第%1次测验").arg(paper);
+            const QVariant course =
+                random ? QVariant(courses.at(paper % courses.size())) : QVariant();
             for (int q = 0; q < questionsPerPaper; ++q)
                 addPaperRow(db, name, questionTypes().at(q % questionTypes().size()),
-                            random.bounded(1, kQuestionsPerType + 1), 5 + q % 3);
+                            generator.bounded(1, kQuestionsPerType + 1), 5 + q % 3, course);
         }
     });
 }
@@ -48,10 +52,15 @@ void fillBank(const clsCurrentDb& db, int questionsPerPaper) {
 // Makes the program's connection serve the bank with that many questions per paper.
 bool useBank(benchmark::State& state) {
     closeCurrentDb();
-    const QString error = openCurrentDb(bankPaths.value(int(state.range(0))));
+    const QString error =
+        openCurrentDb(bankPaths.value({int(state.range(0)), state.range(1) != 0}));
     if (!error.isEmpty())
         state.SkipWithError(qPrintable(error));
     return error.isEmpty();
+}
+
+void banks(benchmark::internal::Benchmark* b) {
+    b->Args({1, 0})->Args({10, 0})->Args({10, 1});
 }
 
 void BM_PaperQuery(benchmark::State& state) {
@@ -60,7 +69,7 @@ void BM_PaperQuery(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(paperListLines(CurrentDb()));
 }
-BENCHMARK(BM_PaperQuery)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaperQuery)->Apply(banks)->Unit(benchmark::kMillisecond);
 
 // For comparison: the plain query of the distinct paper names, the list's former source.
 void BM_NamesOnlyQuery(benchmark::State& state) {
@@ -70,7 +79,7 @@ void BM_NamesOnlyQuery(benchmark::State& state) {
         benchmark::DoNotOptimize(CurrentDb().OpenRecordset(
             QStringLiteral("SELECT \"试卷名称\" FROM \"试卷\" GROUP BY \"试卷名称\"")));
 }
-BENCHMARK(BM_NamesOnlyQuery)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NamesOnlyQuery)->Apply(banks)->Unit(benchmark::kMillisecond);
 
 void BM_ModelReset(benchmark::State& state) {
     if (!useBank(state))
@@ -82,7 +91,7 @@ void BM_ModelReset(benchmark::State& state) {
         benchmark::DoNotOptimize(model.rowCount());
     }
 }
-BENCHMARK(BM_ModelReset)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelReset)->Apply(banks)->Unit(benchmark::kMillisecond);
 
 // The window's reload, including laying out and painting the rows in view.
 void BM_ListViewLoadData(benchmark::State& state) {
@@ -97,7 +106,7 @@ void BM_ListViewLoadData(benchmark::State& state) {
         benchmark::DoNotOptimize(main.list()->model()->rowCount());
     }
 }
-BENCHMARK(BM_ListViewLoadData)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListViewLoadData)->Apply(banks)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -108,16 +117,18 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const QTemporaryDir dir;
     setAppFolder(dir.path() + QLatin1Char('/')); // the settings file goes with the banks
-    for (const int questions : {1, 10}) {
-        const QString path = dir.filePath(QStringLiteral("Data%1.mdb").arg(questions));
+    for (const QPair<int, bool>& bank :
+         {qMakePair(1, false), qMakePair(10, false), qMakePair(10, true)}) {
+        const QString path =
+            dir.filePath(QStringLiteral("Data%1%2.mdb").arg(bank.first).arg(bank.second));
         QString error;
         const std::unique_ptr<clsCurrentDb> db = createDatabaseFile(path, &error);
         if (!db) {
             fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        fillBank(*db, questions);
-        bankPaths.insert(questions, path);
+        fillBank(*db, bank.first, bank.second);
+        bankPaths.insert(bank, path);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

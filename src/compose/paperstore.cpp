@@ -82,8 +82,10 @@ PaperSettings readPaperSettings(const clsCurrentDb& db, const QString& name) {
 
 namespace {
 
-// The course of a paper row's question, looked up in the table its type names; the row's
-// own course when the question is gone. Empty texts count as no course.
+// The course of a paper row: the course it was composed for (random papers write it in
+// every row), else its question's, looked up in the table its type names. Empty texts
+// count as no course. The row's own course comes first so that the usual paper needs no
+// lookup at all.
 QString rowCourseExpression(QVariantList* params) {
     QString lookup = QStringLiteral("CASE p.\"题目类型\"");
     for (const QString& type : questionTypes()) {
@@ -92,7 +94,7 @@ QString rowCourseExpression(QVariantList* params) {
                       .arg(quotedName(type));
         *params << type;
     }
-    return QStringLiteral("COALESCE(NULLIF(%1 END, ''), NULLIF(p.\"课程\", ''))").arg(lookup);
+    return QStringLiteral("COALESCE(NULLIF(p.\"课程\", ''), NULLIF(%1 END, ''))").arg(lookup);
 }
 
 } // namespace
