@@ -24,6 +24,33 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
+// A character written as it is: no line end, tab or other control character, no half of a
+// surrogate pair, not one of the two non-characters XML refuses.
+bool isPlain(char16_t c) {
+    return c >= 0x20 && (c < 0xD800 || c > 0xDFFF) && c < 0xFFFE;
+}
+
+// UTF-16 text of plain characters (see isPlain) as UTF-8.
+void appendUtf8(std::string& out, const char16_t* from, const char16_t* to) {
+    const size_t at = out.size();
+    out.resize(at + 3 * size_t(to - from));
+    char* o = out.data() + at;
+    for (; from < to; ++from) {
+        const char16_t c = *from;
+        if (c < 0x80) {
+            *o++ = char(c);
+        } else if (c < 0x800) {
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else {
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    out.resize(size_t(o - out.data()));
+}
+
 bool isPrefixed(const pugi::xml_node& node, const char* local) {
     const char* name = node.name();
     const char* colon = std::strchr(name, ':');
@@ -87,6 +114,15 @@ void BodyWriter::append(const QString& piece) {
     const auto* p = reinterpret_cast<const char16_t*>(piece.utf16());
     const auto* end = p + piece.size();
     while (p < end) {
+        // Ordinary characters are converted a whole stretch at a time.
+        const char16_t* plain = p;
+        while (p < end && isPlain(*p))
+            ++p;
+        if (p > plain) {
+            appendUtf8(text_, plain, p);
+            pendingEnd_ = 0;
+            continue;
+        }
         char32_t c = *p++;
         if (c >= 0xD800 && c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
             c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
