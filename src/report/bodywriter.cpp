@@ -68,7 +68,8 @@ bool isXmlInvalid(char32_t c) {
 BodyWriter::BodyWriter(pugi::xml_node body) : body_(body) {
     // Elements are named with the prefix the document gives its main namespace.
     const char* colon = std::strchr(body.name(), ':');
-    prefix_ = colon ? std::string(body.name(), size_t(colon - body.name()) + 1) : std::string();
+    names_ =
+        Names(colon ? std::string(body.name(), size_t(colon - body.name()) + 1) : std::string());
     for (pugi::xml_node last = body.last_child(); last; last = last.previous_sibling()) {
         if (last.type() != pugi::node_element)
             continue;
@@ -79,26 +80,25 @@ BodyWriter::BodyWriter(pugi::xml_node body) : body_(body) {
     newParagraph();
 }
 
-std::string BodyWriter::name(const char* local) const {
-    return prefix_ + local;
-}
+BodyWriter::Names::Names(const std::string& prefix)
+    : p(prefix + "p"), r(prefix + "r"), t(prefix + "t"), tab(prefix + "tab"), br(prefix + "br") {}
 
 void BodyWriter::newParagraph() {
-    paragraph_ = anchor_ ? body_.insert_child_before(name("p").c_str(), anchor_)
-                         : body_.append_child(name("p").c_str());
+    paragraph_ = anchor_ ? body_.insert_child_before(names_.p.c_str(), anchor_)
+                         : body_.append_child(names_.p.c_str());
     run_ = pugi::xml_node();
 }
 
 pugi::xml_node BodyWriter::run() {
     if (!run_)
-        run_ = paragraph_.append_child(name("r").c_str());
+        run_ = paragraph_.append_child(names_.r.c_str());
     return run_;
 }
 
 void BodyWriter::flushText() {
     if (text_.empty())
         return;
-    pugi::xml_node t = run().append_child(name("t").c_str());
+    pugi::xml_node t = run().append_child(names_.t.c_str());
     if (text_.front() == ' ' || text_.back() == ' ' || text_.find("  ") != std::string::npos)
         t.append_attribute("xml:space") = "preserve";
     t.append_child(pugi::node_pcdata).set_value(text_.c_str());
@@ -138,10 +138,10 @@ void BodyWriter::append(const QString& piece) {
         pendingEnd_ = 0;
         if (c == '\t') {
             flushText();
-            run().append_child(name("tab").c_str());
+            run().append_child(names_.tab.c_str());
         } else if (c == 11) {
             flushText();
-            run().append_child(name("br").c_str());
+            run().append_child(names_.br.c_str());
         } else if (!isXmlInvalid(c)) {
             appendUtf8(text_, c);
         }
