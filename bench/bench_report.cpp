@@ -1,6 +1,7 @@
 // The answer document of a paper of 1,000 questions (200 per type, a few of them with
-// inserted question documents): time per document and the peak memory of the process;
-// beside it, the time to zip that document's own word/document.xml alone.
+// inserted question documents): time per document and the peak memory of the process, to
+// temp.docx and to a file named by the caller; beside it, the time to zip that document's
+// own word/document.xml alone.
 #include "bank/bankstore.h"
 #include "compose/paperstore.h"
 #include "core/currentdb.h"
