@@ -1,5 +1,6 @@
 // The record editors load a whole table when they open and on Refresh, and write one row
-// per move. Measured on the largest table the editors allow (32767 rows, the ID range).
+// per move. Measured on the largest table the editors allow (32767 rows, the ID range) and
+// on 100,000 rows; beside each load, a plain read of the same columns in the same run.
 #include "bank/bankstore.h"
 #include "bank/editrecordset.h"
 #include "core/currentdb.h"
@@ -7,23 +8,28 @@
 #include "core/questiontypes.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <map>
 
 using namespace juanzi;
 
 namespace {
 
+const QStringList kFields{"ID", "题目", "答案", "难易度", "课程"};
+
+// A bank whose short-answer table holds `rows` questions; the files go with the object.
 struct FullTable {
     QTemporaryDir dir;
     std::unique_ptr<clsCurrentDb> db;
-    QStringList fields{"ID", "题目", "答案", "难易度", "课程"};
 
-    FullTable() {
+    explicit FullTable(int rows) {
         QString error;
         db = createDatabaseFile(dir.filePath("Data.mdb"), &error);
         db->inWriteTransaction([&] {
-            for (int i = 0; i < 32767; ++i)
+            for (int i = 0; i < rows; ++i)
                 addQuestion(
                     *db, kShortAnswer,
                     {{"题目", QString("第%1题:简述顺序存储结构与链式存储结构的主要区别。").arg(i)},
@@ -34,23 +40,76 @@ struct FullTable {
     }
 };
 
-FullTable& table() {
-    static FullTable t;
-    return t;
+// Built once per size and closed before the application object goes.
+std::map<int, std::unique_ptr<FullTable>>& tables() {
+    static std::map<int, std::unique_ptr<FullTable>> all;
+    return all;
 }
 
+FullTable& table(int rows) {
+    auto& t = tables()[rows];
+    if (!t)
+        t = std::make_unique<FullTable>(rows);
+    return *t;
+}
+
+// The least any loader of the table needs: the same columns read value by value through
+// a forward-only query, into nothing.
+void plainRead(const clsCurrentDb& db) {
+    QSqlQuery query(db.database());
+    query.setForwardOnly(true);
+    query.exec(QStringLiteral("SELECT \"ID\", \"题目\", \"答案\", \"难易度\", \"课程\" FROM \"%1\"")
+                   .arg(kShortAnswer));
+    while (query.next())
+        for (int c = 0; c < kFields.size(); ++c)
+            benchmark::DoNotOptimize(query.value(c));
+}
+
+void BM_PlainRead(benchmark::State& state) {
+    const clsCurrentDb& db = *table(int(state.range(0))).db;
+    for (auto _ : state)
+        plainRead(db);
+}
+BENCHMARK(BM_PlainRead)
+    ->Arg(32767)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+double millisecondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// The editor's load; its counter x_plain is its time over a plain read's, both timed in
+// turn within each iteration, so that a busy machine slows both alike.
 void BM_LoadWholeTable(benchmark::State& state) {
-    EditRecordset rs(*table().db, kShortAnswer, table().fields);
+    const clsCurrentDb& db = *table(int(state.range(0))).db;
+    EditRecordset rs(db, kShortAnswer, kFields);
+    double load = 0;
+    double plain = 0;
     for (auto _ : state) {
-        rs.Requery();
+        load += millisecondsOf([&] { rs.Requery(); });
+        state.PauseTiming();
+        plain += millisecondsOf([&] { plainRead(db); });
+        state.ResumeTiming();
         benchmark::DoNotOptimize(rs.RecordCount());
     }
+    state.counters["x_plain"] = load / plain;
 }
-BENCHMARK(BM_LoadWholeTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWholeTable)
+    ->Arg(32767)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Typing into a row and leaving it: one checked update and the row read back.
 void BM_SaveOnMove(benchmark::State& state) {
-    EditRecordset rs(*table().db, kShortAnswer, table().fields);
+    EditRecordset rs(*table(32767).db, kShortAnswer, kFields);
     rs.Requery();
     int n = 0;
     for (auto _ : state) {
@@ -66,5 +125,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    tables().clear();
     return 0;
 }

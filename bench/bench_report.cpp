@@ -1,6 +1,7 @@
 // The answer document of a paper of 1,000 questions (200 per type, a few of them with
-// inserted question documents): time per document and the peak memory of the process;
-// beside it, the time to zip that document's own word/document.xml alone.
+// inserted question documents): time per document and the peak memory of the process, to
+// temp.docx and to a file named by the caller; beside it, the time to zip that document's
+// own word/document.xml alone.
 #include "bank/bankstore.h"
 #include "compose/paperstore.h"
 #include "core/currentdb.h"
@@ -75,8 +76,12 @@ public:
 
     // Empty when the folder is ready, else why not.
     const QString& error() const { return error_; }
-    bool writeAnswers() const {
-        return MakeWordReport(*db_, kPaper, ReportMode::Answers).outcome == ReportOutcome::Written;
+    // To temp.docx after the lock test, or to a file of the caller's without either.
+    bool writeAnswers(const QString& outputPath = QString()) const {
+        ReportHooks hooks;
+        hooks.outputPath = outputPath;
+        return MakeWordReport(*db_, kPaper, ReportMode::Answers, hooks).outcome ==
+               ReportOutcome::Written;
     }
     QString output() const { return dir_.filePath("temp.docx"); }
 
@@ -104,6 +109,23 @@ void BM_AnswerDocument1000(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024;
 }
 
+// The same document written to a file named by the caller: no lock test on temp.docx and
+// no template copy written there first, so the difference to the above is their cost.
+void BM_AnswerDocument1000NamedFile(benchmark::State& state) {
+    ThousandQuestionFolder folder;
+    if (!folder.error().isEmpty()) {
+        state.SkipWithError(folder.error().toStdString().c_str());
+        return;
+    }
+    const QString named = folder.output() + QStringLiteral(".named.docx");
+    for (auto _ : state) {
+        if (!folder.writeAnswers(named)) {
+            state.SkipWithError("the document was not written");
+            break;
+        }
+    }
+}
+
 // The word/document.xml of that answer document zipped alone, at the documents' level: the
 // least time any writer of the document needs.
 void BM_ZipDocumentXml1000(benchmark::State& state) {
@@ -129,6 +151,11 @@ void BM_ZipDocumentXml1000(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_AnswerDocument1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_AnswerDocument1000NamedFile)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(15)

@@ -3,6 +3,8 @@
 #include "core/currentdb.h"
 #include "core/engine.h"
 
+#include <algorithm>
+
 namespace juanzi {
 
 namespace {
@@ -60,91 +62,96 @@ QString EditRecordset::unchangedCondition() const {
     return parts.join(QStringLiteral(" AND "));
 }
 
-QVariantList EditRecordset::storedValues(const Row& row) const {
-    QVariantList list;
-    for (const QVariant& v : row.stored)
-        list << v;
-    return list;
+QVariantList EditRecordset::storedValues(int row) const {
+    const auto first = stored_.cbegin() + qsizetype(row) * fieldCount();
+    return QVariantList(first, first + fieldCount());
+}
+
+QVariantList EditRecordset::shownValues(int row) const {
+    const auto found = pending_.constFind(bookmarks_.at(row));
+    return found == pending_.constEnd() ? storedValues(row) : *found;
+}
+
+void EditRecordset::dropIfUnchanged(int row) {
+    const auto found = pending_.constFind(bookmarks_.at(row));
+    if (found == pending_.constEnd())
+        return;
+    for (int c = 0; c < fieldCount(); ++c)
+        if (!sameValue(found->at(c), storedValue(row, c)))
+            return;
+    pending_.erase(found);
 }
 
 void EditRecordset::Requery() {
-    const Recordset rs = db_.OpenRecordset(
+    Recordset rs = db_.OpenRecordset(
         QStringLiteral("SELECT %1 FROM %2").arg(columnList(), quotedName(table_)));
     {
         ChangingRows changing(changingRows_);
         beginResetModel();
-        rows_.clear();
-        for (int r = 0; r < rs.RecordCount(); ++r) {
-            Row row;
-            for (int c = 0; c < fields_.size(); ++c)
-                row.stored << rs.value(r, c);
-            row.pending = row.stored;
-            row.bookmark = nextBookmark_++;
-            rows_.push_back(row);
-        }
-        current_ = rows_.isEmpty() ? -1 : 0;
+        const int count = rs.RecordCount();
+        stored_ = rs.takeValues();
+        pending_.clear();
+        newRows_.clear();
+        bookmarks_.resize(count);
+        for (qint64& bookmark : bookmarks_)
+            bookmark = nextBookmark_++;
+        current_ = count == 0 ? -1 : 0;
         endResetModel();
     }
     emit currentRowChanged(current_);
 }
 
 QVariant EditRecordset::value(int row, int field) const {
-    if (row < 0 || row >= RecordCount() || field < 0 || field >= fields_.size())
+    if (row < 0 || row >= RecordCount() || field < 0 || field >= fieldCount())
         return {};
-    return rows_.at(row).pending.at(field);
+    if (!pending_.isEmpty()) {
+        const auto found = pending_.constFind(bookmarks_.at(row));
+        if (found != pending_.constEnd())
+            return found->at(field);
+    }
+    return storedValue(row, field);
 }
 
 void EditRecordset::setValue(int field, const QVariant& value) {
-    if (current_ < 0 || field < 0 || field >= fields_.size())
+    if (current_ < 0 || field < 0 || field >= fieldCount())
         return;
-    Row& row = rows_[current_];
-    const QVariant& stored = row.stored.at(field);
+    const QVariant& stored = storedValue(current_, field);
     const QVariant next = sameValue(value, stored) ? stored : value;
-    const QVariant& shown = row.pending.at(field);
+    const QVariant shown = this->value(current_, field);
     if (next.isNull() == shown.isNull() && next == shown)
         return;
-    row.pending[field] = next;
+    const qint64 bookmark = bookmarks_.at(current_);
+    if (!pending_.contains(bookmark))
+        pending_.insert(bookmark, storedValues(current_));
+    pending_[bookmark][field] = next;
+    dropIfUnchanged(current_);
     emit dataChanged(index(current_, field), index(current_, field));
     emit rowValuesChanged(current_);
 }
 
 bool EditRecordset::isDirty(int row) const {
-    const Row& r = rows_.at(row);
-    if (r.isNew)
-        return true;
-    for (int c = 0; c < fields_.size(); ++c) {
-        if (!sameValue(r.pending.at(c), r.stored.at(c)))
-            return true;
-    }
-    return false;
+    const qint64 bookmark = bookmarks_.at(row);
+    return pending_.contains(bookmark) || newRows_.contains(bookmark);
 }
 
 bool EditRecordset::hasPendingChanges() const {
-    for (int r = 0; r < RecordCount(); ++r) {
-        if (isDirty(r))
-            return true;
-    }
-    return false;
+    return !pending_.isEmpty() || !newRows_.isEmpty();
 }
 
 int EditRecordset::rowOfBookmark(qint64 bookmark) const {
-    for (int r = 0; r < RecordCount(); ++r) {
-        if (rows_.at(r).bookmark == bookmark)
-            return r;
-    }
-    return -1;
+    const auto found = std::lower_bound(bookmarks_.cbegin(), bookmarks_.cend(), bookmark);
+    return found != bookmarks_.cend() && *found == bookmark ? int(found - bookmarks_.cbegin()) : -1;
 }
 
-QVector<QVariant> EditRecordset::readRow(const QVariant& key) const {
-    const Recordset rs =
+QVariantList EditRecordset::readRow(const QVariant& key) const {
+    Recordset rs =
         db_.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                               .arg(columnList(), quotedName(table_), quotedName(fields_.at(key_))),
                           {key});
     if (rs.isEmpty())
         throw DbError(kDeletedOnSave);
-    QVector<QVariant> values;
-    for (int c = 0; c < fields_.size(); ++c)
-        values << rs.value(0, c);
+    QVariantList values = rs.takeValues();
+    values.resize(fieldCount()); // the first row only
     return values;
 }
 
@@ -154,32 +161,29 @@ bool EditRecordset::rowExists(const QVariant& key) const {
                 .isEmpty();
 }
 
-EditRecordset::Row EditRecordset::insertRow(const Row& row) const {
+QVariant EditRecordset::insertRow(int row) const {
     // Only the fields given a value are written; the key comes from the database.
+    const QVariantList shown = shownValues(row);
     QStringList columns;
     QVariantList values;
-    for (int c = 0; c < fields_.size(); ++c) {
-        if (c == key_ || row.pending.at(c).isNull())
+    for (int c = 0; c < fieldCount(); ++c) {
+        if (c == key_ || shown.at(c).isNull())
             continue;
         columns << fields_.at(c);
-        values << row.pending.at(c);
+        values << shown.at(c);
     }
-    const QVariant key = db_.insertRow(table_, columns, values, fields_.at(key_));
-    Row written = row;
-    written.stored = readRow(key);
-    written.pending = written.stored;
-    written.isNew = false;
-    return written;
+    return db_.insertRow(table_, columns, values, fields_.at(key_));
 }
 
-void EditRecordset::updateRow(const Row& row) const {
+void EditRecordset::updateRow(int row) const {
+    const QVariantList shown = shownValues(row);
     QStringList sets;
     QVariantList values;
-    for (int c = 0; c < fields_.size(); ++c) {
-        if (c == key_ || sameValue(row.pending.at(c), row.stored.at(c)))
+    for (int c = 0; c < fieldCount(); ++c) {
+        if (c == key_ || sameValue(shown.at(c), storedValue(row, c)))
             continue;
         sets << quotedName(fields_.at(c)) + QStringLiteral(" = ?");
-        values << row.pending.at(c);
+        values << shown.at(c);
     }
     if (sets.isEmpty())
         return;
@@ -189,48 +193,59 @@ void EditRecordset::updateRow(const Row& row) const {
             .arg(quotedName(table_), sets.join(QStringLiteral(", ")), unchangedCondition()),
         values + storedValues(row));
     if (changed == 0)
-        throw DbError(rowExists(row.stored.at(key_)) ? kChangedOnSave : kDeletedOnSave);
+        throw DbError(rowExists(storedValue(row, key_)) ? kChangedOnSave : kDeletedOnSave);
 }
 
-EditRecordset::Row EditRecordset::writeRow(const Row& row) const {
-    if (row.isNew)
-        return insertRow(row);
+QVariantList EditRecordset::writeRow(int row) const {
+    if (isNew(row))
+        return readRow(insertRow(row));
     updateRow(row);
-    Row written = row;
-    written.stored = readRow(row.stored.at(key_));
-    written.pending = written.stored;
-    return written;
+    return readRow(storedValue(row, key_));
+}
+
+void EditRecordset::storeWritten(int row, const QVariantList& values) {
+    std::copy(values.cbegin(), values.cend(), stored_.begin() + qsizetype(row) * fieldCount());
+    pending_.remove(bookmarks_.at(row));
+    newRows_.remove(bookmarks_.at(row));
+    emitRowChanged(row);
+}
+
+void EditRecordset::emitRowChanged(int row) {
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    emit rowValuesChanged(row);
 }
 
 void EditRecordset::SaveCurrent() {
     if (current_ < 0 || !isDirty(current_))
         return;
-    Row written;
-    db_.inWriteTransaction([&] { written = writeRow(rows_.at(current_)); });
-    rows_[current_] = written;
-    emit dataChanged(index(current_, 0), index(current_, columnCount() - 1));
-    emit rowValuesChanged(current_);
+    QVariantList written;
+    db_.inWriteTransaction([&] { written = writeRow(current_); });
+    storeWritten(current_, written);
 }
 
 void EditRecordset::UpdateBatch() {
-    QVector<QPair<int, Row>> written;
+    QVector<int> dirty;
+    for (const qint64 bookmark : pending_.keys() + newRows_.values())
+        dirty << rowOfBookmark(bookmark);
+    std::sort(dirty.begin(), dirty.end());
+    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+    QVector<QVariantList> written;
     db_.inWriteTransaction([&] {
-        for (int r = 0; r < RecordCount(); ++r) {
-            if (isDirty(r))
-                written.push_back({r, writeRow(rows_.at(r))});
-        }
+        for (const int r : dirty)
+            written << writeRow(r);
     });
-    for (const auto& [r, row] : written) {
-        rows_[r] = row;
-        emit dataChanged(index(r, 0), index(r, columnCount() - 1));
-        emit rowValuesChanged(r);
-    }
+    for (int i = 0; i < dirty.size(); ++i)
+        storeWritten(dirty.at(i), written.at(i));
 }
 
 void EditRecordset::removeRowAt(int row) {
     ChangingRows changing(changingRows_);
     beginRemoveRows({}, row, row);
-    rows_.removeAt(row);
+    const qint64 bookmark = bookmarks_.at(row);
+    pending_.remove(bookmark);
+    newRows_.remove(bookmark);
+    bookmarks_.removeAt(row);
+    stored_.remove(qsizetype(row) * fieldCount(), fieldCount());
     endRemoveRows();
 }
 
@@ -249,15 +264,12 @@ void EditRecordset::MoveTo(int row) {
 
 void EditRecordset::AddNew() {
     SaveCurrent();
-    Row row;
-    row.stored = QVector<QVariant>(fields_.size());
-    row.pending = row.stored;
-    row.isNew = true;
-    row.bookmark = nextBookmark_++;
     {
         ChangingRows changing(changingRows_);
         beginInsertRows({}, RecordCount(), RecordCount());
-        rows_.push_back(row);
+        stored_.resize(stored_.size() + fieldCount());
+        bookmarks_.push_back(nextBookmark_);
+        newRows_.insert(nextBookmark_++);
         endInsertRows();
     }
     setCurrent(RecordCount() - 1);
@@ -266,27 +278,25 @@ void EditRecordset::AddNew() {
 void EditRecordset::CancelUpdate() {
     if (current_ < 0)
         return;
-    if (rows_.at(current_).isNew) {
+    if (isNew(current_)) {
         removeRowAt(current_);
         setCurrent(-1);
         return;
     }
-    Row& row = rows_[current_];
-    row.pending = row.stored;
-    emit dataChanged(index(current_, 0), index(current_, columnCount() - 1));
-    emit rowValuesChanged(current_);
+    pending_.remove(bookmarks_.at(current_));
+    emitRowChanged(current_);
 }
 
 void EditRecordset::Delete() {
     if (current_ < 0)
         return;
-    const Row& row = rows_.at(current_);
-    if (!row.isNew) {
+    if (!isNew(current_)) {
         const int deleted = db_.ExeSql(
             QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedName(table_), unchangedCondition()),
-            storedValues(row));
+            storedValues(current_));
         if (deleted == 0)
-            throw DbError(rowExists(row.stored.at(key_)) ? kChangedOnDelete : kDeletedOnDelete);
+            throw DbError(rowExists(storedValue(current_, key_)) ? kChangedOnDelete
+                                                                 : kDeletedOnDelete);
     }
     dropCurrent();
 }
@@ -294,7 +304,7 @@ void EditRecordset::Delete() {
 void EditRecordset::dropCurrent() {
     const int at = current_;
     removeRowAt(at);
-    setCurrent(rows_.isEmpty() ? -1 : std::min(at, RecordCount() - 1));
+    setCurrent(isEmpty() ? -1 : std::min(at, RecordCount() - 1));
 }
 
 void EditRecordset::RequeryKeepingCurrent() {
@@ -318,16 +328,12 @@ void EditRecordset::ReloadCurrent() {
         CancelUpdate();
         return;
     }
-    const QVariant key = rows_.at(current_).stored.at(key_);
+    const QVariant key = storedValue(current_, key_);
     if (!rowExists(key)) {
         dropCurrent();
         return;
     }
-    Row& row = rows_[current_];
-    row.stored = readRow(key);
-    row.pending = row.stored;
-    emit dataChanged(index(current_, 0), index(current_, columnCount() - 1));
-    emit rowValuesChanged(current_);
+    storeWritten(current_, readRow(key));
 }
 
 int EditRecordset::rowCount(const QModelIndex& parent) const {

@@ -1,5 +1,7 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -35,8 +37,8 @@ public:
     // disappears as in CancelUpdate.
     void ReloadCurrent();
 
-    int RecordCount() const { return int(rows_.size()); }
-    bool isEmpty() const { return rows_.isEmpty(); }
+    int RecordCount() const { return int(bookmarks_.size()); }
+    bool isEmpty() const { return bookmarks_.isEmpty(); }
     const QStringList& fields() const { return fields_; }
     int fieldIndex(const QString& field) const { return fields_.indexOf(field); }
 
@@ -54,12 +56,12 @@ public:
     // row and when the value is the same.
     void setValue(int field, const QVariant& value);
 
-    bool isNew(int row) const { return rows_.at(row).isNew; }
+    bool isNew(int row) const { return newRows_.contains(bookmarks_.at(row)); }
     bool isDirty(int row) const;
     bool hasPendingChanges() const;
 
     // A value naming the current row for as long as the row exists; 0 without one.
-    qint64 Bookmark() const { return current_ < 0 ? 0 : rows_.at(current_).bookmark; }
+    qint64 Bookmark() const { return current_ < 0 ? 0 : bookmarks_.at(current_); }
     // The row a bookmark names; -1 when that row no longer exists.
     int rowOfBookmark(qint64 bookmark) const;
 
@@ -97,33 +99,43 @@ signals:
     void rowValuesChanged(int row);
 
 private:
-    struct Row {
-        QVector<QVariant> stored;  // as read (or last written)
-        QVector<QVariant> pending; // values shown; differ from stored where changed
-        bool isNew = false;        // never written yet
-        qint64 bookmark = 0;
-    };
+    int fieldCount() const { return int(fields_.size()); }
+    const QVariant& storedValue(int row, int field) const {
+        return stored_.at(qsizetype(row) * fieldCount() + field);
+    }
+    QVariantList storedValues(int row) const;
+    // The values shown for a row: its pending change, else as stored.
+    QVariantList shownValues(int row) const;
+    // A pending change that no longer differs from the stored values is dropped.
+    void dropIfUnchanged(int row);
 
-    // The written form of a row: its stored values after insert or update.
-    Row writeRow(const Row& row) const;
-    Row insertRow(const Row& row) const;
-    void updateRow(const Row& row) const;
-    QVector<QVariant> readRow(const QVariant& key) const;
+    // Writes a row (insert or checked update) and gives its values as read back.
+    QVariantList writeRow(int row) const;
+    QVariant insertRow(int row) const;
+    void updateRow(int row) const;
+    QVariantList readRow(const QVariant& key) const;
+    // Takes the values read back after a write as the row's stored values.
+    void storeWritten(int row, const QVariantList& values);
     bool rowExists(const QVariant& key) const;
     QString columnList() const;
     // "a" IS ? AND "b" IS ? ... over every field: the row is exactly as it was read.
     QString unchangedCondition() const;
-    QVariantList storedValues(const Row& row) const;
     void setCurrent(int row);
     void removeRowAt(int row);
     // Removes the current row; the row that followed becomes current, or the new last row.
     void dropCurrent();
+    void emitRowChanged(int row);
 
     const clsCurrentDb& db_;
     QString table_;
     QStringList fields_;
     int key_;
-    QVector<Row> rows_;
+    // Every row's values as read (or last written), row after row: one allocation for the
+    // whole table, and no second copy until a row is changed.
+    QVector<QVariant> stored_;
+    QVector<qint64> bookmarks_;           // of each row, ascending
+    QHash<qint64, QVariantList> pending_; // shown values of the changed rows, by bookmark
+    QSet<qint64> newRows_;                // bookmarks of rows never written yet
     int current_ = -1;
     qint64 nextBookmark_ = 1;
     bool changingRows_ = false;

@@ -119,12 +119,10 @@ Recordset clsCurrentDb::OpenRecordset(const QString& statement, const QVariantLi
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
         rs.columns_ << record.fieldName(i);
-    while (query.next()) {
-        QVector<QVariant> row(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            row[i] = query.value(i);
-        rs.rows_.push_back(std::move(row));
-    }
+    const int columns = record.count();
+    while (query.next())
+        for (int i = 0; i < columns; ++i)
+            rs.values_.push_back(query.value(i));
     if (query.lastError().isValid())
         throw DbError(engine_->describeFailure(query.lastError().text()));
     return rs;

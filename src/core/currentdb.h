@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace juanzi {
 
@@ -22,17 +23,24 @@ public:
 // The rows of a query, fetched whole into memory: a snapshot.
 class Recordset {
 public:
-    int RecordCount() const { return int(rows_.size()); }
-    bool isEmpty() const { return rows_.isEmpty(); }
+    int RecordCount() const {
+        return columns_.isEmpty() ? 0 : int(values_.size() / columns_.size());
+    }
+    bool isEmpty() const { return values_.isEmpty(); }
     const QStringList& columns() const { return columns_; }
     // The value of a field; a null QVariant for a field that holds no value.
-    QVariant value(int row, int column) const { return rows_.at(row).at(column); }
+    QVariant value(int row, int column) const {
+        Q_ASSERT(column >= 0 && column < columns_.size());
+        return values_.at(qsizetype(row) * columns_.size() + column);
+    }
     QVariant value(int row, const QString& column) const;
+    // Every value, row after row, handed over whole; the record set is then empty.
+    QVector<QVariant> takeValues() { return std::exchange(values_, {}); }
 
 private:
     friend class clsCurrentDb;
     QStringList columns_;
-    QVector<QVector<QVariant>> rows_;
+    QVector<QVariant> values_; // row after row: one allocation for the whole snapshot
 };
 
 // One open database connection. The program uses one, CurrentDb(); the command-line tool,

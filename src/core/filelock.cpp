@@ -2,12 +2,15 @@
 
 #include "appinfo.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,18 +19,27 @@ namespace juanzi {
 
 namespace {
 
-// Whether any other process has an open descriptor on the file (device and inode).
+using Folder = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+// Whether any other process has an open descriptor on the file (device and inode). Read
+// straight from /proc: one stat per descriptor, nothing sorted.
 bool openedElsewhere(dev_t device, ino_t inode) {
-    const QString self = QString::number(getpid());
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (pid == self || !pid.front().isDigit())
+    const Folder proc(opendir("/proc"), closedir);
+    if (!proc)
+        return false;
+    const std::string self = std::to_string(getpid());
+    while (const dirent* process = readdir(proc.get())) {
+        if (!std::isdigit(static_cast<unsigned char>(process->d_name[0])) ||
+            self == process->d_name)
             continue;
-        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-        for (const QString& fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        const Folder fds(opendir(("/proc/" + std::string(process->d_name) + "/fd").c_str()),
+                         closedir);
+        if (!fds)
+            continue;
+        while (const dirent* fd = readdir(fds.get())) {
             struct stat st {};
-            if (stat(fds.filePath(fd).toLocal8Bit().constData(), &st) == 0 && st.st_dev == device &&
-                st.st_ino == inode)
+            if (fd->d_name[0] != '.' && fstatat(dirfd(fds.get()), fd->d_name, &st, 0) == 0 &&
+                st.st_dev == device && st.st_ino == inode)
                 return true;
         }
     }

@@ -28,9 +28,13 @@ private:
     void newParagraph();
     pugi::xml_node run();
     void flushText();
-    std::string name(const char* local) const;
+    // The element names with the prefix of the document's main namespace ("w:p" as a rule).
+    struct Names {
+        explicit Names(const std::string& prefix = std::string());
+        std::string p, r, t, tab, br;
+    };
 
-    std::string prefix_; // "w:" as a rule
+    Names names_;
     pugi::xml_node body_;
     pugi::xml_node anchor_; // the body's final sectPr, or null
     pugi::xml_node paragraph_;

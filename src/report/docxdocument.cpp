@@ -10,6 +10,7 @@ namespace juanzi {
 
 namespace {
 
+constexpr size_t kMainPartRoom = size_t(16) << 20;
 constexpr const char* kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr const char* kW14Ns = "http://schemas.microsoft.com/office/word/2010/wordml";
 constexpr const char* kPackageRelsNs =
@@ -157,8 +158,9 @@ void parsePart(pugi::xml_document& doc, const std::string& bytes, const QString&
                                 .arg(label, QString::fromUtf8(result.description())));
 }
 
-std::string savePart(const pugi::xml_document& doc) {
+std::string savePart(const pugi::xml_document& doc, size_t room) {
     StringWriter writer;
+    writer.text.reserve(room);
     doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
     return std::move(writer.text);
 }
@@ -463,7 +465,9 @@ void DocxDocument::insertDocument(const QString& path, const QString& label) {
 }
 
 QByteArray DocxDocument::finish() {
-    package_.setPart(mainPart_, docx::savePart(document_));
+    // The main part is large: room reserved at once spares copying it as it grows, and
+    // the memory behind the pages never written is never touched.
+    package_.setPart(mainPart_, docx::savePart(document_, kMainPartRoom));
     package_.setPart(docx::relationshipsPart(mainPart_), docx::savePart(relations_));
     package_.setPart("[Content_Types].xml", docx::savePart(types_));
     return package_.toBytes();

@@ -76,7 +76,8 @@ inline std::string mainPart(const DocxPackage& package) {
 std::string relationshipsPart(const std::string& part);
 // Parses a part; throws ReportFailure naming `label` when it is no well-formed XML.
 void parsePart(pugi::xml_document& doc, const std::string& bytes, const QString& label);
-std::string savePart(const pugi::xml_document& doc);
+// `room`: the bytes to reserve for the text at once.
+std::string savePart(const pugi::xml_document& doc, size_t room = 0);
 } // namespace docx
 
 } // namespace juanzi

@@ -382,12 +382,17 @@ ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, Re
             throw ReportFailure(QStringLiteral("无法读取模板 %1: %2")
                                     .arg(templatePath, templateFile.errorString()));
         const QByteArray templateBytes = templateFile.readAll();
-        // temp.docx holds the template copy while the document is built (and after a
-        // failure); a file named by the caller is replaced only by the finished document.
-        if (defaultTarget)
-            writeFile(target, templateBytes);
         ReportBuilder builder(db, PaperName, mode == ReportMode::Answers, hooks);
-        writeFile(target, builder.build(templateBytes, templatePath));
+        try {
+            writeFile(target, builder.build(templateBytes, templatePath));
+        } catch (...) {
+            // A failed run leaves the template copy in temp.docx; written only then, it
+            // spares every good run a second synchronised write. A file named by the
+            // caller is replaced only by the finished document.
+            if (defaultTarget)
+                saveFileWhole(target, templateBytes);
+            throw;
+        }
     } catch (const ReportFailure& e) {
         result.message = e.text();
         return result;

@@ -260,9 +260,13 @@ private slots:
         QCOMPARE(current.count(), 1);
         QCOMPARE(rs.rowCount(), 3);
         QCOMPARE(rs.headerData(1, Qt::Horizontal).toString(), QString("课程名称"));
+        const QVariant name = rs.value(0, 1);
         rs.setValue(1, "改");
         QCOMPARE(rs.data(rs.index(0, 1)).toString(), QString("改"));
         QVERIFY(!(rs.flags(rs.index(0, 1)) & Qt::ItemIsEditable));
+        rs.setValue(1, name); // typed back as it was read: nothing left to write
+        QVERIFY(!rs.hasPendingChanges());
+        QCOMPARE(rs.data(rs.index(0, 1)), name);
     }
 
     void newRowOnFullDiskSaysSoAndStaysPending() {
