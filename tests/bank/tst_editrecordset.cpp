@@ -301,7 +301,7 @@ private slots:
         ListedCourses courses(1000);
         EditRecordset& rs = courses.rs;
         QCOMPARE(rs.RecordCount(), 1000);
-        for (const int row : {0, 254, 255, 256, 257, 511, 512, 999})
+        for (const int row : {256, 255, 257, 0, 254, 999, 512, 511})
             QCOMPARE(rs.data(rs.index(row, 1)).toString(), QString("课程%1").arg(row));
         rs.MoveTo(700);
         rs.setValue(1, "改过");
