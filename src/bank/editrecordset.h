@@ -26,7 +26,7 @@ class clsCurrentDb;
 class EditRecordset : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // `fields` are the columns read, in order; `keyField` (one of them) is the table's
+    // `fields` are the columns read, in order; `keyField` (one of them) is the table's integer
     // key, given by the database when a row is inserted.
     EditRecordset(const clsCurrentDb& db, const QString& table, const QStringList& fields,
                   const QString& keyField = QStringLiteral("ID"), QObject* parent = nullptr);
