@@ -1,13 +1,17 @@
-// The record editors load a whole table when they open and on Refresh, and write one row
-// per move. Measured on the largest table the editors allow (32767 rows, the ID range) and
-// on 100,000 rows; beside each load, a plain read of the same columns in the same run.
+// The record editors list a table's keys when they open and on Refresh, read values a page
+// of rows at a time, and write one row per move. Measured on the largest table the editors
+// allow (32767 rows, the ID range) and on 100,000 rows; beside each load, a plain read of
+// the same columns in the same run.
 #include "bank/bankstore.h"
+#include "bank/editordescription.h"
 #include "bank/editrecordset.h"
 #include "core/currentdb.h"
 #include "core/databasefile.h"
 #include "core/questiontypes.h"
+#include "core/settings.h"
+#include "gui/bank/frmrecordeditor.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -84,28 +88,74 @@ double millisecondsOf(const std::function<void()>& work) {
         .count();
 }
 
-// The editor's load; its counter x_plain is its time over a plain read's, both timed in
-// turn within each iteration, so that a busy machine slows both alike.
-void BM_LoadWholeTable(benchmark::State& state) {
+// Its counter x_plain is the work's time over a plain read's, both timed in turn within
+// each iteration, so that a busy machine slows both alike.
+void timedAgainstPlainRead(benchmark::State& state, const std::function<void()>& work) {
     const clsCurrentDb& db = *table(int(state.range(0))).db;
-    EditRecordset rs(db, kShortAnswer, kFields);
-    double load = 0;
+    double worked = 0;
     double plain = 0;
     for (auto _ : state) {
-        load += millisecondsOf([&] { rs.Requery(); });
+        worked += millisecondsOf(work);
         state.PauseTiming();
         plain += millisecondsOf([&] { plainRead(db); });
         state.ResumeTiming();
-        benchmark::DoNotOptimize(rs.RecordCount());
     }
-    state.counters["x_plain"] = load / plain;
+    state.counters["x_plain"] = worked / plain;
 }
-BENCHMARK(BM_LoadWholeTable)
-    ->Arg(32767)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(32767)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
+// The editor's load: every key listed and the current row's page read, all it needs to
+// show the current row.
+void BM_LoadTable(benchmark::State& state) {
+    EditRecordset rs(*table(int(state.range(0))).db, kShortAnswer, kFields);
+    timedAgainstPlainRead(state, [&] {
+        rs.Requery();
+        benchmark::DoNotOptimize(rs.value(1));
+    });
+}
+BENCHMARK(BM_LoadTable)->Apply(sizes);
+
+// The load, then every value read, as a find in the grid does.
+void BM_LoadAndReadEveryValue(benchmark::State& state) {
+    EditRecordset rs(*table(int(state.range(0))).db, kShortAnswer, kFields);
+    timedAgainstPlainRead(state, [&] {
+        rs.Requery();
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            for (int c = 0; c < kFields.size(); ++c)
+                benchmark::DoNotOptimize(rs.value(r, c));
+    });
+}
+BENCHMARK(BM_LoadAndReadEveryValue)->Apply(sizes);
+
+// The short-answer editor window opened on the table, shown and painted.
+void BM_OpenEditorWindow(benchmark::State& state) {
+    const EditorDescription* description = nullptr;
+    for (const EditorDescription& d : editorDescriptions())
+        if (d.table == kShortAnswer)
+            description = &d;
+    const QString error = openCurrentDb(table(int(state.range(0))).db->path());
+    if (!error.isEmpty() || !description) {
+        state.SkipWithError(error.isEmpty() ? "no short-answer editor" : qPrintable(error));
+        return;
+    }
+    timedAgainstPlainRead(state, [&] {
+        frmRecordEditor editor(*description);
+        editor.Load();
+        editor.show();
+        QCoreApplication::processEvents();
+        editor.repaint();
+        benchmark::DoNotOptimize(editor.recordset()->RecordCount());
+    });
+    closeCurrentDb();
+}
+BENCHMARK(BM_OpenEditorWindow)->Apply(sizes);
 
 // Typing into a row and leaving it: one checked update and the row read back.
 void BM_SaveOnMove(benchmark::State& state) {
@@ -122,8 +172,12 @@ BENCHMARK(BM_SaveOnMove)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    const QTemporaryDir settings;
+    setAppFolder(settings.path() + QLatin1Char('/'));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     tables().clear();

@@ -62,9 +62,56 @@ QString EditRecordset::unchangedCondition() const {
     return parts.join(QStringLiteral(" AND "));
 }
 
-QVariantList EditRecordset::storedValues(int row) const {
-    const auto first = stored_.cbegin() + qsizetype(row) * fieldCount();
-    return QVariantList(first, first + fieldCount());
+const QVariantList& EditRecordset::storedValues(int row) const {
+    if (stored_.at(row).isEmpty())
+        readPageOf(row);
+    return stored_.at(row);
+}
+
+void EditRecordset::readPageOf(int row) const {
+    const int first = row / kPageRows * kPageRows;
+    const int end = std::min(first + kPageRows, RecordCount());
+    // Rows not read yet all come from the last listing, so their keys ascend.
+    QVector<int> rows;
+    QVector<qint64> keys;
+    for (int r = first; r < end; ++r) {
+        if (stored_.at(r).isEmpty()) {
+            rows << r;
+            keys << keys_.at(r);
+        }
+    }
+    const QVector<QVariantList> values = readRows(keys);
+    for (int i = 0; i < rows.size(); ++i)
+        stored_[rows.at(i)] = values.at(i);
+}
+
+QVector<QVariantList> EditRecordset::readRows(const QVector<qint64>& keys) const {
+    QVector<QVariantList> rows(keys.size());
+    if (keys.isEmpty())
+        return rows;
+    const QString keyName = quotedName(fields_.at(key_));
+    const Recordset rs =
+        db_.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %3 BETWEEN ? AND ?")
+                              .arg(columnList(), quotedName(table_), keyName),
+                          {keys.first(), keys.last()});
+    // Rows added inside the range since the listing are not among the keys: left out.
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        const qint64 key = rs.value(r, key_).toLongLong();
+        const auto found = std::lower_bound(keys.cbegin(), keys.cend(), key);
+        if (found == keys.cend() || *found != key)
+            continue;
+        QVariantList& values = rows[found - keys.cbegin()];
+        values.reserve(fieldCount());
+        for (int c = 0; c < fieldCount(); ++c)
+            values << rs.value(r, c);
+    }
+    for (int i = 0; i < keys.size(); ++i) {
+        if (rows.at(i).isEmpty()) { // deleted since the listing
+            rows[i] = QVariantList(fieldCount());
+            rows[i][key_] = keys.at(i);
+        }
+    }
+    return rows;
 }
 
 QVariantList EditRecordset::shownValues(int row) const {
@@ -83,19 +130,39 @@ void EditRecordset::dropIfUnchanged(int row) {
 }
 
 void EditRecordset::Requery() {
-    Recordset rs = db_.OpenRecordset(
-        QStringLiteral("SELECT %1 FROM %2").arg(columnList(), quotedName(table_)));
+    requery(std::nullopt);
+}
+
+void EditRecordset::requery(std::optional<qint64> currentKey) {
+    const QString keyName = quotedName(fields_.at(key_));
+    const QVector<QVariant> keyValues =
+        db_.OpenRecordset(
+               QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(keyName, quotedName(table_)))
+            .takeValues();
+    QVector<qint64> keys(keyValues.size());
+    std::transform(keyValues.cbegin(), keyValues.cend(), keys.begin(),
+                   [](const QVariant& key) { return key.toLongLong(); });
+    int current = keys.isEmpty() ? -1 : 0;
+    if (currentKey) {
+        const auto found = std::lower_bound(keys.cbegin(), keys.cend(), *currentKey);
+        if (found != keys.cend() && *found == *currentKey)
+            current = int(found - keys.cbegin());
+    }
+    // The current row's page is read before anything changes.
+    const int first = std::max(current, 0) / kPageRows * kPageRows;
+    const QVector<QVariantList> page = readRows(keys.mid(first, kPageRows));
     {
         ChangingRows changing(changingRows_);
         beginResetModel();
-        const int count = rs.RecordCount();
-        stored_ = rs.takeValues();
+        keys_ = std::move(keys);
+        stored_ = QVector<QVariantList>(keys_.size());
+        std::copy(page.cbegin(), page.cend(), stored_.begin() + first);
         pending_.clear();
         newRows_.clear();
-        bookmarks_.resize(count);
+        bookmarks_.resize(keys_.size());
         for (qint64& bookmark : bookmarks_)
             bookmark = nextBookmark_++;
-        current_ = count == 0 ? -1 : 0;
+        current_ = current;
         endResetModel();
     }
     emit currentRowChanged(current_);
@@ -109,7 +176,11 @@ QVariant EditRecordset::value(int row, int field) const {
         if (found != pending_.constEnd())
             return found->at(field);
     }
-    return storedValue(row, field);
+    try {
+        return storedValue(row, field);
+    } catch (const DbError&) {
+        return {}; // shown blank; only the current row is needed whole, and it is read
+    }
 }
 
 void EditRecordset::setValue(int field, const QVariant& value) {
@@ -193,18 +264,19 @@ void EditRecordset::updateRow(int row) const {
             .arg(quotedName(table_), sets.join(QStringLiteral(", ")), unchangedCondition()),
         values + storedValues(row));
     if (changed == 0)
-        throw DbError(rowExists(storedValue(row, key_)) ? kChangedOnSave : kDeletedOnSave);
+        throw DbError(rowExists(keys_.at(row)) ? kChangedOnSave : kDeletedOnSave);
 }
 
 QVariantList EditRecordset::writeRow(int row) const {
     if (isNew(row))
         return readRow(insertRow(row));
     updateRow(row);
-    return readRow(storedValue(row, key_));
+    return readRow(keys_.at(row));
 }
 
 void EditRecordset::storeWritten(int row, const QVariantList& values) {
-    std::copy(values.cbegin(), values.cend(), stored_.begin() + qsizetype(row) * fieldCount());
+    stored_[row] = values;
+    keys_[row] = values.at(key_).toLongLong();
     pending_.remove(bookmarks_.at(row));
     newRows_.remove(bookmarks_.at(row));
     emitRowChanged(row);
@@ -245,7 +317,8 @@ void EditRecordset::removeRowAt(int row) {
     pending_.remove(bookmark);
     newRows_.remove(bookmark);
     bookmarks_.removeAt(row);
-    stored_.remove(qsizetype(row) * fieldCount(), fieldCount());
+    keys_.removeAt(row);
+    stored_.removeAt(row);
     endRemoveRows();
 }
 
@@ -257,6 +330,7 @@ void EditRecordset::setCurrent(int row) {
 void EditRecordset::MoveTo(int row) {
     if (row < 0 || row >= RecordCount())
         return;
+    storedValues(row); // read first: a failed read neither writes nor moves
     SaveCurrent();
     if (row != current_)
         setCurrent(row);
@@ -267,7 +341,8 @@ void EditRecordset::AddNew() {
     {
         ChangingRows changing(changingRows_);
         beginInsertRows({}, RecordCount(), RecordCount());
-        stored_.resize(stored_.size() + fieldCount());
+        stored_.push_back(QVariantList(fieldCount()));
+        keys_.push_back(0);
         bookmarks_.push_back(nextBookmark_);
         newRows_.insert(nextBookmark_++);
         endInsertRows();
@@ -290,15 +365,22 @@ void EditRecordset::CancelUpdate() {
 void EditRecordset::Delete() {
     if (current_ < 0)
         return;
+    readFollowingRow();
     if (!isNew(current_)) {
         const int deleted = db_.ExeSql(
             QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedName(table_), unchangedCondition()),
             storedValues(current_));
         if (deleted == 0)
-            throw DbError(rowExists(storedValue(current_, key_)) ? kChangedOnDelete
-                                                                 : kDeletedOnDelete);
+            throw DbError(rowExists(keys_.at(current_)) ? kChangedOnDelete : kDeletedOnDelete);
     }
     dropCurrent();
+}
+
+void EditRecordset::readFollowingRow() const {
+    if (current_ + 1 < RecordCount())
+        storedValues(current_ + 1);
+    else if (current_ > 0)
+        storedValues(current_ - 1);
 }
 
 void EditRecordset::dropCurrent() {
@@ -308,17 +390,8 @@ void EditRecordset::dropCurrent() {
 }
 
 void EditRecordset::RequeryKeepingCurrent() {
-    const QVariant key = current_ < 0 || isNew(current_) ? QVariant() : value(current_, key_);
-    Requery();
-    if (key.isNull())
-        return;
-    for (int r = 0; r < RecordCount(); ++r) {
-        if (value(r, key_) == key) {
-            if (r != current_)
-                setCurrent(r);
-            return;
-        }
-    }
+    requery(current_ < 0 || isNew(current_) ? std::nullopt
+                                            : std::optional<qint64>(keys_.at(current_)));
 }
 
 void EditRecordset::ReloadCurrent() {
@@ -328,8 +401,9 @@ void EditRecordset::ReloadCurrent() {
         CancelUpdate();
         return;
     }
-    const QVariant key = storedValue(current_, key_);
+    const qint64 key = keys_.at(current_);
     if (!rowExists(key)) {
+        readFollowingRow();
         dropCurrent();
         return;
     }

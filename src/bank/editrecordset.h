@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <optional>
 
 namespace juanzi {
 
@@ -13,6 +14,11 @@ class clsCurrentDb;
 // The rows of one table held in memory for an editor, with a current row and pending
 // changes, shown to a grid as a read-only table model.
 //
+// Rows are listed in key order from the keys alone; their values are read a page of rows
+// at a time when first needed, so that a large table opens at once. The current row's
+// values are always read. A row deleted by someone else before its page was read shows
+// only its key; writing or deleting it then says it was deleted.
+//
 // Writes are checked against the values read (optimistic locking): a change or deletion
 // of a row that another window or another copy of the program changed or deleted since
 // it was read fails with a DbError and overwrites nothing; the pending change stays.
@@ -20,13 +26,13 @@ class clsCurrentDb;
 class EditRecordset : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // `fields` are the columns read, in order; `keyField` (one of them) is the table's
+    // `fields` are the columns read, in order; `keyField` (one of them) is the table's integer
     // key, given by the database when a row is inserted.
     EditRecordset(const clsCurrentDb& db, const QString& table, const QStringList& fields,
                   const QString& keyField = QStringLiteral("ID"), QObject* parent = nullptr);
 
-    // Reads every row of the table (pending changes are dropped); the first row, if any,
-    // becomes current.
+    // Lists every row of the table in key order (pending changes are dropped); the first
+    // row, if any, becomes current.
     void Requery();
     // Requery, then the row with the key of the row that was current becomes current again
     // when it still exists (else the first row).
@@ -49,7 +55,8 @@ public:
     bool isFirst() const { return current_ == 0; }
     bool isLast() const { return current_ >= 0 && current_ == RecordCount() - 1; }
 
-    // A field's value with its pending change; null for no value.
+    // A field's value with its pending change; null for no value, and for a row whose
+    // values cannot be read now (a move to it then reports why).
     QVariant value(int row, int field) const;
     QVariant value(int field) const { return current_ < 0 ? QVariant() : value(current_, field); }
     // Changes a field of the current row (pending until written). Ignored without a current
@@ -99,11 +106,20 @@ signals:
     void rowValuesChanged(int row);
 
 private:
+    static constexpr int kPageRows = 256;
+
     int fieldCount() const { return int(fields_.size()); }
-    const QVariant& storedValue(int row, int field) const {
-        return stored_.at(qsizetype(row) * fieldCount() + field);
-    }
-    QVariantList storedValues(int row) const;
+    // A row's values as read (or last written), read with its page when first needed.
+    const QVariantList& storedValues(int row) const;
+    const QVariant& storedValue(int row, int field) const { return storedValues(row).at(field); }
+    // Reads the values of the rows around `row` that were not read yet, in one query.
+    void readPageOf(int row) const;
+    // The values of the rows with these keys (ascending); a key no longer in the table
+    // gives a row holding only its key.
+    QVector<QVariantList> readRows(const QVector<qint64>& keys) const;
+    // Lists the table's rows, the row with `currentKey` current when it exists (else the
+    // first); nothing changes unless the keys and the current row's values could be read.
+    void requery(std::optional<qint64> currentKey);
     // The values shown for a row: its pending change, else as stored.
     QVariantList shownValues(int row) const;
     // A pending change that no longer differs from the stored values is dropped.
@@ -121,6 +137,8 @@ private:
     // "a" IS ? AND "b" IS ? ... over every field: the row is exactly as it was read.
     QString unchangedCondition() const;
     void setCurrent(int row);
+    // Reads the row that becomes current when the current row goes, before it goes.
+    void readFollowingRow() const;
     void removeRowAt(int row);
     // Removes the current row; the row that followed becomes current, or the new last row.
     void dropCurrent();
@@ -130,9 +148,9 @@ private:
     QString table_;
     QStringList fields_;
     int key_;
-    // Every row's values as read (or last written), row after row: one allocation for the
-    // whole table, and no second copy until a row is changed.
-    QVector<QVariant> stored_;
+    // Each row's values as read (or last written); empty until its page is read.
+    mutable QVector<QVariantList> stored_;
+    QVector<qint64> keys_;                // of each row; 0 for a row never written
     QVector<qint64> bookmarks_;           // of each row, ascending
     QHash<qint64, QVariantList> pending_; // shown values of the changed rows, by bookmark
     QSet<qint64> newRows_;                // bookmarks of rows never written yet

@@ -11,6 +11,32 @@
 
 using namespace juanzi;
 
+namespace {
+
+// A course table of `count` rows ("课程0" … in key order) listed by a record set, and
+// another copy of the program on the same file.
+struct ListedCourses {
+    test::TestEnvironment env;
+    QString path = env.createDatabase();
+    EditRecordset rs{CurrentDb(), "课程", {"ID", "课程名称"}};
+    std::unique_ptr<clsCurrentDb> other;
+
+    explicit ListedCourses(int count) {
+        CurrentDb().inWriteTransaction([&] {
+            for (int i = 0; i < count; ++i)
+                CurrentDb().ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES (?)",
+                                   {QString("课程%1").arg(i)});
+        });
+        rs.Requery();
+        QString error;
+        other = clsCurrentDb::open(path, &error);
+        if (!other)
+            qWarning() << error;
+    }
+};
+
+} // namespace
+
 class TestEditRecordset : public QObject {
     Q_OBJECT
 
@@ -267,6 +293,77 @@ private slots:
         rs.setValue(1, name); // typed back as it was read: nothing left to write
         QVERIFY(!rs.hasPendingChanges());
         QCOMPARE(rs.data(rs.index(0, 1)), name);
+    }
+
+    // Values are read a page of rows at a time: every row is counted and shows its own
+    // values on both sides of a page boundary, and the current row survives a requery.
+    void largeTableReadByPages() {
+        ListedCourses courses(1000);
+        EditRecordset& rs = courses.rs;
+        QCOMPARE(rs.RecordCount(), 1000);
+        for (const int row : {256, 255, 257, 0, 254, 999, 512, 511})
+            QCOMPARE(rs.data(rs.index(row, 1)).toString(), QString("课程%1").arg(row));
+        rs.MoveTo(700);
+        rs.setValue(1, "改过");
+        rs.RequeryKeepingCurrent(); // the change was written by nothing: dropped
+        QCOMPARE(rs.CurrentRow(), 700);
+        QCOMPARE(rs.value(1).toString(), QString("课程700"));
+        rs.AddNew();
+        rs.setValue(1, "新课程");
+        rs.MoveTo(300);
+        QCOMPARE(rs.RecordCount(), 1001);
+        QCOMPARE(rs.value(1000, 1).toString(), QString("新课程"));
+        QCOMPARE(rs.value(300, 1).toString(), QString("课程300"));
+    }
+
+    // Another copy changes or deletes a row before its page is read: a changed row shows
+    // and takes a change without conflict; a deleted row keeps its place, shows its key,
+    // and writing or deleting it says it was deleted.
+    void rowChangedElsewhereBeforeItsPageIsRead() {
+        ListedCourses courses(600);
+        EditRecordset& rs = courses.rs;
+        QVERIFY(courses.other);
+        const QVariant changedKey = courses.other->LookupFirstValue(
+            "SELECT \"ID\" FROM \"课程\" WHERE \"课程名称\" = '课程300'");
+        const QVariant deletedKey = courses.other->LookupFirstValue(
+            "SELECT \"ID\" FROM \"课程\" WHERE \"课程名称\" = '课程301'");
+        courses.other->ExeSql("UPDATE \"课程\" SET \"课程名称\" = '他人的修改' WHERE \"ID\" = ?",
+                              {changedKey});
+        courses.other->ExeSql("DELETE FROM \"课程\" WHERE \"ID\" = ?", {deletedKey});
+
+        rs.MoveTo(300);
+        QCOMPARE(rs.value(1).toString(), QString("他人的修改"));
+        rs.setValue(1, "我的修改");
+        rs.MoveTo(301);
+        QCOMPARE(courseName(*courses.other, changedKey), QString("我的修改"));
+
+        QCOMPARE(rs.RecordCount(), 600);
+        QCOMPARE(rs.value(0).toString(), deletedKey.toString());
+        QVERIFY(rs.value(1).isNull());
+        rs.setValue(1, "写不进去");
+        try {
+            rs.SaveCurrent();
+            QFAIL("a row deleted elsewhere was written");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().contains("已被其他用户删除"), qPrintable(e.text()));
+        }
+        rs.CancelUpdate();
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.Delete());
+        QCOMPARE(rs.CurrentRow(), 301);
+        QCOMPARE(courses.other->CountRecords("课程"), 599);
+    }
+
+    // A page that cannot be read shows blank in the grid; a move to it reports why and
+    // leaves the current row where it was.
+    void unreadablePageShowsBlankAndRefusesTheMove() {
+        ListedCourses courses(300);
+        EditRecordset& rs = courses.rs;
+        QVERIFY(courses.other);
+        courses.other->ExeSql("ALTER TABLE \"课程\" RENAME TO \"别处\"");
+        QVERIFY(rs.data(rs.index(299, 1)).isNull());
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.MoveTo(299));
+        QCOMPARE(rs.CurrentRow(), 0);
+        QCOMPARE(rs.value(1).toString(), QString("课程0"));
     }
 
     void newRowOnFullDiskSaysSoAndStaysPending() {
