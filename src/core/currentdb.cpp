@@ -41,8 +41,8 @@ QSqlQuery run(const clsCurrentDb& db, const QString& statement, const QVariantLi
     return query;
 }
 
-QString cannotOpen(const QString& path, const QString& reason) {
-    return QStringLiteral("无法打开数据库文件 %1。%2").arg(path, reason);
+QString cannotOpen(const Engine& engine, const QString& path, const QString& reason) {
+    return QStringLiteral("无法打开%1。%2").arg(engine.describedLocation(path), reason);
 }
 
 QString asText(const QVariant& value) {
@@ -60,7 +60,7 @@ std::unique_ptr<clsCurrentDb> clsCurrentDb::connect(const QString& path, QString
     QString reason;
     if (db->engine_->open(db->connectionName_, path, &reason))
         return db;
-    *error = cannotOpen(path, reason);
+    *error = cannotOpen(*db->engine_, path, reason);
     return nullptr;
 }
 
@@ -77,7 +77,7 @@ std::unique_ptr<clsCurrentDb> clsCurrentDb::open(const QString& path, QString* e
     }
     if (reason.isEmpty())
         return db;
-    *error = cannotOpen(path, reason);
+    *error = cannotOpen(*db->engine_, path, reason);
     return nullptr;
 }
 
@@ -130,6 +130,14 @@ Recordset clsCurrentDb::OpenRecordset(const QString& statement, const QVariantLi
 
 int clsCurrentDb::ExeSql(const QString& statement, const QVariantList& params) const {
     return run(*this, statement, params).numRowsAffected();
+}
+
+void clsCurrentDb::executeUnprepared(const QString& statement) const {
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库未打开"));
+    QSqlQuery query(database());
+    if (!query.exec(statement))
+        throw DbError(engine_->describeFailure(query.lastError().text()));
 }
 
 QVariant clsCurrentDb::insertRow(const QString& table, const QStringList& columns,

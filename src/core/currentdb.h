@@ -72,6 +72,9 @@ public:
     // Runs a statement as given, with its parameters bound; any result is discarded.
     // Returns the number of rows it changed.
     int ExeSql(const QString& statement, const QVariantList& params = {}) const;
+    // Runs a statement without parameters as plain text, unprepared: what a server cannot
+    // prepare (tables and indexes created, settings).
+    void executeUnprepared(const QString& statement) const;
     // Adds a row holding the values in the columns (none: every column's default);
     // returns the key the database gave it in keyColumn.
     QVariant insertRow(const QString& table, const QStringList& columns, const QVariantList& values,

@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "schema.h"
 
 namespace juanzi {
 
@@ -8,8 +9,34 @@ QString quotedName(const QString& identifier) {
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-std::unique_ptr<Engine> Engine::forLocation(const QString&) {
-    return makeSqliteEngine(); // every bank is a file
+QStringList createStatements(const QVector<SchemaTable>& tables,
+                             const std::function<QString(const SchemaColumn&)>& columnType,
+                             const std::function<QString(const SchemaColumn&)>& indexed) {
+    QStringList statements;
+    for (const SchemaTable& table : tables) {
+        QStringList defs;
+        for (const SchemaColumn& c : table.columns)
+            defs << quotedName(c.name) + QLatin1Char(' ') + columnType(c);
+        statements << QStringLiteral("CREATE TABLE %1 (%2)")
+                          .arg(quotedName(table.name), defs.join(QStringLiteral(", ")));
+    }
+    for (const SchemaTable& table : tables)
+        for (const SchemaIndex& index : table.indexes) {
+            QStringList parts;
+            for (const QString& column : index.columns)
+                for (const SchemaColumn& c : table.columns)
+                    if (c.name == column)
+                        parts << indexed(c);
+            statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                              .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                                   quotedName(index.name), quotedName(table.name),
+                                   parts.join(QStringLiteral(", ")));
+        }
+    return statements;
+}
+
+std::unique_ptr<Engine> Engine::forLocation(const QString& location) {
+    return isServerLocation(location) ? makePostgresEngine(location) : makeSqliteEngine();
 }
 
 } // namespace juanzi

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class QSqlDatabase;
@@ -10,10 +11,17 @@ class QSqlQuery;
 
 namespace juanzi {
 
+struct SchemaColumn;
 struct SchemaTable;
 
 // An identifier quoted for SQL text ("name", inner quotes doubled), as every engine takes it.
 QString quotedName(const QString& identifier);
+
+// CREATE TABLE statements for the tables, then CREATE INDEX statements for their indexes,
+// with each column's type, and each indexed column's expression, as the engine gives them.
+QStringList createStatements(const QVector<SchemaTable>& tables,
+                             const std::function<QString(const SchemaColumn&)>& columnType,
+                             const std::function<QString(const SchemaColumn&)>& indexed);
 
 // Everything that differs between database engines. Each connection holds one, chosen
 // when it opens; stores write standard SQL and ask the engine for the rest.
@@ -29,6 +37,9 @@ public:
     // content is read only by the first statement.
     virtual bool open(const QString& connectionName, const QString& location,
                       QString* error) const = 0;
+
+    // The bank at the location as a user names it ("数据库文件 …"), any password left out.
+    virtual QString describedLocation(const QString& location) const = 0;
 
     // The statements that create the tables and their indexes on an empty database.
     virtual QStringList schemaStatements(const QVector<SchemaTable>& tables) const = 0;
@@ -65,5 +76,9 @@ public:
 
 // The engine of a bank kept in an SQLite file.
 std::unique_ptr<Engine> makeSqliteEngine();
+// The engine of a bank on the PostgreSQL server a postgresql:// location names.
+std::unique_ptr<Engine> makePostgresEngine(const QString& location);
+// Whether the location names a PostgreSQL server (postgresql:// or postgres://), not a file.
+bool isServerLocation(const QString& location);
 
 } // namespace juanzi

@@ -139,7 +139,7 @@ const SchemaTable& schemaTableNamed(const QString& name) {
 void createSchema(const clsCurrentDb& db) {
     db.inWriteTransaction([&] {
         for (const QString& statement : db.engine().schemaStatements(schemaTables()))
-            db.ExeSql(statement);
+            db.executeUnprepared(statement);
     });
 }
 

@@ -47,13 +47,6 @@ QString columnType(ColumnKind kind) {
     return QStringLiteral("TEXT");
 }
 
-QString quotedList(const QStringList& names) {
-    QStringList quoted;
-    for (const QString& n : names)
-        quoted << quotedName(n);
-    return quoted.join(QStringLiteral(", "));
-}
-
 class SqliteEngine : public Engine {
 public:
     bool open(const QString& connectionName, const QString& location,
@@ -70,22 +63,14 @@ public:
         return false;
     }
 
+    QString describedLocation(const QString& location) const override {
+        return QStringLiteral("数据库文件 ") + location;
+    }
+
     QStringList schemaStatements(const QVector<SchemaTable>& tables) const override {
-        QStringList statements;
-        for (const SchemaTable& table : tables) {
-            QStringList defs;
-            for (const SchemaColumn& c : table.columns)
-                defs << quotedName(c.name) + QLatin1Char(' ') + columnType(c.kind);
-            statements << QStringLiteral("CREATE TABLE %1 (%2)")
-                              .arg(quotedName(table.name), defs.join(QStringLiteral(", ")));
-        }
-        for (const SchemaTable& table : tables)
-            for (const SchemaIndex& index : table.indexes)
-                statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                                  .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
-                                       quotedName(index.name), quotedName(table.name),
-                                       quotedList(index.columns));
-        return statements;
+        return createStatements(
+            tables, [](const SchemaColumn& c) { return columnType(c.kind); },
+            [](const SchemaColumn& c) { return quotedName(c.name); });
     }
 
     QString tableColumnsQuery() const override {

@@ -1,0 +1,186 @@
+#include "core/currentdb.h"
+#include "core/engine.h"
+#include "core/schema.h"
+
+#include <QTest>
+#include <functional>
+
+using namespace juanzi;
+
+namespace {
+
+const QString kSchema = QStringLiteral("juanzi_engine_test");
+
+// The server given by JUANZI_TEST_PG, on a schema of its own emptied for each test.
+QString serverLocation() {
+    const QString base = qEnvironmentVariable("JUANZI_TEST_PG");
+    if (base.isEmpty())
+        return {};
+    return base + (base.contains(QLatin1Char('?')) ? "&" : "?") + "options=--search_path%3D" +
+           kSchema;
+}
+
+QString failureOf(const std::function<void()>& statement) {
+    try {
+        statement();
+    } catch (const DbError& e) {
+        return e.text();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestPgEngine : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<clsCurrentDb> db_;
+
+private slots:
+    void locationPicksEngine_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("server");
+        QTest::newRow("postgresql") << "postgresql://teacher@school/bank" << true;
+        QTest::newRow("postgres, capitals") << "Postgres://teacher@school:5433/bank" << true;
+        QTest::newRow("file") << "/home/teacher/Data.mdb" << false;
+        QTest::newRow("file named like a server") << "postgresql.mdb" << false;
+    }
+    void locationPicksEngine() {
+        QFETCH(QString, location);
+        QFETCH(bool, server);
+        const QString exact = Engine::forLocation(location)->holdsExactly("x");
+        QCOMPARE(exact.contains("IS NOT DISTINCT FROM"), server);
+    }
+
+    void unusableServerIsNamedInChinese_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no server on the socket")
+            << "postgresql://teacher@/bank?host=/nonexistent-folder"
+            << "连接不上数据库服务器";
+        QTest::newRow("password in the address") << "postgresql://teacher:secret@school/bank"
+                                                 << "地址里写有密码";
+    }
+    void unusableServerIsNamedInChinese() {
+        QFETCH(QString, location);
+        QFETCH(QString, expected);
+        QString error;
+        QVERIFY(!clsCurrentDb::open(location, &error));
+        QVERIFY2(error.contains(expected), qPrintable(error));
+        QVERIFY2(!error.contains("secret"), qPrintable(error));
+    }
+
+    void init() {
+        const QString location = serverLocation();
+        if (location.isEmpty())
+            return;
+        QString error;
+        db_ = clsCurrentDb::openNew(location, &error);
+        QVERIFY2(db_, qPrintable(error));
+        db_->executeUnprepared("DROP SCHEMA IF EXISTS " + quotedName(kSchema) + " CASCADE");
+        db_->executeUnprepared("CREATE SCHEMA " + quotedName(kSchema));
+        createSchema(*db_);
+    }
+    void cleanup() { db_.reset(); }
+
+    void createdBankIsComplete() {
+        if (!db_)
+            QSKIP("JUANZI_TEST_PG names no server");
+        QCOMPARE(schemaShortfall(*db_), QString());
+        db_.reset();
+        QString error;
+        QVERIFY2(clsCurrentDb::open(serverLocation(), &error), qPrintable(error));
+    }
+
+    void keysAreGivenAndKept() {
+        if (!db_)
+            QSKIP("JUANZI_TEST_PG names no server");
+        const QVariant first = db_->insertRow("课程", {"课程名称"}, {"数学"});
+        QCOMPARE(first.toLongLong(), 1);
+        db_->ExeSql("INSERT INTO \"课程\" (\"ID\", \"课程名称\") VALUES (?, ?)", {40, "语文"});
+        QCOMPARE(db_->LookupField("课程名称", "课程", "\"ID\" = ?", {40}), QString("语文"));
+    }
+
+    // Names differ only in ASCII letter case are one name; other letters keep their case.
+    void userNamesFoldAsciiOnly_data() {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("ASCII case") << "ADMIN" << true;
+        QTest::newRow("same") << "admin" << true;
+        QTest::newRow("accented capital") << "ÉCOLE" << false;
+    }
+    void userNamesFoldAsciiOnly() {
+        if (!db_)
+            QSKIP("JUANZI_TEST_PG names no server");
+        QFETCH(QString, second);
+        QFETCH(bool, refused);
+        const QString add = "INSERT INTO \"tblUser\" (\"UserName\") VALUES (?)";
+        db_->ExeSql(add, {second == "ÉCOLE" ? "école" : "admin"});
+        QCOMPARE(!failureOf([&] { db_->ExeSql(add, {second}); }).isEmpty(), refused);
+    }
+
+    void exactValueTest() {
+        if (!db_)
+            QSKIP("JUANZI_TEST_PG names no server");
+        db_->insertRow("课程", {"课程名称"}, {"Abc"});
+        db_->insertRow("课程", {}, {});
+        const Engine& e = db_->engine();
+        auto count = [&](const QVariant& v) {
+            return db_
+                ->LookupFirstValue(
+                    "SELECT count(*) FROM \"课程\" WHERE " + e.holdsExactly("课程名称"), {v})
+                .toInt();
+        };
+        QCOMPARE(count("Abc"), 1);
+        QCOMPARE(count("abc"), 0);
+        QCOMPARE(count(QVariant()), 1);
+        QCOMPARE(db_->LookupFirstValue("SELECT count(*) FROM \"课程\" WHERE \"ID\" IS NOT "
+                                       "DISTINCT FROM ?",
+                                       {2})
+                     .toInt(),
+                 1);
+    }
+
+    void distinctTextsJoinsEach() {
+        if (!db_)
+            QSKIP("JUANZI_TEST_PG names no server");
+        for (const char* name : {"b", "a", "b"})
+            db_->insertRow("课程", {"课程名称"}, {QString::fromUtf8(name)});
+        const QString joined = db_->LookupFirstValue(
+            "SELECT " + db_->engine().distinctTexts("\"课程名称\"") + " FROM \"课程\"");
+        QStringList names = joined.split(QChar(0x1f), Qt::SkipEmptyParts);
+        names.sort();
+        QCOMPARE(names, QStringList({"a", "b"}));
+    }
+
+    void writeTransactionIsAllOrNothing() {
+        if (!db_)
+            QSKIP("JUANZI_TEST_PG names no server");
+        const QString error = failureOf([&] {
+            db_->inWriteTransaction([&] {
+                db_->insertRow("课程", {"课程名称"}, {"数学"});
+                db_->ExeSql("INSERT INTO \"没有的表\" DEFAULT VALUES");
+            });
+        });
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(db_->CountRecords("课程"), 0);
+        db_->inWriteTransaction([&] { db_->insertRow("课程", {"课程名称"}, {"数学"}); });
+        QCOMPARE(db_->CountRecords("课程"), 1);
+    }
+
+    // A second connection waits for the write lock and gives up in words for the user.
+    void heldLockTimesOut() {
+        if (!db_)
+            QSKIP("JUANZI_TEST_PG names no server");
+        QString error;
+        auto other = clsCurrentDb::open(serverLocation(), &error);
+        QVERIFY2(other, qPrintable(error));
+        other->executeUnprepared("SET lock_timeout = '200ms'");
+        db_->inWriteTransaction(
+            [&] { error = failureOf([&] { other->inWriteTransaction([] {}); }); });
+        QVERIFY2(error.contains("长时间占用"), qPrintable(error));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPgEngine)
+#include "tst_pgengine.moc"
