@@ -15,7 +15,7 @@ QVector<QuestionItem> readQuestionItems(const clsCurrentDb& db, const QString& t
                       .arg(quotedName(type));
     QVariantList params{difficulty};
     if (course) {
-        sql += QStringLiteral(" AND \"课程\" = ?");
+        sql += QStringLiteral(" AND ") + db.engine().sameName(QStringLiteral("课程"));
         params << *course;
     }
     const Recordset rs = db.OpenRecordset(sql, params);
@@ -31,16 +31,17 @@ QVector<QuestionItem> readQuestionItems(const clsCurrentDb& db, const QString& t
 
 int countQuestions(const clsCurrentDb& db, const QString& type, const QString& course) {
     return db
-        .LookupFirstValue(
-            QStringLiteral("SELECT count(*) FROM %1 WHERE \"课程\" = ?").arg(quotedName(type)),
-            {course})
+        .LookupFirstValue(QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
+                              .arg(quotedName(type), db.engine().sameName(QStringLiteral("课程"))),
+                          {course})
         .toInt();
 }
 
 int countPapersUsingQuestion(const clsCurrentDb& db, const QString& type, const QVariant& id) {
     return db
-        .LookupFirstValue(QStringLiteral("SELECT count(DISTINCT \"试卷名称\") FROM \"试卷\" "
-                                         "WHERE \"题目类型\" = ? AND \"题目编号\" = ?"),
+        .LookupFirstValue(QStringLiteral("SELECT count(DISTINCT %1) FROM \"试卷\" "
+                                         "WHERE \"题目类型\" = ? AND \"题目编号\" = ?")
+                              .arg(db.engine().nameKey(QStringLiteral("\"试卷名称\""))),
                           {type, id})
         .toInt();
 }

@@ -21,7 +21,8 @@ QString textOf(const QVariant& value) {
 QVector<PaperContentRow> readPaperRows(const clsCurrentDb& db, const QString& name) {
     const Recordset rs = db.OpenRecordset(
         QStringLiteral("SELECT \"ID\", \"题目类型\", \"题目编号\", \"题目分值\", \"课程\" FROM "
-                       "\"试卷\" WHERE \"试卷名称\" = ? ORDER BY \"ID\""),
+                       "\"试卷\" WHERE %1 ORDER BY \"ID\"")
+            .arg(db.engine().sameName(QStringLiteral("试卷名称"))),
         {name});
     QVector<PaperContentRow> rows;
     for (int r = 0; r < rs.RecordCount(); ++r) {
@@ -49,9 +50,8 @@ void readQuestions(const clsCurrentDb& db, const QString& name, QVector<PaperCon
             continue;
         const Recordset rs = db.OpenRecordset(
             QStringLiteral("SELECT \"ID\", \"题目\", \"课程\", \"难易度\" FROM %1 WHERE \"ID\" IN "
-                           "(SELECT \"题目编号\" FROM \"试卷\" WHERE \"试卷名称\" = ? AND "
-                           "\"题目类型\" = ?)")
-                .arg(quotedName(type)),
+                           "(SELECT \"题目编号\" FROM \"试卷\" WHERE %2 AND \"题目类型\" = ?)")
+                .arg(quotedName(type), db.engine().sameName(QStringLiteral("试卷名称"))),
             {name, type});
         QHash<qint64, int> byId;
         for (int r = 0; r < rs.RecordCount(); ++r)
@@ -155,17 +155,18 @@ ContentResult replacePaperQuestion(const clsCurrentDb& db, const PaperContent& s
         if (course.isEmpty()) {
             sql += QStringLiteral("(\"课程\" IS NULL OR \"课程\" = '')");
         } else {
-            sql += QStringLiteral("\"课程\" = ?");
+            sql += db.engine().sameName(QStringLiteral("课程"));
             params << course;
         }
         if (difficultyKnown) {
             sql += QStringLiteral(" AND \"难易度\" = ?");
             params << row.difficulty;
         }
-        sql += QStringLiteral(" AND \"ID\" NOT IN (SELECT \"题目编号\" FROM \"试卷\" WHERE "
-                              "\"试卷名称\" = ? AND \"题目类型\" = ? AND \"题目编号\" IS NOT "
-                              "NULL) ORDER BY %1 LIMIT 1")
-                   .arg(db.engine().randomOrder());
+        sql +=
+            QStringLiteral(" AND \"ID\" NOT IN (SELECT \"题目编号\" FROM \"试卷\" WHERE "
+                           "%1 AND \"题目类型\" = ? AND \"题目编号\" IS NOT NULL) "
+                           "ORDER BY %2 LIMIT 1")
+                .arg(db.engine().sameName(QStringLiteral("试卷名称")), db.engine().randomOrder());
         params << shown.name << row.type;
         const Recordset pick = db.OpenRecordset(sql, params);
         if (pick.isEmpty()) {

@@ -9,6 +9,11 @@ namespace juanzi {
 namespace {
 const QString kPaperTable = QStringLiteral("试卷");
 
+// Condition that a paper row belongs to the paper bound to "?".
+QString paperNamed(const clsCurrentDb& db) {
+    return db.engine().sameName(QStringLiteral("试卷名称"));
+}
+
 QString textOf(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
@@ -16,12 +21,13 @@ QString textOf(const QVariant& value) {
 
 bool paperExists(const clsCurrentDb& db, const QString& name) {
     return !db.OpenRecordset(
-                  QStringLiteral("SELECT 1 FROM \"试卷\" WHERE \"试卷名称\" = ? LIMIT 1"), {name})
+                  QStringLiteral("SELECT 1 FROM \"试卷\" WHERE %1 LIMIT 1").arg(paperNamed(db)),
+                  {name})
                 .isEmpty();
 }
 
 int deletePaper(const clsCurrentDb& db, const QString& name) {
-    return db.ExeSql(QStringLiteral("DELETE FROM \"试卷\" WHERE \"试卷名称\" = ?"), {name});
+    return db.ExeSql(QStringLiteral("DELETE FROM \"试卷\" WHERE %1").arg(paperNamed(db)), {name});
 }
 
 void addPaperRow(const clsCurrentDb& db, const QString& name, const QString& type,
@@ -34,15 +40,16 @@ void addPaperRowOnce(const clsCurrentDb& db, const QString& name, const QString&
                      qint64 questionId, int score) {
     db.ExeSql(QStringLiteral("INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", "
                              "\"题目分值\") SELECT ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM "
-                             "\"试卷\" WHERE \"试卷名称\" = ? AND \"题目类型\" = ? AND "
-                             "\"题目编号\" = ?)"),
+                             "\"试卷\" WHERE %1 AND \"题目类型\" = ? AND \"题目编号\" = ?)")
+                  .arg(paperNamed(db)),
               {name, type, questionId, score, name, type, questionId});
 }
 
 QSet<qint64> paperQuestionIds(const clsCurrentDb& db, const QString& name, const QString& type) {
     const Recordset rs = db.OpenRecordset(
-        QStringLiteral("SELECT \"题目编号\" FROM \"试卷\" WHERE \"试卷名称\" = ? AND "
-                       "\"题目类型\" = ? AND \"题目编号\" IS NOT NULL"),
+        QStringLiteral("SELECT \"题目编号\" FROM \"试卷\" WHERE %1 AND \"题目类型\" = ? AND "
+                       "\"题目编号\" IS NOT NULL")
+            .arg(paperNamed(db)),
         {name, type});
     QSet<qint64> ids;
     for (int row = 0; row < rs.RecordCount(); ++row)
@@ -55,9 +62,9 @@ int drawIntoPaper(const clsCurrentDb& db, const QString& name, const QString& ty
     return db.ExeSql(
         QStringLiteral(
             "INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", \"题目分值\", "
-            "\"课程\") SELECT ?, ?, \"ID\", ?, ? FROM %1 WHERE \"课程\" = ? "
-            "ORDER BY %2 LIMIT ?")
-            .arg(quotedName(type), db.engine().randomOrder()),
+            "\"课程\") SELECT ?, ?, \"ID\", ?, ? FROM %1 WHERE %2 ORDER BY %3 LIMIT ?")
+            .arg(quotedName(type), db.engine().sameName(QStringLiteral("课程")),
+                 db.engine().randomOrder()),
         {name, type, score, course, course, count});
 }
 
@@ -65,7 +72,8 @@ PaperSettings readPaperSettings(const clsCurrentDb& db, const QString& name) {
     PaperSettings settings;
     const Recordset rs =
         db.OpenRecordset(QStringLiteral("SELECT \"题目类型\", \"题目分值\", \"课程\" FROM \"试卷\" "
-                                        "WHERE \"试卷名称\" = ? ORDER BY \"ID\""),
+                                        "WHERE %1 ORDER BY \"ID\"")
+                             .arg(paperNamed(db)),
                          {name});
     for (const QString& type : questionTypes())
         settings.counts[type] = 0;
@@ -102,11 +110,14 @@ QString rowCourseExpression(QVariantList* params) {
 QVector<PaperListLine> paperListLines(const clsCurrentDb& db) {
     // The database groups the names by its own comparison, which ignores letter case.
     QVariantList params;
-    const QString courses = db.engine().distinctTexts(rowCourseExpression(&params));
+    const Engine& engine = db.engine();
+    const QString courses = engine.distinctTexts(rowCourseExpression(&params));
+    const QString name = QStringLiteral("p.\"试卷名称\"");
     const Recordset rs = db.OpenRecordset(
-        QStringLiteral("SELECT p.\"试卷名称\", %1, count(*), sum(p.\"题目分值\") FROM \"试卷\" p "
-                       "GROUP BY p.\"试卷名称\" ORDER BY p.\"试卷名称\"")
-            .arg(courses),
+        QStringLiteral("SELECT %1, %2, count(*), sum(p.\"题目分值\") FROM \"试卷\" p "
+                       "GROUP BY %3 ORDER BY %3")
+            .arg(engine.nameOfGroup(name, QStringLiteral("p.\"ID\"")), courses,
+                 engine.nameKey(name)),
         params);
     QVector<PaperListLine> papers(rs.RecordCount());
     for (int row = 0; row < rs.RecordCount(); ++row) {
@@ -122,11 +133,15 @@ QVector<PaperListLine> paperListLines(const clsCurrentDb& db) {
 QVector<PaperSummary> listPapers(const clsCurrentDb& db) {
     // The database groups the names (its own comparison, which ignores letter case); each
     // paper is then told apart by the first ID among its rows.
-    const Recordset rs = db.OpenRecordset(QStringLiteral(
-        "SELECT \"试卷名称\", \"题目类型\", count(*), sum(\"题目分值\"), min(\"ID\") AS "
-        "\"firstRow\", "
-        "min(min(\"ID\")) OVER (PARTITION BY \"试卷名称\") AS \"paperRow\" "
-        "FROM \"试卷\" GROUP BY \"试卷名称\", \"题目类型\" ORDER BY \"paperRow\", \"firstRow\""));
+    const Engine& engine = db.engine();
+    const QString name = QStringLiteral("\"试卷名称\"");
+    const Recordset rs = db.OpenRecordset(
+        QStringLiteral(
+            "SELECT %1, \"题目类型\", count(*), sum(\"题目分值\"), min(\"ID\") AS "
+            "\"firstRow\", "
+            "min(min(\"ID\")) OVER (PARTITION BY %2) AS \"paperRow\" "
+            "FROM \"试卷\" GROUP BY %2, \"题目类型\" ORDER BY \"paperRow\", \"firstRow\"")
+            .arg(engine.nameOfGroup(name, QStringLiteral("\"ID\"")), engine.nameKey(name)));
     QVector<PaperSummary> papers;
     QVariant current;
     for (int row = 0; row < rs.RecordCount(); ++row) {

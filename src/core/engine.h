@@ -48,6 +48,18 @@ public:
     // A table or column name in the form the engine compares names.
     virtual QString comparableName(const QString& name) const = 0;
 
+    // A name expression in the form names are compared, grouped and sorted in: ASCII
+    // letters folded, every other character kept.
+    virtual QString nameKey(const QString& expression) const = 0;
+    // Condition that the name column holds the name bound to its "?" marker, letter case
+    // ignored.
+    QString sameName(const QString& column) const {
+        return nameKey(quotedName(column)) + QStringLiteral(" = ") + nameKey(QStringLiteral("?"));
+    }
+    // The name a group of rows grouped by nameKey(name) shows: that of its row with the
+    // least key.
+    virtual QString nameOfGroup(const QString& name, const QString& key) const = 0;
+
     // Aggregate of a text expression over a group: its distinct non-null values, each
     // followed by the character U+001F; null when there are none.
     virtual QString distinctTexts(const QString& expression) const = 0;

@@ -155,6 +155,12 @@ public:
     // Quoted names are compared exactly by the server.
     QString comparableName(const QString& name) const override { return name; }
 
+    QString nameKey(const QString& expression) const override { return asciiFolded(expression); }
+
+    QString nameOfGroup(const QString& name, const QString& key) const override {
+        return QStringLiteral("(array_agg(%1 ORDER BY %2))[1]").arg(name, key);
+    }
+
     QString distinctTexts(const QString& expression) const override {
         return QStringLiteral("string_agg(DISTINCT CAST(%1 AS text) || chr(31), '')")
             .arg(expression);

@@ -86,6 +86,12 @@ public:
         return folded;
     }
 
+    // The name columns' NOCASE collation folds ASCII letters in every comparison.
+    QString nameKey(const QString& expression) const override { return expression; }
+
+    // A bare column beside min() takes its value from the row holding the minimum.
+    QString nameOfGroup(const QString& name, const QString&) const override { return name; }
+
     QString distinctTexts(const QString& expression) const override {
         // group_concat takes no separator with DISTINCT: the commas it puts in are dropped.
         return QStringLiteral(

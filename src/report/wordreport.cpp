@@ -101,8 +101,9 @@ public:
             }
         rows_ = db.OpenRecordset(
             QStringLiteral("SELECT \"ID\", %1 FROM %2 WHERE \"ID\" IN (SELECT \"题目编号\" FROM "
-                           "\"试卷\" WHERE \"试卷名称\" = ? AND \"题目类型\" = ?)")
-                .arg(quoted.join(QStringLiteral(", ")), quotedName(type)),
+                           "\"试卷\" WHERE %3 AND \"题目类型\" = ?)")
+                .arg(quoted.join(QStringLiteral(", ")), quotedName(type),
+                     db.engine().sameName(QStringLiteral("试卷名称"))),
             {paper, type});
         for (int r = 0; r < rows_.RecordCount(); ++r)
             byId_.insert(rows_.value(r, 0).toLongLong(), r);
@@ -191,7 +192,8 @@ private:
     void countRows() {
         const Recordset rs = db_.OpenRecordset(
             QStringLiteral("SELECT \"题目类型\", \"题目编号\", \"题目分值\" FROM \"试卷\" "
-                           "WHERE \"试卷名称\" = ? ORDER BY \"ID\""),
+                           "WHERE %1 ORDER BY \"ID\"")
+                .arg(db_.engine().sameName(QStringLiteral("试卷名称"))),
             {paper_});
         for (int r = 0; r < rs.RecordCount(); ++r) {
             const QVariant type = rs.value(r, 0);

@@ -1,9 +1,17 @@
 #include "userstore.h"
 
 #include "core/currentdb.h"
+#include "core/engine.h"
 #include "password.h"
 
 namespace juanzi {
+
+namespace {
+// Condition that the user row has the name bound to "?", letter case ignored.
+QString userNamed(const clsCurrentDb& db) {
+    return db.engine().sameName(QStringLiteral("UserName"));
+}
+} // namespace
 
 QString userNameProblem(const QString& name) {
     for (const QChar c : name) {
@@ -22,9 +30,9 @@ void addUser(const clsCurrentDb& db, const QString& name, const QString& passwor
 }
 
 bool userNameExists(const clsCurrentDb& db, const QString& name) {
-    // UserName is a name column: the engine ignores letter case in it.
     return db.LookupFirstValue(
-                 QStringLiteral("SELECT count(*) FROM \"tblUser\" WHERE \"UserName\" = ?"), {name})
+                 QStringLiteral("SELECT count(*) FROM \"tblUser\" WHERE %1").arg(userNamed(db)),
+                 {name})
                .toInt() > 0;
 }
 
@@ -89,8 +97,8 @@ UserChangeResult setUserLevel(const clsCurrentDb& db, const QVariant& userId, in
 
 StoredLogin readStoredLogin(const clsCurrentDb& db, const QString& name) {
     const Recordset rows = db.OpenRecordset(
-        QStringLiteral("SELECT \"ID\", \"Password\", \"UserLevel\" FROM \"tblUser\" WHERE "
-                       "\"UserName\" = ?"),
+        QStringLiteral("SELECT \"ID\", \"Password\", \"UserLevel\" FROM \"tblUser\" WHERE %1")
+            .arg(userNamed(db)),
         {name});
     if (rows.RecordCount() != 1 || rows.value(0, 1).isNull())
         return {};
