@@ -1,7 +1,13 @@
+#include "bank/bankstore.h"
+#include "compose/paperstore.h"
 #include "core/currentdb.h"
+#include "core/databasefile.h"
 #include "core/engine.h"
+#include "core/questiontypes.h"
 #include "core/schema.h"
+#include "users/userstore.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 
@@ -166,6 +172,57 @@ private slots:
         QCOMPARE(db_->CountRecords("课程"), 0);
         db_->inWriteTransaction([&] { db_->insertRow("课程", {"课程名称"}, {"数学"}); });
         QCOMPARE(db_->CountRecords("课程"), 1);
+    }
+
+    // The stores give one answer on a file and on the server: names differ in ASCII letter
+    // case only are one name, while "É" and "é" are two.
+    void storesFoldAsciiNamesOnBothEngines_data() {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("file") << false;
+        QTest::newRow("server") << true;
+    }
+    void storesFoldAsciiNamesOnBothEngines() {
+        QFETCH(bool, server);
+        QTemporaryDir dir;
+        QString error;
+        std::unique_ptr<clsCurrentDb> file;
+        if (server && !db_)
+            QSKIP("JUANZI_TEST_PG names no server");
+        if (!server) {
+            file = createDatabaseFile(dir.filePath("Data.mdb"), &error);
+            QVERIFY2(file, qPrintable(error));
+        }
+        const clsCurrentDb& db = server ? *db_ : *file;
+
+        db.insertRow(kShortAnswer, {"题目", "课程"}, {"q1", "Math"});
+        db.insertRow(kShortAnswer, {"题目", "课程"}, {"q2", "数学É"});
+        addPaperRow(db, "Paper", kShortAnswer, 1, 5, "Math");
+        addPaperRow(db, "PAPER", kShortAnswer, 2, 7, QVariant());
+        addPaperRow(db, "École", kShortAnswer, 2, 3, QVariant());
+        addPaperRow(db, "école", kShortAnswer, 1, 3, QVariant());
+
+        QVERIFY(paperExists(db, "pAPER"));
+        QVERIFY(paperExists(db, "ÉCOLE"));
+        const QVector<PaperSummary> papers = listPapers(db);
+        QCOMPARE(papers.size(), 3);
+        QCOMPARE(papers[0].name, QString("Paper"));
+        QCOMPARE(papers[0].counts.value(kShortAnswer), 2);
+        QCOMPARE(papers[0].totalScore, 12);
+        const QVector<PaperListLine> lines = paperListLines(db);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].name.toLower(), QString("paper"));
+        QCOMPARE(QSet<QString>(lines[0].courses.begin(), lines[0].courses.end()),
+                 QSet<QString>({"Math", "数学É"}));
+        QCOMPARE(lines[0].totalScore, 12.0);
+        QCOMPARE(countPapersUsingQuestion(db, kShortAnswer, 1), 2);
+
+        QCOMPARE(countQuestions(db, kShortAnswer, "MATH"), 1);
+        QCOMPARE(countQuestions(db, kShortAnswer, "数学é"), 0);
+        QCOMPARE(drawIntoPaper(db, "New", kShortAnswer, 5, "mATH", 5), 1);
+
+        addUser(db, "Teacher", "secret", 2);
+        QVERIFY(userNameExists(db, "TEACHER"));
+        QVERIFY(readStoredLogin(db, "teacher").found);
     }
 
     // A second connection waits for the write lock and gives up in words for the user.
