@@ -148,8 +148,13 @@ public:
     }
 
     QString tableColumnsQuery() const override {
-        return QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
-                              "WHERE table_schema = current_schema()");
+        // The catalog lists the tables also to a user without rights on them, whose first
+        // read then says so.
+        return QStringLiteral("SELECT c.relname, a.attname FROM pg_catalog.pg_class c "
+                              "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
+                              "WHERE c.relnamespace = current_schema()::regnamespace "
+                              "AND c.relkind IN ('r', 'p') AND a.attnum > 0 "
+                              "AND NOT a.attisdropped");
     }
 
     // Quoted names are compared exactly by the server.

@@ -225,6 +225,31 @@ private slots:
         QVERIFY(readStoredLogin(db, "teacher").found);
     }
 
+    // A user without rights on the tables, and a connection the server ends, are told
+    // in words naming the server.
+    void serverRefusalsInChinese() {
+        if (!db_)
+            QSKIP("JUANZI_TEST_PG names no server");
+        db_->executeUnprepared("DROP ROLE IF EXISTS juanzi_no_rights");
+        db_->executeUnprepared("CREATE ROLE juanzi_no_rights LOGIN");
+        db_->executeUnprepared("GRANT USAGE ON SCHEMA " + quotedName(kSchema) +
+                               " TO juanzi_no_rights");
+        const QString location = serverLocation() + "&user=juanzi_no_rights";
+        QString error;
+        auto stranger = clsCurrentDb::open(location, &error);
+        QVERIFY2(stranger, qPrintable(error));
+        error = failureOf([&] { stranger->CountRecords("课程"); });
+        QVERIFY2(error.contains("没有使用题库数据表的权限"), qPrintable(error));
+
+        const QString pid = stranger->LookupFirstValue("SELECT pg_backend_pid()");
+        db_->LookupFirstValue("SELECT pg_terminate_backend(?)", {pid.toInt()});
+        error = failureOf([&] { stranger->LookupFirstValue("SELECT 1"); });
+        QVERIFY2(error.contains("连接") && error.contains("中断"), qPrintable(error));
+        stranger.reset();
+        db_->executeUnprepared("DROP OWNED BY juanzi_no_rights");
+        db_->executeUnprepared("DROP ROLE juanzi_no_rights");
+    }
+
     // A second connection waits for the write lock and gives up in words for the user.
     void heldLockTimesOut() {
         if (!db_)
