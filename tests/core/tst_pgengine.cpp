@@ -1,4 +1,5 @@
 #include "bank/bankstore.h"
+#include "bank/editrecordset.h"
 #include "compose/paperstore.h"
 #include "core/currentdb.h"
 #include "core/databasefile.h"
@@ -7,6 +8,7 @@
 #include "core/schema.h"
 #include "users/userstore.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -41,6 +43,7 @@ class TestPgEngine : public QObject {
     Q_OBJECT
 
     std::unique_ptr<clsCurrentDb> db_;
+    QTemporaryDir dir_;
 
 private slots:
     void locationPicksEngine_data() {
@@ -76,7 +79,32 @@ private slots:
         QVERIFY2(!error.contains("secret"), qPrintable(error));
     }
 
+    void bothEngines() {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("file") << false;
+        QTest::newRow("server") << true;
+    }
+
+    // A connection on the bank of the test row: a new file, or the server's emptied
+    // schema. Null when the test is skipped or failed.
+    std::unique_ptr<clsCurrentDb> openBank() {
+        QFETCH(bool, server);
+        if (server && !db_) {
+            QTest::qSkip("JUANZI_TEST_PG names no server", __FILE__, __LINE__);
+            return nullptr;
+        }
+        QString error;
+        if (!server && !QFile::exists(filePath()))
+            createDatabaseFile(filePath(), &error);
+        auto db = clsCurrentDb::open(server ? serverLocation() : filePath(), &error);
+        if (!db)
+            QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+        return db;
+    }
+    QString filePath() const { return dir_.filePath("Data.mdb"); }
+
     void init() {
+        QFile::remove(filePath());
         const QString location = serverLocation();
         if (location.isEmpty())
             return;
@@ -176,23 +204,12 @@ private slots:
 
     // The stores give one answer on a file and on the server: names differ in ASCII letter
     // case only are one name, while "É" and "é" are two.
-    void storesFoldAsciiNamesOnBothEngines_data() {
-        QTest::addColumn<bool>("server");
-        QTest::newRow("file") << false;
-        QTest::newRow("server") << true;
-    }
+    void storesFoldAsciiNamesOnBothEngines_data() { bothEngines(); }
     void storesFoldAsciiNamesOnBothEngines() {
-        QFETCH(bool, server);
-        QTemporaryDir dir;
-        QString error;
-        std::unique_ptr<clsCurrentDb> file;
-        if (server && !db_)
-            QSKIP("JUANZI_TEST_PG names no server");
-        if (!server) {
-            file = createDatabaseFile(dir.filePath("Data.mdb"), &error);
-            QVERIFY2(file, qPrintable(error));
-        }
-        const clsCurrentDb& db = server ? *db_ : *file;
+        const auto bank = openBank();
+        if (!bank)
+            return;
+        const clsCurrentDb& db = *bank;
 
         db.insertRow(kShortAnswer, {"题目", "课程"}, {"q1", "Math"});
         db.insertRow(kShortAnswer, {"题目", "课程"}, {"q2", "数学É"});
@@ -248,6 +265,35 @@ private slots:
         stranger.reset();
         db_->executeUnprepared("DROP OWNED BY juanzi_no_rights");
         db_->executeUnprepared("DROP ROLE juanzi_no_rights");
+    }
+
+    // Two editors on two connections: the second write of one row, and the deletion of a
+    // row changed since it was read, fail and overwrite nothing.
+    void editorsDetectConflictsOnBothEngines_data() { bothEngines(); }
+    void editorsDetectConflictsOnBothEngines() {
+        const auto first = openBank();
+        if (!first)
+            return;
+        const auto second = openBank();
+        const QStringList fields{"ID", "题目", "课程"};
+        first->insertRow(kShortAnswer, {"题目", "课程"}, {"old", "Math"});
+        EditRecordset mine(*first, kShortAnswer, fields);
+        EditRecordset theirs(*second, kShortAnswer, fields);
+        mine.Requery();
+        theirs.Requery();
+        theirs.setValue(1, "theirs");
+        theirs.SaveCurrent();
+        mine.setValue(1, "mine");
+        QVERIFY(!failureOf([&] { mine.SaveCurrent(); }).isEmpty());
+        QVERIFY(!failureOf([&] { mine.Delete(); }).isEmpty());
+        QCOMPARE(first->LookupFirstValue("SELECT \"题目\" FROM \"简答题\""), QString("theirs"));
+
+        theirs.AddNew();
+        theirs.setValue(1, "new");
+        theirs.SaveCurrent();
+        QCOMPARE(theirs.value(0).toLongLong(), 2);
+        theirs.ReloadCurrent();
+        QCOMPARE(theirs.value(1).toString(), QString("new"));
     }
 
     // A second connection waits for the write lock and gives up in words for the user.
