@@ -1,10 +1,13 @@
 #include "settings.h"
 
+#include "engine.h"
 #include "inifile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace juanzi {
 
@@ -21,9 +24,24 @@ QString settingsFile(const QString& file) {
 
 const QString kSection = QStringLiteral("UserDefault");
 
-bool isExistingFile(const QString& path) {
-    const QFileInfo info(path);
-    return !path.isEmpty() && info.exists() && info.isFile();
+// A server's address serves as given; whether it answers is found when it is opened.
+bool isUsableLocation(const QString& location) {
+    if (isServerLocation(location))
+        return true;
+    const QFileInfo info(location);
+    return !location.isEmpty() && info.exists() && info.isFile();
+}
+
+// The location as it may be kept in the settings file: without any password.
+QString withoutPassword(const QString& location) {
+    if (!isServerLocation(location))
+        return location;
+    QUrl url(location);
+    url.setPassword(QString());
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("password"));
+    url.setQuery(query);
+    return url.toString();
 }
 
 } // namespace
@@ -55,10 +73,10 @@ QString exampleDatabasePath() {
 
 DatabaseLocation ResolveDatabasePath(const DatabaseLocationPrompt& ask) {
     const QString beside = AppFolder() + QStringLiteral("Data.mdb");
-    if (isExistingFile(beside))
+    if (isUsableLocation(beside))
         return {beside, {}};
     const QString remembered = ReadIniValue(QStringLiteral("DataBaseFilePath"));
-    if (isExistingFile(remembered))
+    if (isUsableLocation(remembered))
         return {remembered, {}};
     if (!ask)
         return {};
@@ -69,8 +87,8 @@ DatabaseLocation ResolveDatabasePath(const DatabaseLocationPrompt& ask) {
         answer = typed.value_or(QString()).trimmed();
         if (answer.isEmpty())
             return {};
-    } while (!isExistingFile(answer));
-    return {answer, WriteIniValue(QStringLiteral("DataBaseFilePath"), answer)};
+    } while (!isUsableLocation(answer));
+    return {answer, WriteIniValue(QStringLiteral("DataBaseFilePath"), withoutPassword(answer))};
 }
 
 } // namespace juanzi

@@ -23,7 +23,7 @@ using DatabaseLocationPrompt = std::function<std::optional<QString>(const QStrin
 
 // Where the database lies.
 struct DatabaseLocation {
-    QString path;          // full path of an existing file; empty when the user gave none
+    QString path; // full path of an existing file, or a server's address; empty: none given
     QString rememberError; // a typed path could not be remembered; it still serves this run
 };
 

@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "core/questiontypes.h"
 #include "core/schema.h"
+#include "core/settings.h"
 #include "users/userstore.h"
 
 #include <QFile>
@@ -45,6 +46,30 @@ class TestPgEngine : public QObject {
     std::unique_ptr<clsCurrentDb> db_;
     QTemporaryDir dir_;
 
+    void bothEngines() {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("file") << false;
+        QTest::newRow("server") << true;
+    }
+
+    // A connection on the bank of the test row: a new file, or the server's emptied
+    // schema. Null when the test is skipped or failed.
+    std::unique_ptr<clsCurrentDb> openBank() {
+        QFETCH(bool, server);
+        if (server && !db_) {
+            QTest::qSkip("JUANZI_TEST_PG names no server", __FILE__, __LINE__);
+            return nullptr;
+        }
+        QString error;
+        if (!server && !QFile::exists(filePath()))
+            createDatabaseFile(filePath(), &error);
+        auto db = clsCurrentDb::open(server ? serverLocation() : filePath(), &error);
+        if (!db)
+            QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+        return db;
+    }
+    QString filePath() const { return dir_.filePath("Data.mdb"); }
+
 private slots:
     void locationPicksEngine_data() {
         QTest::addColumn<QString>("location");
@@ -79,29 +104,24 @@ private slots:
         QVERIFY2(!error.contains("secret"), qPrintable(error));
     }
 
-    void bothEngines() {
-        QTest::addColumn<bool>("server");
-        QTest::newRow("file") << false;
-        QTest::newRow("server") << true;
+    // A server's address is taken as the bank's location and remembered, its password never.
+    void serverLocationIsRememberedWithoutPassword() {
+        QTemporaryDir folder;
+        setAppFolder(folder.path());
+        const QString typed =
+            "postgresql://teacher:secret@school/bank?password=secret&sslmode=require";
+        QStringList answers{typed};
+        const DatabaseLocation given =
+            ResolveDatabasePath([&](const QString&) -> std::optional<QString> {
+                if (answers.isEmpty())
+                    return std::nullopt;
+                return answers.takeFirst();
+            });
+        QCOMPARE(given.path, typed);
+        QCOMPARE(ResolveDatabasePath().path,
+                 QString("postgresql://teacher@school/bank?sslmode=require"));
+        setAppFolder(QString());
     }
-
-    // A connection on the bank of the test row: a new file, or the server's emptied
-    // schema. Null when the test is skipped or failed.
-    std::unique_ptr<clsCurrentDb> openBank() {
-        QFETCH(bool, server);
-        if (server && !db_) {
-            QTest::qSkip("JUANZI_TEST_PG names no server", __FILE__, __LINE__);
-            return nullptr;
-        }
-        QString error;
-        if (!server && !QFile::exists(filePath()))
-            createDatabaseFile(filePath(), &error);
-        auto db = clsCurrentDb::open(server ? serverLocation() : filePath(), &error);
-        if (!db)
-            QTest::qFail(qPrintable(error), __FILE__, __LINE__);
-        return db;
-    }
-    QString filePath() const { return dir_.filePath("Data.mdb"); }
 
     void init() {
         QFile::remove(filePath());
