@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing juanzi need.
-# Usage: scripts/install-deps.sh [--test]   (--test adds LibreOffice and poppler for document tests)
+# Usage: scripts/install-deps.sh [--test]   (--test adds LibreOffice and poppler for document tests,
+#                                            PostgreSQL and Qt's driver for the server tests)
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
           libsodium-dev libzip-dev libpugixml-dev fonts-noto-cjk sqlite3 libbenchmark-dev)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(libreoffice-writer-nogui libreoffice-math-nogui poppler-utils clang-format)
+    packages+=(libreoffice-writer-nogui libreoffice-math-nogui poppler-utils clang-format
+              postgresql libqt6sql6-psql)
 fi
 
 missing=()
