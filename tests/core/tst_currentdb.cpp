@@ -5,6 +5,7 @@
 #include "core/schema.h"
 #include "core/settings.h"
 #include "gui/common/opendatabase.h"
+#include "support/dberrors.h"
 #include "support/fulldisk.h"
 #include "support/testenv.h"
 
@@ -62,16 +63,6 @@ void overwrite(const QString& path, qint64 offset, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite) || !f.seek(offset) || f.write(bytes) != bytes.size())
         qFatal("cannot damage %s", qPrintable(path));
-}
-
-// The text of the DbError the statement throws; empty when it throws none.
-QString failureOf(const std::function<void()>& statement) {
-    try {
-        statement();
-    } catch (const DbError& e) {
-        return e.text();
-    }
-    return {};
 }
 
 // True when the text passes on the engine's English instead of saying what is wrong.

@@ -7,6 +7,8 @@
 #include "core/questiontypes.h"
 #include "core/schema.h"
 #include "core/settings.h"
+#include "support/dberrors.h"
+#include "support/pgcluster.h"
 #include "users/userstore.h"
 
 #include <QFile>
@@ -15,27 +17,21 @@
 #include <functional>
 
 using namespace juanzi;
+using juanzi::test::failureOf;
 
 namespace {
 
 const QString kSchema = QStringLiteral("juanzi_engine_test");
 
-// The server given by JUANZI_TEST_PG, on a schema of its own emptied for each test.
-QString serverLocation() {
-    const QString base = qEnvironmentVariable("JUANZI_TEST_PG");
-    if (base.isEmpty())
-        return {};
-    return base + (base.contains(QLatin1Char('?')) ? "&" : "?") + "options=--search_path%3D" +
-           kSchema;
+// The test program's own server, started once; each test works on a schema of its own,
+// emptied before the test.
+test::PgCluster& cluster() {
+    static test::PgCluster server;
+    return server;
 }
 
-QString failureOf(const std::function<void()>& statement) {
-    try {
-        statement();
-    } catch (const DbError& e) {
-        return e.text();
-    }
-    return {};
+QString serverLocation() {
+    return cluster().uri(QStringLiteral("bank")) + "&options=--search_path%3D" + kSchema;
 }
 
 } // namespace
@@ -56,10 +52,6 @@ class TestPgEngine : public QObject {
     // schema. Null when the test is skipped or failed.
     std::unique_ptr<clsCurrentDb> openBank() {
         QFETCH(bool, server);
-        if (server && !db_) {
-            QTest::qSkip("JUANZI_TEST_PG names no server", __FILE__, __LINE__);
-            return nullptr;
-        }
         QString error;
         if (!server && !QFile::exists(filePath()))
             createDatabaseFile(filePath(), &error);
@@ -123,13 +115,17 @@ private slots:
         setAppFolder(QString());
     }
 
+    // A server that cannot start fails the whole program: these tests never skip.
+    void initTestCase() {
+        QVERIFY2(cluster().start(), qPrintable(cluster().error()));
+        QVERIFY2(cluster().createDatabase(QStringLiteral("bank")), qPrintable(cluster().error()));
+    }
+    void cleanupTestCase() { QVERIFY2(cluster().stop(), qPrintable(cluster().error())); }
+
     void init() {
         QFile::remove(filePath());
-        const QString location = serverLocation();
-        if (location.isEmpty())
-            return;
         QString error;
-        db_ = clsCurrentDb::openNew(location, &error);
+        db_ = clsCurrentDb::openNew(serverLocation(), &error);
         QVERIFY2(db_, qPrintable(error));
         db_->executeUnprepared("DROP SCHEMA IF EXISTS " + quotedName(kSchema) + " CASCADE");
         db_->executeUnprepared("CREATE SCHEMA " + quotedName(kSchema));
@@ -138,8 +134,6 @@ private slots:
     void cleanup() { db_.reset(); }
 
     void createdBankIsComplete() {
-        if (!db_)
-            QSKIP("JUANZI_TEST_PG names no server");
         QCOMPARE(schemaShortfall(*db_), QString());
         db_.reset();
         QString error;
@@ -147,8 +141,6 @@ private slots:
     }
 
     void keysAreGivenAndKept() {
-        if (!db_)
-            QSKIP("JUANZI_TEST_PG names no server");
         const QVariant first = db_->insertRow("课程", {"课程名称"}, {"数学"});
         QCOMPARE(first.toLongLong(), 1);
         db_->ExeSql("INSERT INTO \"课程\" (\"ID\", \"课程名称\") VALUES (?, ?)", {40, "语文"});
@@ -164,8 +156,6 @@ private slots:
         QTest::newRow("accented capital") << "ÉCOLE" << false;
     }
     void userNamesFoldAsciiOnly() {
-        if (!db_)
-            QSKIP("JUANZI_TEST_PG names no server");
         QFETCH(QString, second);
         QFETCH(bool, refused);
         const QString add = "INSERT INTO \"tblUser\" (\"UserName\") VALUES (?)";
@@ -174,8 +164,6 @@ private slots:
     }
 
     void exactValueTest() {
-        if (!db_)
-            QSKIP("JUANZI_TEST_PG names no server");
         db_->insertRow("课程", {"课程名称"}, {"Abc"});
         db_->insertRow("课程", {}, {});
         const Engine& e = db_->engine();
@@ -196,8 +184,6 @@ private slots:
     }
 
     void distinctTextsJoinsEach() {
-        if (!db_)
-            QSKIP("JUANZI_TEST_PG names no server");
         for (const char* name : {"b", "a", "b"})
             db_->insertRow("课程", {"课程名称"}, {QString::fromUtf8(name)});
         const QString joined = db_->LookupFirstValue(
@@ -208,8 +194,6 @@ private slots:
     }
 
     void writeTransactionIsAllOrNothing() {
-        if (!db_)
-            QSKIP("JUANZI_TEST_PG names no server");
         const QString error = failureOf([&] {
             db_->inWriteTransaction([&] {
                 db_->insertRow("课程", {"课程名称"}, {"数学"});
@@ -265,8 +249,6 @@ private slots:
     // A user without rights on the tables, and a connection the server ends, are told
     // in words naming the server.
     void serverRefusalsInChinese() {
-        if (!db_)
-            QSKIP("JUANZI_TEST_PG names no server");
         db_->executeUnprepared("DROP ROLE IF EXISTS juanzi_no_rights");
         db_->executeUnprepared("CREATE ROLE juanzi_no_rights LOGIN");
         db_->executeUnprepared("GRANT USAGE ON SCHEMA " + quotedName(kSchema) +
@@ -318,8 +300,6 @@ private slots:
 
     // A second connection waits for the write lock and gives up in words for the user.
     void heldLockTimesOut() {
-        if (!db_)
-            QSKIP("JUANZI_TEST_PG names no server");
         QString error;
         auto other = clsCurrentDb::open(serverLocation(), &error);
         QVERIFY2(other, qPrintable(error));
