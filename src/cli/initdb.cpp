@@ -3,6 +3,7 @@
 #include "compose/demobank.h"
 #include "core/currentdb.h"
 #include "core/databasefile.h"
+#include "core/engine.h"
 #include "users/password.h"
 #include "users/userstore.h"
 
@@ -73,7 +74,8 @@ int runInitDb(const QStringList& args) {
         printError(problem);
         return 2;
     }
-    if (QFile::exists(path)) {
+    const bool onServer = isServerLocation(path);
+    if (!onServer && QFile::exists(path)) {
         printError(QStringLiteral("文件已存在,不会覆盖: %1").arg(path));
         return 1;
     }
@@ -105,7 +107,7 @@ int runInitDb(const QStringList& args) {
     }
 
     QString error;
-    auto db = createDatabaseFile(path, &error);
+    auto db = createBank(path, &error);
     if (!db) {
         printError(error);
         return 1;
@@ -115,12 +117,13 @@ int runInitDb(const QStringList& args) {
         if (parser.isSet(QStringLiteral("demo")))
             addDemoBank(*db);
     } catch (const DbError& e) {
-        db.reset();
-        QFile::remove(path);
+        discardNewBank(std::move(db));
         printError(e.text());
         return 1;
     }
-    printOut(QStringLiteral("已创建数据库 %1\n超级管理员: %2\n").arg(path, admin));
+    // A server's address may hold a password, which is not shown.
+    const QString created = onServer ? db->engine().describedLocation(path) : path;
+    printOut(QStringLiteral("已创建数据库 %1\n超级管理员: %2\n").arg(created, admin));
     if (generated)
         printOut(QStringLiteral("初始密码 (只显示这一次,请记下): %1\n").arg(password));
     return 0;

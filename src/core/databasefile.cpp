@@ -1,6 +1,7 @@
 #include "databasefile.h"
 
 #include "currentdb.h"
+#include "engine.h"
 #include "schema.h"
 
 #include <QDir>
@@ -37,6 +38,48 @@ std::unique_ptr<clsCurrentDb> createDatabaseFile(const QString& path, QString* e
         return nullptr;
     }
     return db;
+}
+
+namespace {
+
+std::unique_ptr<clsCurrentDb> createServerBank(const QString& location, QString* error) {
+    auto db = clsCurrentDb::openNew(location, error);
+    if (!db)
+        return nullptr;
+    try {
+        if (holdsAnySchemaTable(*db)) {
+            *error = QStringLiteral("%1 里已有题库的数据表,不会覆盖。请换一个空的数据库。")
+                         .arg(db->engine().describedLocation(location));
+            return nullptr;
+        }
+        // Fails as a whole, changing nothing, should another one create a table meanwhile.
+        createSchema(*db);
+    } catch (const DbError& e) {
+        *error = e.text();
+        return nullptr;
+    }
+    return db;
+}
+
+} // namespace
+
+std::unique_ptr<clsCurrentDb> createBank(const QString& location, QString* error) {
+    return isServerLocation(location) ? createServerBank(location, error)
+                                      : createDatabaseFile(location, error);
+}
+
+void discardNewBank(std::unique_ptr<clsCurrentDb> db) {
+    const QString location = db->path();
+    if (isServerLocation(location)) {
+        try {
+            dropSchema(*db);
+        } catch (const DbError&) {
+            // The connection is lost: the step that failed has said so.
+        }
+        return;
+    }
+    db.reset();
+    QFile::remove(location);
 }
 
 } // namespace juanzi

@@ -143,6 +143,21 @@ void createSchema(const clsCurrentDb& db) {
     });
 }
 
+void dropSchema(const clsCurrentDb& db) {
+    db.inWriteTransaction([&] {
+        for (const SchemaTable& table : schemaTables())
+            db.executeUnprepared(QStringLiteral("DROP TABLE IF EXISTS ") + quotedName(table.name));
+    });
+}
+
+bool holdsAnySchemaTable(const clsCurrentDb& db) {
+    const QHash<QString, QSet<QString>> found = columnsByTable(db);
+    for (const SchemaTable& table : schemaTables())
+        if (found.contains(db.engine().comparableName(table.name)))
+            return true;
+    return false;
+}
+
 QString schemaShortfall(const clsCurrentDb& db) {
     const QHash<QString, QSet<QString>> found = columnsByTable(db);
     const Engine& engine = db.engine();

@@ -57,6 +57,10 @@ const QVector<SchemaTable>& schemaTables();
 const SchemaTable& schemaTableNamed(const QString& name);
 // Creates the eight tables and their indexes on an empty database, in one transaction.
 void createSchema(const clsCurrentDb& db);
+// Drops the eight tables, those the database holds, in one transaction.
+void dropSchema(const clsCurrentDb& db);
+// Whether the database holds any of the eight tables. Throws DbError when it cannot be read.
+bool holdsAnySchemaTable(const clsCurrentDb& db);
 
 // Why the database cannot serve as the bank, in words for the user: it holds none of the
 // eight tables, or lacks some of them or of their columns (each named, "table.column" for

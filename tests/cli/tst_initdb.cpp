@@ -1,6 +1,12 @@
 #include "core/currentdb.h"
 #include "core/questiontypes.h"
+#include "core/schema.h"
+#include "support/pgcluster.h"
 #include "users/password.h"
+#include "users/userstore.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <QFile>
 #include <QProcess>
@@ -35,12 +41,35 @@ std::unique_ptr<clsCurrentDb> openDb(const QString& path) {
     return db;
 }
 
+// The test program's own server, started once; each test takes new databases on it.
+test::PgCluster& cluster() {
+    static test::PgCluster server;
+    return server;
+}
+
+// A new location for a bank: a path in dir, or an empty database on the server.
+QString newLocation(bool server, const QTemporaryDir& dir) {
+    static int databases = 0;
+    if (!server)
+        return dir.filePath(QStringLiteral("Data%1.mdb").arg(++databases));
+    const QString name = QStringLiteral("bank%1").arg(++databases);
+    if (!cluster().createDatabase(name))
+        qWarning() << cluster().error();
+    return cluster().uri(name);
+}
+
 } // namespace
 
 class TestInitDb : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QVERIFY2(cluster().start(), qPrintable(cluster().error())); }
+    void cleanupTestCase() { QVERIFY2(cluster().stop(), qPrintable(cluster().error())); }
     void demoDatabaseHasEveryTableAndEnoughQuestions();
+    void serverBankServesLoginAndCommands();
+    void secondInitDbIsRefusedAndChangesNothing_data();
+    void secondInitDbIsRefusedAndChangesNothing();
+    void serverFailingMidwayKeepsNoTable();
     void passwordGeneratedWithoutTerminalIsPrintedOnce();
     void existingFileIsNeverOverwritten();
     void badAdminOrPasswordWritesNothing_data();
@@ -119,6 +148,81 @@ void TestInitDb::existingFileIsNeverOverwritten() {
     QVERIFY(run.err.contains("不会覆盖"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("keep me"));
+}
+
+void TestInitDb::serverBankServesLoginAndCommands() {
+    QTemporaryDir dir;
+    const QString location = newLocation(true, dir);
+    const CliRun run = runCli(
+        {"init-db", location, "--demo", "--admin", "教务", "--password-stdin"}, "s3cret pass\n");
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith("已创建数据库 数据库服务器上的题库 postgresql://"),
+             qPrintable(run.out));
+    QVERIFY(run.out.contains("超级管理员: 教务"));
+    QVERIFY(!run.out.contains("s3cret"));
+
+    auto db = openDb(location); // refused unless every table and column is there
+    QVERIFY(db);
+    const Authentication login = authenticate(*db, "教务", "s3cret pass");
+    QCOMPARE(login.outcome, Authentication::Accepted);
+    QCOMPARE(login.level, 1);
+    QVERIFY(db->CountRecords("课程") >= 3);
+    for (const QString& type : questionTypes())
+        QVERIFY(db->CountRecords(type) >= 30);
+
+    const CliRun papers = runCli({"papers", "--db", location});
+    QCOMPARE(papers.exitCode, 0);
+    QVERIFY2(!papers.out.trimmed().isEmpty(), qPrintable(papers.err));
+}
+
+void TestInitDb::secondInitDbIsRefusedAndChangesNothing_data() {
+    QTest::addColumn<bool>("server");
+    QTest::newRow("file") << false;
+    QTest::newRow("server") << true;
+}
+
+void TestInitDb::secondInitDbIsRefusedAndChangesNothing() {
+    QFETCH(bool, server);
+    QTemporaryDir dir;
+    const QString location = newLocation(server, dir);
+    QCOMPARE(runCli({"init-db", location, "--password-stdin"}, "first\n").exitCode, 0);
+
+    const CliRun again =
+        runCli({"init-db", location, "--demo", "--admin", "other", "--password-stdin"}, "second\n");
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains("不会覆盖"), qPrintable(again.err));
+    QVERIFY(again.out.isEmpty());
+    auto db = openDb(location);
+    QVERIFY(db);
+    QCOMPARE(db->CountRecords("tblUser"), 1);
+    QCOMPARE(authenticate(*db, "admin", "first").outcome, Authentication::Accepted);
+    QCOMPARE(db->CountRecords("课程"), 0);
+}
+
+void TestInitDb::serverFailingMidwayKeepsNoTable() {
+    // An index of another table takes the name of the last index the bank creates, so
+    // creating the tables fails at its very end.
+    QVERIFY(cluster().createDatabase("midway"));
+    const QString location = cluster().uri("midway");
+    const QString taken = schemaTables().last().indexes.last().name;
+    {
+        QSqlDatabase sql = QSqlDatabase::addDatabase("QPSQL", "setup");
+        cluster().configure(sql, "midway");
+        QVERIFY(sql.open());
+        QSqlQuery q(sql);
+        QVERIFY(q.exec("CREATE TABLE other (x int)"));
+        QVERIFY(q.exec(QStringLiteral("CREATE INDEX \"%1\" ON other (x)").arg(taken)));
+    }
+    QSqlDatabase::removeDatabase("setup");
+
+    const CliRun run = runCli({"init-db", location, "--password-stdin"}, "pw\n");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(!run.err.isEmpty());
+    QString error;
+    auto db = clsCurrentDb::openNew(location, &error);
+    QVERIFY2(db, qPrintable(error));
+    QVERIFY(!holdsAnySchemaTable(*db));
+    QCOMPARE(db->CountRecords("other"), 0); // what was there before stays
 }
 
 void TestInitDb::badAdminOrPasswordWritesNothing_data() {
