@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,6 +157,7 @@ void TestInitDb::serverBankServesLoginAndCommands() {
     const CliRun run = runCli(
         {"init-db", location, "--demo", "--admin", "教务", "--password-stdin"}, "s3cret pass\n");
     QCOMPARE(run.exitCode, 0);
+    QVERIFY(!QFileInfo::exists("postgresql:")); // no local file named after the address
     QVERIFY2(run.out.startsWith("已创建数据库 数据库服务器上的题库 postgresql://"),
              qPrintable(run.out));
     QVERIFY(run.out.contains("超级管理员: 教务"));
@@ -192,6 +194,7 @@ void TestInitDb::secondInitDbIsRefusedAndChangesNothing() {
     QCOMPARE(again.exitCode, 1);
     QVERIFY2(again.err.contains("不会覆盖"), qPrintable(again.err));
     QVERIFY(again.out.isEmpty());
+    QVERIFY(!QFileInfo::exists("postgresql:"));
     auto db = openDb(location);
     QVERIFY(db);
     QCOMPARE(db->CountRecords("tblUser"), 1);
