@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "terminal.h"
 
 #include "compose/paperstore.h"
 #include "compose/randompaper.h"
@@ -19,7 +20,7 @@ std::unique_ptr<clsCurrentDb> openDatabase(const QCommandLineParser& parser) {
         return nullptr;
     }
     QString error;
-    auto db = clsCurrentDb::open(path, &error);
+    auto db = openBank(path, &error);
     if (!db)
         printError(error);
     return db;

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "terminal.h"
 
 #include "compose/demobank.h"
 #include "core/currentdb.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QTextStream>
 #include <sodium.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace juanzi::cli {
@@ -25,18 +25,8 @@ QString readLine(FILE* in) {
 
 // Asks for the password twice on the terminal without echo; empty when they differ.
 QString askOnTerminal() {
-    termios old{};
-    tcgetattr(STDIN_FILENO, &old);
-    termios silent = old;
-    silent.c_lflag &= ~tcflag_t(ECHO);
-    tcsetattr(STDIN_FILENO, TCSANOW, &silent);
-    QTextStream err(stderr);
-    err << "管理员密码: " << Qt::flush;
-    const QString first = readLine(stdin);
-    err << "\n再输入一次: " << Qt::flush;
-    const QString second = readLine(stdin);
-    err << Qt::endl;
-    tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    const QString first = readHidden(QStringLiteral("管理员密码: "));
+    const QString second = readHidden(QStringLiteral("再输入一次: "));
     return first == second ? first : QString();
 }
 

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "terminal.h"
 
 #include "compose/paperstore.h"
 #include "core/currentdb.h"
@@ -24,7 +25,7 @@ int runMakeDoc(const QStringList& args) {
         return 2;
     }
     QString error;
-    const auto db = clsCurrentDb::open(parser.value(QStringLiteral("db")), &error);
+    const auto db = openBank(parser.value(QStringLiteral("db")), &error);
     if (!db) {
         printError(error);
         return 1;

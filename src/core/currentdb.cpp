@@ -27,20 +27,6 @@ QString nextConnectionName() {
     return QStringLiteral("juanzi-%1").arg(++counter);
 }
 
-QSqlQuery run(const clsCurrentDb& db, const QString& statement, const QVariantList& params) {
-    if (!db.isOpen())
-        throw DbError(QStringLiteral("数据库未打开"));
-    QSqlQuery query(db.database());
-    query.setForwardOnly(true);
-    if (!query.prepare(statement))
-        throw DbError(db.engine().describeFailure(query.lastError().text()));
-    for (const QVariant& value : params)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw DbError(db.engine().describeFailure(query.lastError().text()));
-    return query;
-}
-
 QString cannotOpen(const Engine& engine, const QString& path, const QString& reason) {
     return QStringLiteral("无法打开%1。%2").arg(engine.describedLocation(path), reason);
 }
@@ -53,19 +39,25 @@ QString asText(const QVariant& value) {
 
 clsCurrentDb::clsCurrentDb(std::unique_ptr<Engine> engine) : engine_(std::move(engine)) {}
 
-std::unique_ptr<clsCurrentDb> clsCurrentDb::connect(const QString& path, QString* error) {
+std::unique_ptr<clsCurrentDb> clsCurrentDb::connect(const QString& path, QString* error,
+                                                    OpenFailure* failure) {
     std::unique_ptr<clsCurrentDb> db(new clsCurrentDb(Engine::forLocation(path)));
     db->connectionName_ = nextConnectionName();
     db->path_ = path;
     QString reason;
     if (db->engine_->open(db->connectionName_, path, &reason))
         return db;
+    if (failure)
+        *failure = db->engine_->openFailure(db->connectionName_);
     *error = cannotOpen(*db->engine_, path, reason);
     return nullptr;
 }
 
-std::unique_ptr<clsCurrentDb> clsCurrentDb::open(const QString& path, QString* error) {
-    auto db = connect(path, error);
+std::unique_ptr<clsCurrentDb> clsCurrentDb::open(const QString& path, QString* error,
+                                                 OpenFailure* failure) {
+    if (failure)
+        *failure = OpenFailure::Other;
+    auto db = connect(path, error, failure);
     if (!db)
         return nullptr;
     // The engine reads the file first here: a damaged file, or one locked too long, fails now.
@@ -82,7 +74,7 @@ std::unique_ptr<clsCurrentDb> clsCurrentDb::open(const QString& path, QString* e
 }
 
 std::unique_ptr<clsCurrentDb> clsCurrentDb::openNew(const QString& path, QString* error) {
-    return connect(path, error);
+    return connect(path, error, nullptr);
 }
 
 clsCurrentDb& clsCurrentDb::closed() {
@@ -111,10 +103,39 @@ QSqlDatabase clsCurrentDb::database() const {
                                      : QSqlDatabase::database(connectionName_, false);
 }
 
+QSqlDatabase clsCurrentDb::usableDatabase() const {
+    if (lost_ && !inTransaction_) {
+        QString reason;
+        if (!engine_->reopen(connectionName_, &reason))
+            throw DbError(reason);
+        lost_ = false;
+    }
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库未打开"));
+    return database();
+}
+
+DbError clsCurrentDb::failure(const QString& engineText) const {
+    lost_ = lost_ || engine_->connectionLost(engineText);
+    return DbError(engine_->describeFailure(engineText));
+}
+
+QSqlQuery clsCurrentDb::run(const QString& statement, const QVariantList& params) const {
+    QSqlQuery query(usableDatabase());
+    query.setForwardOnly(true);
+    if (!query.prepare(statement))
+        throw failure(query.lastError().text());
+    for (const QVariant& value : params)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw failure(query.lastError().text());
+    return query;
+}
+
 Recordset clsCurrentDb::OpenRecordset(const QString& statement, const QVariantList& params) const {
     QString text = statement.trimmed();
     text.remove(QLatin1Char(';'));
-    QSqlQuery query = run(*this, text, params);
+    QSqlQuery query = run(text, params);
     Recordset rs;
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
@@ -124,20 +145,18 @@ Recordset clsCurrentDb::OpenRecordset(const QString& statement, const QVariantLi
         for (int i = 0; i < columns; ++i)
             rs.values_.push_back(query.value(i));
     if (query.lastError().isValid())
-        throw DbError(engine_->describeFailure(query.lastError().text()));
+        throw failure(query.lastError().text());
     return rs;
 }
 
 int clsCurrentDb::ExeSql(const QString& statement, const QVariantList& params) const {
-    return run(*this, statement, params).numRowsAffected();
+    return run(statement, params).numRowsAffected();
 }
 
 void clsCurrentDb::executeUnprepared(const QString& statement) const {
-    if (!isOpen())
-        throw DbError(QStringLiteral("数据库未打开"));
-    QSqlQuery query(database());
+    QSqlQuery query(usableDatabase());
     if (!query.exec(statement))
-        throw DbError(engine_->describeFailure(query.lastError().text()));
+        throw failure(query.lastError().text());
 }
 
 QVariant clsCurrentDb::insertRow(const QString& table, const QStringList& columns,
@@ -151,7 +170,7 @@ QVariant clsCurrentDb::insertRow(const QString& table, const QStringList& column
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(quotedName(table), quoted.join(QStringLiteral(", ")),
                        QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-    QSqlQuery query = run(*this, engine_->returningKey(insert, keyColumn), values);
+    QSqlQuery query = run(engine_->returningKey(insert, keyColumn), values);
     return engine_->insertedKey(query);
 }
 
@@ -173,22 +192,25 @@ int clsCurrentDb::CountRecords(const QString& table) const {
 }
 
 void clsCurrentDb::inWriteTransaction(const std::function<void()>& body) const {
-    QSqlDatabase db = database();
+    QSqlDatabase db = usableDatabase();
     QString error;
-    if (!db.isOpen())
-        throw DbError(QStringLiteral("数据库未打开"));
     if (!engine_->beginWrite(db, &error))
-        throw DbError(engine_->describeFailure(error));
+        throw failure(error);
+    // A connection lost inside stays lost until the transaction ends: its statements are
+    // never run on a new connection, outside the transaction.
+    inTransaction_ = true;
     try {
         body();
     } catch (...) {
+        inTransaction_ = false;
         db.rollback();
         throw;
     }
+    inTransaction_ = false;
     if (!db.commit()) {
         const QString why = db.lastError().text();
         db.rollback();
-        throw DbError(engine_->describeFailure(why));
+        throw failure(why);
     }
 }
 
@@ -199,12 +221,12 @@ std::unique_ptr<clsCurrentDb>& theConnection() {
 }
 } // namespace
 
-QString openCurrentDb(const QString& path) {
+QString openCurrentDb(const QString& path, OpenFailure* failure) {
     auto& db = theConnection();
     if (db)
         return {};
     QString error;
-    db = clsCurrentDb::open(path, &error);
+    db = clsCurrentDb::open(path, &error, failure);
     if (db)
         return {};
     for (const char* key : {"SqlUser", "SqlPSW", "SqlServer"})

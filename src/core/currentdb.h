@@ -12,6 +12,7 @@
 namespace juanzi {
 
 class Engine;
+enum class OpenFailure;
 
 // A statement the database refused; text() describes why, for the user.
 class DbError : public std::runtime_error {
@@ -44,12 +45,15 @@ private:
 };
 
 // One open database connection. The program uses one, CurrentDb(); the command-line tool,
-// benchmarks and tests may open others on files of their own.
+// benchmarks and tests may open others on files of their own. A connection the server
+// dropped is opened again by the next statement outside a write transaction.
 class clsCurrentDb {
 public:
-    // Opens an existing bank; null with the reason in *error on failure. A file that is no
-    // database, cannot be read or lacks any of the eight tables or their columns is refused.
-    static std::unique_ptr<clsCurrentDb> open(const QString& path, QString* error);
+    // Opens an existing bank; null with the reason in *error on failure, and in *failure
+    // when given whether a server password is missing or wrong. A file that is no database,
+    // cannot be read or lacks any of the eight tables or their columns is refused.
+    static std::unique_ptr<clsCurrentDb> open(const QString& path, QString* error,
+                                              OpenFailure* failure = nullptr);
     // Opens a database file just created empty, to create the tables on it: its content is
     // not checked.
     static std::unique_ptr<clsCurrentDb> openNew(const QString& path, QString* error);
@@ -94,16 +98,26 @@ public:
 
 private:
     explicit clsCurrentDb(std::unique_ptr<Engine> engine);
-    static std::unique_ptr<clsCurrentDb> connect(const QString& path, QString* error);
+    static std::unique_ptr<clsCurrentDb> connect(const QString& path, QString* error,
+                                                 OpenFailure* failure);
+    // The connection for the next statement, opened again first when it was lost outside a
+    // transaction; a DbError when it is not open.
+    QSqlDatabase usableDatabase() const;
+    // The error of a failed statement for the user; notes a lost connection.
+    DbError failure(const QString& engineText) const;
+    QSqlQuery run(const QString& statement, const QVariantList& params) const;
     std::unique_ptr<Engine> engine_;
     QString connectionName_;
     QString path_;
+    mutable bool lost_ = false;
+    mutable bool inTransaction_ = false;
 };
 
 // Opens the program's one connection on the database file at `path`, unless it is open.
-// Empty text on success, else why the file cannot be opened; the settings keys SqlUser,
-// SqlPSW and SqlServer are then written empty.
-QString openCurrentDb(const QString& path);
+// Empty text on success, else why the file cannot be opened (and in *failure when given,
+// whether a server password is missing or wrong); the settings keys SqlUser, SqlPSW and
+// SqlServer are then written empty.
+QString openCurrentDb(const QString& path, OpenFailure* failure = nullptr);
 // The program's one connection. At its first use it is opened on ResolveDatabasePath(),
 // which asks nobody; where that gives no file or the file cannot be opened, a connection
 // that is not open is returned (every statement on it fails).

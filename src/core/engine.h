@@ -14,6 +14,10 @@ namespace juanzi {
 struct SchemaColumn;
 struct SchemaTable;
 
+// Why a connection did not open, where the user can help: the server asks for a password and
+// none was found, or it refused the one given.
+enum class OpenFailure { Other, PasswordMissing, PasswordWrong };
+
 // An identifier quoted for SQL text ("name", inner quotes doubled), as every engine takes it.
 QString quotedName(const QString& identifier);
 
@@ -80,6 +84,20 @@ public:
     virtual QString returningKey(const QString& insert, const QString& keyColumn) const = 0;
     virtual QVariant insertedKey(QSqlQuery& query) const = 0;
 
+    // Why open() of the connection named connectionName failed, read before the connection
+    // is removed.
+    virtual OpenFailure openFailure(const QString& /*connectionName*/) const {
+        return OpenFailure::Other;
+    }
+    // Whether a failure's text says the connection itself is gone: it must be opened again
+    // before the next statement.
+    virtual bool connectionLost(const QString& /*engineText*/) const { return false; }
+    // Opens again the connection named connectionName after it was lost, keeping the Qt
+    // connection that models hold. False with the reason for the user in *error.
+    virtual bool reopen(const QString& /*connectionName*/, QString* /*error*/) const {
+        return false;
+    }
+
     // The engine's description of a failure, for the user: a lock held too long, a
     // read-only or full disk, a damaged bank or one that is no database are said in plain
     // words with what to do. Other texts (a statement's own fault) stay as given.
@@ -90,6 +108,14 @@ public:
 std::unique_ptr<Engine> makeSqliteEngine();
 // The engine of a bank on the PostgreSQL server a postgresql:// location names.
 std::unique_ptr<Engine> makePostgresEngine(const QString& location);
+// Keeps, for this run only and in memory only, the password of the user the server location
+// names, for every later connection to that user on that server; an empty one forgets it.
+void rememberServerPassword(const QString& location, const QString& password);
+// Forgets every remembered server password.
+void forgetServerPasswords();
+// The question for the password of the user the server location names, naming both; after
+// `refused`, saying first that the last one was wrong.
+QString serverPasswordPrompt(const QString& location, bool refused);
 // Whether the location names a PostgreSQL server (postgresql:// or postgres://), not a file.
 bool isServerLocation(const QString& location);
 

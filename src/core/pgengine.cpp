@@ -1,11 +1,15 @@
 #include "engine.h"
 #include "schema.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace juanzi {
 
@@ -27,6 +31,7 @@ struct ServerAddress {
     QString user;
     QStringList options; // further libpq settings, "key=value"
     bool hasPassword = false;
+    QString unusableOption; // one the driver would change: it turns ';' into a blank
 };
 
 // A libpq setting's value quoted, so that spaces and quotes in it stay part of it.
@@ -56,6 +61,8 @@ ServerAddress parseLocation(const QString& location) {
             a.user = value;
         else if (key == QLatin1String("password"))
             a.hasPassword = true;
+        else if (key.contains(QLatin1Char(';')) || value.contains(QLatin1Char(';')))
+            a.unusableOption = key;
         else
             a.options << key + QLatin1Char('=') + quotedOption(value);
         hasTimeout = hasTimeout || key == QLatin1String("connect_timeout");
@@ -71,6 +78,55 @@ QString serverName(const ServerAddress& a) {
     if (a.port > 0)
         host += QLatin1Char(':') + QString::number(a.port);
     return host + QLatin1Char('/') + a.database;
+}
+
+// The user the server is asked to log in, as libpq picks it when the location names none.
+QString loginUser(const ServerAddress& a) {
+    if (!a.user.isEmpty())
+        return a.user;
+    const QString fromEnvironment = qEnvironmentVariable("PGUSER");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const passwd* account = ::getpwuid(::geteuid());
+    return account ? QString::fromLocal8Bit(account->pw_name) : QString();
+}
+
+// Passwords typed in this run, by user and server; never written anywhere.
+class RememberedPasswords {
+public:
+    static RememberedPasswords& instance() {
+        static RememberedPasswords passwords;
+        return passwords;
+    }
+    static QString key(const ServerAddress& a) {
+        return loginUser(a) + QLatin1Char('@') + serverName(a);
+    }
+    QString find(const ServerAddress& a) {
+        QMutexLocker lock(&mutex_);
+        return byLogin_.value(key(a));
+    }
+    void set(const ServerAddress& a, const QString& password) {
+        QMutexLocker lock(&mutex_);
+        if (password.isEmpty())
+            byLogin_.remove(key(a));
+        else
+            byLogin_.insert(key(a), password);
+    }
+    void clear() {
+        QMutexLocker lock(&mutex_);
+        byLogin_.clear();
+    }
+
+private:
+    QMutex mutex_;
+    QHash<QString, QString> byLogin_;
+};
+
+bool saysPasswordMissing(const QString& engineText) {
+    return engineText.contains(QLatin1String("no password supplied"));
+}
+bool saysPasswordWrong(const QString& engineText) {
+    return engineText.contains(QLatin1String("password authentication failed"));
 }
 
 QString columnType(ColumnKind kind) {
@@ -111,6 +167,12 @@ public:
                                     "改用 ~/.pgpass 文件或 PGPASSWORD 环境变量提供。");
             return false;
         }
+        if (!address_.unusableOption.isEmpty()) {
+            *error = QStringLiteral("地址中设置 %1 的值含有分号 \";\",程序无法原样交给服务器。"
+                                    "请改用不含分号的值,或把该设置写进 libpq 的服务文件。")
+                         .arg(address_.unusableOption);
+            return false;
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
         if (!db.isValid()) {
             *error = QStringLiteral("本机缺少连接 PostgreSQL 服务器的组件(Qt 的 QPSQL 驱动)。"
@@ -123,14 +185,28 @@ public:
         db.setDatabaseName(address_.database);
         db.setUserName(address_.user);
         db.setConnectOptions(address_.options.join(QLatin1Char(';')));
-        error->clear();
-        if (db.open() &&
-            execUnprepared(db, QStringLiteral("SET lock_timeout = '%1'").arg(kLockTimeout), error))
-            return true;
-        if (error->isEmpty())
-            *error = db.lastError().text();
-        *error = describeFailure(*error);
+        return startSession(db, error);
+    }
+
+    OpenFailure openFailure(const QString& connectionName) const override {
+        const QString text = QSqlDatabase::database(connectionName, false).lastError().text();
+        if (saysPasswordMissing(text))
+            return OpenFailure::PasswordMissing;
+        return saysPasswordWrong(text) ? OpenFailure::PasswordWrong : OpenFailure::Other;
+    }
+
+    bool connectionLost(const QString& engineText) const override {
+        for (const char* lost : {"server closed the connection", "terminating connection",
+                                 "no connection to the server", "connection to server was lost"})
+            if (engineText.contains(QLatin1String(lost), Qt::CaseInsensitive))
+                return true;
         return false;
+    }
+
+    bool reopen(const QString& connectionName, QString* error) const override {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+        return startSession(db, error);
     }
 
     QString describedLocation(const QString& location) const override {
@@ -208,8 +284,8 @@ public:
             {"deadlock detected", QStringLiteral("数据库服务器 %1 上的题库正被另一个程序占用,"
                                                  "本次没有写入任何数据,请再试一次。")},
             {"password authentication failed",
-             QStringLiteral("数据库服务器 %1 拒绝了登录: 用户名或密码不对。请检查地址中的用户名,"
-                            "以及 ~/.pgpass 或 PGPASSWORD 中的密码。")},
+             QStringLiteral("数据库服务器 %1 拒绝了登录: 密码不正确(或没有这个用户)。请检查地址中"
+                            "的用户名,以及 ~/.pgpass 或 PGPASSWORD 中的密码。")},
             {"no password supplied",
              QStringLiteral("数据库服务器 %1 要求密码,但没有找到密码。请在 ~/.pgpass 或 "
                             "PGPASSWORD 中提供密码。")},
@@ -225,13 +301,13 @@ public:
                             "请让管理员授予权限。")},
             {"server closed the connection",
              QStringLiteral("与数据库服务器 %1 的连接中断了,本次没有写入任何数据。请检查网络,"
-                            "然后重新启动程序。")},
+                            "然后再试一次。")},
             {"terminating connection",
              QStringLiteral("与数据库服务器 %1 的连接被服务器中断了,本次没有写入任何数据。请稍后"
-                            "重新启动程序。")},
+                            "再试一次。")},
             {"no connection to the server",
              QStringLiteral("与数据库服务器 %1 的连接已经中断,本次没有写入任何数据。请检查网络,"
-                            "然后重新启动程序。")},
+                            "然后再试一次。")},
             {"could not connect", kUnreachable},
             {"could not translate host name", kUnreachable},
             {"connection to server", kUnreachable},
@@ -247,6 +323,22 @@ public:
     }
 
 private:
+    // Logs in with the password typed in this run, if any (libpq looks in ~/.pgpass and
+    // PGPASSWORD otherwise), and sets the session up.
+    bool startSession(QSqlDatabase& db, QString* error) const {
+        db.setPassword(RememberedPasswords::instance().find(address_));
+        error->clear();
+        if (db.open() &&
+            execUnprepared(db, QStringLiteral("SET lock_timeout = '%1'").arg(kLockTimeout), error))
+            return true;
+        if (error->isEmpty())
+            *error = db.lastError().text();
+        if (saysPasswordWrong(*error)) // never offered again
+            RememberedPasswords::instance().set(address_, QString());
+        *error = describeFailure(*error);
+        return false;
+    }
+
     inline static const QString kUnreachable =
         QStringLiteral("连接不上数据库服务器 %1。请检查服务器地址、网络,以及服务器是否已启动。");
     ServerAddress address_;
@@ -258,6 +350,20 @@ private:
 bool isServerLocation(const QString& location) {
     return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
            location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+void rememberServerPassword(const QString& location, const QString& password) {
+    RememberedPasswords::instance().set(parseLocation(location), password);
+}
+
+void forgetServerPasswords() {
+    RememberedPasswords::instance().clear();
+}
+
+QString serverPasswordPrompt(const QString& location, bool refused) {
+    const ServerAddress a = parseLocation(location);
+    return (refused ? QStringLiteral("密码不正确,请重新输入。\n") : QString()) +
+           QStringLiteral("数据库服务器 %1 要求用户 %2 的密码:").arg(serverName(a), loginUser(a));
 }
 
 std::unique_ptr<Engine> makePostgresEngine(const QString& location) {

@@ -177,8 +177,12 @@ QString schemaShortfall(const clsCurrentDb& db) {
     if (missing.isEmpty())
         return {};
     if (missingTables == schemaTables().size())
-        return QStringLiteral("文件里没有题库(一个程序需要的数据表也没有,例如 0 字节的空文件)。"
-                              "如需新建题库,请用 juanzi-cli init-db 创建。");
+        return isServerLocation(db.path())
+                   ? QStringLiteral("服务器上的这个数据库里没有题库(一个程序需要的数据表也没有)。"
+                                    "请检查地址中的数据库名;如需新建题库,请用 juanzi-cli "
+                                    "init-db 创建。")
+                   : QStringLiteral("文件里没有题库(一个程序需要的数据表也没有,例如 0 字节的空"
+                                    "文件)。如需新建题库,请用 juanzi-cli init-db 创建。");
     return QStringLiteral("它缺少程序需要的数据表或字段: %1。这不是完整的题库,可能已被其他程序"
                           "改动;请从备份恢复,或用 juanzi-cli init-db 新建题库。")
         .arg(missing.join(QStringLiteral("、")));

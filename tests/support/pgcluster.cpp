@@ -87,6 +87,17 @@ bool PgCluster::start() {
                            QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync"),
                            QStringLiteral("-D"), data, QStringLiteral("-U"), kServerUser})))
         return false;
+    if (!passwordRoles_.isEmpty()) {
+        // The first matching line decides: these roles are asked for their password.
+        const QString hbaPath = data + QStringLiteral("/pg_hba.conf");
+        QByteArray hba;
+        for (const QString& role : passwordRoles_)
+            hba += "local all " + role.toUtf8() + " scram-sha-256\n";
+        if (!WriteFileBytes(hbaPath, hba + ReadFileBytes(hbaPath))) {
+            error_ = QStringLiteral("cannot write %1").arg(hbaPath);
+            return false;
+        }
+    }
 
     watchdog_.setStandardOutputFile(QProcess::nullDevice());
     watchdog_.setStandardErrorFile(QProcess::nullDevice());
@@ -133,6 +144,16 @@ bool PgCluster::createDatabase(const QString& name) {
                 QStringLiteral("-U"), kServerUser, name});
 }
 
+bool PgCluster::createRole(const QString& name, const QString& password) {
+    // psql quotes the variables itself.
+    return run({program(QStringLiteral("psql")), QStringLiteral("-h"), folder_,
+                QStringLiteral("-U"), kServerUser, QStringLiteral("-d"), QStringLiteral("postgres"),
+                QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-v"),
+                QStringLiteral("name=") + name, QStringLiteral("-v"),
+                QStringLiteral("password=") + password},
+               "CREATE ROLE :\"name\" LOGIN PASSWORD :'password';\n");
+}
+
 QString PgCluster::uri(const QString& database) const {
     return QStringLiteral("postgresql://%1@/%2?host=%3")
         .arg(kServerUser, QString::fromLatin1(QUrl::toPercentEncoding(database)),
@@ -145,11 +166,13 @@ void PgCluster::configure(QSqlDatabase& db, const QString& database) const {
     db.setDatabaseName(database);
 }
 
-bool PgCluster::run(const QStringList& command) {
+bool PgCluster::run(const QStringList& command, const QByteArray& input) {
     QProcess process;
     process.setWorkingDirectory(folder_);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(command.first(), command.mid(1));
+    process.write(input);
+    process.closeWriteChannel();
     const bool finished = process.waitForFinished(kCommandTimeoutMs);
     if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         return true;

@@ -20,6 +20,12 @@ public:
     PgCluster(const PgCluster&) = delete;
     PgCluster& operator=(const PgCluster&) = delete;
 
+    // Roles that must log in with their password (scram-sha-256) although the cluster
+    // trusts everyone else; set before start().
+    void requirePasswordFor(const QStringList& roles) { passwordRoles_ = roles; }
+    // Creates a role that may log in with the password.
+    bool createRole(const QString& name, const QString& password);
+
     // Creates and starts the cluster; on failure error() says why (with the server's log).
     bool start();
     // Stops the server at once and removes the folder; true when both happened.
@@ -40,12 +46,14 @@ public:
     void configure(QSqlDatabase& db, const QString& database) const;
 
 private:
-    // Runs a command to its end; on failure error() holds the command and its output.
-    bool run(const QStringList& command);
+    // Runs a command to its end, `input` on its standard input; on failure error() holds the
+    // command and its output.
+    bool run(const QStringList& command, const QByteArray& input = {});
     QString readLog() const;
 
     QTemporaryDir dir_{QStringLiteral("/tmp/juanzi-pg-XXXXXX")};
     QStringList settings_;
+    QStringList passwordRoles_;
     QString binDir_;
     QString folder_;
     QProcess watchdog_;

@@ -4,6 +4,7 @@
 #include "programend.h"
 
 #include "core/currentdb.h"
+#include "core/engine.h"
 #include "core/settings.h"
 
 namespace juanzi {
@@ -24,16 +25,30 @@ QString resolveDatabasePathAsking() {
     return location.path;
 }
 
+std::optional<QString> askServerPassword(const QString& location, bool refused) {
+    return messageService().passwordBox(serverPasswordPrompt(location, refused), msgCaption());
+}
+
 clsCurrentDb& openedCurrentDb() {
     if (currentDbCreated())
         return CurrentDb();
     const QString path = resolveDatabasePathAsking();
     if (path.isEmpty()) // the program has been ended
         return clsCurrentDb::closed();
-    const QString failure = openCurrentDb(path);
-    if (failure.isEmpty())
-        return CurrentDb();
-    showErrorBox(failure);
+    for (;;) {
+        OpenFailure why = OpenFailure::Other;
+        const QString failure = openCurrentDb(path, &why);
+        if (failure.isEmpty())
+            return CurrentDb();
+        if (why == OpenFailure::Other) {
+            showErrorBox(failure);
+            break;
+        }
+        const auto password = askServerPassword(path, why == OpenFailure::PasswordWrong);
+        if (!password) // given up, as when no location is given
+            break;
+        rememberServerPassword(path, *password);
+    }
     endProgram();
     return clsCurrentDb::closed();
 }

@@ -14,9 +14,14 @@ std::optional<QString> askDatabaseLocation(const QString& offered);
 // is empty.
 QString resolveDatabasePathAsking();
 
-// The program's connection, opened at its first use on resolveDatabasePathAsking(). When
-// the file cannot be opened the plain error box says why and the program ends; the
-// connection returned then is not open.
+// The masked box asking for the password of the user a server location names; `refused`
+// says first that the last one was wrong. nullopt when cancelled.
+std::optional<QString> askServerPassword(const QString& location, bool refused);
+
+// The program's connection, opened at its first use on resolveDatabasePathAsking(). A server
+// that wants a password gets it from the masked box, asked again while it is wrong; Cancel
+// ends the program. When the bank cannot be opened the plain error box says why and the
+// program ends; the connection returned then is not open.
 clsCurrentDb& openedCurrentDb();
 
 } // namespace juanzi
