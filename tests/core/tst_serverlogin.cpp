@@ -9,6 +9,10 @@
 
 #include <QProcess>
 #include <QTest>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace juanzi;
 using juanzi::test::failureOf;
@@ -33,6 +37,54 @@ QString emptyLocation() {
 }
 
 using Answers = QList<std::optional<QString>>;
+
+// Reads what the terminal shows until `enough` says so or the program ends (10 s at most
+// without output); false when it did not come.
+bool readTerminal(int terminal, QByteArray* shown, const std::function<bool()>& enough) {
+    char buffer[4096];
+    while (!enough()) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 10000) <= 0)
+            return false;
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got <= 0) // the program has ended
+            return enough();
+        shown->append(buffer, got);
+    }
+    return true;
+}
+
+// Runs the tool on a terminal of its own, without PGPASSWORD, typing each answer once its
+// password question shows. What the terminal showed, and the exit code in *exitCode.
+QByteArray runOnTerminal(const QStringList& args, const QList<QByteArray>& answers, int* exitCode) {
+    QList<QByteArray> bytes{QByteArray(JUANZI_CLI)};
+    for (const QString& a : args)
+        bytes << a.toUtf8();
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::unsetenv("PGPASSWORD");
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    QByteArray shown;
+    const QByteArray question = QStringLiteral("的密码:").toUtf8();
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        if (!readTerminal(terminal, &shown, [&] { return shown.count(question) > i; }))
+            break;
+        ::write(terminal, answers[i] + "\n", answers[i].size() + 1);
+    }
+    readTerminal(terminal, &shown, [] { return false; });
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return shown;
+}
 
 } // namespace
 
@@ -209,6 +261,20 @@ private slots:
 
         db->inWriteTransaction([&] { db->insertRow("课程", {"课程名称"}, {"英语"}); });
         QCOMPARE(admin->CountRecords("课程"), before + 1);
+    }
+
+    // On a terminal the tool asks without showing what is typed, again while it is wrong.
+    void toolAsksOnTerminal() {
+        int exitCode = -1;
+        const QString shown = QString::fromUtf8(runOnTerminal(
+            {"papers", "--db", bankLocation()}, {"wrong-typed", kPassword.toUtf8()}, &exitCode));
+        QCOMPARE(exitCode, 0);
+        QVERIFY2(shown.contains("数据库服务器 " + cluster().socketFolder() +
+                                "/bank 要求用户 teacher 的密码") &&
+                     shown.contains("密码不正确"),
+                 qPrintable(shown));
+        QVERIFY2(!shown.contains("wrong-typed") && !shown.contains(kPassword), qPrintable(shown));
+        QVERIFY2(shown.contains("试卷名称"), qPrintable(shown));
     }
 
     // Without a terminal the tool cannot ask: it says where the password goes.
