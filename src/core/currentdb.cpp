@@ -104,7 +104,8 @@ QSqlDatabase clsCurrentDb::database() const {
 }
 
 QSqlDatabase clsCurrentDb::usableDatabase() const {
-    if (lost_ && !inTransaction_) {
+    // The driver closes a connection it finds gone, also under a model bound to a widget.
+    if ((lost_ || !isOpen()) && !inTransaction_) {
         QString reason;
         if (!engine_->reopen(connectionName_, &reason))
             throw DbError(reason);

@@ -92,9 +92,10 @@ public:
     // Whether a failure's text says the connection itself is gone: it must be opened again
     // before the next statement.
     virtual bool connectionLost(const QString& /*engineText*/) const { return false; }
-    // Opens again the connection named connectionName after it was lost, keeping the Qt
-    // connection that models hold. False with the reason for the user in *error.
-    virtual bool reopen(const QString& /*connectionName*/, QString* /*error*/) const {
+    // Opens again the connection named connectionName after it was lost or closed, keeping
+    // the Qt connection that models hold. False with the reason for the user in *error.
+    virtual bool reopen(const QString& /*connectionName*/, QString* error) const {
+        *error = QStringLiteral("数据库未打开");
         return false;
     }
 

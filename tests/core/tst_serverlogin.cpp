@@ -8,6 +8,7 @@
 #include "support/testenv.h"
 
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTest>
 #include <poll.h>
 #include <pty.h>
@@ -261,6 +262,12 @@ private slots:
 
         db->inWriteTransaction([&] { db->insertRow("课程", {"课程名称"}, {"英语"}); });
         QCOMPARE(admin->CountRecords("课程"), before + 1);
+
+        // Lost under a model that reads the connection itself.
+        const QString pid = db->LookupFirstValue("SELECT pg_backend_pid()");
+        admin->LookupFirstValue("SELECT pg_terminate_backend(?)", {pid.toInt()});
+        QVERIFY(!QSqlQuery(db->database()).exec("SELECT 1"));
+        QCOMPARE(db->CountRecords("课程"), before + 1);
     }
 
     // On a terminal the tool asks without showing what is typed, again while it is wrong.
