@@ -9,9 +9,11 @@ namespace juanzi {
 
 namespace {
 
-// Rows read and inserted per statement: a few thousand bound values, well within what
-// either engine takes in one statement.
+// Rows read per statement, and values bound per INSERT statement: several rows per INSERT
+// save round trips to a server, while binding costs more than linearly in the values of
+// one statement (100,000 questions: about 6 s at 400 values, 30 s at 4,500).
 constexpr int kBatchRows = 500;
+constexpr int kValuesPerInsert = 400;
 
 // Raised when the progress callback asks the copy to stop.
 struct CopyStopped {};
@@ -106,14 +108,18 @@ private:
     }
 
     void insertRows(const SchemaTable& table, int count, const QVariantList& values) {
-        const QString row =
-            QLatin1Char('(') +
-            QStringList(table.columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
-            QLatin1Char(')');
-        target_.ExeSql(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                           .arg(quotedName(table.name), quotedList(table.columnNames()),
-                                QStringList(count, row).join(QStringLiteral(", "))),
-                       values);
+        const int width = table.columns.size();
+        const int perInsert = qMax(1, kValuesPerInsert / width);
+        const QString row = QLatin1Char('(') +
+                            QStringList(width, QStringLiteral("?")).join(QStringLiteral(", ")) +
+                            QLatin1Char(')');
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                                   .arg(quotedName(table.name), quotedList(table.columnNames()));
+        for (int first = 0; first < count; first += perInsert) {
+            const int rows = qMin(perInsert, count - first);
+            target_.ExeSql(insert + QStringList(rows, row).join(QStringLiteral(", ")),
+                           values.mid(qsizetype(first) * width, qsizetype(rows) * width));
+        }
     }
 
     void report() {
