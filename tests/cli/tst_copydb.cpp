@@ -77,6 +77,7 @@ private slots:
     void initTestCase() { QVERIFY2(cluster().start(), qPrintable(cluster().error())); }
     void cleanupTestCase() { QVERIFY2(cluster().stop(), qPrintable(cluster().error())); }
     void fileToServerAndBackKeepsEveryRowAndId();
+    void serverSourceIsReadAsOneSnapshot();
     void newRowsGetKeysPastTheCopiedOnes_data();
     void newRowsGetKeysPastTheCopiedOnes();
     void refusalChangesNothing_data();
@@ -116,6 +117,24 @@ void TestCopyDb::fileToServerAndBackKeepsEveryRowAndId() {
     QCOMPARE(steps.last(), qMakePair(all, all));
     for (int i = 1; i < steps.size(); ++i)
         QVERIFY(steps[i].first >= steps[i - 1].first);
+}
+
+void TestCopyDb::serverSourceIsReadAsOneSnapshot() {
+    QTemporaryDir dir;
+    const QString server = newLocation(true, dir);
+    QVERIFY(copyBank(demoBankFile(dir), server).error.isEmpty());
+    auto other = openDb(server); // another copy of the program, writing during the copy
+    const int courses = other->CountRecords("课程");
+    const QString backup = dir.filePath("backup.mdb");
+    const BankCopy copy = copyBank(server, backup, [&](qint64 done, qint64) {
+        if (done > 0 && other->CountRecords("课程") == courses)
+            other->insertRow("课程", {"课程名称"}, {"复制开始后新加的课程"});
+        return true;
+    });
+    QVERIFY2(copy.error.isEmpty(), qPrintable(copy.error));
+    QCOMPARE(other->CountRecords("课程"), courses + 1);
+    QCOMPARE(copy.rowsOf("课程"), courses);
+    QCOMPARE(openDb(backup)->CountRecords("课程"), courses);
 }
 
 void TestCopyDb::newRowsGetKeysPastTheCopiedOnes_data() {
