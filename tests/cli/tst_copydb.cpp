@@ -84,6 +84,7 @@ private slots:
     void refusalChangesNothing();
     void failureLeavesNoTarget_data();
     void failureLeavesNoTarget();
+    void progressOnATerminal();
     void usageErrors();
 };
 
@@ -232,6 +233,23 @@ void TestCopyDb::failureLeavesNoTarget() {
     } else {
         QVERIFY(!QFileInfo::exists(to));
     }
+}
+
+void TestCopyDb::progressOnATerminal() {
+    QTemporaryDir dir;
+    const QString source = demoBankFile(dir);
+    // script(1) gives the tool a terminal; its output and errors arrive there together.
+    QProcess p;
+    p.start(
+        "script",
+        {"-qec",
+         QStringLiteral("%1 copy-db %2 %3").arg(JUANZI_CLI, source, dir.filePath("terminal.mdb")),
+         "/dev/null"});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString shown = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(shown.contains("\r已复制 0 / 1220 行") && shown.contains("已复制 1220 / 1220 行"),
+             qPrintable(shown));
 }
 
 void TestCopyDb::usageErrors() {
