@@ -55,8 +55,10 @@ public:
 
     // Copies every table inside the target's write transaction.
     QVector<CopiedTable> run() {
-        for (const SchemaTable& table : schemaTables())
+        for (const SchemaTable& table : schemaTables()) {
+            refuseRowsWithoutKey(table);
             total_ += source_.CountRecords(table.name);
+        }
         report();
         QVector<CopiedTable> copied;
         target_.inWriteTransaction([&] {
@@ -67,6 +69,19 @@ public:
     }
 
 private:
+    // A table another program made may hold rows without an ID, which no copy could keep.
+    void refuseRowsWithoutKey(const SchemaTable& table) {
+        const QString key = quotedName(table.columns[keyColumnOf(table)].name);
+        if (source_
+                .OpenRecordset(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL LIMIT 1")
+                                   .arg(quotedName(table.name), key))
+                .isEmpty())
+            return;
+        throw DbError(QStringLiteral("表 %1 中有 ID 为空的行,无法照原样复制。请先在原题库中删除"
+                                     "或补全这些行。")
+                          .arg(table.name));
+    }
+
     qint64 copyTable(const SchemaTable& table) {
         const int key = keyColumnOf(table);
         const QString keyName = table.columns[key].name;
@@ -97,10 +112,6 @@ private:
             done_ += count;
             report();
         }
-        // A row without a key is never reached by the batches above.
-        if (rows != source_.CountRecords(table.name))
-            throw DbError(
-                QStringLiteral("表 %1 里有没有 ID 的行,无法照原样复制。").arg(table.name));
         const QString counter = target_.engine().keyCounterPastHighest(table.name, keyName);
         if (!counter.isEmpty())
             target_.OpenRecordset(counter, {quotedName(table.name), keyName});

@@ -206,22 +206,40 @@ void TestCopyDb::refusalChangesNothing() {
 
 void TestCopyDb::failureLeavesNoTarget_data() {
     QTest::addColumn<bool>("server");
-    QTest::newRow("server refuses a row") << true;
-    QTest::newRow("file copy stopped") << false;
+    QTest::addColumn<QStringList>("sourceChanges");
+    QTest::addColumn<bool>("stopHalfway");
+    QTest::addColumn<QString>("reason");
+    // The file keeps text where the server takes only whole numbers; the last table fails.
+    QTest::newRow("server refuses a row")
+        << true << QStringList{"UPDATE \"tblUser\" SET \"UserLevel\" = '一'"} << false
+        << "表 tblUser 中 ID 从 1 到 1 的行无法写入";
+    QTest::newRow("file copy stopped") << false << QStringList() << true << "已取消";
+    // A table made by another program, whose ID may be empty.
+    QTest::newRow("row without an ID")
+        << false
+        << QStringList{"ALTER TABLE \"课程\" RENAME TO \"old\"",
+                       "CREATE TABLE \"课程\" (\"ID\" INTEGER, \"课程名称\" TEXT)",
+                       "INSERT INTO \"课程\" SELECT * FROM \"old\"",
+                       "INSERT INTO \"课程\" VALUES (NULL, '无 ID')", "DROP TABLE \"old\""}
+        << false << "表 课程 中有 ID 为空的行";
 }
 
 void TestCopyDb::failureLeavesNoTarget() {
     QFETCH(bool, server);
+    QFETCH(QStringList, sourceChanges);
+    QFETCH(bool, stopHalfway);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString source = demoBankFile(dir);
-    // The file keeps text where the server takes only whole numbers; the last table fails.
-    openDb(source)->ExeSql("UPDATE \"tblUser\" SET \"UserLevel\" = '一'");
+    {
+        auto db = openDb(source);
+        for (const QString& statement : sourceChanges)
+            db->ExeSql(statement);
+    }
     const QString to = server ? newLocation(true, dir) : dir.filePath("copy.mdb");
-    const BankCopy copy =
-        copyBank(source, to, [&](qint64 done, qint64 total) { return server || done < total / 2; });
-    QVERIFY(!copy.error.isEmpty());
-    QVERIFY2(copy.error.contains("没有留下任何内容"), qPrintable(copy.error));
-    QVERIFY2(copy.error.contains(server ? "表 tblUser 中 ID 从 1 到 1 的行无法写入" : "已取消"),
+    const BankCopy copy = copyBank(
+        source, to, [&](qint64 done, qint64 total) { return !stopHalfway || done < total / 2; });
+    QVERIFY2(copy.error.contains("没有留下任何内容") && copy.error.contains(reason),
              qPrintable(copy.error));
     QVERIFY(!copy.error.contains(QLatin1Char('\n'))); // no row values quoted after the reason
     QVERIFY(copy.tables.isEmpty());
