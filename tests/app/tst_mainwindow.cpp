@@ -518,6 +518,16 @@ void TestMainWindow::backupLevelOneOnlyToANewFile() {
         qPrintable(prompts[1]));
     QVERIFY(taken.open(QIODevice::ReadOnly));
     QCOMPARE(taken.readAll(), QByteArray("keep me"));
+    taken.close();
+
+    // A file under a file cannot be made: the reason is shown; a cancelled dialog says nothing.
+    env.messages().clear();
+    answers = QStringList{existing + "/题库.mdb", QString()};
+    trigger(main, "mnuBackup");
+    trigger(main, "mnuBackup");
+    QCOMPARE(env.messages().prompts().size(), 1);
+    QVERIFY2(env.messages().prompts()[0].contains("无法创建文件夹"),
+             qPrintable(env.messages().prompts()[0]));
     // The backup is a bank of its own: a second copy of it refuses nothing, loses nothing.
     const BankCopy again = copyBank(backup, env.folder() + "again.mdb");
     QVERIFY2(again.error.isEmpty(), qPrintable(again.error));
