@@ -53,10 +53,11 @@ int runCompose(const QStringList& args) {
         parser.addOption({QString::fromLatin1(name), QString(), QStringLiteral("VALUE")});
     parser.addOption({QStringLiteral("type"), QString(), QStringLiteral("TYPE=COUNTxSCORE")});
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
-        printError(parser.errorText().isEmpty()
-                       ? QStringLiteral("用法: juanzi-cli compose --db PATH --name NAME --course "
-                                        "COURSE --type 题型=题数x分值 ...")
-                       : parser.errorText());
+        printError(
+            parser.errorText().isEmpty()
+                ? QStringLiteral("用法: juanzi-cli compose --db LOCATION --name NAME --course "
+                                 "COURSE --type 题型=题数x分值 ...")
+                : parser.errorText());
         return 2;
     }
     RandomPaperRequest request{
@@ -86,10 +87,10 @@ int runCompose(const QStringList& args) {
 
 int runPapers(const QStringList& args) {
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("db"), QString(), QStringLiteral("PATH")});
+    parser.addOption({QStringLiteral("db"), QString(), QStringLiteral("LOCATION")});
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
         printError(parser.errorText().isEmpty()
-                       ? QStringLiteral("用法: juanzi-cli papers --db PATH")
+                       ? QStringLiteral("用法: juanzi-cli papers --db LOCATION")
                        : parser.errorText());
         return 2;
     }

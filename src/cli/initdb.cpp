@@ -42,14 +42,14 @@ QString randomPassword() {
 
 int runInitDb(const QStringList& args) {
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("PATH"), QString());
+    parser.addPositionalArgument(QStringLiteral("LOCATION"), QString());
     parser.addOption(
         {QStringLiteral("admin"), QString(), QStringLiteral("NAME"), QStringLiteral("admin")});
     parser.addOption({QStringLiteral("demo"), QString()});
     parser.addOption({QStringLiteral("password-stdin"), QString()});
     if (!parser.parse(args) || parser.positionalArguments().size() != 1) {
         printError(parser.errorText().isEmpty()
-                       ? QStringLiteral("用法: juanzi-cli init-db PATH "
+                       ? QStringLiteral("用法: juanzi-cli init-db LOCATION "
                                         "[--admin NAME] [--demo] [--password-stdin]")
                        : parser.errorText());
         return 2;
@@ -97,6 +97,7 @@ int runInitDb(const QStringList& args) {
     }
 
     QString error;
+    askServerPassword(path);
     auto db = createBank(path, &error);
     if (!db) {
         printError(error);

@@ -9,14 +9,23 @@ using namespace juanzi::cli;
 namespace {
 
 const Command kCommands[] = {
-    {"init-db", "PATH [--admin NAME] [--demo] [--password-stdin]",
-     "Creates a new database file with the eight tables and one super administrator\n"
-     "(default name \"admin\"). The password is read from standard input with\n"
+    {"init-db", "LOCATION [--admin NAME] [--demo] [--password-stdin]",
+     "Creates a new bank with the eight tables and one super administrator (default\n"
+     "name \"admin\"): a new database file, or the tables in an empty database on a\n"
+     "PostgreSQL server. The password is read from standard input with\n"
      "--password-stdin, else asked on the terminal without echo, else (no terminal)\n"
      "generated at random and printed once. It is stored hashed. --demo adds the demo\n"
-     "question bank and demo papers. An existing file is never overwritten.",
+     "question bank and demo papers. An existing file, or a database already holding\n"
+     "the tables, is never overwritten.",
      runInitDb},
-    {"compose", "--db PATH --name NAME --course COURSE --type TYPE=COUNTxSCORE ...",
+    {"copy-db", "FROM TO",
+     "Copies the whole bank at FROM into a new bank at TO (file to server, server to\n"
+     "file, or any other pair), keeping every ID, and prints the rows copied per table.\n"
+     "TO is refused when it is an existing file or already holds the tables. The copy\n"
+     "is made whole or not at all; FROM is only read. Progress goes to standard error\n"
+     "when it is a terminal.",
+     runCopyDb},
+    {"compose", "--db LOCATION --name NAME --course COURSE --type TYPE=COUNTxSCORE ...",
      "Composes a new paper at random, as the paper settings window does: for each\n"
      "--type (选择题, 填空题, 简答题, 设计题, 计算题; one option per type, a missing type\n"
      "asks for none) COUNT distinct questions of COURSE, each with SCORE points; counts\n"
@@ -24,11 +33,11 @@ const Command kCommands[] = {
      "all. Refusals (name in use, too few questions) go to standard error with exit\n"
      "status 1; malformed options and counts or scores outside 0-32767 give 2.",
      runCompose},
-    {"papers", "--db PATH",
+    {"papers", "--db LOCATION",
      "Lists every paper, one line each (tab-separated): the name, its questions per type\n"
      "and its total score.",
      runPapers},
-    {"make-doc", "--db PATH --paper NAME [--answers] [--out FILE]",
+    {"make-doc", "--db LOCATION --paper NAME [--answers] [--out FILE]",
      "Writes the paper document (with --answers: the answer document) of the paper NAME\n"
      "as .docx from the template 试卷模板.docx beside the program, with the question\n"
      "documents of doc/. Default output: temp.docx beside the program, refused while\n"
@@ -45,6 +54,10 @@ void printHelp() {
             text += QStringLiteral("      ") + line + QLatin1Char('\n');
     }
     text += QStringLiteral("\n  juanzi-cli --help\n      Shows this text.\n");
+    text += QStringLiteral(
+        "\nLOCATION, FROM and TO name a bank: a file path, or a PostgreSQL server's database\n"
+        "as postgresql://user@host:port/dbname. The server's password comes from ~/.pgpass\n"
+        "or PGPASSWORD, never from the address.\n");
     printOut(text);
 }
 

@@ -12,12 +12,12 @@ namespace juanzi::cli {
 
 int runMakeDoc(const QStringList& args) {
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("db"), QString(), QStringLiteral("PATH")});
+    parser.addOption({QStringLiteral("db"), QString(), QStringLiteral("LOCATION")});
     parser.addOption({QStringLiteral("paper"), QString(), QStringLiteral("NAME")});
     parser.addOption({QStringLiteral("answers"), QString()});
     parser.addOption({QStringLiteral("out"), QString(), QStringLiteral("FILE")});
-    const QString usage =
-        QStringLiteral("用法: juanzi-cli make-doc --db PATH --paper NAME [--answers] [--out FILE]");
+    const QString usage = QStringLiteral(
+        "用法: juanzi-cli make-doc --db LOCATION --paper NAME [--answers] [--out FILE]");
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty() ||
         !parser.isSet(QStringLiteral("db")) || !parser.isSet(QStringLiteral("paper"))) {
         printError(parser.errorText().isEmpty() ? usage

@@ -40,4 +40,10 @@ std::unique_ptr<clsCurrentDb> openBank(const QString& location, QString* error) 
     return db;
 }
 
+void askServerPassword(const QString& location) {
+    QString ignored;
+    if (isServerLocation(location))
+        openBank(location, &ignored);
+}
+
 } // namespace juanzi::cli

@@ -17,4 +17,8 @@ QString readHidden(const QString& prompt);
 // while it is wrong; an empty answer gives up. Null with the reason in *error on failure.
 std::unique_ptr<clsCurrentDb> openBank(const QString& location, QString* error);
 
+// For a server location, asks as openBank does for a password the server wants, so that the
+// connections a command opens later find it remembered. Does nothing for a file.
+void askServerPassword(const QString& location);
+
 } // namespace juanzi::cli

@@ -79,6 +79,14 @@ public:
     // False with the engine's text in *error.
     virtual bool beginWrite(QSqlDatabase& db, QString* error) const = 0;
 
+    // Starts a read-only transaction whose reads all see the bank as it was at its first
+    // read, whatever other copies write meanwhile. False with the engine's text in *error.
+    virtual bool beginSnapshot(QSqlDatabase& db, QString* error) const = 0;
+    // Statement that sets the counter giving the table's keys past its highest key, so that
+    // rows added later get keys no present row holds; its "?" markers take the table's
+    // quoted name, then the key column's name. Empty when the engine does that by itself.
+    virtual QString keyCounterPastHighest(const QString& table, const QString& keyColumn) const = 0;
+
     // An INSERT statement made to give the key of the row it adds, which
     // insertedKey then reads from the executed query.
     virtual QString returningKey(const QString& insert, const QString& keyColumn) const = 0;

@@ -265,6 +265,18 @@ public:
         return false;
     }
 
+    bool beginSnapshot(QSqlDatabase& db, QString* error) const override {
+        return execUnprepared(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"),
+                              error);
+    }
+
+    QString keyCounterPastHighest(const QString& table, const QString& keyColumn) const override {
+        // The next key is one past the highest (1 for an empty table): is_called false.
+        return QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
+                              "greatest(coalesce(max(%1), 0), 0) + 1, false) FROM %2")
+            .arg(quotedName(keyColumn), quotedName(table));
+    }
+
     QString returningKey(const QString& insert, const QString& keyColumn) const override {
         return insert + QStringLiteral(" RETURNING ") + quotedName(keyColumn);
     }

@@ -113,6 +113,18 @@ public:
         return false;
     }
 
+    bool beginSnapshot(QSqlDatabase& db, QString* error) const override {
+        // A deferred transaction holds the file's read lock from its first read to its end.
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("BEGIN")))
+            return true;
+        *error = q.lastError().text();
+        return false;
+    }
+
+    // AUTOINCREMENT keeps its counter at the highest key ever inserted, also an explicit one.
+    QString keyCounterPastHighest(const QString&, const QString&) const override { return {}; }
+
     QString returningKey(const QString& insert, const QString&) const override { return insert; }
 
     QVariant insertedKey(QSqlQuery& query) const override { return query.lastInsertId(); }

@@ -1,4 +1,5 @@
 #include "compose/paperstore.h"
+#include "core/copybank.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/questiontypes.h"
@@ -6,6 +7,7 @@
 #include "gui/app/paperlistmodel.h"
 #include "gui/app/startup.h"
 #include "gui/common/childform.h"
+#include "gui/common/filechooser.h"
 #include "support/testenv.h"
 
 #include <QAction>
@@ -124,6 +126,7 @@ private slots:
     void documentCommands_data();
     void documentCommands();
     void userManagementLevelOneOnly();
+    void backupLevelOneOnlyToANewFile();
     void childWindowsSingleInstanceAndStamped();
     void doubleClickOpensPaperWindow();
     void closingClosesEverything();
@@ -158,6 +161,7 @@ void TestMainWindow::menusInOrder() {
     }
     const QStringList expected{"menuUser:用户管理",
                                "mnuChangePassword:修改密码",
+                               "mnuBackup:备份题库…",
                                "mnuProblem:试题录入",
                                "  mnuStep:课程录入",
                                "  menLoadXZ:选择题录入",
@@ -178,10 +182,15 @@ void TestMainWindow::menusInOrder() {
                                "mnuEnd:退出"};
     QCOMPARE(items, expected);
     // Every item has its own access key within its menu.
-    const QStringList expectedKeys{"Alt+U", "Alt+P",
-                                   "Alt+T", "Alt+K Alt+X Alt+T Alt+J Alt+D Alt+S",
-                                   "Alt+S", "Alt+N Alt+H Alt+M Alt+A Alt+C Alt+K Alt+D",
-                                   "Alt+A", "Alt+X"};
+    const QStringList expectedKeys{"Alt+U",
+                                   "Alt+P",
+                                   "Alt+B",
+                                   "Alt+T",
+                                   "Alt+K Alt+X Alt+T Alt+J Alt+D Alt+S",
+                                   "Alt+S",
+                                   "Alt+N Alt+H Alt+M Alt+A Alt+C Alt+K Alt+D",
+                                   "Alt+A",
+                                   "Alt+X"};
     QCOMPARE(keys, expectedKeys);
     const QAbstractItemModel* model = main.list()->model();
     QStringList headers;
@@ -469,6 +478,61 @@ void TestMainWindow::userManagementLevelOneOnly() {
     CurrentUserLevel = QStringLiteral("1");
     trigger(main, "menuUser");
     QCOMPARE(opened, 1);
+}
+
+void TestMainWindow::backupLevelOneOnlyToANewFile() {
+    test::TestEnvironment env;
+    env.createDatabase(true);
+    frmMain main;
+    const QString existing = env.folder() + "taken.mdb";
+    QFile taken(existing);
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.write("keep me");
+    taken.close();
+    const QString backup = env.folder() + "备份/题库.mdb";
+    QStringList answers{existing, backup};
+    int asked = 0;
+    setNewFileChooser([&](QWidget* parent) {
+        [&] { QCOMPARE(parent, &main); }();
+        ++asked;
+        return answers.takeFirst();
+    });
+    const auto restore = qScopeGuard([] { setNewFileChooser(nullptr); });
+
+    CurrentUserLevel = QStringLiteral("2");
+    trigger(main, "mnuBackup");
+    QCOMPARE(env.messages().prompts(), QStringList{QStringLiteral("权限不足,无法完成此动作!")});
+    QCOMPARE(asked, 0);
+
+    env.messages().clear();
+    CurrentUserLevel = QStringLiteral("1");
+    trigger(main, "mnuBackup");
+    QCOMPARE(asked, 2); // the existing file is refused, and a new name asked for
+    const QStringList prompts = env.messages().prompts();
+    QCOMPARE(prompts.size(), 2);
+    QVERIFY2(prompts[0].contains("已经存在") && prompts[0].contains(existing),
+             qPrintable(prompts[0]));
+    QVERIFY2(
+        prompts[1].contains(backup) && prompts[1].contains("试题 150 道") &&
+            prompts[1].contains(QStringLiteral("试卷 %1 份").arg(listPapers(CurrentDb()).size())),
+        qPrintable(prompts[1]));
+    QVERIFY(taken.open(QIODevice::ReadOnly));
+    QCOMPARE(taken.readAll(), QByteArray("keep me"));
+    taken.close();
+
+    // A file under a file cannot be made: the reason is shown; a cancelled dialog says nothing.
+    env.messages().clear();
+    answers = QStringList{existing + "/题库.mdb", QString()};
+    trigger(main, "mnuBackup");
+    trigger(main, "mnuBackup");
+    QCOMPARE(env.messages().prompts().size(), 1);
+    QVERIFY2(env.messages().prompts()[0].contains("无法创建文件夹"),
+             qPrintable(env.messages().prompts()[0]));
+    // The backup is a bank of its own: a second copy of it refuses nothing, loses nothing.
+    const BankCopy again = copyBank(backup, env.folder() + "again.mdb");
+    QVERIFY2(again.error.isEmpty(), qPrintable(again.error));
+    for (const CopiedTable& t : again.tables)
+        QCOMPARE(t.rows, qint64(CurrentDb().CountRecords(t.table)));
 }
 
 void TestMainWindow::childWindowsSingleInstanceAndStamped() {

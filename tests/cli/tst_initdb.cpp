@@ -1,7 +1,7 @@
+#include "clitest.h"
 #include "core/currentdb.h"
 #include "core/questiontypes.h"
 #include "core/schema.h"
-#include "support/pgcluster.h"
 #include "users/password.h"
 #include "users/userstore.h"
 
@@ -16,50 +16,7 @@
 
 using namespace juanzi;
 
-namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(QStringLiteral(JUANZI_CLI), args);
-    p.write(input);
-    p.closeWriteChannel(); // no terminal on standard input
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-std::unique_ptr<clsCurrentDb> openDb(const QString& path) {
-    QString error;
-    auto db = clsCurrentDb::open(path, &error);
-    if (!db)
-        qWarning() << error;
-    return db;
-}
-
-// The test program's own server, started once; each test takes new databases on it.
-test::PgCluster& cluster() {
-    static test::PgCluster server;
-    return server;
-}
-
-// A new location for a bank: a path in dir, or an empty database on the server.
-QString newLocation(bool server, const QTemporaryDir& dir) {
-    static int databases = 0;
-    if (!server)
-        return dir.filePath(QStringLiteral("Data%1.mdb").arg(++databases));
-    const QString name = QStringLiteral("bank%1").arg(++databases);
-    if (!cluster().createDatabase(name))
-        qWarning() << cluster().error();
-    return cluster().uri(name);
-}
-
-} // namespace
+using namespace juanzi::test;
 
 class TestInitDb : public QObject {
     Q_OBJECT
@@ -267,7 +224,7 @@ void TestInitDb::longestPasswordIsAccepted() {
 void TestInitDb::helpListsTheCommand() {
     const CliRun run = runCli({"--help"});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY(run.out.contains("init-db PATH"));
+    QVERIFY(run.out.contains("init-db LOCATION"));
     QVERIFY(runCli({"no-such-command"}).exitCode != 0);
 }
 

@@ -1,5 +1,6 @@
 #include "frmmain.h"
 
+#include "bankbackup.h"
 #include "compose/paperstore.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
@@ -59,6 +60,7 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Command, nullptr, "menuUser", "用户管理", kNoPicture, &frmMain::menuUser_Click},
     {MenuEntry::Command, nullptr, "mnuChangePassword", "修改密码", kNoPicture,
      &frmMain::mnuChangePassword_Click},
+    {MenuEntry::Command, nullptr, "mnuBackup", "备份题库…", kNoPicture, &frmMain::mnuBackup_Click},
     {MenuEntry::Submenu, nullptr, "mnuProblem", "试题录入"},
     {MenuEntry::Window, "mnuProblem", "mnuStep", "课程录入", QStyle::SP_DirIcon},
     {MenuEntry::Window, "mnuProblem", "menLoadXZ", "选择题录入", QStyle::SP_FileDialogDetailedView},
@@ -97,7 +99,7 @@ const std::pair<const char*, char> kMnemonics[] = {
     {"mnuMake", 'M'},       {"生成答案", 'A'},
     {"mnuContent", 'C'},    {"mnuDblClickContent", 'K'},
     {"mnuDel", 'D'},        {"mnuAbout", 'A'},
-    {"mnuEnd", 'X'},
+    {"mnuEnd", 'X'},        {"mnuBackup", 'B'},
 };
 
 QString captionOf(const MenuEntry& entry) {
@@ -288,6 +290,14 @@ void frmMain::menuUser_Click() {
     }
     if (userWindowOpener_)
         userWindowOpener_(this);
+}
+
+void frmMain::mnuBackup_Click() {
+    if (!isSuperAdmin()) {
+        showNoRights();
+        return;
+    }
+    backUpOpenBank(this);
 }
 
 void frmMain::mnuChangePassword_Click() {

@@ -57,6 +57,7 @@ public slots:
     void mnuAnswer_Click(); // the item 生成答案
     void menuUser_Click();
     void mnuChangePassword_Click(); // every user changes their own password
+    void mnuBackup_Click();         // level 1: a copy of the open bank to a new file
     void mnuEnd_Click();
     void mnuContent_Click();
     void mnuDblClickContent_Click(); // remembers the double-click choice

@@ -1,0 +1,26 @@
+#include "filechooser.h"
+
+#include <QFileDialog>
+
+namespace juanzi {
+
+namespace {
+NewFileChooser& chooser() {
+    static NewFileChooser c;
+    return c;
+}
+} // namespace
+
+QString chooseNewFile(QWidget* parent, const QString& caption, const QString& offered,
+                      const QString& filter) {
+    if (chooser())
+        return chooser()(parent);
+    return QFileDialog::getSaveFileName(parent, caption, offered, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+void setNewFileChooser(NewFileChooser c) {
+    chooser() = std::move(c);
+}
+
+} // namespace juanzi

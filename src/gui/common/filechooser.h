@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace juanzi {
+
+// Asks where to write a new file, offering `offered`; empty when the user cancels. The
+// dialog never asks about replacing an existing file: the caller decides about one.
+QString chooseNewFile(QWidget* parent, const QString& caption, const QString& offered,
+                      const QString& filter);
+
+// Answers chooseNewFile in the dialog's place (tests); null restores the dialog.
+using NewFileChooser = std::function<QString(QWidget* parent)>;
+void setNewFileChooser(NewFileChooser chooser);
+
+} // namespace juanzi

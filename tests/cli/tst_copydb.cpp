@@ -1,0 +1,282 @@
+#include "clitest.h"
+#include "core/copybank.h"
+#include "core/currentdb.h"
+#include "core/engine.h"
+#include "core/schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace juanzi;
+using namespace juanzi::test;
+
+namespace {
+
+// The demo bank with more short-answer questions than one batch of the copy holds, with
+// gaps in their IDs and a row of empty fields.
+QString demoBankFile(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("source.mdb"));
+    if (runCli({"init-db", path, "--demo", "--password-stdin"}, "pw\n").exitCode != 0)
+        return {};
+    auto db = openDb(path);
+    db->inWriteTransaction([&] {
+        for (int i = 0; i < 1200; ++i)
+            db->insertRow("简答题", {"题目", "答案", "难易度", "课程"},
+                          {QStringLiteral("题目 %1").arg(i), "答", "易", "数学"});
+        db->ExeSql("DELETE FROM \"简答题\" WHERE \"ID\" % 7 = 0");
+        db->insertRow("简答题", {}, {});
+    });
+    return path;
+}
+
+// Every row of the table in ID order, each as one text; a null stays apart from "".
+QStringList rowsOf(const clsCurrentDb& db, const SchemaTable& table) {
+    QStringList columns;
+    for (const QString& c : table.columnNames())
+        columns << quotedName(c);
+    const Recordset rs = db.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY \"ID\"")
+                                              .arg(columns.join(", "), quotedName(table.name)));
+    QStringList rows;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        QStringList values;
+        for (int c = 0; c < columns.size(); ++c) {
+            const QVariant v = rs.value(r, c);
+            values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        rows << values.join(QChar(0x1f));
+    }
+    return rows;
+}
+
+void compareBanks(const QString& expected, const QString& actual) {
+    auto a = openDb(expected);
+    auto b = openDb(actual);
+    QVERIFY(a && b);
+    for (const SchemaTable& table : schemaTables()) {
+        const QStringList want = rowsOf(*a, table);
+        const QStringList got = rowsOf(*b, table);
+        QCOMPARE(got.size(), want.size());
+        for (int i = 0; i < want.size(); ++i)
+            QCOMPARE(got[i], want[i]);
+    }
+}
+
+QByteArray fileContent(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestCopyDb : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY2(cluster().start(), qPrintable(cluster().error())); }
+    void cleanupTestCase() { QVERIFY2(cluster().stop(), qPrintable(cluster().error())); }
+    void fileToServerAndBackKeepsEveryRowAndId();
+    void serverSourceIsReadAsOneSnapshot();
+    void newRowsGetKeysPastTheCopiedOnes_data();
+    void newRowsGetKeysPastTheCopiedOnes();
+    void refusalChangesNothing_data();
+    void refusalChangesNothing();
+    void failureLeavesNoTarget_data();
+    void failureLeavesNoTarget();
+    void progressOnATerminal();
+    void usageErrors();
+};
+
+void TestCopyDb::fileToServerAndBackKeepsEveryRowAndId() {
+    QTemporaryDir dir;
+    const QString source = demoBankFile(dir);
+    QVERIFY(!source.isEmpty());
+    const QString server = newLocation(true, dir);
+
+    const CliRun toServer = runCli({"copy-db", source, server});
+    QCOMPARE(toServer.exitCode, 0);
+    QVERIFY2(toServer.err.isEmpty(), qPrintable(toServer.err)); // no progress off a terminal
+    QVERIFY2(toServer.out.contains("简答题: 1056 行\n"), qPrintable(toServer.out));
+    QVERIFY(toServer.out.contains("tblUser: 1 行\n"));
+    compareBanks(source, server);
+
+    const QString back = dir.filePath("back.mdb");
+    QVector<QPair<qint64, qint64>> steps;
+    const BankCopy copy = copyBank(server, back, [&](qint64 done, qint64 total) {
+        steps.append({done, total});
+        return true;
+    });
+    QVERIFY2(copy.error.isEmpty(), qPrintable(copy.error));
+    QCOMPARE(copy.rowsOf("简答题"), 1056);
+    compareBanks(source, back);
+    qint64 all = 0;
+    for (const CopiedTable& t : copy.tables)
+        all += t.rows;
+    QVERIFY(steps.size() > 3);
+    QCOMPARE(steps.first(), qMakePair(qint64(0), all));
+    QCOMPARE(steps.last(), qMakePair(all, all));
+    for (int i = 1; i < steps.size(); ++i)
+        QVERIFY(steps[i].first >= steps[i - 1].first);
+}
+
+void TestCopyDb::serverSourceIsReadAsOneSnapshot() {
+    QTemporaryDir dir;
+    const QString server = newLocation(true, dir);
+    QVERIFY(copyBank(demoBankFile(dir), server).error.isEmpty());
+    auto other = openDb(server); // another copy of the program, writing during the copy
+    const int courses = other->CountRecords("课程");
+    const QString backup = dir.filePath("backup.mdb");
+    const BankCopy copy = copyBank(server, backup, [&](qint64 done, qint64) {
+        if (done > 0 && other->CountRecords("课程") == courses)
+            other->insertRow("课程", {"课程名称"}, {"复制开始后新加的课程"});
+        return true;
+    });
+    QVERIFY2(copy.error.isEmpty(), qPrintable(copy.error));
+    QCOMPARE(other->CountRecords("课程"), courses + 1);
+    QCOMPARE(copy.rowsOf("课程"), courses);
+    QCOMPARE(openDb(backup)->CountRecords("课程"), courses);
+}
+
+void TestCopyDb::newRowsGetKeysPastTheCopiedOnes_data() {
+    QTest::addColumn<bool>("server");
+    QTest::newRow("server") << true;
+    QTest::newRow("file") << false;
+}
+
+void TestCopyDb::newRowsGetKeysPastTheCopiedOnes() {
+    QFETCH(bool, server);
+    QTemporaryDir dir;
+    const QString source = demoBankFile(dir);
+    const QString target = server ? newLocation(true, dir) : dir.filePath("copy.mdb");
+    const BankCopy copy = copyBank(source, target);
+    QVERIFY2(copy.error.isEmpty(), qPrintable(copy.error));
+    auto db = openDb(target);
+    for (const SchemaTable& table : schemaTables()) {
+        const qint64 highest =
+            db->LookupFirstValue(
+                  QStringLiteral("SELECT max(\"ID\") FROM %1").arg(quotedName(table.name)))
+                .toLongLong();
+        QVERIFY(db->insertRow(table.name, {}, {}).toLongLong() > highest);
+    }
+}
+
+void TestCopyDb::refusalChangesNothing_data() {
+    QTest::addColumn<QString>("target"); // "file", "server" or "none"
+    QTest::addColumn<bool>("sourceIsBank");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("existing file") << "file" << true << "不会覆盖";
+    QTest::newRow("server holding a bank") << "server" << true << "已有题库的数据表";
+    QTest::newRow("source is no bank") << "none" << false << "没有题库";
+}
+
+void TestCopyDb::refusalChangesNothing() {
+    QFETCH(QString, target);
+    QFETCH(bool, sourceIsBank);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QString source = demoBankFile(dir);
+    if (!sourceIsBank) {
+        source = dir.filePath("empty.mdb");
+        QFile(source).open(QIODevice::WriteOnly);
+    }
+    QString to = dir.filePath("target.mdb");
+    if (target == "file") {
+        QFile f(to);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    } else if (target == "server") {
+        to = newLocation(true, dir);
+        QCOMPARE(runCli({"init-db", to, "--password-stdin"}, "pw\n").exitCode, 0);
+    }
+    const QByteArray sourceBefore = fileContent(source);
+
+    const CliRun run = runCli({"copy-db", source, to});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(fileContent(source), sourceBefore);
+    if (target == "file")
+        QCOMPARE(fileContent(to), QByteArray("keep me"));
+    else if (target == "server")
+        QCOMPARE(openDb(to)->CountRecords("课程"), 0); // the bank init-db made, as it was
+    else
+        QVERIFY(!QFileInfo::exists(to));
+}
+
+void TestCopyDb::failureLeavesNoTarget_data() {
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<QStringList>("sourceChanges");
+    QTest::addColumn<bool>("stopHalfway");
+    QTest::addColumn<QString>("reason");
+    // The file keeps text where the server takes only whole numbers; the last table fails.
+    QTest::newRow("server refuses a row")
+        << true << QStringList{"UPDATE \"tblUser\" SET \"UserLevel\" = '一'"} << false
+        << "表 tblUser 中 ID 从 1 到 1 的行无法写入";
+    QTest::newRow("file copy stopped") << false << QStringList() << true << "已取消";
+    // A table made by another program, whose ID may be empty.
+    QTest::newRow("row without an ID")
+        << false
+        << QStringList{"ALTER TABLE \"课程\" RENAME TO \"old\"",
+                       "CREATE TABLE \"课程\" (\"ID\" INTEGER, \"课程名称\" TEXT)",
+                       "INSERT INTO \"课程\" SELECT * FROM \"old\"",
+                       "INSERT INTO \"课程\" VALUES (NULL, '无 ID')", "DROP TABLE \"old\""}
+        << false << "表 课程 中有 ID 为空的行";
+}
+
+void TestCopyDb::failureLeavesNoTarget() {
+    QFETCH(bool, server);
+    QFETCH(QStringList, sourceChanges);
+    QFETCH(bool, stopHalfway);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString source = demoBankFile(dir);
+    {
+        auto db = openDb(source);
+        for (const QString& statement : sourceChanges)
+            db->ExeSql(statement);
+    }
+    const QString to = server ? newLocation(true, dir) : dir.filePath("copy.mdb");
+    const BankCopy copy = copyBank(
+        source, to, [&](qint64 done, qint64 total) { return !stopHalfway || done < total / 2; });
+    QVERIFY2(copy.error.contains("没有留下任何内容") && copy.error.contains(reason),
+             qPrintable(copy.error));
+    QVERIFY(!copy.error.contains(QLatin1Char('\n'))); // no row values quoted after the reason
+    QVERIFY(copy.tables.isEmpty());
+    if (server) {
+        QString error;
+        auto db = clsCurrentDb::openNew(to, &error);
+        QVERIFY2(db, qPrintable(error));
+        QVERIFY(!holdsAnySchemaTable(*db));
+    } else {
+        QVERIFY(!QFileInfo::exists(to));
+    }
+}
+
+void TestCopyDb::progressOnATerminal() {
+    QTemporaryDir dir;
+    const QString source = demoBankFile(dir);
+    // script(1) gives the tool a terminal; its output and errors arrive there together.
+    QProcess p;
+    p.start(
+        "script",
+        {"-qec",
+         QStringLiteral("%1 copy-db %2 %3").arg(JUANZI_CLI, source, dir.filePath("terminal.mdb")),
+         "/dev/null"});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString shown = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(shown.contains("\r已复制 0 / 1220 行") && shown.contains("已复制 1220 / 1220 行"),
+             qPrintable(shown));
+}
+
+void TestCopyDb::usageErrors() {
+    QCOMPARE(runCli({"copy-db", "only-one.mdb"}).exitCode, 2);
+    QCOMPARE(runCli({"copy-db", "a.mdb", "b.mdb", "c.mdb"}).exitCode, 2);
+    const CliRun help = runCli({"--help"});
+    QVERIFY(help.out.contains("copy-db FROM TO"));
+    QVERIFY(help.out.contains("postgresql://user@host:port/dbname"));
+}
+
+QTEST_GUILESS_MAIN(TestCopyDb)
+#include "tst_copydb.moc"
