@@ -290,7 +290,7 @@ private slots:
             calcWithDocument("empty.docx", p.toBytes());
         } else if (setup == "table") {
             f.addRow(kPaper, kCalculation, 1, 5);
-            f.db().ExeSql(QStringLiteral("DROP TABLE \"计算题\""));
+            f.db().executeUnprepared(QStringLiteral("DROP TABLE \"计算题\""));
         }
         QVERIFY(!QTest::currentTestFailed());
 
