@@ -22,6 +22,9 @@ SchemaColumn name(const char* column) {
 SchemaColumn number(const char* column) {
     return {QString::fromUtf8(column), ColumnKind::Number};
 }
+SchemaColumn score(const char* column) {
+    return {QString::fromUtf8(column), ColumnKind::Score};
+}
 SchemaColumn text(const char* column, Part part = Part::None) {
     return {QString::fromUtf8(column), ColumnKind::Text, part};
 }
@@ -76,7 +79,7 @@ QVector<SchemaTable> declareTables() {
     // Paper rows: ID only keeps the order in which rows were written.
     QVector<SchemaTable> t{{QStringLiteral("试卷"),
                             {key(), name("试卷名称"), text("题目类型"), number("题目编号"),
-                             number("题目分值"), name("课程")},
+                             score("题目分值"), name("课程")},
                             {{QStringLiteral("试卷_试卷名称"), {QStringLiteral("试卷名称")}}}}};
     for (const QString& type : questionTypes())
         t.push_back({type,

@@ -12,6 +12,7 @@ enum class ColumnKind {
     Key,    // the row's ID: given by the database, never reused
     Name,   // text compared ignoring letter case: course, paper and user names
     Number, // whole number
+    Score,  // points: written whole, but a fraction from an older bank is kept as it is
     Text,   // text compared exactly
 };
 

@@ -40,6 +40,7 @@ QString columnType(ColumnKind kind) {
     case ColumnKind::Name:
         return QStringLiteral("TEXT COLLATE NOCASE"); // folds ASCII letters
     case ColumnKind::Number:
+    case ColumnKind::Score: // INTEGER affinity keeps a fraction as it is
         return QStringLiteral("INTEGER");
     case ColumnKind::Text:
         break;

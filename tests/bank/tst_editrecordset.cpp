@@ -359,7 +359,7 @@ private slots:
         ListedCourses courses(300);
         EditRecordset& rs = courses.rs;
         QVERIFY(courses.other);
-        courses.other->ExeSql("ALTER TABLE \"课程\" RENAME TO \"别处\"");
+        courses.other->executeUnprepared("ALTER TABLE \"课程\" RENAME TO \"别处\"");
         QVERIFY(rs.data(rs.index(299, 1)).isNull());
         QVERIFY_THROWS_EXCEPTION(DbError, rs.MoveTo(299));
         QCOMPARE(rs.CurrentRow(), 0);
@@ -367,6 +367,7 @@ private slots:
     }
 
     void newRowOnFullDiskSaysSoAndStaysPending() {
+        JUANZI_FILES_ONLY();
         test::FullDisk disk;
         if (!disk.isMounted())
             QSKIP(qPrintable(disk.whyNot()));

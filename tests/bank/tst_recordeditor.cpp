@@ -658,7 +658,7 @@ private slots:
         test::TestEnvironment env;
         env.createDatabase(false);
         QVERIFY(!createRecordEditor("frm不存在"));
-        CurrentDb().ExeSql("DROP TABLE \"课程\"");
+        CurrentDb().executeUnprepared("DROP TABLE \"课程\"");
         QVERIFY(!createRecordEditor("frm课程"));
         QCOMPARE(env.messages().boxes.size(), 1);
         QCOMPARE(env.messages().boxes.first().style, int(MsgOkOnly));

@@ -1,6 +1,7 @@
 #include "core/currentdb.h"
 #include "support/files.h"
 #include "support/fulldisk.h"
+#include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,9 +39,10 @@ CliRun runCli(const QStringList& args, const QString& program = QStringLiteral(J
 const QString kDemoPaper = QStringLiteral("数据结构期中考试");
 const QString kOverflowPaper = QStringLiteral("溢出卷");
 
-// A demo bank in `folder`, with a paper whose document fails (its subtotal overflows).
+// A demo bank (Data.mdb in `folder`, or a database on the test server), with a paper whose document
+// fails (its subtotal overflows).
 QString makeBank(const QString& folder) {
-    const QString path = folder + QStringLiteral("/Data.mdb");
+    const QString path = newBankLocation(folder);
     QProcess init;
     init.start(QStringLiteral(JUANZI_CLI), {"init-db", path, "--demo", "--password-stdin"});
     init.write("secret\n");
@@ -98,7 +100,9 @@ void TestMakeDoc::outIsReplacedOnlyByAFinishedDocument() {
     } else {
         QVERIFY(ReadFileBytes(out).startsWith("PK"));
     }
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    files.removeOne(QStringLiteral("Data.mdb"));
+    QCOMPARE(files, QStringList{QStringLiteral("期末.docx")}); // no temporary file left
 }
 
 void TestMakeDoc::outNamingTheBankIsRefused_data() {
@@ -109,6 +113,7 @@ void TestMakeDoc::outNamingTheBankIsRefused_data() {
 }
 
 void TestMakeDoc::outNamingTheBankIsRefused() {
+    JUANZI_FILES_ONLY();
     QFETCH(QString, out);
     QTemporaryDir dir;
     const QString bank = makeBank(dir.path());

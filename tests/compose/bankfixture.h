@@ -2,6 +2,7 @@
 #include "bank/bankstore.h"
 #include "compose/paperstore.h"
 #include "core/currentdb.h"
+#include "core/engine.h"
 
 #include <QVector>
 
@@ -23,9 +24,11 @@ inline QVector<qint64> addQuestions(const clsCurrentDb& db, const QString& type,
     return ids;
 }
 
+// Rows of the paper of that name, letter case ignored as the program compares names.
 inline int paperRows(const clsCurrentDb& db, const QString& name) {
     return db
-        .LookupFirstValue(QStringLiteral("SELECT count(*) FROM \"试卷\" WHERE \"试卷名称\" = ?"),
+        .LookupFirstValue(QStringLiteral("SELECT count(*) FROM \"试卷\" WHERE ") +
+                              db.engine().sameName(QStringLiteral("试卷名称")),
                           {name})
         .toInt();
 }

@@ -97,7 +97,8 @@ void TestComposeProcesses::killedWriterLeavesNothing() {
     auto db = clsCurrentDb::open(path, &why);
     QVERIFY(db);
     QCOMPARE(paperRows(*db, "大卷"), 0);
-    QCOMPARE(db->LookupFirstValue("PRAGMA integrity_check"), QString("ok"));
+    if (!onServer()) // the file's own check; a server checks its data itself
+        QCOMPARE(db->LookupFirstValue("PRAGMA integrity_check"), QString("ok"));
     // The name is free again.
     const auto r = composeRandomPaper(*db, {"大卷", "数学", {{kChoice, {10, 1}}}});
     QCOMPARE(r.outcome, ComposeOutcome::Composed);

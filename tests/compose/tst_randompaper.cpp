@@ -150,13 +150,18 @@ void TestRandomPaper::compose() {
     QCOMPARE(result.rowsWritten, rows);
     // Per type: the requested number of distinct questions of the course, with the type's
     // score and the course in every row.
+    // Courses compared as the program compares names: letter case ignored.
+    const Engine& engine = db.engine();
+    const QString courseIs = QStringLiteral(" = ") + engine.nameKey(QStringLiteral("?"));
     for (const QString& type : questionTypes()) {
         const Recordset rs = db.OpenRecordset(
             QStringLiteral("SELECT count(*), count(DISTINCT p.\"题目编号\"), min(p.\"题目分值\"), "
-                           "max(p.\"题目分值\"), count(q.\"ID\"), sum(p.\"课程\" = ?) "
+                           "max(p.\"题目分值\"), count(q.\"ID\"), "
+                           "count(CASE WHEN %2%3 THEN 1 END) "
                            "FROM \"试卷\" p LEFT JOIN %1 q ON q.\"ID\" = p.\"题目编号\" "
-                           "AND q.\"课程\" = ? WHERE p.\"试卷名称\" = ? AND p.\"题目类型\" = ?")
-                .arg(quotedName(type)),
+                           "AND %4%3 WHERE p.\"试卷名称\" = ? AND p.\"题目类型\" = ?")
+                .arg(quotedName(type), engine.nameKey(QStringLiteral("p.\"课程\"")), courseIs,
+                     engine.nameKey(QStringLiteral("q.\"课程\""))),
             {course, course, name, type});
         const int wanted = request.quotas.value(type).count;
         QCOMPARE(rs.value(0, 0).toInt(), wanted);

@@ -390,10 +390,10 @@ private slots:
     void commandLine() {
         QTemporaryDir dir;
         const QString cli = ReportFixture::programDir() + "/juanzi-cli";
-        const QString dbPath = dir.filePath("bank.mdb");
+        const QString dbPath = newBankLocation(dir.path());
         {
             QString error;
-            auto db = createDatabaseFile(dbPath, &error);
+            auto db = createBank(dbPath, &error);
             QVERIFY2(db, qPrintable(error));
             addDemoBank(*db);
         }

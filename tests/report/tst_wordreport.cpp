@@ -278,6 +278,8 @@ private slots:
         } else if (setup == "big") {
             f.addRow(kPaper, kShortAnswer, s, 40000);
         } else if (setup == "text") {
+            if (onServer())
+                QSKIP("只适用于数据库文件:服务器的分值列只收数字");
             f.addRow(kPaper, kShortAnswer, s, "viel");
         } else if (setup == "damaged") {
             QByteArray bytes = ReadFile(ReportFixture::programDir() + "/doc/二叉树结点数.docx");
@@ -290,7 +292,7 @@ private slots:
             calcWithDocument("empty.docx", p.toBytes());
         } else if (setup == "table") {
             f.addRow(kPaper, kCalculation, 1, 5);
-            f.db().ExeSql(QStringLiteral("DROP TABLE \"计算题\""));
+            f.db().executeUnprepared(QStringLiteral("DROP TABLE \"计算题\""));
         }
         QVERIFY(!QTest::currentTestFailed());
 

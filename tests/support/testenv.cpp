@@ -6,12 +6,46 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "gui/common/programend.h"
+#include "support/pgcluster.h"
 #include "users/password.h"
 #include "users/userstore.h"
 
+#include <QtGlobal>
 #include <stdexcept>
 
 namespace juanzi::test {
+
+namespace {
+
+// The test program's one cluster, started at its first use. A cluster that cannot start
+// ends the program: the server run must never pass without a server.
+PgCluster& cluster() {
+    static PgCluster server;
+    static const bool started = server.start();
+    if (!started)
+        qFatal("cannot start the PostgreSQL cluster for the server run: %s",
+               qPrintable(server.error()));
+    return server;
+}
+
+// A fresh database on the cluster; its location.
+QString newServerDatabase() {
+    static int count = 0;
+    const QString name = QStringLiteral("bank%1").arg(++count);
+    if (!cluster().createDatabase(name))
+        qFatal("cannot create database %s: %s", qPrintable(name), qPrintable(cluster().error()));
+    return cluster().uri(name);
+}
+
+} // namespace
+
+bool onServer() {
+    return qEnvironmentVariable("JUANZI_TEST_ENGINE") == QLatin1String("postgresql");
+}
+
+QString newBankLocation(const QString& folder) {
+    return onServer() ? newServerDatabase() : folder + QStringLiteral("/Data.mdb");
+}
 
 int ScriptedMessages::messageBox(const QString& prompt, int style, const QString& caption) {
     boxes.push_back({prompt, style, caption});
@@ -78,15 +112,20 @@ QString TestEnvironment::folder() const {
 }
 
 QString TestEnvironment::createDatabase(bool demo) {
-    const QString path = folder() + QStringLiteral("Data.mdb");
+    const QString location = newBankLocation(folder().chopped(1));
     QString error;
-    auto db = createDatabaseFile(path, &error);
+    auto db = createBank(location, &error);
     if (!db)
         throw std::runtime_error(error.toStdString());
     addUser(*db, QStringLiteral("admin"), QStringLiteral("secret"), 1);
     if (demo)
         addDemoBank(*db);
-    return path;
+    if (onServer()) {
+        error = WriteIniValue(QStringLiteral("DataBaseFilePath"), location);
+        if (!error.isEmpty())
+            throw std::runtime_error(error.toStdString());
+    }
+    return location;
 }
 
 } // namespace juanzi::test

@@ -45,6 +45,20 @@ private:
     std::optional<QString> nextInput();
 };
 
+// Whether the tests run on a PostgreSQL server (JUANZI_TEST_ENGINE=postgresql), not on files.
+bool onServer();
+
+// Where a new bank may be created: Data.mdb in the folder, or on the server (onServer()) a
+// fresh empty database of the test program's cluster.
+QString newBankLocation(const QString& folder);
+
+// Skips the current test on the server run: for cases about database files only.
+#define JUANZI_FILES_ONLY()                                                                        \
+    do {                                                                                           \
+        if (juanzi::test::onServer())                                                              \
+            QSKIP("只适用于数据库文件");                                                           \
+    } while (false)
+
 // One test's world: a temporary program folder, the scripted message service, program
 // ends recorded instead of carried out, cheap password hashing, no open connection.
 class TestEnvironment {
@@ -58,8 +72,10 @@ public:
     ScriptedMessages& messages() { return *messages_; }
     int programEnds() const { return programEnds_; }
 
-    // Creates Data.mdb in the program folder with the eight tables, a level-1 user
-    // "admin" with password "secret", and the demo bank when asked.
+    // Creates a bank with the eight tables, a level-1 user "admin" with password "secret",
+    // and the demo bank when asked; returns its location. On files: Data.mdb in the program
+    // folder. On the server (onServer()): a fresh database on the test program's cluster,
+    // remembered as DataBaseFilePath in the program folder's settings file.
     QString createDatabase(bool demo = false);
 
 private:

@@ -201,7 +201,7 @@ void TestLogin::attempt() {
         const clsCurrentDb& db = CurrentDb();
         if (setup == QLatin1String("dup")) {
             // A table filled by hand may hold the same name twice.
-            db.ExeSql(QStringLiteral("DROP INDEX \"tblUser_UserName\""));
+            db.executeUnprepared(QStringLiteral("DROP INDEX \"tblUser_UserName\""));
             db.ExeSql(QStringLiteral("INSERT INTO \"tblUser\" (\"UserName\", \"Password\", "
                                      "\"UserLevel\") VALUES ('Admin', 'secret', 1)"));
         } else if (!setup.isEmpty()) {
@@ -273,7 +273,7 @@ void TestLogin::nameWithControlCharacterIsRefusedUncounted() {
     QCOMPARE(run.login->failures(), 0);
     QVERIFY(!LoginOk);
     QVERIFY(run.user->hasFocus());
-    QVERIFY(!QFile::exists(env.folder() + QStringLiteral("UserDefault.ini")));
+    QCOMPARE(ReadIniValue(QStringLiteral("UserName")), QString());
     run.attempt(QStringLiteral("admin"), QStringLiteral("secret"));
     QVERIFY(LoginOk);
 }
