@@ -15,8 +15,11 @@ namespace juanzi {
 
 namespace {
 
-// Rows per INSERT: few statements, yet far below either engine's limit of bound values.
-constexpr int kRowsPerStatement = 500;
+// Rows per INSERT. A row per statement costs the server a round trip each (100,000 rows:
+// 28 s); the cost of binding grows faster than the number of values, so very long
+// statements slow the file down (2,000 rows each: 15 s). 100 rows each: about 4 s on the
+// server, under 2 s in the file.
+constexpr int kRowsPerStatement = 100;
 
 struct Banks {
     QTemporaryDir files;
