@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -76,7 +77,13 @@ const clsCurrentDb* benchBank(BankEngine engine, const QString& name,
     db = createBank(location, error);
     if (!db)
         return nullptr;
-    fill(*db);
+    try {
+        fill(*db);
+    } catch (const DbError& e) {
+        *error = e.text();
+        db.reset();
+        return nullptr;
+    }
     std::fprintf(stderr, "bank %s on the %s made in %.1f s\n", qPrintable(name), engineName(engine),
                  filling.elapsed() / 1000.0);
     return db.get();

@@ -13,7 +13,7 @@ class clsCurrentDb;
 // PostgreSQL server started for the run.
 enum class BankEngine { File, Server };
 
-// "file" or "server", for benchmark names and labels.
+// "file" or "server", for benchmark names.
 const char* engineName(BankEngine engine);
 
 // The bank `name` on the engine: created, then filled by `fill`, at its first use, and kept
