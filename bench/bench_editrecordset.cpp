@@ -1,12 +1,11 @@
 // The record editors list a table's keys when they open and on Refresh, read values a page
 // of rows at a time, and write one row per move. Measured on the largest table the editors
-// allow (32767 rows, the ID range) and on 100,000 rows; beside each load, a plain read of
-// the same columns in the same run.
-#include "bank/bankstore.h"
+// allow (32767 rows, the ID range) and on 100,000 rows, in a file and on a PostgreSQL server;
+// beside each load, a plain read of the same columns in the same run.
 #include "bank/editordescription.h"
 #include "bank/editrecordset.h"
+#include "benchbank.h"
 #include "core/currentdb.h"
-#include "core/databasefile.h"
 #include "core/questiontypes.h"
 #include "core/settings.h"
 #include "gui/bank/frmrecordeditor.h"
@@ -16,7 +15,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <map>
 
 using namespace juanzi;
 
@@ -24,37 +22,24 @@ namespace {
 
 const QStringList kFields{"ID", "题目", "答案", "难易度", "课程"};
 
-// A bank whose short-answer table holds `rows` questions; the files go with the object.
-struct FullTable {
-    QTemporaryDir dir;
-    std::unique_ptr<clsCurrentDb> db;
-
-    explicit FullTable(int rows) {
-        QString error;
-        db = createDatabaseFile(dir.filePath("Data.mdb"), &error);
-        db->inWriteTransaction([&] {
-            for (int i = 0; i < rows; ++i)
-                addQuestion(
-                    *db, kShortAnswer,
-                    {{"题目", QString("第%1题:简述顺序存储结构与链式存储结构的主要区别。").arg(i)},
-                     {"答案", QString(200, QChar(0x7b54))},
-                     {"难易度", "一般"},
-                     {"课程", "数据结构"}});
-        });
-    }
-};
-
-// Built once per size and closed before the application object goes.
-std::map<int, std::unique_ptr<FullTable>>& tables() {
-    static std::map<int, std::unique_ptr<FullTable>> all;
-    return all;
-}
-
-FullTable& table(int rows) {
-    auto& t = tables()[rows];
-    if (!t)
-        t = std::make_unique<FullTable>(rows);
-    return *t;
+// The bank whose short-answer table holds `rows` questions, built at its first use; null,
+// with the benchmark skipped, when the engine cannot serve one.
+const clsCurrentDb* fullTable(benchmark::State& state, BankEngine engine, int rows) {
+    QString error;
+    const clsCurrentDb* db = benchBank(
+        engine, QStringLiteral("short_answers_%1").arg(rows),
+        [rows](const clsCurrentDb& bank) {
+            insertRows(bank, kShortAnswer, kFields.mid(1), rows, [](int row) {
+                return QVariantList{
+                    QString("第%1题:简述顺序存储结构与链式存储结构的主要区别。").arg(row),
+                    QString(200, QChar(0x7b54)), QStringLiteral("一般"),
+                    QStringLiteral("数据结构")};
+            });
+        },
+        &error);
+    if (!db)
+        state.SkipWithError(qPrintable(error));
+    return db;
 }
 
 // The least any loader of the table needs: the same columns read value by value through
@@ -69,17 +54,13 @@ void plainRead(const clsCurrentDb& db) {
             benchmark::DoNotOptimize(query.value(c));
 }
 
-void BM_PlainRead(benchmark::State& state) {
-    const clsCurrentDb& db = *table(int(state.range(0))).db;
+void BM_PlainRead(benchmark::State& state, BankEngine engine) {
+    const clsCurrentDb* db = fullTable(state, engine, int(state.range(0)));
+    if (!db)
+        return;
     for (auto _ : state)
-        plainRead(db);
+        plainRead(*db);
 }
-BENCHMARK(BM_PlainRead)
-    ->Arg(32767)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
 
 double millisecondsOf(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
@@ -90,8 +71,8 @@ double millisecondsOf(const std::function<void()>& work) {
 
 // Its counter x_plain is the work's time over a plain read's, both timed in turn within
 // each iteration, so that a busy machine slows both alike.
-void timedAgainstPlainRead(benchmark::State& state, const std::function<void()>& work) {
-    const clsCurrentDb& db = *table(int(state.range(0))).db;
+void timedAgainstPlainRead(benchmark::State& state, const clsCurrentDb& db,
+                           const std::function<void()>& work) {
     double worked = 0;
     double plain = 0;
     for (auto _ : state) {
@@ -103,49 +84,50 @@ void timedAgainstPlainRead(benchmark::State& state, const std::function<void()>&
     state.counters["x_plain"] = worked / plain;
 }
 
-void sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(32767)
-        ->Arg(100000)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+// Work on the editors' record set of the table, timed against a plain read.
+void timedOnRecordset(benchmark::State& state, BankEngine engine,
+                      const std::function<void(EditRecordset&)>& work) {
+    const clsCurrentDb* db = fullTable(state, engine, int(state.range(0)));
+    if (!db)
+        return;
+    EditRecordset rs(*db, kShortAnswer, kFields);
+    timedAgainstPlainRead(state, *db, [&] { work(rs); });
 }
 
 // The editor's load: every key listed and the current row's page read, all it needs to
 // show the current row.
-void BM_LoadTable(benchmark::State& state) {
-    EditRecordset rs(*table(int(state.range(0))).db, kShortAnswer, kFields);
-    timedAgainstPlainRead(state, [&] {
+void BM_LoadTable(benchmark::State& state, BankEngine engine) {
+    timedOnRecordset(state, engine, [](EditRecordset& rs) {
         rs.Requery();
         benchmark::DoNotOptimize(rs.value(1));
     });
 }
-BENCHMARK(BM_LoadTable)->Apply(sizes);
 
 // The load, then every value read, as a find in the grid does.
-void BM_LoadAndReadEveryValue(benchmark::State& state) {
-    EditRecordset rs(*table(int(state.range(0))).db, kShortAnswer, kFields);
-    timedAgainstPlainRead(state, [&] {
+void BM_LoadAndReadEveryValue(benchmark::State& state, BankEngine engine) {
+    timedOnRecordset(state, engine, [](EditRecordset& rs) {
         rs.Requery();
         for (int r = 0; r < rs.RecordCount(); ++r)
             for (int c = 0; c < kFields.size(); ++c)
                 benchmark::DoNotOptimize(rs.value(r, c));
     });
 }
-BENCHMARK(BM_LoadAndReadEveryValue)->Apply(sizes);
 
 // The short-answer editor window opened on the table, shown and painted.
-void BM_OpenEditorWindow(benchmark::State& state) {
+void BM_OpenEditorWindow(benchmark::State& state, BankEngine engine) {
+    const clsCurrentDb* db = fullTable(state, engine, int(state.range(0)));
+    if (!db)
+        return;
     const EditorDescription* description = nullptr;
     for (const EditorDescription& d : editorDescriptions())
         if (d.table == kShortAnswer)
             description = &d;
-    const QString error = openCurrentDb(table(int(state.range(0))).db->path());
+    const QString error = openCurrentDb(db->path());
     if (!error.isEmpty() || !description) {
         state.SkipWithError(error.isEmpty() ? "no short-answer editor" : qPrintable(error));
         return;
     }
-    timedAgainstPlainRead(state, [&] {
+    timedAgainstPlainRead(state, *db, [&] {
         frmRecordEditor editor(*description);
         editor.Load();
         editor.show();
@@ -155,11 +137,13 @@ void BM_OpenEditorWindow(benchmark::State& state) {
     });
     closeCurrentDb();
 }
-BENCHMARK(BM_OpenEditorWindow)->Apply(sizes);
 
 // Typing into a row and leaving it: one checked update and the row read back.
-void BM_SaveOnMove(benchmark::State& state) {
-    EditRecordset rs(*table(32767).db, kShortAnswer, kFields);
+void BM_SaveOnMove(benchmark::State& state, BankEngine engine) {
+    const clsCurrentDb* db = fullTable(state, engine, 32767);
+    if (!db)
+        return;
+    EditRecordset rs(*db, kShortAnswer, kFields);
     rs.Requery();
     int n = 0;
     for (auto _ : state) {
@@ -167,7 +151,23 @@ void BM_SaveOnMove(benchmark::State& state) {
         rs.MoveTo(rs.CurrentRow() == 0 ? 1 : 0);
     }
 }
-BENCHMARK(BM_SaveOnMove)->Unit(benchmark::kMicrosecond);
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(32767)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
+void registerBenchmarks() {
+    onBothEngines("BM_PlainRead", BM_PlainRead, sizes);
+    onBothEngines("BM_LoadTable", BM_LoadTable, sizes);
+    onBothEngines("BM_LoadAndReadEveryValue", BM_LoadAndReadEveryValue, sizes);
+    onBothEngines("BM_OpenEditorWindow", BM_OpenEditorWindow, sizes);
+    onBothEngines("BM_SaveOnMove", BM_SaveOnMove,
+                  [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond); });
+}
 
 } // namespace
 
@@ -178,8 +178,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const QTemporaryDir settings;
     setAppFolder(settings.path() + QLatin1Char('/'));
+    registerBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    tables().clear();
+    closeBenchBanks();
     return 0;
 }

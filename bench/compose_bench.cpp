@@ -1,19 +1,17 @@
 // Composition on a bank of 100,000 questions (5 types x 20 courses x 1,000), in a
-// temporary file: our one-transaction draw beside the question-by-question draw that
-// fetches the whole course per draw and commits every row on its own.
-#include "bank/bankstore.h"
+// temporary file and on a throwaway PostgreSQL server with the same content: our
+// one-transaction draw beside the question-by-question draw that fetches the whole course
+// per draw and commits every row on its own.
+#include "benchbank.h"
 #include "compose/paperstore.h"
 #include "compose/randompaper.h"
 #include "core/conversions.h"
 #include "core/currentdb.h"
-#include "core/databasefile.h"
 #include "core/engine.h"
 #include "core/questiontypes.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <memory>
 
 using namespace juanzi;
 
@@ -24,29 +22,25 @@ constexpr int kPerCourse = 1000;
 const QString kCourse = QStringLiteral("课程7");
 const QString kName = QStringLiteral("基准试卷");
 
-// The bank every benchmark draws from; owned by main(), so that the connection closes
-// before Qt's connection registry and the temporary folder go.
-const clsCurrentDb* theBank = nullptr;
-
-const clsCurrentDb& bank() {
-    return *theBank;
+void fillBank(const clsCurrentDb& db) {
+    for (const QString& type : questionTypes())
+        insertRows(db, type,
+                   {QStringLiteral("题目"), QStringLiteral("难易度"), QStringLiteral("课程")},
+                   kCourses * kPerCourse, [&](int row) {
+                       const int i = row % kPerCourse;
+                       return QVariantList{QStringLiteral("%1 第%2题").arg(type).arg(i),
+                                           difficulties().at(i % 3),
+                                           QStringLiteral("课程%1").arg(row / kPerCourse)};
+                   });
 }
 
-std::unique_ptr<clsCurrentDb> createBank(const QString& path) {
+// The bank every benchmark draws from, built at its first use; null, with the benchmark
+// skipped, when the engine cannot serve one.
+const clsCurrentDb* bank(benchmark::State& state, BankEngine engine) {
     QString error;
-    std::unique_ptr<clsCurrentDb> db = createDatabaseFile(path, &error);
+    const clsCurrentDb* db = benchBank(engine, QStringLiteral("compose"), fillBank, &error);
     if (!db)
-        qFatal("%s", qPrintable(error));
-    db->inWriteTransaction([&] {
-        for (const QString& type : questionTypes())
-            for (int c = 0; c < kCourses; ++c)
-                for (int i = 0; i < kPerCourse; ++i)
-                    addQuestion(
-                        *db, type,
-                        {{QStringLiteral("题目"), QStringLiteral("%1 第%2题").arg(type).arg(i)},
-                         {QStringLiteral("难易度"), difficulties().at(i % 3)},
-                         {QStringLiteral("课程"), QStringLiteral("课程%1").arg(c)}});
-    });
+        state.SkipWithError(qPrintable(error));
     return db;
 }
 
@@ -106,13 +100,15 @@ void literalCompose(const clsCurrentDb& db, const RandomPaperRequest& r) {
 }
 
 template <typename Compose>
-void run(benchmark::State& state, const RandomPaperRequest& r, Compose compose) {
-    const clsCurrentDb& db = bank();
+void run(benchmark::State& state, BankEngine engine, const RandomPaperRequest& r, Compose compose) {
+    const clsCurrentDb* db = bank(state, engine);
+    if (!db)
+        return;
     int rows = 0;
     for (auto _ : state) {
-        compose(db, r);
+        compose(*db, r);
         state.PauseTiming();
-        rows = deletePaper(db, kName);
+        rows = deletePaper(*db, kName);
         state.ResumeTiming();
     }
     state.counters["rows"] = rows;
@@ -123,61 +119,75 @@ void ours(const clsCurrentDb& db, const RandomPaperRequest& r) {
         qFatal("compose failed");
 }
 
-void BM_Paper100_Ours(benchmark::State& state) {
-    run(state, request(20, questionTypes()), ours);
+void BM_Paper100_Ours(benchmark::State& state, BankEngine engine) {
+    run(state, engine, request(20, questionTypes()), ours);
 }
-void BM_Paper100_Literal(benchmark::State& state) {
-    run(state, request(20, questionTypes()), literalCompose);
+void BM_Paper100_Literal(benchmark::State& state, BankEngine engine) {
+    run(state, engine, request(20, questionTypes()), literalCompose);
 }
-void BM_WholeCourse_Ours(benchmark::State& state) {
-    run(state, request(int(state.range(0)), {kChoice}), ours);
+void BM_WholeCourse_Ours(benchmark::State& state, BankEngine engine) {
+    run(state, engine, request(int(state.range(0)), {kChoice}), ours);
     state.SetComplexityN(state.range(0));
 }
-void BM_WholeCourse_Literal(benchmark::State& state) {
-    run(state, request(int(state.range(0)), {kChoice}), literalCompose);
+void BM_WholeCourse_Literal(benchmark::State& state, BankEngine engine) {
+    run(state, engine, request(int(state.range(0)), {kChoice}), literalCompose);
 }
 
-// The floor under every figure on a disk: one write transaction of one row, committed.
-void BM_OneRowCommit(benchmark::State& state) {
-    const clsCurrentDb& db = bank();
+// The floor under every figure: one write transaction of one row, committed.
+void BM_OneRowCommit(benchmark::State& state, BankEngine engine) {
+    const clsCurrentDb* db = bank(state, engine);
+    if (!db)
+        return;
     for (auto _ : state) {
-        db.inWriteTransaction([&] { addPaperRow(db, kName, QString(), QVariant(), QVariant()); });
+        db->inWriteTransaction([&] { addPaperRow(*db, kName, QString(), QVariant(), QVariant()); });
         state.PauseTiming();
-        deletePaper(db, kName);
+        deletePaper(*db, kName);
         state.ResumeTiming();
     }
 }
 
-} // namespace
+// Opening the bank as the program does at start: connecting, then checking its tables.
+void BM_OpenBank(benchmark::State& state, BankEngine engine) {
+    const clsCurrentDb* db = bank(state, engine);
+    if (!db)
+        return;
+    for (auto _ : state) {
+        QString error;
+        if (!clsCurrentDb::open(db->path(), &error))
+            qFatal("%s", qPrintable(error));
+    }
+}
 
-BENCHMARK(BM_OneRowCommit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_Paper100_Ours)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_Paper100_Literal)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly();
-BENCHMARK(BM_WholeCourse_Ours)
-    ->Unit(benchmark::kMillisecond)
-    ->RangeMultiplier(2)
-    ->Arg(125)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Complexity();
-BENCHMARK(BM_WholeCourse_Literal)
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(250)
-    ->Arg(1000)
-    ->Iterations(1);
+void fiveRuns(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+}
+
+void registerBenchmarks() {
+    onBothEngines("BM_OpenBank", BM_OpenBank, fiveRuns);
+    onBothEngines("BM_OneRowCommit", BM_OneRowCommit, fiveRuns);
+    onBothEngines("BM_Paper100_Ours", BM_Paper100_Ours, fiveRuns);
+    onBothEngines(
+        "BM_Paper100_Literal", BM_Paper100_Literal, [](benchmark::internal::Benchmark* b) {
+            b->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly();
+        });
+    onBothEngines(
+        "BM_WholeCourse_Ours", BM_WholeCourse_Ours, [](benchmark::internal::Benchmark* b) {
+            b->Unit(benchmark::kMillisecond)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Complexity();
+        });
+    onBothEngines("BM_WholeCourse_Literal", BM_WholeCourse_Literal,
+                  [](benchmark::internal::Benchmark* b) {
+                      b->Unit(benchmark::kMillisecond)->Arg(250)->Arg(1000)->Iterations(1);
+                  });
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const QTemporaryDir dir;
-    const std::unique_ptr<clsCurrentDb> db = createBank(dir.filePath(QStringLiteral("Data.mdb")));
-    theBank = db.get();
+    registerBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    closeBenchBanks();
     return 0;
 }
