@@ -63,10 +63,15 @@ DocCopy copyIntoDocFolder(const QString& source) {
         return {{}, QStringLiteral("无法读取文件 %1:%2").arg(source, in.errorString())};
     if (!QDir().mkpath(folder))
         return {{}, QStringLiteral("无法建立文件夹 %1,请检查它所在文件夹的写入权限。").arg(folder)};
+    return writeUnderFreeName(folder, from.fileName(), bytes);
+}
+
+DocCopy writeUnderFreeName(const QString& folder, const QString& fileName,
+                           const QByteArray& bytes) {
     // The free name is taken by creating the file, so that a name another program takes
     // meanwhile is not written over; the whole-file write then fills it.
     for (;;) {
-        const QString name = freeFileName(folder, from.fileName());
+        const QString name = freeFileName(folder, fileName);
         const int fd = ::open(QFile::encodeName(folder + name).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {

@@ -26,4 +26,8 @@ struct DocCopy {
 // A file that already lies in doc/ is not copied: its own name is given back.
 DocCopy copyIntoDocFolder(const QString& source);
 
+// Writes `bytes` into `folder` (ending in "/") under the first free name for `fileName`,
+// never over an existing file.
+DocCopy writeUnderFreeName(const QString& folder, const QString& fileName, const QByteArray& bytes);
+
 } // namespace juanzi

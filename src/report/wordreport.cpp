@@ -1,8 +1,10 @@
 #include "wordreport.h"
 
+#include "docconvert.h"
 #include "docxdocument.h"
 #include "reportfailure.h"
 
+#include "bank/docfolder.h"
 #include "core/conversions.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
@@ -18,6 +20,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <array>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 
@@ -168,6 +171,8 @@ public:
             hooks_.setProgressValue(0);
         if (hooks_.setProgressMaximum)
             hooks_.setProgressMaximum(total_);
+        readRecords();
+        convertOldDocuments();
         for (int s = 0; s < int(kSections.size()); ++s)
             writeSection(s);
         put(kLineEnd + kLineEnd + kLineEnd);
@@ -233,12 +238,11 @@ private:
             QString::number(sums_[size_t(s)]) + QString::fromUtf8(section.end) + kLineEnd);
         if (count == 0)
             return;
-        const SectionRecords records(db_, paper_, section.type);
         int number = 1;
         for (const PaperRow& row : rows_) {
             if (row.section != s)
                 continue;
-            writeQuestion(s, records.record(row.questionId), number);
+            writeQuestion(s, records_[size_t(s)]->record(row.questionId), number);
             number = checked16(qint64(number) + 1, QStringLiteral("%1的题号").arg(section.type));
             if (s < 4 || progress_ != total_) {
                 ++progress_;
@@ -276,14 +280,58 @@ private:
         }
     }
 
-    void insertQuestionDocument(const QString& name) {
+    void readRecords() {
+        for (size_t s = 0; s < kSections.size(); ++s)
+            if (counts_[s] > 0)
+                records_[s] = std::make_unique<SectionRecords>(db_, paper_, kSections[s].type);
+    }
+
+    // The questions' documents still in the old .doc format are converted in one go before
+    // the document is written. The converted copy stays beside the original in doc/ and
+    // serves every later run until the .doc is changed.
+    void convertOldDocuments() {
+        QStringList stale;
+        for (const PaperRow& row : rows_) {
+            if (row.section < 2)
+                continue; // choice and fill-in questions show no document
+            const QString name = records_[size_t(row.section)]->record(row.questionId).document;
+            const QString path = documentPath(name);
+            if (path.isEmpty() || !isOldWordName(name) || converted_.contains(name) ||
+                isZipFile(path))
+                continue;
+            const QString beside = docFolder() + docxNameFor(name);
+            converted_.insert(name, beside);
+            const QFileInfo copy(beside);
+            if (!copy.isFile() || copy.lastModified() < QFileInfo(path).lastModified())
+                stale << path;
+        }
+        const DocConverter converter(hooks_.officeProgram.isEmpty() ? QStringLiteral("soffice")
+                                                                    : hooks_.officeProgram);
+        for (const DocConversion& c : converter.convert(stale, docFolder(), ExistingDocx::Replace))
+            if (!c.error.isEmpty())
+                throw ReportFailure(QStringLiteral("题目文档 %1 无法转换为 .docx:%2")
+                                        .arg(QFileInfo(c.source).fileName(), c.error));
+    }
+
+    // The path of a question document in doc/; empty when there is none to show.
+    static QString documentPath(const QString& name) {
         if (name.isEmpty() || !isBareFileName(name))
-            return;
-        const QString path = AppFolder() + QStringLiteral("doc/") + name;
+            return {};
+        const QString path = docFolder() + name;
         const QFileInfo info(path);
-        if (!info.exists() || !info.isFile() || info.isHidden())
-            return;
-        document_->insertDocument(path, path);
+        return info.exists() && info.isFile() && !info.isHidden() ? path : QString();
+    }
+
+    // A .docx saved under a .doc name is read as it is.
+    static bool isZipFile(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && file.read(4) == "PK\x03\x04";
+    }
+
+    void insertQuestionDocument(const QString& name) {
+        const QString path = converted_.value(name, documentPath(name));
+        if (!path.isEmpty())
+            document_->insertDocument(path, path);
     }
 
     const clsCurrentDb& db_;
@@ -296,6 +344,8 @@ private:
     std::array<int, 5> sums_{};
     std::array<bool, 5> uniform_{true, true, true, true, true};
     std::vector<PaperRow> rows_;
+    std::array<std::unique_ptr<SectionRecords>, 5> records_;
+    QHash<QString, QString> converted_; // old .doc document name → path of its .docx
     int total_ = 0;
     int progress_ = 0;
 };

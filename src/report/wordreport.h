@@ -22,6 +22,9 @@ struct ReportHooks {
     // Where the document goes; empty: temp.docx in the program folder, after the test
     // that no other program holds it open.
     QString outputPath;
+    // The LibreOffice command that converts question documents still in the old .doc
+    // format; empty: soffice on PATH.
+    QString officeProgram;
 };
 
 enum class ReportOutcome { Written, Locked, Failed };

@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace juanzi::test {
 
@@ -93,6 +97,21 @@ QStringList ExpectedDocument(const QString& paper, const QList<QStringList>& sec
         lines << (s < sections.size() && !sections[s].isEmpty() ? sections[s] : empty[s]);
     }
     return lines << QString() << QString() << QString() << QString();
+}
+
+QString OfficeProgram() {
+    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
+}
+
+QString ConvertWithOffice(const QString& file, const QString& format, const QString& outDir) {
+    QTemporaryDir profile;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(OfficeProgram(),
+            {"-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
+             "--headless", "--convert-to", format, "--outdir", outDir, file});
+    p.waitForFinished(180000);
+    return QString::fromUtf8(p.readAll());
 }
 
 } // namespace juanzi::test

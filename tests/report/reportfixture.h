@@ -49,4 +49,9 @@ public:
 QStringList ExpectedDocument(const QString& paper, const QList<QStringList>& sections);
 QString Stars();
 
+// Converts `file` to `format` ("doc", "pdf" …) into `outDir` with LibreOffice headless and a
+// user profile of its own; returns what LibreOffice printed. Empty `soffice`: not installed.
+QString ConvertWithOffice(const QString& file, const QString& format, const QString& outDir);
+QString OfficeProgram();
+
 } // namespace juanzi::test

@@ -1,0 +1,244 @@
+#include "docconvert.h"
+
+#include "bank/docfolder.h"
+#include "core/savefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <csignal>
+#include <unistd.h>
+
+namespace juanzi {
+
+namespace {
+
+const QString kTemplateName = QStringLiteral("试卷模板.docx");
+
+struct FileBytes {
+    QByteArray bytes;
+    QString error;
+};
+
+FileBytes readWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, QStringLiteral("无法读取文件 %1:%2").arg(path, file.errorString())};
+    FileBytes read{file.readAll(), {}};
+    if (file.error() != QFileDevice::NoError)
+        read.error = QStringLiteral("无法读取文件 %1:%2").arg(path, file.errorString());
+    return read;
+}
+
+// Word 97–2003 and Word 6/95 files are OLE compound files; old banks also hold RTF and
+// .docx files saved under a .doc name. Anything else LibreOffice would take as plain text.
+bool looksLikeWord(const QByteArray& bytes) {
+    return bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || bytes.startsWith("{\\rtf") ||
+           bytes.startsWith("PK\x03\x04");
+}
+
+// Puts a converted file as `name` into `folder`, unless an identical file is there already.
+DocCopy place(const QString& folder, const QString& name, const QByteArray& bytes,
+              ExistingDocx existing) {
+    const QString path = folder + name;
+    if (QFileInfo(path).isFile() && readWhole(path).bytes == bytes)
+        return {name, {}};
+    if (existing == ExistingDocx::TakeFreeName)
+        return writeUnderFreeName(folder, name, bytes);
+    const QString failure = saveFileWhole(path, bytes);
+    return failure.isEmpty() ? DocCopy{name, {}} : DocCopy{{}, failure};
+}
+
+struct OfficeRun {
+    QString failure; // the call as a whole failed: the reason for every file
+    QString log;     // what LibreOffice printed
+};
+
+// Runs LibreOffice in a process group of its own, so that a hung call is killed whole.
+OfficeRun runOffice(const QString& program, const QStringList& args, int timeoutMs) {
+    const QString executable =
+        QFileInfo(program).isAbsolute() ? program : QStandardPaths::findExecutable(program);
+    if (executable.isEmpty() || !QFileInfo(executable).isExecutable())
+        return {officeMissingMessage(), {}};
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setChildProcessModifier([] { ::setsid(); });
+    process.start(executable, args);
+    if (!process.waitForStarted())
+        return {officeMissingMessage(), process.errorString()};
+    if (!process.waitForFinished(timeoutMs)) {
+        ::kill(-pid_t(process.processId()), SIGKILL);
+        process.waitForFinished();
+        return {
+            QStringLiteral("LibreOffice 在 %1 秒内没有完成转换,已被终止。").arg(timeoutMs / 1000),
+            {}};
+    }
+    return {{}, QString::fromLocal8Bit(process.readAll()).trimmed()};
+}
+
+} // namespace
+
+DocConverter::DocConverter(QString program) : program_(std::move(program)) {}
+
+void DocConverter::setTimeLimit(int baseMs, int perFileMs) {
+    baseMs_ = baseMs;
+    perFileMs_ = perFileMs;
+}
+
+QVector<DocConversion> DocConverter::convert(const QStringList& files, const QString& outDir,
+                                             ExistingDocx existing) const {
+    QVector<DocConversion> results;
+    for (const QString& file : files)
+        results.push_back({file, {}, {}});
+    QTemporaryDir work;
+    const QString in = work.filePath(QStringLiteral("in/"));
+    const QString out = work.filePath(QStringLiteral("out/"));
+    if (!work.isValid() || !QDir().mkpath(in) || !QDir().mkpath(out) || !QDir().mkpath(outDir)) {
+        for (DocConversion& r : results)
+            r.error = QStringLiteral("无法建立转换用的文件夹,请检查磁盘空间和写入权限。");
+        return results;
+    }
+    // Each file goes to LibreOffice as a numbered copy: names that look like options or
+    // share a base name cannot disturb the call.
+    QStringList args{QStringLiteral("-env:UserInstallation=") +
+                         QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
+                     QStringLiteral("--headless"),
+                     QStringLiteral("--convert-to"),
+                     QStringLiteral("docx"),
+                     QStringLiteral("--outdir"),
+                     out};
+    QVector<int> pending;
+    for (int i = 0; i < results.size(); ++i) {
+        const FileBytes read = readWhole(files.at(i));
+        QString& error = results[i].error;
+        if (!read.error.isEmpty())
+            error = read.error;
+        else if (!looksLikeWord(read.bytes))
+            error = QStringLiteral("不是 Word 文档,无法转换。");
+        else
+            error = saveFileWhole(in + QString::number(i) + QStringLiteral(".doc"), read.bytes);
+        if (error.isEmpty()) {
+            args << in + QString::number(i) + QStringLiteral(".doc");
+            pending << i;
+        }
+    }
+    if (pending.isEmpty())
+        return results;
+    const OfficeRun run = runOffice(program_, args, baseMs_ + perFileMs_ * int(pending.size()));
+    for (const int i : pending) {
+        DocConversion& r = results[i];
+        const QString staged = out + QString::number(i) + QStringLiteral(".docx");
+        if (!run.failure.isEmpty()) {
+            r.error = run.failure;
+        } else if (!QFileInfo(staged).isFile()) {
+            r.error = QStringLiteral("LibreOffice 没有生成 .docx 文件。") +
+                      (run.log.isEmpty() ? QString() : QStringLiteral("\n") + run.log);
+        } else {
+            const FileBytes converted = readWhole(staged);
+            const DocCopy copy =
+                converted.error.isEmpty()
+                    ? place(outDir,
+                            QFileInfo(r.source).completeBaseName() + QStringLiteral(".docx"),
+                            converted.bytes, existing)
+                    : DocCopy{{}, converted.error};
+            r.name = copy.name;
+            r.error = copy.error;
+        }
+    }
+    return results;
+}
+
+QString officeMissingMessage() {
+    return QStringLiteral("未安装 LibreOffice,无法把 .doc 文档转换为 .docx。"
+                          "请先安装:apt install libreoffice-writer-nogui");
+}
+
+bool isOldWordName(const QString& name) {
+    return name.endsWith(QStringLiteral(".doc"), Qt::CaseInsensitive);
+}
+
+QString docxNameFor(const QString& docName) {
+    return QFileInfo(docName).completeBaseName() + QStringLiteral(".docx");
+}
+
+DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
+                                const DocConverter& converter) {
+    DocFolderImport result;
+    QStringList oldFiles;
+    if (!QDir().mkpath(docDir)) {
+        result.problems.push_back(
+            {docDir, QStringLiteral("无法建立文件夹,请检查它所在文件夹的写入权限。")});
+        return result;
+    }
+    const QFileInfoList entries = QDir(sourceDir).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (name.startsWith(QStringLiteral("~$"))) // Word's owner file of an open document
+            continue;
+        if (isOldWordName(name)) {
+            oldFiles << entry.filePath();
+            continue;
+        }
+        if (!name.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive))
+            continue;
+        const FileBytes read = readWhole(entry.filePath());
+        QString problem = read.error;
+        if (problem.isEmpty() && QFileInfo::exists(docDir + name)) {
+            if (readWhole(docDir + name).bytes != read.bytes)
+                problem = QStringLiteral("文档文件夹中已有内容不同的同名文件 %1,未覆盖。")
+                              .arg(docDir + name);
+        } else if (problem.isEmpty()) {
+            problem = saveFileWhole(docDir + name, read.bytes);
+        }
+        if (!problem.isEmpty())
+            result.problems.push_back({name, problem});
+    }
+    for (const DocConversion& c : converter.convert(oldFiles, docDir, ExistingDocx::TakeFreeName)) {
+        const QString name = QFileInfo(c.source).fileName();
+        if (c.error.isEmpty())
+            result.renamed.insert(name, c.name);
+        else
+            result.problems.push_back({name, c.error});
+    }
+    return result;
+}
+
+TemplateImport importTemplate(const QString& file, const QString& programDir,
+                              const DocConverter& converter) {
+    FileBytes chosen;
+    QTemporaryDir work;
+    if (isOldWordName(file)) {
+        const DocConversion c =
+            converter.convert({file}, work.path() + QStringLiteral("/"), ExistingDocx::Replace)
+                .value(0);
+        chosen = c.error.isEmpty() ? readWhole(work.filePath(c.name)) : FileBytes{{}, c.error};
+    } else if (file.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive)) {
+        chosen = readWhole(file);
+    } else {
+        chosen.error = QStringLiteral("模板 %1 不是 .doc 或 .docx 文件。").arg(file);
+    }
+    if (!chosen.error.isEmpty())
+        return {chosen.error, {}};
+    TemplateImport result;
+    const QString target = programDir + kTemplateName;
+    if (QFileInfo::exists(target)) {
+        const FileBytes current = readWhole(target);
+        if (current.bytes == chosen.bytes && current.error.isEmpty())
+            return result;
+        // The template in place is kept, under a free name, before it is replaced.
+        const DocCopy kept = current.error.isEmpty()
+                                 ? writeUnderFreeName(programDir, kTemplateName, current.bytes)
+                                 : DocCopy{{}, current.error};
+        if (!kept.error.isEmpty())
+            return {kept.error, {}};
+        result.keptAs = kept.name;
+    }
+    result.error = saveFileWhole(target, chosen.bytes);
+    return result;
+}
+
+} // namespace juanzi

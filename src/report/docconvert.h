@@ -1,0 +1,82 @@
+#pragma once
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace juanzi {
+
+// What became of one old Word file.
+struct DocConversion {
+    QString source; // the file as given
+    QString name;   // name of the .docx in the output folder; empty when not converted
+    QString error;  // why it was not converted, for the user
+};
+
+// How a converted file takes its place beside a different file of the same name.
+enum class ExistingDocx {
+    TakeFreeName, // the existing file stays; the new one is written as "name(2).docx" …
+    Replace,      // the existing file is a stale converted copy and is replaced
+};
+
+// Converts old Word files (.doc) to .docx with LibreOffice headless, all files in one call
+// with a temporary user profile of its own. The originals are never touched.
+class DocConverter {
+public:
+    // `program`: the LibreOffice command, looked up on PATH unless it is a path.
+    explicit DocConverter(QString program = QStringLiteral("soffice"));
+
+    // The call is killed after `baseMs` plus `perFileMs` for each file.
+    void setTimeLimit(int baseMs, int perFileMs);
+
+    // Converts `files` into `outDir` (ending in "/"); the new name is the base name with
+    // .docx. A file identical to the new one already there counts as converted. One
+    // entry per file, in order.
+    QVector<DocConversion> convert(const QStringList& files, const QString& outDir,
+                                   ExistingDocx existing) const;
+
+private:
+    QString program_;
+    int baseMs_ = 60000;
+    int perFileMs_ = 20000;
+};
+
+// The message for every file when LibreOffice cannot be started.
+QString officeMissingMessage();
+
+// True for a name ending in .doc (compared ignoring case).
+bool isOldWordName(const QString& name);
+
+// "X.doc" → "X.docx": the name of a converted copy.
+QString docxNameFor(const QString& docName);
+
+// A file of a document folder that was not brought across, and why.
+struct DocProblem {
+    QString name;
+    QString reason;
+};
+
+struct DocFolderImport {
+    QMap<QString, QString> renamed; // bare .doc name → name of its .docx in the doc folder
+    QVector<DocProblem> problems;
+};
+
+// Brings the documents of `sourceDir` into `docDir` (ending in "/"): every .doc converted
+// (a different file of the converted name already there stays; the copy takes a free name),
+// every .docx copied as it is (never over a different file: that is a problem), other
+// files ignored.
+DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
+                                const DocConverter& converter = DocConverter());
+
+struct TemplateImport {
+    QString error;  // empty on success
+    QString keptAs; // the name the replaced, different template was kept under
+};
+
+// Makes `file` (.doc converted, .docx as it is) the template 试卷模板.docx of
+// `programDir` (ending in "/"). A different template already there is kept under a free
+// name.
+TemplateImport importTemplate(const QString& file, const QString& programDir,
+                              const DocConverter& converter = DocConverter());
+
+} // namespace juanzi
