@@ -41,16 +41,29 @@ bool looksLikeWord(const QByteArray& bytes) {
            bytes.startsWith("PK\x03\x04");
 }
 
-// Puts a converted file as `name` into `folder`, unless an identical file is there already.
+QString withSlash(const QString& folder) {
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// Puts a converted file as `name` into `folder` (see ExistingDocx).
 DocCopy place(const QString& folder, const QString& name, const QByteArray& bytes,
               ExistingDocx existing) {
     const QString path = folder + name;
+    if (existing == ExistingDocx::Replace) {
+        const QString failure = saveFileWhole(path, bytes);
+        return failure.isEmpty() ? DocCopy{name, {}} : DocCopy{{}, failure};
+    }
     if (QFileInfo(path).isFile() && readWhole(path).bytes == bytes)
         return {name, {}};
-    if (existing == ExistingDocx::TakeFreeName)
-        return writeUnderFreeName(folder, name, bytes);
-    const QString failure = saveFileWhole(path, bytes);
-    return failure.isEmpty() ? DocCopy{name, {}} : DocCopy{{}, failure};
+    return writeUnderFreeName(folder, name, bytes);
+}
+
+// Why `path` cannot go to LibreOffice; empty when it can.
+QString unfitForOffice(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取文件 %1:%2").arg(path, file.errorString());
+    return looksLikeWord(file.read(8)) ? QString() : QStringLiteral("不是 Word 文档,无法转换。");
 }
 
 struct OfficeRun {
@@ -91,19 +104,20 @@ void DocConverter::setTimeLimit(int baseMs, int perFileMs) {
 
 QVector<DocConversion> DocConverter::convert(const QStringList& files, const QString& outDir,
                                              ExistingDocx existing) const {
+    const QString target = withSlash(outDir);
     QVector<DocConversion> results;
     for (const QString& file : files)
         results.push_back({file, {}, {}});
     QTemporaryDir work;
     const QString in = work.filePath(QStringLiteral("in/"));
     const QString out = work.filePath(QStringLiteral("out/"));
-    if (!work.isValid() || !QDir().mkpath(in) || !QDir().mkpath(out) || !QDir().mkpath(outDir)) {
+    if (!work.isValid() || !QDir().mkpath(in) || !QDir().mkpath(out) || !QDir().mkpath(target)) {
         for (DocConversion& r : results)
             r.error = QStringLiteral("无法建立转换用的文件夹,请检查磁盘空间和写入权限。");
         return results;
     }
-    // Each file goes to LibreOffice as a numbered copy: names that look like options or
-    // share a base name cannot disturb the call.
+    // Each file goes to LibreOffice through a numbered link: names that look like options
+    // or share a base name cannot disturb the call, and nothing is copied.
     QStringList args{QStringLiteral("-env:UserInstallation=") +
                          QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
                      QStringLiteral("--headless"),
@@ -113,16 +127,13 @@ QVector<DocConversion> DocConverter::convert(const QStringList& files, const QSt
                      out};
     QVector<int> pending;
     for (int i = 0; i < results.size(); ++i) {
-        const FileBytes read = readWhole(files.at(i));
+        const QString link = in + QString::number(i) + QStringLiteral(".doc");
         QString& error = results[i].error;
-        if (!read.error.isEmpty())
-            error = read.error;
-        else if (!looksLikeWord(read.bytes))
-            error = QStringLiteral("不是 Word 文档,无法转换。");
-        else
-            error = saveFileWhole(in + QString::number(i) + QStringLiteral(".doc"), read.bytes);
+        error = unfitForOffice(files.at(i));
+        if (error.isEmpty() && !QFile::link(QFileInfo(files.at(i)).absoluteFilePath(), link))
+            error = QStringLiteral("无法在临时文件夹中准备转换,请检查磁盘空间。");
         if (error.isEmpty()) {
-            args << in + QString::number(i) + QStringLiteral(".doc");
+            args << link;
             pending << i;
         }
     }
@@ -141,7 +152,7 @@ QVector<DocConversion> DocConverter::convert(const QStringList& files, const QSt
             const FileBytes converted = readWhole(staged);
             const DocCopy copy =
                 converted.error.isEmpty()
-                    ? place(outDir,
+                    ? place(target,
                             QFileInfo(r.source).completeBaseName() + QStringLiteral(".docx"),
                             converted.bytes, existing)
                     : DocCopy{{}, converted.error};
@@ -167,11 +178,16 @@ QString docxNameFor(const QString& docName) {
 
 DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
                                 const DocConverter& converter) {
+    const QString target = withSlash(docDir);
     DocFolderImport result;
     QStringList oldFiles;
-    if (!QDir().mkpath(docDir)) {
+    if (!QFileInfo(sourceDir).isDir()) {
+        result.problems.push_back({sourceDir, QStringLiteral("找不到这个文档文件夹。")});
+        return result;
+    }
+    if (!QDir().mkpath(target)) {
         result.problems.push_back(
-            {docDir, QStringLiteral("无法建立文件夹,请检查它所在文件夹的写入权限。")});
+            {target, QStringLiteral("无法建立文件夹,请检查它所在文件夹的写入权限。")});
         return result;
     }
     const QFileInfoList entries = QDir(sourceDir).entryInfoList(QDir::Files, QDir::Name);
@@ -187,17 +203,17 @@ DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
             continue;
         const FileBytes read = readWhole(entry.filePath());
         QString problem = read.error;
-        if (problem.isEmpty() && QFileInfo::exists(docDir + name)) {
-            if (readWhole(docDir + name).bytes != read.bytes)
+        if (problem.isEmpty() && QFileInfo::exists(target + name)) {
+            if (readWhole(target + name).bytes != read.bytes)
                 problem = QStringLiteral("文档文件夹中已有内容不同的同名文件 %1,未覆盖。")
-                              .arg(docDir + name);
+                              .arg(target + name);
         } else if (problem.isEmpty()) {
-            problem = saveFileWhole(docDir + name, read.bytes);
+            problem = saveFileWhole(target + name, read.bytes);
         }
         if (!problem.isEmpty())
             result.problems.push_back({name, problem});
     }
-    for (const DocConversion& c : converter.convert(oldFiles, docDir, ExistingDocx::TakeFreeName)) {
+    for (const DocConversion& c : converter.convert(oldFiles, target, ExistingDocx::TakeFreeName)) {
         const QString name = QFileInfo(c.source).fileName();
         if (c.error.isEmpty())
             result.renamed.insert(name, c.name);
@@ -224,14 +240,15 @@ TemplateImport importTemplate(const QString& file, const QString& programDir,
     if (!chosen.error.isEmpty())
         return {chosen.error, {}};
     TemplateImport result;
-    const QString target = programDir + kTemplateName;
+    const QString folder = withSlash(programDir);
+    const QString target = folder + kTemplateName;
     if (QFileInfo::exists(target)) {
         const FileBytes current = readWhole(target);
         if (current.bytes == chosen.bytes && current.error.isEmpty())
             return result;
         // The template in place is kept, under a free name, before it is replaced.
         const DocCopy kept = current.error.isEmpty()
-                                 ? writeUnderFreeName(programDir, kTemplateName, current.bytes)
+                                 ? writeUnderFreeName(folder, kTemplateName, current.bytes)
                                  : DocCopy{{}, current.error};
         if (!kept.error.isEmpty())
             return {kept.error, {}};

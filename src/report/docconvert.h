@@ -15,7 +15,8 @@ struct DocConversion {
 
 // How a converted file takes its place beside a different file of the same name.
 enum class ExistingDocx {
-    TakeFreeName, // the existing file stays; the new one is written as "name(2).docx" …
+    TakeFreeName, // an identical file serves as the copy; a different one stays and the
+                  // new one is written as "name(2).docx" …
     Replace,      // the existing file is a stale converted copy and is replaced
 };
 
@@ -29,9 +30,8 @@ public:
     // The call is killed after `baseMs` plus `perFileMs` for each file.
     void setTimeLimit(int baseMs, int perFileMs);
 
-    // Converts `files` into `outDir` (ending in "/"); the new name is the base name with
-    // .docx. A file identical to the new one already there counts as converted. One
-    // entry per file, in order.
+    // Converts `files` into `outDir`; the new name is the base name with .docx. One entry
+    // per file, in order.
     QVector<DocConversion> convert(const QStringList& files, const QString& outDir,
                                    ExistingDocx existing) const;
 
@@ -61,7 +61,7 @@ struct DocFolderImport {
     QVector<DocProblem> problems;
 };
 
-// Brings the documents of `sourceDir` into `docDir` (ending in "/"): every .doc converted
+// Brings the documents of `sourceDir` into `docDir`: every .doc converted
 // (a different file of the converted name already there stays; the copy takes a free name),
 // every .docx copied as it is (never over a different file: that is a problem), other
 // files ignored.
@@ -74,7 +74,7 @@ struct TemplateImport {
 };
 
 // Makes `file` (.doc converted, .docx as it is) the template 试卷模板.docx of
-// `programDir` (ending in "/"). A different template already there is kept under a free
+// `programDir`. A different template already there is kept under a free
 // name.
 TemplateImport importTemplate(const QString& file, const QString& programDir,
                               const DocConverter& converter = DocConverter());

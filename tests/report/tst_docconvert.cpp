@@ -123,6 +123,7 @@ private slots:
         QVERIFY2(result.problems[0].reason.contains(kPackageHint),
                  qPrintable(result.problems[0].reason));
         QCOMPARE(QDir(doc).entryList(QDir::Files), QStringList({"新.docx"}));
+        QCOMPARE(importDocFolder(dir.filePath("无此文件夹"), doc).problems.size(), 1);
     }
 
     // A LibreOffice that never returns is killed when the time is up.
