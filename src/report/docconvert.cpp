@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
+#include <climits>
 #include <csignal>
 #include <unistd.h>
 
@@ -82,7 +84,7 @@ OfficeRun runOffice(const QString& program, const QStringList& args, int timeout
     process.setChildProcessModifier([] { ::setsid(); });
     process.start(executable, args);
     if (!process.waitForStarted())
-        return {officeMissingMessage(), process.errorString()};
+        return {officeMissingMessage(), {}};
     if (!process.waitForFinished(timeoutMs)) {
         ::kill(-pid_t(process.processId()), SIGKILL);
         process.waitForFinished();
@@ -139,7 +141,8 @@ QVector<DocConversion> DocConverter::convert(const QStringList& files, const QSt
     }
     if (pending.isEmpty())
         return results;
-    const OfficeRun run = runOffice(program_, args, baseMs_ + perFileMs_ * int(pending.size()));
+    const qint64 limit = baseMs_ + qint64(perFileMs_) * pending.size();
+    const OfficeRun run = runOffice(program_, args, int(std::min<qint64>(limit, INT_MAX)));
     for (const int i : pending) {
         DocConversion& r = results[i];
         const QString staged = out + QString::number(i) + QStringLiteral(".docx");
@@ -150,12 +153,9 @@ QVector<DocConversion> DocConverter::convert(const QStringList& files, const QSt
                       (run.log.isEmpty() ? QString() : QStringLiteral("\n") + run.log);
         } else {
             const FileBytes converted = readWhole(staged);
-            const DocCopy copy =
-                converted.error.isEmpty()
-                    ? place(target,
-                            QFileInfo(r.source).completeBaseName() + QStringLiteral(".docx"),
-                            converted.bytes, existing)
-                    : DocCopy{{}, converted.error};
+            const DocCopy copy = converted.error.isEmpty() ? place(target, docxNameFor(r.source),
+                                                                   converted.bytes, existing)
+                                                           : DocCopy{{}, converted.error};
             r.name = copy.name;
             r.error = copy.error;
         }
