@@ -229,7 +229,8 @@ std::unique_ptr<AccessFile> AccessFile::open(const QString& path, QString* error
         return nullptr;
     }
     auto handle = std::make_unique<Handle>(mdb);
-    if (!mdb_read_catalog(mdb, MDB_ANY)) {
+    // A file cut short ends inside a page; libmdb would read on and quietly miss rows.
+    if (file.size() % mdb->fmt->pg_size != 0 || !mdb_read_catalog(mdb, MDB_ANY)) {
         *error = damaged(path);
         return nullptr;
     }
@@ -281,6 +282,13 @@ QVector<QVariantList> AccessFile::readTable(const QString& table,
                               .arg(rows.size() + 1)
                               .arg(e.text()));
         }
+        // Jet keeps each table's row count; fewer rows found means pages that could not be read.
+        if (!scan.cut() && rows.size() != qsizetype(def.def->num_rows))
+            throw DbError(QStringLiteral("表 %1 应有 %2 行,只读出 %3 行: %4")
+                              .arg(table)
+                              .arg(def.def->num_rows)
+                              .arg(rows.size())
+                              .arg(damaged(path_)));
         if (!scan.cut())
             return rows;
         if (valueRoom_ >= kMostValueRoom)
