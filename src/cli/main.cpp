@@ -65,10 +65,9 @@ void printHelp() {
     }
     text += QStringLiteral("\n  juanzi-cli --help\n      Shows this text.\n");
     text += QStringLiteral(
-        "\nLOCATION, FROM, TO and TARGET name a bank: a file path, or a PostgreSQL server's "
-        "database\n"
-        "as postgresql://user@host:port/dbname. The server's password comes from ~/.pgpass\n"
-        "or PGPASSWORD, never from the address.\n");
+        "\nLOCATION, FROM, TO and TARGET name a bank: a file path, or a PostgreSQL server's\n"
+        "database as postgresql://user@host:port/dbname. The server's password comes from\n"
+        "~/.pgpass or PGPASSWORD, never from the address.\n");
     printOut(text);
 }
 

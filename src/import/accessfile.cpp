@@ -45,6 +45,22 @@ MdbCatalogEntry* tableEntry(MdbHandle* mdb, const QString& name) {
     return nullptr;
 }
 
+// Opens the file with libmdb. Jet 3 keeps texts in the code page of the Windows that wrote
+// them (936 on Chinese Windows), which libmdb takes for 1252 unless told otherwise.
+MdbHandle* openJet(const QByteArray& path) {
+    MdbHandle* mdb = mdb_open(path.constData(), MDB_NOFLAGS);
+    const char* charset = "MDB_JET3_CHARSET";
+    if (!mdb || mdb->f->jet_version != MDB_VER_JET3 || mdb->f->code_page == 0 ||
+        qEnvironmentVariableIsSet(charset))
+        return mdb;
+    const QByteArray codePage = "CP" + QByteArray::number(mdb->f->code_page);
+    mdb_close(mdb);
+    qputenv(charset, codePage);
+    mdb = mdb_open(path.constData(), MDB_NOFLAGS);
+    qunsetenv(charset);
+    return mdb;
+}
+
 // A table's definition and columns, freed at the end of the scope.
 struct TableDef {
     explicit TableDef(MdbCatalogEntry* entry) : def(entry ? mdb_read_table(entry) : nullptr) {
@@ -97,8 +113,9 @@ public:
         mdb_rewind_table(table.def);
     }
     ~TableScan() {
+        // libmdb's bind call cannot unbind; the table must not point at freed buffers.
         for (guint i = 0; i < table_.def->num_cols; ++i)
-            mdb_bind_column(table_.def, int(i) + 1, nullptr, nullptr);
+            table_.column(int(i))->bind_ptr = nullptr;
     }
     TableScan(const TableScan&) = delete;
     TableScan& operator=(const TableScan&) = delete;
@@ -113,7 +130,7 @@ public:
         fields_.resize(table_.def->num_cols);
         if (mdb_find_row(mdb_, int(table_.def->cur_row) - 1, &start, &length) != 0 ||
             mdb_crack_row(table_.def, start & kRowOffsetMask, length, fields_.data()) < 0)
-            throw DbError(QStringLiteral("行已损坏"));
+            throw DbError(QStringLiteral("这一行的数据已损坏"));
         byColumn_.fill(MdbField{}, int(table_.def->num_cols));
         for (const MdbField& field : fields_)
             if (field.colnum >= 0 && field.colnum < byColumn_.size())
@@ -147,8 +164,8 @@ public:
             return dateValue(mdb_get_double(page, field.start), col);
         case MDB_BINARY:
             return QByteArray(reinterpret_cast<const char*>(page + field.start), field.siz);
-        case MDB_OLE:
-            return oleValue(col);
+        case MDB_OLE: // an empty value has no header to follow
+            return field.siz == 0 ? QByteArray("") : oleValue(col);
         default: // text, memo, money, decimal, replication ID: libmdb's exact text
             return textValue(column);
         }
@@ -223,7 +240,7 @@ std::unique_ptr<AccessFile> AccessFile::open(const QString& path, QString* error
                      .arg(path);
         return nullptr;
     }
-    MdbHandle* mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
+    MdbHandle* mdb = openJet(QFile::encodeName(path));
     if (!mdb) {
         *error = damaged(path);
         return nullptr;

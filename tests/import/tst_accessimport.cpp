@@ -324,6 +324,18 @@ void TestAccessImport::commandLine() {
     QCOMPARE(runCli({"import-mdb", "--into", dir.filePath("x.mdb")}).exitCode, 2);
     QCOMPARE(runCli({"import-mdb", "a.mdb", "b.mdb", "--into", dir.filePath("x.mdb")}).exitCode, 2);
     QVERIFY(runCli({"--help"}).out.contains("import-mdb OLD.mdb --into TARGET"));
+
+    // script(1) gives the tool a terminal; its output and errors arrive there together.
+    QProcess p;
+    p.start("script", {"-qec",
+                       QStringLiteral("%1 import-mdb %2 --into %3")
+                           .arg(JUANZI_CLI, fixture("Data.mdb"), dir.filePath("terminal.mdb")),
+                       "/dev/null"});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString shown = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(shown.contains("\r已写入 0 / 16 行") && shown.contains("已写入 16 / 16 行"),
+             qPrintable(shown));
 }
 
 QTEST_GUILESS_MAIN(TestAccessImport)
