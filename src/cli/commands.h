@@ -13,6 +13,7 @@ struct Command {
 
 int runInitDb(const QStringList& args);
 int runCopyDb(const QStringList& args);
+int runImportMdb(const QStringList& args);
 int runCompose(const QStringList& args);
 int runPapers(const QStringList& args);
 int runMakeDoc(const QStringList& args);

@@ -25,6 +25,16 @@ const Command kCommands[] = {
      "is made whole or not at all; FROM is only read. Progress goes to standard error\n"
      "when it is a terminal.",
      runCopyDb},
+    {"import-mdb", "OLD.mdb --into TARGET",
+     "Imports the question bank of the old program's Access file (Jet 3 or Jet 4 .mdb)\n"
+     "into a new bank at TARGET, keeping every ID of its questions, courses and paper\n"
+     "rows (users and paper rows get new IDs, which the file lacks). Passwords are\n"
+     "stored hashed and keep working. A file that is not Access or lacks a table or\n"
+     "column of the bank is refused, naming what is missing; TARGET is refused when it\n"
+     "is an existing file or already holds the tables. The import is made whole or not\n"
+     "at all; OLD.mdb is only read. Prints the rows read and written per table;\n"
+     "progress goes to standard error when it is a terminal.",
+     runImportMdb},
     {"compose", "--db LOCATION --name NAME --course COURSE --type TYPE=COUNTxSCORE ...",
      "Composes a new paper at random, as the paper settings window does: for each\n"
      "--type (选择题, 填空题, 简答题, 设计题, 计算题; one option per type, a missing type\n"
@@ -55,9 +65,9 @@ void printHelp() {
     }
     text += QStringLiteral("\n  juanzi-cli --help\n      Shows this text.\n");
     text += QStringLiteral(
-        "\nLOCATION, FROM and TO name a bank: a file path, or a PostgreSQL server's database\n"
-        "as postgresql://user@host:port/dbname. The server's password comes from ~/.pgpass\n"
-        "or PGPASSWORD, never from the address.\n");
+        "\nLOCATION, FROM, TO and TARGET name a bank: a file path, or a PostgreSQL server's\n"
+        "database as postgresql://user@host:port/dbname. The server's password comes from\n"
+        "~/.pgpass or PGPASSWORD, never from the address.\n");
     printOut(text);
 }
 

@@ -1,0 +1,317 @@
+#include "accessfile.h"
+
+#include "core/currentdb.h"
+#include "jetdate.h"
+
+#include <QFile>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+// mdbtools.h includes glib.h inside extern "C", which C++ glib headers do not survive.
+#include <glib.h>
+
+#include <mdbtools.h>
+
+namespace juanzi {
+
+namespace {
+
+// The room a value may take is never raised past this: a longer text means a damaged file.
+constexpr size_t kMostValueRoom = size_t(1) << 30;
+// Flags in a row's start offset on its page.
+constexpr int kRowOffsetMask = 0x1fff;
+
+// Whether the file starts as a Jet or ACE database does.
+bool hasJetHeader(QFile& file) {
+    const QByteArray head = file.read(19);
+    return head.size() == 19 && head.startsWith(QByteArray("\0\1\0\0", 4)) &&
+           (head.mid(4) == "Standard Jet DB" || head.mid(4) == "Standard ACE DB");
+}
+
+QString damaged(const QString& path) {
+    return QStringLiteral("%1 是 Access 数据库文件,但已损坏,无法读取。请在 Access 中“压缩和修复"
+                          "数据库”后再试。")
+        .arg(path);
+}
+
+MdbCatalogEntry* tableEntry(MdbHandle* mdb, const QString& name) {
+    for (guint i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE &&
+            QString::fromUtf8(entry->object_name).compare(name, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    return nullptr;
+}
+
+// Opens the file with libmdb. Jet 3 keeps texts in the code page of the Windows that wrote
+// them (936 on Chinese Windows), which libmdb takes for 1252 unless told otherwise.
+MdbHandle* openJet(const QByteArray& path) {
+    MdbHandle* mdb = mdb_open(path.constData(), MDB_NOFLAGS);
+    const char* charset = "MDB_JET3_CHARSET";
+    if (!mdb || mdb->f->jet_version != MDB_VER_JET3 || mdb->f->code_page == 0 ||
+        qEnvironmentVariableIsSet(charset))
+        return mdb;
+    const QByteArray codePage = "CP" + QByteArray::number(mdb->f->code_page);
+    mdb_close(mdb);
+    qputenv(charset, codePage);
+    mdb = mdb_open(path.constData(), MDB_NOFLAGS);
+    qunsetenv(charset);
+    return mdb;
+}
+
+// A table's definition and columns, freed at the end of the scope.
+struct TableDef {
+    explicit TableDef(MdbCatalogEntry* entry) : def(entry ? mdb_read_table(entry) : nullptr) {
+        if (def && !mdb_read_columns(def)) {
+            mdb_free_tabledef(def);
+            def = nullptr;
+        }
+    }
+    ~TableDef() {
+        if (def)
+            mdb_free_tabledef(def);
+    }
+    TableDef(const TableDef&) = delete;
+    TableDef& operator=(const TableDef&) = delete;
+
+    MdbColumn* column(int i) const {
+        return static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
+    }
+    int columnIndex(const QString& name) const {
+        for (guint i = 0; i < def->num_cols; ++i)
+            if (QString::fromUtf8(column(int(i))->name).compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+
+    MdbTableDef* def;
+};
+
+// A Single as the shortest decimal that reads back as it: 0.1 stays 0.1, not 0.100000001.
+double singleValue(float value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+    *end = '\0';
+    return std::strtod(text, nullptr);
+}
+
+// Reads one table: every column bound to a buffer of the handle's bind size, which raises
+// libmdb's own limit (16 KiB) for memos; OLE columns bound so that their data can be read.
+class TableScan {
+public:
+    TableScan(MdbHandle* mdb, const TableDef& table, size_t room)
+        : mdb_(mdb), table_(table), room_(room) {
+        mdb_set_bind_size(mdb, room);
+        const int columns = int(table.def->num_cols);
+        buffers_.resize(columns);
+        for (int i = 0; i < columns; ++i) {
+            buffers_[i].resize(qsizetype(room) + 1);
+            mdb_bind_column(table.def, i + 1, buffers_[i].data(), nullptr);
+        }
+        mdb_rewind_table(table.def);
+    }
+    ~TableScan() {
+        // libmdb's bind call cannot unbind; the table must not point at freed buffers.
+        for (guint i = 0; i < table_.def->num_cols; ++i)
+            table_.column(int(i))->bind_ptr = nullptr;
+    }
+    TableScan(const TableScan&) = delete;
+    TableScan& operator=(const TableScan&) = delete;
+
+    // The next row in file order; false after the last.
+    bool next() {
+        if (!mdb_fetch_row(table_.def))
+            return false;
+        // libmdb hands a null and an empty text over alike; the row's null mask tells them apart.
+        int start = 0;
+        size_t length = 0;
+        fields_.resize(table_.def->num_cols);
+        if (mdb_find_row(mdb_, int(table_.def->cur_row) - 1, &start, &length) != 0 ||
+            mdb_crack_row(table_.def, start & kRowOffsetMask, length, fields_.data()) < 0)
+            throw DbError(QStringLiteral("这一行的数据已损坏"));
+        byColumn_.fill(MdbField{}, int(table_.def->num_cols));
+        for (const MdbField& field : fields_)
+            if (field.colnum >= 0 && field.colnum < byColumn_.size())
+                byColumn_[field.colnum] = field;
+        return true;
+    }
+
+    // Whether a text value may have been cut to the room given: then the table is read again.
+    bool cut() const { return cut_; }
+
+    QVariant value(int column) {
+        MdbColumn* col = table_.column(column);
+        const MdbField& field = byColumn_[column];
+        if (col->col_type == MDB_BOOL)
+            return QVariant(!field.is_null); // a Yes/No value is kept in the null mask
+        if (field.is_null)
+            return QVariant();
+        unsigned char* page = mdb_->pg_buf;
+        switch (col->col_type) {
+        case MDB_BYTE:
+            return qlonglong(page[field.start]);
+        case MDB_INT:
+            return qlonglong(qint16(mdb_get_int16(page, field.start)));
+        case MDB_LONGINT:
+            return qlonglong(qint32(mdb_get_int32(page, field.start)));
+        case MDB_FLOAT:
+            return singleValue(mdb_get_single(page, field.start));
+        case MDB_DOUBLE:
+            return mdb_get_double(page, field.start);
+        case MDB_DATETIME:
+            return dateValue(mdb_get_double(page, field.start), col);
+        case MDB_BINARY:
+            return QByteArray(reinterpret_cast<const char*>(page + field.start), field.siz);
+        case MDB_OLE: // an empty value has no header to follow
+            return field.siz == 0 ? QByteArray("") : oleValue(col);
+        default: // text, memo, money, decimal, replication ID: libmdb's exact text
+            return textValue(column);
+        }
+    }
+
+private:
+    static QVariant dateValue(double days, const MdbColumn* col) {
+        const QString text = jetDateText(days);
+        if (text.isNull())
+            throw DbError(QStringLiteral("列 %1 中有无法识别的日期值 %2")
+                              .arg(QString::fromUtf8(col->name))
+                              .arg(days));
+        return text;
+    }
+
+    QVariant oleValue(MdbColumn* col) {
+        size_t size = 0;
+        void* data = mdb_ole_read_full(mdb_, col, &size);
+        const QByteArray bytes(static_cast<const char*>(data), qsizetype(size));
+        g_free(data);
+        return bytes;
+    }
+
+    QVariant textValue(int column) {
+        const char* text = buffers_[column].constData();
+        const size_t length = std::strlen(text);
+        // libmdb stops short of the room by up to one UTF-8 character when it cuts.
+        if (length + 4 >= room_)
+            cut_ = true;
+        return QString::fromUtf8(text, qsizetype(length));
+    }
+
+    MdbHandle* mdb_;
+    const TableDef& table_;
+    size_t room_;
+    QVector<QByteArray> buffers_;
+    std::vector<MdbField> fields_;
+    QVector<MdbField> byColumn_;
+    bool cut_ = false;
+};
+
+} // namespace
+
+// The open file; closed with the AccessFile.
+struct AccessFile::Handle {
+    explicit Handle(MdbHandle* handle) : mdb(handle) {}
+    ~Handle() { mdb_close(mdb); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    MdbHandle* mdb;
+};
+
+AccessFile::AccessFile(std::unique_ptr<Handle> handle, const QString& path)
+    : handle_(std::move(handle)), path_(path) {}
+
+AccessFile::~AccessFile() = default;
+
+std::unique_ptr<AccessFile> AccessFile::open(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.exists()) {
+        *error = QStringLiteral("找不到文件 %1。").arg(path);
+        return nullptr;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法读取 %1: %2").arg(path, file.errorString());
+        return nullptr;
+    }
+    if (!hasJetHeader(file)) {
+        *error = QStringLiteral("%1 不是 Access 数据库文件(.mdb),无法导入。请确认选的是原来"
+                                "程序的题库文件 Data.mdb。")
+                     .arg(path);
+        return nullptr;
+    }
+    MdbHandle* mdb = openJet(QFile::encodeName(path));
+    if (!mdb) {
+        *error = damaged(path);
+        return nullptr;
+    }
+    auto handle = std::make_unique<Handle>(mdb);
+    // A file cut short ends inside a page; libmdb would read on and quietly miss rows.
+    if (file.size() % mdb->fmt->pg_size != 0 || !mdb_read_catalog(mdb, MDB_ANY)) {
+        *error = damaged(path);
+        return nullptr;
+    }
+    return std::unique_ptr<AccessFile>(new AccessFile(std::move(handle), path));
+}
+
+QStringList AccessFile::tableNames() const {
+    QStringList names;
+    for (guint i = 0; i < handle_->mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(handle_->mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry))
+            names << QString::fromUtf8(entry->object_name);
+    }
+    return names;
+}
+
+QStringList AccessFile::columnNames(const QString& table) const {
+    const TableDef def(tableEntry(handle_->mdb, table));
+    QStringList names;
+    for (guint i = 0; def.def && i < def.def->num_cols; ++i)
+        names << QString::fromUtf8(def.column(int(i))->name);
+    return names;
+}
+
+QVector<QVariantList> AccessFile::readTable(const QString& table,
+                                            const QStringList& columns) const {
+    const TableDef def(tableEntry(handle_->mdb, table));
+    if (!def.def)
+        throw DbError(QStringLiteral("无法读取表 %1: %2").arg(table, damaged(path_)));
+    QVector<int> indexes;
+    for (const QString& name : columns) {
+        indexes << def.columnIndex(name);
+        if (indexes.last() < 0)
+            throw DbError(QStringLiteral("表 %1 没有列 %2。").arg(table, name));
+    }
+    for (;;) {
+        TableScan scan(handle_->mdb, def, valueRoom_);
+        QVector<QVariantList> rows;
+        try {
+            while (!scan.cut() && scan.next()) {
+                QVariantList row;
+                for (int index : indexes)
+                    row << scan.value(index);
+                rows << row;
+            }
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("无法读取表 %1 的第 %2 行: %3")
+                              .arg(table)
+                              .arg(rows.size() + 1)
+                              .arg(e.text()));
+        }
+        // Jet keeps each table's row count; fewer rows found means pages that could not be read.
+        if (!scan.cut() && rows.size() != qsizetype(def.def->num_rows))
+            throw DbError(QStringLiteral("表 %1 应有 %2 行,只读出 %3 行: %4")
+                              .arg(table)
+                              .arg(def.def->num_rows)
+                              .arg(rows.size())
+                              .arg(damaged(path_)));
+        if (!scan.cut())
+            return rows;
+        if (valueRoom_ >= kMostValueRoom)
+            throw DbError(QStringLiteral("表 %1 中有超过 1 GB 的文字,无法导入。").arg(table));
+        valueRoom_ *= 4;
+    }
+}
+
+} // namespace juanzi

@@ -1,0 +1,163 @@
+#include "accessimport.h"
+
+#include "accessfile.h"
+#include "core/bankwriter.h"
+#include "core/currentdb.h"
+#include "core/engine.h"
+#include "core/schema.h"
+#include "users/password.h"
+
+#include <QHash>
+
+namespace juanzi {
+
+namespace {
+
+// Rows handed to the writer at a time, so that the progress moves within a large table.
+constexpr int kRowsPerWrite = 500;
+
+// Tables whose rows the old program kept without an ID: no row refers to them.
+bool getsNewKeys(const SchemaTable& table) {
+    return table.name == QStringLiteral("试卷") || table.name == QLatin1String("tblUser");
+}
+
+// Letter case of A-Z only, as Windows compares file names here.
+QString asciiFolded(const QString& name) {
+    QString folded = name;
+    for (QChar& c : folded)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return folded;
+}
+
+// One table as read, in the new bank's column order.
+struct TableContent {
+    const SchemaTable* table;
+    QVector<QVariantList> rows;
+};
+
+class AccessReader {
+public:
+    AccessReader(const AccessFile& file, const DocumentRenames& renames) : file_(file) {
+        for (auto it = renames.cbegin(); it != renames.cend(); ++it)
+            renames_.insert(asciiFolded(it.key()), it.value());
+    }
+
+    // What the file lacks of the eight tables and their columns, "table.column" for a column.
+    QStringList shortfall() const {
+        QStringList missing;
+        for (const SchemaTable& table : schemaTables()) {
+            const QString name = fileTableName(table.name);
+            if (name.isEmpty()) {
+                missing << table.name;
+                continue;
+            }
+            const QStringList present = file_.columnNames(name);
+            for (const SchemaColumn& column : table.columns)
+                if (!present.contains(column.name, Qt::CaseInsensitive) &&
+                    !(column.kind == ColumnKind::Key && getsNewKeys(table)))
+                    missing << table.name + QLatin1Char('.') + column.name;
+        }
+        return missing;
+    }
+
+    TableContent read(const SchemaTable& table) const {
+        const QString name = fileTableName(table.name);
+        const QStringList present = file_.columnNames(name);
+        QStringList columns = table.columnNames();
+        const int key = columns.indexOf(QStringLiteral("ID"));
+        const bool newKeys = !present.contains(columns[key], Qt::CaseInsensitive);
+        if (newKeys)
+            columns.removeAt(key);
+        TableContent content{&table, file_.readTable(name, columns)};
+        qlonglong nextKey = 0;
+        for (QVariantList& row : content.rows) {
+            if (newKeys)
+                row.insert(key, ++nextKey);
+            else if (row[key].isNull())
+                throw DbError(QStringLiteral("表 %1 中有 ID 为空的行,无法照原样导入。请先在 "
+                                             "Access 中删除或补全这些行。")
+                                  .arg(table.name));
+            adjust(table, row);
+        }
+        return content;
+    }
+
+private:
+    QString fileTableName(const QString& name) const {
+        for (const QString& present : file_.tableNames())
+            if (present.compare(name, Qt::CaseInsensitive) == 0)
+                return present;
+        return {};
+    }
+
+    // Passwords hashed, document names renamed.
+    void adjust(const SchemaTable& table, QVariantList& row) const {
+        for (int i = 0; i < table.columns.size(); ++i) {
+            const SchemaColumn& column = table.columns[i];
+            if (row[i].isNull())
+                continue;
+            if (table.name == QLatin1String("tblUser") && column.name == QLatin1String("Password"))
+                row[i] = hashPassword(row[i].toString());
+            else if (column.part == QuestionPart::QuestionDocument ||
+                     column.part == QuestionPart::AnswerDocument)
+                row[i] = renames_.value(asciiFolded(row[i].toString()), row[i].toString());
+        }
+    }
+
+    const AccessFile& file_;
+    QHash<QString, QString> renames_;
+};
+
+void writeTable(const TableContent& content, BankWriter& writer) {
+    QVariantList values;
+    for (int i = 0; i < content.rows.size(); ++i) {
+        values << content.rows[i];
+        if ((i + 1) % kRowsPerWrite == 0)
+            writer.write(*content.table, std::exchange(values, {}));
+    }
+    writer.write(*content.table, values);
+    writer.finish(*content.table);
+}
+
+} // namespace
+
+AccessImport importAccessBank(const QString& mdbPath, const QString& target,
+                              const DocumentRenames& renames, const CopyProgress& progress) {
+    AccessImport outcome;
+    const auto file = AccessFile::open(mdbPath, &outcome.error);
+    if (!file)
+        return outcome;
+    const AccessReader reader(*file, renames);
+    const QStringList missing = reader.shortfall();
+    if (!missing.isEmpty()) {
+        outcome.error = QStringLiteral("%1 不是原来程序的题库,无法导入: 缺少数据表或字段 %2。")
+                            .arg(mdbPath, missing.join(QStringLiteral("、")));
+        return outcome;
+    }
+    QVector<TableContent> contents;
+    qint64 total = 0;
+    try {
+        for (const SchemaTable& table : schemaTables()) {
+            contents << reader.read(table);
+            total += contents.last().rows.size();
+        }
+    } catch (const DbError& e) {
+        outcome.error = QStringLiteral("无法读取 %1: %2").arg(mdbPath, e.text());
+        return outcome;
+    }
+    const BankCopy written =
+        fillNewBank(target, QStringLiteral("导入"), progress, [&](BankWriter& writer) {
+            writer.setTotal(total);
+            for (const TableContent& content : contents)
+                writeTable(content, writer);
+        });
+    outcome.error = written.error;
+    if (outcome.error.isEmpty())
+        for (const TableContent& content : contents)
+            outcome.tables.push_back(
+                {content.table->name, content.rows.size(), written.rowsOf(content.table->name)});
+    return outcome;
+}
+
+} // namespace juanzi

@@ -1,0 +1,35 @@
+#pragma once
+#include "core/copybank.h"
+
+#include <QMap>
+
+namespace juanzi {
+
+// The rows of one table read from the Access file and written into the new bank.
+struct ImportedTable {
+    QString table;
+    qint64 read = 0;
+    qint64 written = 0;
+};
+
+// The outcome of importAccessBank: empty error and each of the eight tables, or why nothing
+// was imported.
+struct AccessImport {
+    QString error;
+    QVector<ImportedTable> tables;
+};
+
+// Old document name → the name of its converted document.
+using DocumentRenames = QMap<QString, QString>;
+
+// Imports the bank of an Access file (Jet 3 or Jet 4) into a new bank at `target`: every row
+// of the eight tables with its ID; 试卷 and tblUser, which have no ID there, get new IDs in
+// file order. Passwords are stored hashed (a null stays null), and document names found in
+// `renames` (ignoring ASCII letter case, as Windows does) are replaced by their new names.
+// A file lacking a table or column is refused naming them; nothing is created then. All or
+// nothing: on any failure or a stop the new target is removed again. The file is only read.
+AccessImport importAccessBank(const QString& mdbPath, const QString& target,
+                              const DocumentRenames& renames = {},
+                              const CopyProgress& progress = {});
+
+} // namespace juanzi

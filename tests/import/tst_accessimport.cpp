@@ -1,0 +1,342 @@
+#include "cli/clitest.h"
+#include "core/engine.h"
+#include "core/schema.h"
+#include "import/accessfile.h"
+#include "import/accessimport.h"
+#include "import/jetdate.h"
+#include "users/password.h"
+#include "users/userstore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <glib.h>
+
+#include <mdbtools.h>
+
+using namespace juanzi;
+using namespace juanzi::test;
+
+namespace {
+
+QString fixture(const QString& name) {
+    return QStringLiteral(LEGACY_FIXTURES "/") + name;
+}
+
+QJsonArray expectedTables() {
+    QFile f(fixture("Data.json"));
+    f.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(f.readAll()).object().value("tables").toArray();
+}
+
+QJsonObject expectedTable(const QString& name) {
+    for (const QJsonValue& t : expectedTables())
+        if (t.toObject().value("name").toString() == name)
+            return t.toObject();
+    return {};
+}
+
+// A copy of Data.mdb in which the user 张老师 has a null password: the bit of Password in
+// the null mask at the end of that row is cleared (a set bit means "not null").
+QString withNullPassword(const QTemporaryDir& dir) {
+    const QString path = dir.filePath("nullpassword.mdb");
+    QFile::copy(fixture("Data.mdb"), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    MdbHandle* mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
+    mdb_read_catalog(mdb, MDB_ANY);
+    MdbTableDef* table = mdb_read_table_by_name(mdb, const_cast<char*>("tblUser"), MDB_TABLE);
+    mdb_read_columns(table);
+    QByteArray name(MDB_BIND_SIZE, '\0');
+    mdb_bind_column_by_name(table, const_cast<char*>("UserName"), name.data(), nullptr);
+    int bit = 0;
+    for (guint i = 0; i < table->num_cols; ++i) {
+        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+        if (QByteArray(col->name) == "Password")
+            bit = col->row_col_num;
+    }
+    qint64 maskByte = -1;
+    mdb_rewind_table(table);
+    while (mdb_fetch_row(table))
+        if (QString::fromUtf8(name.constData()) == QStringLiteral("张老师")) {
+            int start = 0;
+            size_t length = 0;
+            mdb_find_row(mdb, int(table->cur_row) - 1, &start, &length);
+            const int maskSize = int(table->num_cols + 7) / 8;
+            maskByte = qint64(table->cur_phys_pg) * mdb->fmt->pg_size + (start & 0x1fff) +
+                       qint64(length) - maskSize + bit / 8;
+        }
+    mdb_free_tabledef(table);
+    mdb_close(mdb);
+    QFile f(path);
+    if (maskByte < 0 || !f.open(QIODevice::ReadWrite) || !f.seek(maskByte))
+        return {};
+    char mask = 0;
+    f.getChar(&mask);
+    f.seek(maskByte);
+    f.putChar(char(mask & ~(1 << (bit % 8))));
+    return path;
+}
+
+// The row of the new bank that holds the expected row: by ID, or for tables that had none
+// in the old file, by its place in the file.
+QVariantList importedRow(const clsCurrentDb& db, const QString& table, const QStringList& columns,
+                         const QJsonArray& expected, int place) {
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << quotedName(c);
+    const int idAt = columns.indexOf("ID");
+    const QVariant id = idAt >= 0 ? expected.at(idAt).toVariant() : QVariant(place + 1);
+    const Recordset rs = db.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?")
+                                              .arg(quoted.join(", "), quotedName(table)),
+                                          {id});
+    QVariantList row;
+    for (int c = 0; rs.RecordCount() == 1 && c < columns.size(); ++c)
+        row << rs.value(0, c);
+    return row;
+}
+
+} // namespace
+
+class TestAccessImport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY2(cluster().start(), qPrintable(cluster().error())); }
+    void cleanupTestCase() { QVERIFY2(cluster().stop(), qPrintable(cluster().error())); }
+    void everyRowAndIdAsTheOldFileHeldThem_data();
+    void everyRowAndIdAsTheOldFileHeldThem();
+    void nullPasswordStaysNull();
+    void longMemoArrivesWhole();
+    void documentNamesRenamedIgnoringLetterCase();
+    void refusalCreatesNothing_data();
+    void refusalCreatesNothing();
+    void jetDates_data();
+    void jetDates();
+    void commandLine();
+};
+
+void TestAccessImport::everyRowAndIdAsTheOldFileHeldThem_data() {
+    QTest::addColumn<bool>("server");
+    QTest::newRow("file") << false;
+    QTest::newRow("server") << true;
+}
+
+void TestAccessImport::everyRowAndIdAsTheOldFileHeldThem() {
+    QFETCH(bool, server);
+    QTemporaryDir dir;
+    const QString target = newLocation(server, dir);
+    const AccessImport import = importAccessBank(fixture("Data.mdb"), target);
+    QVERIFY2(import.error.isEmpty(), qPrintable(import.error));
+    auto db = openDb(target);
+    QVERIFY(db);
+    const QJsonArray tables = expectedTables();
+    QCOMPARE(import.tables.size(), tables.size());
+    for (const QJsonValue& t : tables) {
+        const QString table = t.toObject().value("name").toString();
+        QStringList columns;
+        for (const QJsonValue& c : t.toObject().value("columns").toArray())
+            columns << c.toArray().at(0).toString();
+        const QJsonArray rows = t.toObject().value("rows").toArray();
+        QCOMPARE(db->CountRecords(table), rows.size());
+        bool reported = false;
+        for (const ImportedTable& counted : import.tables)
+            if (counted.table == table) {
+                QCOMPARE(counted.read, rows.size());
+                QCOMPARE(counted.written, rows.size());
+                reported = true;
+            }
+        QVERIFY2(reported, qPrintable(table));
+        for (int r = 0; r < rows.size(); ++r) {
+            const QJsonArray want = rows.at(r).toArray();
+            const QVariantList got = importedRow(*db, table, columns, want, r);
+            QVERIFY2(got.size() == columns.size(), qPrintable(table));
+            for (int c = 0; c < columns.size(); ++c) {
+                const QString where =
+                    QStringLiteral("%1 row %2 %3").arg(table).arg(r).arg(columns[c]);
+                const QJsonValue w = want.at(c);
+                if (w.isNull())
+                    QVERIFY2(got[c].isNull(), qPrintable(where));
+                else if (columns[c] == "Password")
+                    QVERIFY2(isHashedPassword(got[c].toString()) &&
+                                 verifyPassword(w.toString(), got[c].toString()),
+                             qPrintable(where));
+                else if (w.isDouble())
+                    QVERIFY2(got[c].toLongLong() == w.toInteger(), qPrintable(where));
+                else
+                    QVERIFY2(!got[c].isNull() && got[c].toString() == w.toString(),
+                             qPrintable(where));
+            }
+        }
+    }
+    // The old users log in with the passwords they had; new rows get IDs past the old ones.
+    QCOMPARE(authenticate(*db, "admin", "admin").outcome, Authentication::Accepted);
+    QCOMPARE(authenticate(*db, "张老师", "123456").outcome, Authentication::Accepted);
+    QCOMPARE(authenticate(*db, "张老师", "admin").outcome, Authentication::Failed);
+    QCOMPARE(db->insertRow("tblUser", {}, {}).toLongLong(), 3);
+    QCOMPARE(db->insertRow("选择题", {}, {}).toLongLong(), 4);
+}
+
+void TestAccessImport::nullPasswordStaysNull() {
+    QTemporaryDir dir;
+    const QString source = withNullPassword(dir);
+    QVERIFY(!source.isEmpty());
+    const QString target = dir.filePath("bank.mdb");
+    const AccessImport import = importAccessBank(source, target);
+    QVERIFY2(import.error.isEmpty(), qPrintable(import.error));
+    auto db = openDb(target);
+    QVERIFY(db->OpenRecordset("SELECT \"Password\" FROM \"tblUser\" WHERE \"ID\" = 2")
+                .value(0, 0)
+                .isNull());
+    QVERIFY(isHashedPassword(
+        db->LookupFirstValue("SELECT \"Password\" FROM \"tblUser\" WHERE \"ID\" = 1")));
+    QVERIFY(authenticate(*db, "张老师", "").outcome != Authentication::Accepted);
+}
+
+void TestAccessImport::longMemoArrivesWhole() {
+    // The fixture's longest memo takes 13 KiB as UTF-8; reading starts with less room than
+    // that, so the whole text only arrives when a cut value makes the table be read again.
+    const QString want =
+        expectedTable("设计题").value("rows").toArray().at(0).toArray().at(1).toString();
+    QVERIFY(want.toUtf8().size() > 8192);
+    QString error;
+    auto file = AccessFile::open(fixture("Data.mdb"), &error);
+    QVERIFY2(file, qPrintable(error));
+    file->setValueRoom(1024);
+    const QVector<QVariantList> rows = file->readTable("设计题", {"ID", "题目", "答案文档名"});
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][1].toString().size(), want.size());
+    QCOMPARE(rows[0][1].toString(), want);
+    QCOMPARE(rows[0][2].toString(), QStringLiteral("设计1答案.doc"));
+}
+
+void TestAccessImport::documentNamesRenamedIgnoringLetterCase() {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("bank.mdb");
+    const AccessImport import = importAccessBank(
+        fixture("Data.mdb"), target,
+        {{"设计1.DOC", "设计1.docx"}, {"公式1.Doc", "公式1.docx"}, {"其他.doc", "其他.docx"}});
+    QVERIFY2(import.error.isEmpty(), qPrintable(import.error));
+    auto db = openDb(target);
+    QCOMPARE(db->LookupFirstValue("SELECT \"题目文档名\" FROM \"设计题\""),
+             QStringLiteral("设计1.docx"));
+    QCOMPARE(db->LookupFirstValue("SELECT \"答案文档名\" FROM \"设计题\""),
+             QStringLiteral("设计1答案.doc")); // not in the map: as it was
+    QCOMPARE(db->LookupFirstValue("SELECT \"公式文档名\" FROM \"计算题\""),
+             QStringLiteral("公式1.docx"));
+}
+
+void TestAccessImport::refusalCreatesNothing_data() {
+    QTest::addColumn<QString>("source"); // a fixture, or "text", "truncated", "missing"
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<QStringList>("message");
+    QTest::newRow("not a bank") << "travel.mdb" << false
+                                << QStringList{"不是原来程序的题库", "试卷、选择题", "tblUser"};
+    QTest::newRow("text file") << "text" << false << QStringList{"不是 Access 数据库文件"};
+    QTest::newRow("cut inside a page") << "truncated:50000" << false << QStringList{"已损坏"};
+    QTest::newRow("header only") << "truncated:4096" << false << QStringList{"已损坏"};
+    QTest::newRow("last page missing")
+        << "truncated:98304" << false << QStringList{"应有 2 行,只读出 0 行", "已损坏"};
+    QTest::newRow("missing file") << "missing" << false << QStringList{"找不到文件"};
+    QTest::newRow("existing target") << "Data.mdb" << true << QStringList{"不会覆盖"};
+}
+
+void TestAccessImport::refusalCreatesNothing() {
+    QFETCH(QString, source);
+    QFETCH(bool, targetExists);
+    QFETCH(QStringList, message);
+    QTemporaryDir dir;
+    QString path = fixture(source);
+    if (source == "text" || source.startsWith("truncated:") || source == "missing") {
+        path = dir.filePath("old.mdb");
+        QByteArray content = "这不是数据库\n";
+        if (source.startsWith("truncated:")) {
+            QFile whole(fixture("Data.mdb"));
+            QVERIFY(whole.open(QIODevice::ReadOnly));
+            content = whole.read(source.section(':', 1).toLongLong());
+        }
+        QFile f(path);
+        if (source != "missing")
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+    }
+    const QString target = dir.filePath("bank.mdb");
+    if (targetExists) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("keep me") == 7);
+    }
+    const AccessImport import = importAccessBank(path, target);
+    for (const QString& part : message)
+        QVERIFY2(import.error.contains(part), qPrintable(import.error));
+    QVERIFY(import.tables.isEmpty());
+    if (targetExists) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("keep me"));
+    } else {
+        QVERIFY(!QFileInfo::exists(target));
+    }
+}
+
+void TestAccessImport::jetDates_data() {
+    QTest::addColumn<double>("days");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("day zero") << 0.0 << "1899-12-30 00:00:00";
+    QTest::newRow("2000 evening") << 36526.75 << "2000-01-01 18:00:00";
+    QTest::newRow("noon after zero") << 1.5 << "1899-12-31 12:00:00";
+    // Before day zero the fraction still counts forward from that day's midnight.
+    QTest::newRow("morning of day zero") << -0.25 << "1899-12-30 06:00:00";
+    QTest::newRow("day before, noon") << -1.5 << "1899-12-29 12:00:00";
+    QTest::newRow("1800") << -36522.0 << "1800-01-01 00:00:00";
+    QTest::newRow("last second of 9999") << 2958465.99999 << "9999-12-31 23:59:59";
+    QTest::newRow("before year 100") << -700000.0 << QString();
+}
+
+void TestAccessImport::jetDates() {
+    QFETCH(double, days);
+    QFETCH(QString, text);
+    QCOMPARE(jetDateText(days), text);
+}
+
+void TestAccessImport::commandLine() {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("bank.mdb");
+    const CliRun run = runCli({"import-mdb", fixture("Data.mdb"), "--into", target});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err)); // no progress off a terminal
+    QVERIFY2(run.out.contains("设计题: 读出 1 行, 写入 1 行\n"), qPrintable(run.out));
+    QVERIFY(run.out.contains("tblUser: 读出 2 行, 写入 2 行\n"));
+    QVERIFY(run.out.contains(target));
+
+    const CliRun again = runCli({"import-mdb", fixture("Data.mdb"), "--into", target});
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains("不会覆盖"), qPrintable(again.err));
+    const CliRun foreign =
+        runCli({"import-mdb", fixture("travel.mdb"), "--into", dir.filePath("t.mdb")});
+    QCOMPARE(foreign.exitCode, 1);
+    QVERIFY(foreign.out.isEmpty());
+    QVERIFY2(foreign.err.contains("缺少数据表或字段 试卷"), qPrintable(foreign.err));
+
+    QCOMPARE(runCli({"import-mdb", fixture("Data.mdb")}).exitCode, 2);
+    QCOMPARE(runCli({"import-mdb", "--into", dir.filePath("x.mdb")}).exitCode, 2);
+    QCOMPARE(runCli({"import-mdb", "a.mdb", "b.mdb", "--into", dir.filePath("x.mdb")}).exitCode, 2);
+    QVERIFY(runCli({"--help"}).out.contains("import-mdb OLD.mdb --into TARGET"));
+
+    // script(1) gives the tool a terminal; its output and errors arrive there together.
+    QProcess p;
+    p.start("script", {"-qec",
+                       QStringLiteral("%1 import-mdb %2 --into %3")
+                           .arg(JUANZI_CLI, fixture("Data.mdb"), dir.filePath("terminal.mdb")),
+                       "/dev/null"});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString shown = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(shown.contains("\r已写入 0 / 16 行") && shown.contains("已写入 16 / 16 行"),
+             qPrintable(shown));
+}
+
+QTEST_GUILESS_MAIN(TestAccessImport)
+#include "tst_accessimport.moc"
