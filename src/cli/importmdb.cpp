@@ -1,8 +1,10 @@
 #include "commands.h"
 #include "terminal.h"
 
+#include "bank/docfolder.h"
 #include "core/engine.h"
-#include "import/accessimport.h"
+#include "core/settings.h"
+#include "import/accessmigration.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -24,30 +26,49 @@ int runImportMdb(const QStringList& args) {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("OLD.mdb"), QString());
     const QCommandLineOption into(QStringLiteral("into"), QString(), QStringLiteral("TARGET"));
-    parser.addOption(into);
+    const QCommandLineOption docs(QStringLiteral("doc-folder"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption oldTemplate(QStringLiteral("template"), QString(),
+                                         QStringLiteral("FILE"));
+    parser.addOptions({into, docs, oldTemplate});
     if (!parser.parse(args) || parser.positionalArguments().size() != 1 || !parser.isSet(into)) {
         printError(parser.errorText().isEmpty()
-                       ? QStringLiteral("用法: juanzi-cli import-mdb OLD.mdb --into TARGET")
+                       ? QStringLiteral("用法: juanzi-cli import-mdb OLD.mdb --into TARGET "
+                                        "[--doc-folder DIR] [--template FILE]")
                        : parser.errorText());
         return 2;
     }
-    const QString source = parser.positionalArguments().at(0);
-    const QString target = parser.value(into);
-    askServerPassword(target);
+    const AccessMigrationRequest request{
+        parser.positionalArguments().at(0), parser.value(into), parser.value(docs),
+        parser.value(oldTemplate),          docFolder(),        AppFolder()};
+    askServerPassword(request.target);
     const bool onTerminal = isatty(STDERR_FILENO);
-    const AccessImport import =
-        importAccessBank(source, target, {}, onTerminal ? CopyProgress(showProgress) : nullptr);
+    const AccessMigration done =
+        migrateAccessBank(request, onTerminal ? CopyProgress(showProgress) : nullptr);
     if (onTerminal)
         QTextStream(stderr) << QLatin1Char('\n');
-    if (!import.error.isEmpty()) {
-        printError(import.error);
+    for (const DocProblem& p : done.documents.problems)
+        printError(QStringLiteral("文档 %1 没有导入: %2").arg(printable(p.name), p.reason));
+    if (!done.bank.error.isEmpty()) {
+        printError(done.bank.error);
         return 1;
     }
+    if (!done.templateUse.error.isEmpty())
+        printError(QStringLiteral("模板没有导入: %1").arg(done.templateUse.error));
     QString text = QStringLiteral("已导入 %1\n到 %2\n")
-                       .arg(source, Engine::forLocation(target)->describedLocation(target));
-    for (const ImportedTable& t : import.tables)
+                       .arg(request.mdbPath,
+                            Engine::forLocation(request.target)->describedLocation(request.target));
+    for (const ImportedTable& t : done.bank.tables)
         text +=
             QStringLiteral("%1: 读出 %2 行, 写入 %3 行\n").arg(t.table).arg(t.read).arg(t.written);
+    if (!request.oldDocFolder.isEmpty())
+        text += QStringLiteral("文档: 转换 %1 个, 未导入 %2 个\n")
+                    .arg(done.documents.renamed.size())
+                    .arg(done.documents.problems.size());
+    if (!request.oldTemplate.isEmpty() && done.templateUse.error.isEmpty())
+        text += done.templateUse.keptAs.isEmpty()
+                    ? QStringLiteral("模板: 已导入为 试卷模板.docx\n")
+                    : QStringLiteral("模板: 已导入为 试卷模板.docx, 原来的模板另存为 %1\n")
+                          .arg(done.templateUse.keptAs);
     printOut(text);
     return 0;
 }

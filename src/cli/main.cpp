@@ -25,7 +25,7 @@ const Command kCommands[] = {
      "is made whole or not at all; FROM is only read. Progress goes to standard error\n"
      "when it is a terminal.",
      runCopyDb},
-    {"import-mdb", "OLD.mdb --into TARGET",
+    {"import-mdb", "OLD.mdb --into TARGET [--doc-folder DIR] [--template FILE]",
      "Imports the question bank of the old program's Access file (Jet 3 or Jet 4 .mdb)\n"
      "into a new bank at TARGET, keeping every ID of its questions, courses and paper\n"
      "rows (users and paper rows get new IDs, which the file lacks). Passwords are\n"
@@ -33,7 +33,12 @@ const Command kCommands[] = {
      "column of the bank is refused, naming what is missing; TARGET is refused when it\n"
      "is an existing file or already holds the tables. The import is made whole or not\n"
      "at all; OLD.mdb is only read. Prints the rows read and written per table;\n"
-     "progress goes to standard error when it is a terminal.",
+     "progress goes to standard error when it is a terminal. --doc-folder brings the\n"
+     "old question documents into doc/ beside the program: each .doc is converted to\n"
+     ".docx with LibreOffice (one call for all) and the bank names the .docx, each\n"
+     ".docx is copied; --template makes FILE (试卷模板.doc converted, or a .docx) the\n"
+     "template 试卷模板.docx. A document that is not converted is listed with the\n"
+     "reason on standard error; the bank is imported all the same.",
      runImportMdb},
     {"compose", "--db LOCATION --name NAME --course COURSE --type TYPE=COUNTxSCORE ...",
      "Composes a new paper at random, as the paper settings window does: for each\n"

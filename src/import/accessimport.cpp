@@ -122,6 +122,25 @@ void writeTable(const TableContent& content, BankWriter& writer) {
 
 } // namespace
 
+namespace {
+
+// Why the reader's file cannot be imported: tables or columns it lacks; empty when none.
+QString shortfallOf(const AccessReader& reader, const QString& mdbPath) {
+    const QStringList missing = reader.shortfall();
+    return missing.isEmpty()
+               ? QString()
+               : QStringLiteral("%1 不是原来程序的题库,无法导入: 缺少数据表或字段 %2。")
+                     .arg(mdbPath, missing.join(QStringLiteral("、")));
+}
+
+} // namespace
+
+QString checkAccessBank(const QString& mdbPath) {
+    QString error;
+    const auto file = AccessFile::open(mdbPath, &error);
+    return file ? shortfallOf(AccessReader(*file, {}), mdbPath) : error;
+}
+
 AccessImport importAccessBank(const QString& mdbPath, const QString& target,
                               const DocumentRenames& renames, const CopyProgress& progress) {
     AccessImport outcome;
@@ -129,12 +148,9 @@ AccessImport importAccessBank(const QString& mdbPath, const QString& target,
     if (!file)
         return outcome;
     const AccessReader reader(*file, renames);
-    const QStringList missing = reader.shortfall();
-    if (!missing.isEmpty()) {
-        outcome.error = QStringLiteral("%1 不是原来程序的题库,无法导入: 缺少数据表或字段 %2。")
-                            .arg(mdbPath, missing.join(QStringLiteral("、")));
+    outcome.error = shortfallOf(reader, mdbPath);
+    if (!outcome.error.isEmpty())
         return outcome;
-    }
     QVector<TableContent> contents;
     qint64 total = 0;
     try {

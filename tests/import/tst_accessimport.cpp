@@ -4,9 +4,12 @@
 #include "import/accessfile.h"
 #include "import/accessimport.h"
 #include "import/jetdate.h"
+#include "report/docxtext.h"
+#include "report/reportfixture.h"
 #include "users/password.h"
 #include "users/userstore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -118,6 +121,7 @@ private slots:
     void jetDates_data();
     void jetDates();
     void commandLine();
+    void oldDocumentsAndTemplateComeAcross();
 };
 
 void TestAccessImport::everyRowAndIdAsTheOldFileHeldThem_data() {
@@ -336,6 +340,55 @@ void TestAccessImport::commandLine() {
     const QString shown = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(shown.contains("\r已写入 0 / 16 行") && shown.contains("已写入 16 / 16 行"),
              qPrintable(shown));
+}
+
+// The old program's .doc documents and template, made here from the build's own .docx files:
+// the import converts them, the bank names the converted documents, and a paper made from
+// the imported bank shows the formula document's equation.
+void TestAccessImport::oldDocumentsAndTemplateComeAcross() {
+    QTemporaryDir program, old;
+    const QString builtDir = QFileInfo(QStringLiteral(JUANZI_CLI)).absolutePath();
+    const QString cli = program.filePath("juanzi-cli");
+    QVERIFY(QFile::copy(QStringLiteral(JUANZI_CLI), cli));
+    // The old program's folder: the template, and the documents in doc/.
+    QVERIFY(QDir(old.path()).mkdir("doc"));
+    QVERIFY(QFile::copy(builtDir + "/doc/二叉树结点数.docx", old.filePath("doc/公式1.docx")));
+    QVERIFY(QFile::copy(builtDir + "/试卷模板.docx", old.filePath("试卷模板.docx")));
+    for (const QString name : {"doc/公式1", "试卷模板"}) {
+        const QString docx = old.filePath(name + ".docx");
+        ConvertWithOffice(docx, "doc", QFileInfo(docx).absolutePath());
+        QVERIFY2(QFile::exists(old.filePath(name + ".doc")), qPrintable(name));
+        QVERIFY(QFile::remove(docx));
+    }
+
+    // The tool copied into the program folder: doc/ and the template are beside it.
+    const auto runCopy = [&](const QStringList& args) {
+        QProcess p;
+        p.start(cli, args);
+        p.waitForFinished(180000);
+        return CliRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                      QString::fromUtf8(p.readAllStandardError())};
+    };
+    const QString bank = program.filePath("Data.mdb");
+    const CliRun run = runCopy({"import-mdb", fixture("Data.mdb"), "--into", bank, "--doc-folder",
+                                old.filePath("doc"), "--template", old.filePath("试卷模板.doc")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains("文档: 转换 1 个, 未导入 0 个") &&
+                 run.out.contains("模板: 已导入为 试卷模板.docx"),
+             qPrintable(run.out));
+    QVERIFY(QFile::exists(program.filePath("doc/公式1.docx")));
+    QVERIFY(QFile::exists(program.filePath("试卷模板.docx")));
+    const auto db = openDb(bank);
+    QVERIFY(db);
+    QCOMPARE(db->LookupFirstValue("SELECT \"公式文档名\" FROM \"计算题\" WHERE \"ID\" = 1"),
+             QStringLiteral("公式1.docx"));
+
+    const QString out = program.filePath("期中考试A.docx");
+    const CliRun made = runCopy({"make-doc", "--db", bank, "--paper", "期中考试A", "--out", out});
+    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    pugi::xml_document doc;
+    ParseDocument(doc, ReadFile(out));
+    QVERIFY(doc.select_node("//m:oMath"));
 }
 
 QTEST_GUILESS_MAIN(TestAccessImport)

@@ -1,0 +1,32 @@
+#pragma once
+#include "accessimport.h"
+#include "report/docconvert.h"
+
+namespace juanzi {
+
+// What to bring across from the old program: its bank, and where given its documents and
+// its template.
+struct AccessMigrationRequest {
+    QString mdbPath;
+    QString target;
+    QString oldDocFolder; // the old documents; empty: none
+    QString oldTemplate;  // the old 试卷模板.doc; empty: none
+    QString docDir;       // where the documents go: the program's doc/
+    QString programDir;   // where the template goes
+};
+
+struct AccessMigration {
+    AccessImport bank;          // bank.error: why the bank was not imported
+    DocFolderImport documents;  // the documents converted (renamed) and those that were not
+    TemplateImport templateUse; // error: why the template was not taken
+};
+
+// Brings an old program's bank across: the bank is checked first, so that a file that is no
+// bank changes nothing; then the documents are converted into docDir and the bank imported
+// with the converted names; the template is taken last, only once the bank is in. A document
+// or template that fails is reported and the bank imported all the same.
+AccessMigration migrateAccessBank(const AccessMigrationRequest& request,
+                                  const CopyProgress& progress = {},
+                                  const DocConverter& converter = DocConverter());
+
+} // namespace juanzi
