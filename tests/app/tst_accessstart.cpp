@@ -203,7 +203,6 @@ void TestAccessStart::yesConvertsAndLoginWorks() {
     QFETCH(QString, user);
     QFETCH(QString, password);
     QFETCH(bool, jetTaken);
-    JUANZI_FILES_ONLY();
     test::TestEnvironment env;
     const QString path = placeAccessBank(env, QStringLiteral("Data.mdb"));
     if (jetTaken)
