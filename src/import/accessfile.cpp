@@ -1,6 +1,7 @@
 #include "accessfile.h"
 
 #include "core/currentdb.h"
+#include "core/engine.h"
 #include "jetdate.h"
 
 #include <QFile>
@@ -28,6 +29,17 @@ bool hasJetHeader(QFile& file) {
     return head.size() == 19 && head.startsWith(QByteArray("\0\1\0\0", 4)) &&
            (head.mid(4) == "Standard Jet DB" || head.mid(4) == "Standard ACE DB");
 }
+
+} // namespace
+
+bool isAccessFile(const QString& path) {
+    if (isServerLocation(path))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && hasJetHeader(file);
+}
+
+namespace {
 
 QString damaged(const QString& path) {
     return QStringLiteral("%1 是 Access 数据库文件,但已损坏,无法读取。请在 Access 中“压缩和修复"

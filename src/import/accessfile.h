@@ -7,6 +7,10 @@
 
 namespace juanzi {
 
+// Whether the file at `path` is an Access (Jet or ACE) database, judged by its header alone;
+// false for a server location and for a file that cannot be read.
+bool isAccessFile(const QString& path);
+
 // An Access (Jet 3, Jet 4 or .accdb) file, opened read-only through libmdb. Tables are read
 // by a full scan of their data pages, never through libmdb's SQL layer, which misreads tables
 // that once had columns deleted.

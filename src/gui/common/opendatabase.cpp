@@ -1,5 +1,6 @@
 #include "opendatabase.h"
 
+#include "accessconversion.h"
 #include "messageservice.h"
 #include "programend.h"
 
@@ -35,6 +36,10 @@ clsCurrentDb& openedCurrentDb() {
     const QString path = resolveDatabasePathAsking();
     if (path.isEmpty()) // the program has been ended
         return clsCurrentDb::closed();
+    if (!convertAccessBankAtStart(path)) {
+        endProgram();
+        return clsCurrentDb::closed();
+    }
     for (;;) {
         OpenFailure why = OpenFailure::Other;
         const QString failure = openCurrentDb(path, &why);

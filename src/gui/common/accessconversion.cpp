@@ -1,0 +1,74 @@
+#include "accessconversion.h"
+
+#include "messageservice.h"
+
+#include "import/accessfile.h"
+#include "import/jetoriginal.h"
+#include "import/programmigration.h"
+
+#include <QDir>
+#include <QProgressDialog>
+
+namespace juanzi {
+
+namespace {
+
+// Steps of the progress bar: rows are counted in 64 bits, a bar in int.
+constexpr int kSteps = 1000;
+
+bool userWantsConversion(const QString& path) {
+    const QString shown = QDir::toNativeSeparators(path);
+    return ShowMsg(QStringLiteral("发现 Access 格式的题库 %1, 是否转换?\n"
+                                  "原来的文件不会改动,将保存为 %2。")
+                       .arg(shown, QDir::toNativeSeparators(freeJetName(path))),
+                   MsgYesNoAsk) == AnswerYes;
+}
+
+// Writes the new bank at `path` from the original kept aside, under a progress bar that
+// cannot be cancelled: a half-converted bank is never left.
+AccessMigration migrateShowingProgress(const QString& keptAs, const QString& path) {
+    QProgressDialog progress(
+        QStringLiteral("正在转换 Access 题库 %1 …").arg(QDir::toNativeSeparators(path)), QString(),
+        0, kSteps);
+    progress.setObjectName(QStringLiteral("dlgAccessProgress"));
+    progress.setWindowTitle(msgCaption());
+    progress.setCancelButton(nullptr);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    const AccessMigration outcome =
+        migrateAccessBank(programMigrationRequest(keptAs, path), [&](qint64 done, qint64 total) {
+            progress.setValue(total > 0 ? int(done * kSteps / total) : kSteps);
+            return true;
+        });
+    progress.close();
+    return outcome;
+}
+
+} // namespace
+
+bool convertAccessBankAtStart(const QString& path) {
+    if (!isAccessFile(path))
+        return true;
+    if (!userWantsConversion(path))
+        return false;
+    const KeptOriginal kept = keepOriginalAside(path);
+    if (!kept.error.isEmpty()) {
+        showErrorBox(kept.error);
+        return false;
+    }
+    const AccessMigration outcome = migrateShowingProgress(kept.keptAs, path);
+    if (!outcome.bank.error.isEmpty()) {
+        const QString notBack = putOriginalBack(kept, path);
+        showErrorBox(notBack.isEmpty() ? outcome.bank.error
+                                       : outcome.bank.error + QLatin1Char('\n') + notBack);
+        return false;
+    }
+    ShowMsg(QStringLiteral("Access 题库已转换,原来的文件保存为 %1。\n")
+                    .arg(QDir::toNativeSeparators(kept.keptAs)) +
+                migrationSummary(outcome),
+            MsgInformation);
+    return true;
+}
+
+} // namespace juanzi

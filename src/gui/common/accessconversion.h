@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+
+namespace juanzi {
+
+// Offers to convert the Access bank found at the database location `path` into a bank of
+// ours written at the same path, the original kept beside it as <path>.jet. True when the
+// location may be opened now: it holds no Access file, or it was converted (the summary
+// shown). False when the program is to end: the user said No, or the conversion failed
+// (the reason shown, the original back at its name).
+bool convertAccessBankAtStart(const QString& path);
+
+} // namespace juanzi
