@@ -30,4 +30,11 @@ std::optional<int> toInt16(double value) {
     return int(rounded);
 }
 
+QString asciiLowered(QString text) {
+    for (QChar& c : text)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return text;
+}
+
 } // namespace juanzi

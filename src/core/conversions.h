@@ -16,4 +16,8 @@ constexpr int kInt16Min = -32768;
 // result lies outside the 16-bit signed range or the value is not a number.
 std::optional<int> toInt16(double value);
 
+// The text with the ASCII letters A-Z lowered and every other character kept: names compared
+// this way ignore letter case as the bank's NOCASE names and Windows file names do.
+QString asciiLowered(QString text);
+
 } // namespace juanzi

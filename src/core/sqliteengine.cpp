@@ -1,3 +1,4 @@
+#include "conversions.h"
 #include "engine.h"
 #include "schema.h"
 
@@ -79,13 +80,7 @@ public:
                               "pragma_table_info(m.\"name\") AS c WHERE m.\"type\" = 'table'");
     }
 
-    QString comparableName(const QString& name) const override {
-        QString folded = name;
-        for (QChar& c : folded)
-            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                c = QChar(c.unicode() + ('a' - 'A'));
-        return folded;
-    }
+    QString comparableName(const QString& name) const override { return asciiLowered(name); }
 
     // The name columns' NOCASE collation folds ASCII letters in every comparison.
     QString nameKey(const QString& expression) const override { return expression; }

@@ -2,6 +2,7 @@
 
 #include "accessfile.h"
 #include "core/bankwriter.h"
+#include "core/conversions.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
 #include "core/schema.h"
@@ -21,15 +22,6 @@ bool getsNewKeys(const SchemaTable& table) {
     return table.name == QStringLiteral("试卷") || table.name == QLatin1String("tblUser");
 }
 
-// Letter case of A-Z only, as Windows compares file names here.
-QString asciiFolded(const QString& name) {
-    QString folded = name;
-    for (QChar& c : folded)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    return folded;
-}
-
 // One table as read, in the new bank's column order.
 struct TableContent {
     const SchemaTable* table;
@@ -40,7 +32,7 @@ class AccessReader {
 public:
     AccessReader(const AccessFile& file, const DocumentRenames& renames) : file_(file) {
         for (auto it = renames.cbegin(); it != renames.cend(); ++it)
-            renames_.insert(asciiFolded(it.key()), it.value());
+            renames_.insert(asciiLowered(it.key()), it.value());
     }
 
     // What the file lacks of the eight tables and their columns, "table.column" for a column.
@@ -101,7 +93,7 @@ private:
                 row[i] = hashPassword(row[i].toString());
             else if (column.part == QuestionPart::QuestionDocument ||
                      column.part == QuestionPart::AnswerDocument)
-                row[i] = renames_.value(asciiFolded(row[i].toString()), row[i].toString());
+                row[i] = renames_.value(asciiLowered(row[i].toString()), row[i].toString());
         }
     }
 

@@ -7,18 +7,15 @@
 #include "gui/common/dbfailures.h"
 #include "gui/common/filechooser.h"
 #include "gui/common/messageservice.h"
+#include "gui/common/rowprogress.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QProgressDialog>
 
 namespace juanzi {
 
 namespace {
-
-// Steps of the progress bar: rows are counted in 64 bits, a bar in int.
-constexpr int kSteps = 1000;
 
 // A file name not in use yet, asked until the user gives one or cancels (empty).
 QString askNewBackupFile(QWidget* parent) {
@@ -49,19 +46,14 @@ void backUpOpenBank(QWidget* parent) {
     const QString target = askNewBackupFile(parent);
     if (target.isEmpty())
         return;
-    QProgressDialog progress(
+    RowProgressDialog progress(
         QStringLiteral("正在把题库备份到 %1 …").arg(QDir::toNativeSeparators(target)),
-        QStringLiteral("取消"), 0, kSteps, parent);
+        QStringLiteral("取消"), parent);
     progress.setObjectName(QStringLiteral("dlgBackupProgress"));
     progress.setWindowTitle(QStringLiteral("备份题库"));
-    // Every window waits: an editor saving meanwhile would wait for the snapshot's lock.
-    progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(300);
     // Reads the bank's own location, not the open connection: one consistent snapshot.
-    const BankCopy copy = copyBank(CurrentDb().path(), target, [&](qint64 done, qint64 total) {
-        progress.setValue(total > 0 ? int(done * kSteps / total) : kSteps);
-        return !progress.wasCanceled();
-    });
+    const BankCopy copy = copyBank(CurrentDb().path(), target, progress.tracker());
     progress.close();
     if (!copy.error.isEmpty()) {
         showErrorBox(copy.error);

@@ -1,20 +1,17 @@
 #include "accessconversion.h"
 
 #include "messageservice.h"
+#include "rowprogress.h"
 
 #include "import/accessfile.h"
 #include "import/jetoriginal.h"
 #include "import/programmigration.h"
 
 #include <QDir>
-#include <QProgressDialog>
 
 namespace juanzi {
 
 namespace {
-
-// Steps of the progress bar: rows are counted in 64 bits, a bar in int.
-constexpr int kSteps = 1000;
 
 bool userWantsConversion(const QString& path) {
     const QString shown = QDir::toNativeSeparators(path);
@@ -27,20 +24,14 @@ bool userWantsConversion(const QString& path) {
 // Writes the new bank at `path` from the original kept aside, under a progress bar that
 // cannot be cancelled: a half-converted bank is never left.
 AccessMigration migrateShowingProgress(const QString& keptAs, const QString& path) {
-    QProgressDialog progress(
-        QStringLiteral("正在转换 Access 题库 %1 …").arg(QDir::toNativeSeparators(path)), QString(),
-        0, kSteps);
+    RowProgressDialog progress(
+        QStringLiteral("正在转换 Access 题库 %1 …").arg(QDir::toNativeSeparators(path)), QString());
     progress.setObjectName(QStringLiteral("dlgAccessProgress"));
     progress.setWindowTitle(msgCaption());
-    progress.setCancelButton(nullptr);
-    progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
     progress.setValue(0);
     const AccessMigration outcome =
-        migrateAccessBank(programMigrationRequest(keptAs, path), [&](qint64 done, qint64 total) {
-            progress.setValue(total > 0 ? int(done * kSteps / total) : kSteps);
-            return true;
-        });
+        migrateAccessBank(programMigrationRequest(keptAs, path), progress.tracker());
     progress.close();
     return outcome;
 }
