@@ -2,6 +2,7 @@
 
 #include "bank/docfolder.h"
 #include "core/settings.h"
+#include "report/wordreport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,9 +48,9 @@ AccessMigrationRequest programMigrationRequest(const QString& mdbPath, const QSt
     if (holdsOldWordFiles(request.docDir))
         request.oldDocFolder = request.docDir;
     const QDir program(request.programDir);
-    if (!QFileInfo::exists(program.filePath(QStringLiteral("试卷模板.docx"))) &&
-        QFileInfo::exists(program.filePath(QStringLiteral("试卷模板.doc"))))
-        request.oldTemplate = program.filePath(QStringLiteral("试卷模板.doc"));
+    const QString oldTemplate = program.filePath(QStringLiteral("试卷模板.doc"));
+    if (!QFileInfo::exists(program.filePath(templateFileName())) && QFileInfo::exists(oldTemplate))
+        request.oldTemplate = oldTemplate;
     return request;
 }
 

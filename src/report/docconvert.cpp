@@ -1,4 +1,5 @@
 #include "docconvert.h"
+#include "wordreport.h"
 
 #include "bank/docfolder.h"
 #include "core/savefile.h"
@@ -18,8 +19,6 @@
 namespace juanzi {
 
 namespace {
-
-const QString kTemplateName = QStringLiteral("试卷模板.docx");
 
 struct FileBytes {
     QByteArray bytes;
@@ -241,14 +240,14 @@ TemplateImport importTemplate(const QString& file, const QString& programDir,
         return {chosen.error, {}};
     TemplateImport result;
     const QString folder = withSlash(programDir);
-    const QString target = folder + kTemplateName;
+    const QString target = folder + templateFileName();
     if (QFileInfo::exists(target)) {
         const FileBytes current = readWhole(target);
         if (current.bytes == chosen.bytes && current.error.isEmpty())
             return result;
         // The template in place is kept, under a free name, before it is replaced.
         const DocCopy kept = current.error.isEmpty()
-                                 ? writeUnderFreeName(folder, kTemplateName, current.bytes)
+                                 ? writeUnderFreeName(folder, templateFileName(), current.bytes)
                                  : DocCopy{{}, current.error};
         if (!kept.error.isEmpty())
             return {kept.error, {}};

@@ -367,6 +367,10 @@ bool sameFile(const QString& a, const QString& b) {
 
 } // namespace
 
+QString templateFileName() {
+    return QStringLiteral("试卷模板.docx");
+}
+
 bool isAnswerMode(const QVariant& AnswerMode) {
     switch (AnswerMode.typeId()) {
     case QMetaType::Int:
@@ -428,7 +432,7 @@ ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, Re
         }
     }
     try {
-        const QString templatePath = AppFolder() + QStringLiteral("试卷模板.docx");
+        const QString templatePath = AppFolder() + templateFileName();
         QFile templateFile(templatePath);
         if (!templateFile.open(QIODevice::ReadOnly))
             throw ReportFailure(QStringLiteral("无法读取模板 %1: %2")

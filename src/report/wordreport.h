@@ -48,6 +48,9 @@ struct ReportResult {
 ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
                             const ReportHooks& hooks = {});
 
+// The template's file name in the program folder.
+QString templateFileName();
+
 // Where the answer mode comes in as a loosely typed value, it is chosen by the number 1
 // only; the empty text and every other value give the plain paper.
 bool isAnswerMode(const QVariant& AnswerMode);
