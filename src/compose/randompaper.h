@@ -41,17 +41,20 @@ struct RandomPaperRequest {
 };
 
 enum class ComposeOutcome {
-    Composed,    // every row written
-    NameInUse,   // a paper of that name exists; nothing written
-    ShortSupply, // a type has too few questions in its table or in the course; nothing written
-    Invalid,     // a count or score outside 0…32767, or an unknown type; nothing written
-    Failed,      // the database refused; nothing written
+    Composed,     // every row written
+    NameInUse,    // a paper of that name exists; nothing written
+    ShortSupply,  // a type has too few questions in its table or in the course; nothing written
+    Invalid,      // a count or score outside 0…32767, or an unknown type; nothing written
+    NeedsSharing, // versions of a paper would share questions; nothing written (blueprint.h)
+    Failed,       // the database refused; nothing written
 };
 
 struct ComposeResult {
     ComposeOutcome outcome = ComposeOutcome::Failed;
     QString message; // what to tell the user
     int rowsWritten = 0;
+    QStringList papers;      // the names of the papers written
+    int sharedQuestions = 0; // NeedsSharing, or allowed: questions in more than one version
 };
 
 // Called after the rows of each type are written, with the number of rows written so far.

@@ -34,6 +34,9 @@ SchemaColumn difficulty() {
 SchemaColumn course() {
     return {QStringLiteral("课程"), ColumnKind::Name, Part::Course};
 }
+SchemaColumn knowledgePoint() {
+    return {QStringLiteral("知识点"), ColumnKind::Text, Part::KnowledgePoint, 2};
+}
 
 QVector<SchemaColumn> questionTableColumns(const QString& type) {
     const SchemaColumn question = text("题目", Part::Question);
@@ -47,7 +50,8 @@ QVector<SchemaColumn> questionTableColumns(const QString& type) {
                 text("D", Part::Option),
                 key(),
                 difficulty(),
-                course()};
+                course(),
+                knowledgePoint()};
     if (type == kFillIn)
         return {key(),
                 question,
@@ -58,9 +62,10 @@ QVector<SchemaColumn> questionTableColumns(const QString& type) {
                 text("K4", Part::Blank),
                 text("K5", Part::Blank),
                 difficulty(),
-                course()};
+                course(),
+                knowledgePoint()};
     if (type == kShortAnswer)
-        return {key(), question, answer, difficulty(), course()};
+        return {key(), question, answer, difficulty(), course(), knowledgePoint()};
     if (type == kDesign)
         return {key(),
                 question,
@@ -68,18 +73,24 @@ QVector<SchemaColumn> questionTableColumns(const QString& type) {
                 text("答案文档名", Part::AnswerDocument),
                 text("题目文档名", Part::QuestionDocument),
                 difficulty(),
-                course()};
+                course(),
+                knowledgePoint()};
     if (type == kCalculation)
-        return {question, answer,       text("公式文档名", Part::QuestionDocument),
-                key(),    difficulty(), course()};
+        return {question,        answer,       text("公式文档名", Part::QuestionDocument),
+                key(),           difficulty(), course(),
+                knowledgePoint()};
     return {};
 }
 
 QVector<SchemaTable> declareTables() {
     // Paper rows: ID only keeps the order in which rows were written.
+    // 选项顺序: the order in which this paper prints a choice question's options ("CADB"
+    // prints option C first); null for the stored order.
+    SchemaColumn optionOrder = text("选项顺序");
+    optionOrder.since = 2;
     QVector<SchemaTable> t{{QStringLiteral("试卷"),
                             {key(), name("试卷名称"), text("题目类型"), number("题目编号"),
-                             score("题目分值"), name("课程")},
+                             score("题目分值"), name("课程"), optionOrder},
                             {{QStringLiteral("试卷_试卷名称"), {QStringLiteral("试卷名称")}}}}};
     for (const QString& type : questionTypes())
         t.push_back({type,
@@ -91,6 +102,16 @@ QVector<SchemaTable> declareTables() {
     t.push_back({QStringLiteral("tblUser"),
                  {key(), name("UserName"), text("Password"), number("UserLevel"), number("userID")},
                  {{QStringLiteral("tblUser_UserName"), {QStringLiteral("UserName")}, true}}});
+    // One row per paper composed by this version: 创建时间 is local time as
+    // "yyyy-MM-dd HH:mm:ss", 考试时间 minutes, 版本 the version letter ("A") of a paper
+    // composed with others. Papers composed before it have no row.
+    t.push_back({QStringLiteral("试卷信息"),
+                 {key(), name("试卷名称"), text("创建时间"), name("创建人"), name("课程"),
+                  number("考试时间"), text("版本")},
+                 {{QStringLiteral("试卷信息_试卷名称"), {QStringLiteral("试卷名称")}, true}},
+                 2});
+    // The schema version of the bank, in its one row.
+    t.push_back({QStringLiteral("题库版本"), {number("版本")}, {}, 2});
     return t;
 }
 
@@ -166,7 +187,12 @@ QString schemaShortfall(const clsCurrentDb& db) {
     const Engine& engine = db.engine();
     QStringList missing;
     int missingTables = 0;
+    int firstVersionTables = 0;
+    // What later versions added, an older bank lacks until it is upgraded.
     for (const SchemaTable& table : schemaTables()) {
+        if (table.since > 1)
+            continue;
+        ++firstVersionTables;
         const auto columns = found.constFind(engine.comparableName(table.name));
         if (columns == found.cend()) {
             missing << table.name;
@@ -174,12 +200,12 @@ QString schemaShortfall(const clsCurrentDb& db) {
             continue;
         }
         for (const SchemaColumn& c : table.columns)
-            if (!columns->contains(engine.comparableName(c.name)))
+            if (c.since == 1 && !columns->contains(engine.comparableName(c.name)))
                 missing << table.name + QLatin1Char('.') + c.name;
     }
     if (missing.isEmpty())
         return {};
-    if (missingTables == schemaTables().size())
+    if (missingTables == firstVersionTables)
         return isServerLocation(db.path())
                    ? QStringLiteral("服务器上的这个数据库里没有题库(一个程序需要的数据表也没有)。"
                                     "请检查地址中的数据库名;如需新建题库,请用 juanzi-cli "

@@ -28,12 +28,18 @@ enum class QuestionPart {
     AnswerDocument,   // document of the answer
     Difficulty,
     Course,
+    KnowledgePoint, // the knowledge point or chapter the question tests
 };
+
+// The layout of the tables this program writes. Version 1 is the layout every earlier bank
+// has; each later version only adds nullable columns and tables.
+constexpr int kSchemaVersion = 2;
 
 struct SchemaColumn {
     QString name;
     ColumnKind kind = ColumnKind::Text;
     QuestionPart part = QuestionPart::None;
+    int since = 1; // the schema version that added it
 };
 
 struct SchemaIndex {
@@ -46,6 +52,7 @@ struct SchemaTable {
     QString name;
     QVector<SchemaColumn> columns;
     QVector<SchemaIndex> indexes;
+    int since = 1; // the schema version that added it
 
     QStringList columnNames() const;
     // The columns holding that part, in the table's order.

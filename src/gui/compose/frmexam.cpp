@@ -110,6 +110,7 @@ void frmExam::generate() {
         break;
     case ComposeOutcome::NameInUse:
     case ComposeOutcome::Invalid:
+    case ComposeOutcome::NeedsSharing:
         ShowMsg(result.message, MsgInformation);
         break;
     case ComposeOutcome::Failed:

@@ -1,0 +1,34 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace juanzi {
+
+class clsCurrentDb;
+
+// What the bank records about a paper besides its rows (table 试卷信息). Papers composed
+// by earlier versions of the program have no such record.
+struct PaperInfo {
+    QString name;
+    QDateTime createdAt; // local time, whole seconds
+    QString createdBy;   // the user who composed it; empty when unknown
+    QString course;      // empty for a paper picked by hand from every course
+    int examMinutes = 0; // 考试时间; 0 when not given
+    QString version;     // "A", "B", … for a paper composed with others; else empty
+};
+
+// Writes the record of a new paper. Throws DbError when a record of that name (ignoring
+// letter case) exists, so a caller inside a write transaction loses the whole paper.
+void addPaperInfo(const clsCurrentDb& db, const PaperInfo& info);
+
+// The record of the paper of that name (ignoring letter case), if it has one.
+std::optional<PaperInfo> readPaperInfo(const clsCurrentDb& db, const QString& name);
+
+// Removes the record of the paper of that name, if any.
+void deletePaperInfo(const clsCurrentDb& db, const QString& name);
+
+// The stored form of 创建时间: sorts as the times do.
+QString storedTime(const QDateTime& time);
+
+} // namespace juanzi
