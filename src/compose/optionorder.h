@@ -17,7 +17,8 @@ QString randomOptionOrder();
 // Empty text counts.
 bool isChoiceAnswer(const QString& answer);
 
-// The options (stored A, B, C, D) in the order the paper prints them.
+// The options (stored A, B, C, D) in the order the paper prints them; a list of another
+// length stays as it is.
 QStringList orderedOptions(const QStringList& stored, const QString& order);
 
 // The answer as the paper prints it: each option letter of a choice answer becomes the
