@@ -1,8 +1,10 @@
 #include "optionorder.h"
 
 #include <QRandomGenerator>
+#include <QVector>
 
 #include <algorithm>
+#include <optional>
 
 namespace juanzi {
 
@@ -16,12 +18,17 @@ bool isPermutation(const QString& order) {
     return sorted == kStoredOrder;
 }
 
-// The index 0…3 of an option letter A–D, half- or full-width, either case; else -1.
-int optionIndex(QChar c) {
-    if (c.unicode() >= 0xFF21 && c.unicode() <= 0xFF5A) // full-width letters
-        c = QChar(char16_t(c.unicode() - 0xFF21 + 'A'));
-    const int index = c.toUpper().unicode() - 'A';
-    return index >= 0 && index < 4 ? index : -1;
+// An option letter: its index 0…3 and the "A" of its width and case.
+struct OptionLetter {
+    int index;
+    char16_t form;
+};
+
+std::optional<OptionLetter> optionLetter(QChar c) {
+    for (const char16_t form : {u'A', u'a', u'\uFF21', u'\uFF41'})
+        if (c.unicode() >= form && c.unicode() < form + 4)
+            return OptionLetter{c.unicode() - form, form};
+    return std::nullopt;
 }
 
 } // namespace
@@ -32,30 +39,43 @@ QString randomOptionOrder() {
     return order;
 }
 
+bool isChoiceAnswer(const QString& answer) {
+    return std::all_of(answer.cbegin(), answer.cend(),
+                       [](QChar c) { return !c.isLetterOrNumber() || optionLetter(c); });
+}
+
 QStringList orderedOptions(const QStringList& stored, const QString& order) {
     if (!isPermutation(order) || stored.size() != 4)
         return stored;
     QStringList printed;
     for (const QChar c : order)
-        printed << stored.at(optionIndex(c));
+        printed << stored.at(optionLetter(c)->index);
     return printed;
 }
 
 QString orderedAnswer(const QString& answer, const QString& order) {
-    if (!isPermutation(order))
+    if (!isPermutation(order) || !isChoiceAnswer(answer))
         return answer;
-    // Only an answer made of option letters and separators ("B", "A、C") is a choice;
-    // any other text (a word, a sentence) is printed as it stands.
-    for (const QChar c : answer)
-        if (c.isLetterOrNumber() && optionIndex(c) < 0)
-            return answer;
+    QVector<int> places;  // where the answer has an option letter
+    QVector<int> letters; // the printed index of each
+    for (int i = 0; i < answer.size(); ++i)
+        if (const auto letter = optionLetter(answer.at(i))) {
+            places << i;
+            letters << int(order.indexOf(kStoredOrder.at(letter->index)));
+        }
+    std::sort(letters.begin(), letters.end());
     QString printed = answer;
-    for (QChar& c : printed) {
-        const int index = optionIndex(c);
-        if (index >= 0)
-            c = QChar(char16_t('A' + order.indexOf(kStoredOrder.at(index))));
-    }
+    for (int k = 0; k < places.size(); ++k)
+        printed[places.at(k)] =
+            QChar(char16_t(optionLetter(answer.at(places.at(k)))->form + letters.at(k)));
     return printed;
+}
+
+PrintedChoice printedChoice(const QStringList& stored, const QString& answer,
+                            const QString& order) {
+    if (stored.size() != 4 || !isChoiceAnswer(answer))
+        return {stored, answer};
+    return {orderedOptions(stored, order), orderedAnswer(answer, order)};
 }
 
 } // namespace juanzi

@@ -20,8 +20,8 @@ QString textOf(const QVariant& value) {
 // The paper's rows of the five types in document order, without their questions.
 QVector<PaperContentRow> readPaperRows(const clsCurrentDb& db, const QString& name) {
     const Recordset rs = db.OpenRecordset(
-        QStringLiteral("SELECT \"ID\", \"题目类型\", \"题目编号\", \"题目分值\", \"课程\" FROM "
-                       "\"试卷\" WHERE %1 ORDER BY \"ID\"")
+        QStringLiteral("SELECT \"ID\", \"题目类型\", \"题目编号\", \"题目分值\", \"课程\", "
+                       "\"选项顺序\" FROM \"试卷\" WHERE %1 ORDER BY \"ID\"")
             .arg(db.engine().sameName(QStringLiteral("试卷名称"))),
         {name});
     QVector<PaperContentRow> rows;
@@ -35,6 +35,7 @@ QVector<PaperContentRow> readPaperRows(const clsCurrentDb& db, const QString& na
         row.questionId = rs.value(r, 2);
         row.score = rs.value(r, 3);
         row.rowCourse = rs.value(r, 4);
+        row.optionOrder = rs.value(r, 5);
         rows.push_back(row);
     }
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
@@ -78,7 +79,7 @@ void readQuestions(const clsCurrentDb& db, const QString& name, QVector<PaperCon
 bool samePaperRows(const QVector<PaperContentRow>& a, const QVector<PaperContentRow>& b) {
     return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const auto& x, const auto& y) {
         return x.rowId == y.rowId && x.type == y.type && x.questionId == y.questionId &&
-               x.score == y.score && x.rowCourse == y.rowCourse;
+               x.score == y.score && x.rowCourse == y.rowCourse && x.optionOrder == y.optionOrder;
     });
 }
 
@@ -109,9 +110,10 @@ ContentResult changePaper(const clsCurrentDb& db, const PaperContent& shown, int
 }
 
 void setRowQuestion(const clsCurrentDb& db, qint64 rowId, const PaperContentRow& from) {
-    db.ExeSql(QStringLiteral("UPDATE \"试卷\" SET \"题目编号\" = ?, \"题目分值\" = ?, \"课程\" = ? "
-                             "WHERE \"ID\" = ?"),
-              {from.questionId, from.score, from.rowCourse, rowId});
+    db.ExeSql(
+        QStringLiteral("UPDATE \"试卷\" SET \"题目编号\" = ?, \"题目分值\" = ?, \"课程\" = ?, "
+                       "\"选项顺序\" = ? WHERE \"ID\" = ?"),
+        {from.questionId, from.score, from.rowCourse, from.optionOrder, rowId});
 }
 
 } // namespace

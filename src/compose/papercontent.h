@@ -12,9 +12,10 @@ struct PaperContentRow {
     // The paper row itself.
     qint64 rowId = 0;
     QString type;
-    QVariant questionId; // null when the row names no question
-    QVariant score;      // null when the row holds none
-    QVariant rowCourse;  // the course the paper was composed for; null for hand-picked rows
+    QVariant questionId;  // null when the row names no question
+    QVariant score;       // null when the row holds none
+    QVariant rowCourse;   // the course the paper was composed for; null for hand-picked rows
+    QVariant optionOrder; // the order its 选择题 prints the options in ("CADB"); null: stored
     // Its question; empty texts when the question is gone from its table.
     bool questionExists = false;
     QString text; // the question's 题目, or missingQuestionText()
@@ -58,12 +59,12 @@ ContentResult removePaperRow(const clsCurrentDb& db, const PaperContent& shown, 
 
 // Puts in the row's place a question drawn at random among those of the same type and
 // course (and the same difficulty when the old question's is known) that the paper does
-// not hold; score and the row's course stay. The course of a question that is gone is the
-// paper row's course.
+// not hold; score, the row's course and its option order stay. The course of a question
+// that is gone is the paper row's course.
 ContentResult replacePaperQuestion(const clsCurrentDb& db, const PaperContent& shown, int index);
 
 // Swaps the row with its neighbour of the same type (up: step -1, down: step +1), so that
-// the documents print the two questions the other way round.
+// the documents print the two questions the other way round, each with its option order.
 ContentResult movePaperRow(const clsCurrentDb& db, const PaperContent& shown, int index, int step);
 
 // Gives the row's question the score, a whole number from 1 to 32767.

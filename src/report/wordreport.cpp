@@ -5,6 +5,7 @@
 #include "reportfailure.h"
 
 #include "bank/docfolder.h"
+#include "compose/optionorder.h"
 #include "core/conversions.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
@@ -89,6 +90,7 @@ int scoreOf(const QVariant& value, const QString& type) {
 struct PaperRow {
     int section;
     QVariant questionId;
+    QString optionOrder; // of a choice question; empty: the stored order
 };
 
 // The question records of one section, read once and found by ID.
@@ -196,8 +198,8 @@ private:
     // all rows of a type carry one score.
     void countRows() {
         const Recordset rs = db_.OpenRecordset(
-            QStringLiteral("SELECT \"题目类型\", \"题目编号\", \"题目分值\" FROM \"试卷\" "
-                           "WHERE %1 ORDER BY \"ID\"")
+            QStringLiteral("SELECT \"题目类型\", \"题目编号\", \"题目分值\", \"选项顺序\" "
+                           "FROM \"试卷\" WHERE %1 ORDER BY \"ID\"")
                 .arg(db_.engine().sameName(QStringLiteral("试卷名称"))),
             {paper_});
         for (int r = 0; r < rs.RecordCount(); ++r) {
@@ -214,7 +216,7 @@ private:
             scores_[size_t(s)] = score;
             sums_[size_t(s)] =
                 checked16(qint64(sums_[size_t(s)]) + score, QStringLiteral("%1的小计").arg(name));
-            rows_.push_back({s, rs.value(r, 1)});
+            rows_.push_back({s, rs.value(r, 1), rs.value(r, 3).toString()});
         }
         qint64 total = 0;
         for (int c : counts_)
@@ -242,7 +244,13 @@ private:
         for (const PaperRow& row : rows_) {
             if (row.section != s)
                 continue;
-            writeQuestion(s, records_[size_t(s)]->record(row.questionId), number);
+            QuestionRecord q = records_[size_t(s)]->record(row.questionId);
+            if (section.type == kChoice) {
+                const PrintedChoice printed = printedChoice(q.options, q.answer, row.optionOrder);
+                q.options = printed.options;
+                q.answer = printed.answer;
+            }
+            writeQuestion(s, q, number);
             number = checked16(qint64(number) + 1, QStringLiteral("%1的题号").arg(section.type));
             if (s < 4 || progress_ != total_) {
                 ++progress_;

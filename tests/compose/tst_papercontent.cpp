@@ -38,6 +38,11 @@ struct ContentFixture {
         addPaperRow(db(), kPaper, type, id, score, course);
     }
     PaperContent content() const { return readPaperContent(db(), kPaper); }
+    // Gives the row (in document order) the order its options are printed in.
+    void setOptionOrder(int index, const QVariant& order) const {
+        db().ExeSql("UPDATE \"试卷\" SET \"选项顺序\" = ? WHERE \"ID\" = ?",
+                    {order, content().rows[index].rowId});
+    }
     // The paper's rows in document order: "type|question|score|course".
     QStringList rows() const {
         QStringList list;
@@ -117,7 +122,7 @@ void TestPaperContent::replaceKeepsTypeAndCourse_data() {
 }
 
 // Replaced again and again, the row never gets a question the paper holds nor one of
-// another course, difficulty or type; its score and course stay.
+// another course, difficulty or type; its score, course and option order stay.
 void TestPaperContent::replaceKeepsTypeAndCourse() {
     QFETCH(QString, held);
     QFETCH(int, heldCount);
@@ -127,6 +132,7 @@ void TestPaperContent::replaceKeepsTypeAndCourse() {
     for (int i = 0; i < heldCount; ++i)
         f.addRow(kChoice, f.groups[held][i], 3 + i, rowCourse);
     f.addRow(kFillIn, f.groups["填空"][0], 9);
+    f.setOptionOrder(0, "DCBA");
     QSet<qint64> allowedIds;
     for (const QString& group : allowed)
         for (qint64 id : f.groups[group])
@@ -145,6 +151,7 @@ void TestPaperContent::replaceKeepsTypeAndCourse() {
         QCOMPARE(after.rows[0].rowCourse.isNull(), rowCourse.isNull());
         QCOMPARE(after.rows[0].rowCourse.toString(), rowCourse.toString());
         QCOMPARE(after.rows[0].rowId, before.rows[0].rowId);
+        QCOMPARE(after.rows[0].optionOrder, QVariant("DCBA"));
         QCOMPARE(after.rows.size(), before.rows.size()); // other rows untouched
         for (int i = 1; i < after.rows.size(); ++i)
             QCOMPARE(after.rows[i].questionId, before.rows[i].questionId);
@@ -196,7 +203,8 @@ void TestPaperContent::move_data() {
                                           << "该题已是本题型的第一题,不能再上移。";
 }
 
-// A move swaps the two questions (each with its score and course) within the section.
+// A move swaps the two questions (each with its score, course and option order) within
+// the section.
 void TestPaperContent::move() {
     QFETCH(int, index);
     QFETCH(int, step);
@@ -210,6 +218,9 @@ void TestPaperContent::move() {
     f.addRow(kChoice, g["数学一般"][1], 2);
     f.addRow(kChoice, g["语文一般"][0], 3, "语文");
     f.addRow(kFillIn, g["填空"][0], 4);
+    const QMap<QString, QString> optionOrders{{"a", "CADB"}, {"c", "DCBA"}}; // b: none
+    f.setOptionOrder(0, "CADB");
+    f.setOptionOrder(2, "DCBA");
     const ContentResult r = movePaperRow(f.db(), f.content(), index, step);
     QCOMPARE(r.message, refusal);
     QCOMPARE(int(r.outcome),
@@ -220,6 +231,7 @@ void TestPaperContent::move() {
             row.type == kFillIn ? "d" : letters.value(row.questionId.toLongLong());
         seen << letter + ":" + row.score.toString();
         QCOMPARE(row.rowCourse.toString(), row.course); // the course travels with its question
+        QCOMPARE(row.optionOrder.toString(), optionOrders.value(letter)); // and so does the order
     }
     QCOMPARE(seen.join(' '), order);
 }
@@ -273,10 +285,12 @@ void TestPaperContent::changedElsewhere_data() {
     const QString add = "INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\") "
                         "VALUES ('期中', '选择题', 9999)";
     const QString text = "UPDATE \"选择题\" SET \"题目\" = '改过'";
+    const QString optionOrder = "UPDATE \"试卷\" SET \"选项顺序\" = 'BADC'";
     for (const char* op : {"remove", "replace", "move", "score"}) {
         QTest::addRow("%s, score changed", op) << op << score << true;
         QTest::addRow("%s, row removed", op) << op << remove << true;
         QTest::addRow("%s, row added", op) << op << add << true;
+        QTest::addRow("%s, option order changed", op) << op << optionOrder << true;
         QTest::addRow("%s, question text edited", op) << op << text << false;
     }
 }
