@@ -49,7 +49,7 @@ struct Editor {
     QWidget* textInput() const {
         int box = 0;
         for (const EditorInput& input : d->inputs) {
-            if (input.kind == EditorInput::Course || input.kind == EditorInput::Difficulty)
+            if (input.isComboBox())
                 continue;
             if (input.kind != EditorInput::IdBox)
                 return child<QWidget>(QString("txtFields_%1").arg(box));
@@ -67,7 +67,7 @@ struct Editor {
     QString idText() const {
         int box = 0;
         for (const EditorInput& input : d->inputs) {
-            if (input.kind == EditorInput::Course || input.kind == EditorInput::Difficulty)
+            if (input.isComboBox())
                 continue;
             if (input.kind == EditorInput::IdBox)
                 return child<QLineEdit>(QString("txtFields_%1").arg(box))->text();
