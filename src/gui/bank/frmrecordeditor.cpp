@@ -221,6 +221,9 @@ void frmRecordEditor::buildInputs() {
             comPoint_->setToolTip(QStringLiteral("知识点或章节:可从列表中选,也可输入新的"));
             lblUse_ = new QLabel(this);
             lblUse_->setObjectName(QStringLiteral("lblUse"));
+            // Room for a few digits, so that the box beside it keeps its width.
+            lblUse_->setMinimumWidth(
+                lblUse_->fontMetrics().horizontalAdvance(QStringLiteral("已用于 9999 份试卷")));
             field = new QWidget(this);
             auto* row = new QHBoxLayout(field);
             row->setContentsMargins(0, 0, 0, 0);
