@@ -3,6 +3,9 @@
 #include "core/currentdb.h"
 #include "core/engine.h"
 #include "core/questiontypes.h"
+#include "stemnormal.h"
+
+#include <limits>
 
 namespace juanzi {
 
@@ -37,13 +40,75 @@ int countQuestions(const clsCurrentDb& db, const QString& type, const QString& c
         .toInt();
 }
 
-int countPapersUsingQuestion(const clsCurrentDb& db, const QString& type, const QVariant& id) {
-    return db
-        .LookupFirstValue(QStringLiteral("SELECT count(DISTINCT %1) FROM \"试卷\" "
-                                         "WHERE \"题目类型\" = ? AND \"题目编号\" = ?")
-                              .arg(db.engine().nameKey(QStringLiteral("\"试卷名称\""))),
-                          {type, id})
-        .toInt();
+namespace {
+
+// Characters a text must hold to normalise to the stem, at most this many: the database
+// narrows the rows by them before any row is read.
+constexpr int kStemKeyCharacters = 4;
+// Candidate rows read per query.
+constexpr int kStemPageRows = 2000;
+
+QStringList stemKeyCharacters(const QString& stem) {
+    QStringList keys;
+    for (const QChar c : stem) {
+        const QString key(c);
+        if (keptAsIsInStem(c) && !keys.contains(key))
+            keys << key;
+        if (keys.size() == kStemKeyCharacters)
+            break;
+    }
+    return keys;
+}
+
+} // namespace
+
+std::optional<qint64> questionWithSameStem(const clsCurrentDb& db, const QString& type,
+                                           const QString& text, std::optional<qint64> except) {
+    const QString stem = normalizedStem(text);
+    if (stem.isEmpty() || !isQuestionType(type))
+        return std::nullopt;
+    // Normalising never lengthens a text, and keeps the key characters as they are.
+    QString narrowing = QStringLiteral("length(\"题目\") >= ?");
+    QVariantList narrowingValues{qsizetype(stem.toUcs4().size())};
+    for (const QString& key : stemKeyCharacters(stem)) {
+        narrowing += QStringLiteral(" AND \"题目\" LIKE ?");
+        narrowingValues << QStringLiteral("%") + key + QStringLiteral("%");
+    }
+    if (except) {
+        narrowing += QStringLiteral(" AND \"ID\" <> ?");
+        narrowingValues << *except;
+    }
+    const QString page = QStringLiteral("SELECT \"ID\", \"题目\" FROM %1 WHERE %2 AND \"ID\" > ? "
+                                        "ORDER BY \"ID\" LIMIT %3")
+                             .arg(quotedName(type), narrowing)
+                             .arg(kStemPageRows);
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        const Recordset rs = db.OpenRecordset(page, narrowingValues + QVariantList{after});
+        for (int row = 0; row < rs.RecordCount(); ++row) {
+            if (normalizedStem(rs.value(row, 1).toString()) == stem)
+                return rs.value(row, 0).toLongLong();
+        }
+        if (rs.RecordCount() < kStemPageRows)
+            return std::nullopt;
+        after = rs.value(rs.RecordCount() - 1, 0).toLongLong();
+    }
+}
+
+QStringList knowledgePoints(const clsCurrentDb& db) {
+    QStringList selects;
+    for (const QString& type : questionTypes())
+        selects << QStringLiteral("SELECT \"知识点\" FROM %1 WHERE \"知识点\" <> ''")
+                       .arg(quotedName(type));
+    const Recordset rs = db.OpenRecordset(selects.join(QStringLiteral(" UNION ")));
+    QStringList points;
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        const QString point = rs.value(row, 0).toString();
+        if (!point.trimmed().isEmpty())
+            points << point;
+    }
+    points.sort();
+    return points;
 }
 
 qint64 addQuestion(const clsCurrentDb& db, const QString& type, const QVariantMap& values) {

@@ -23,8 +23,14 @@ QVector<QuestionItem> readQuestionItems(const clsCurrentDb& db, const QString& t
 // The number of questions of a type and course.
 int countQuestions(const clsCurrentDb& db, const QString& type, const QString& course);
 
-// How many papers (distinct paper names) hold the question of that type and ID.
-int countPapersUsingQuestion(const clsCurrentDb& db, const QString& type, const QVariant& id);
+// The least ID of another question of the type whose text is the same as `text` once both
+// are normalised (normalizedStem); `except` is the ID of the question the text belongs to,
+// none for one not stored yet. None for a text that normalises to nothing.
+std::optional<qint64> questionWithSameStem(const clsCurrentDb& db, const QString& type,
+                                           const QString& text, std::optional<qint64> except);
+
+// Every knowledge point the five question tables hold, each once, sorted; blank ones left out.
+QStringList knowledgePoints(const clsCurrentDb& db);
 
 // Adds a question holding the values by column name (the others stay empty); returns its ID.
 qint64 addQuestion(const clsCurrentDb& db, const QString& type, const QVariantMap& values);

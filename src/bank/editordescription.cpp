@@ -24,10 +24,12 @@ EditorInput input(const QString& field, EditorInput::Kind kind, int lines = 1) {
     return {field + QLatin1Char(':'), field, kind, lines};
 }
 
-// One input per column of the table in the table's order, the course and the difficulty
-// last.
+// One input per column of the table in the table's order, the course, the difficulty and
+// the knowledge point last.
 QVector<EditorInput> inputsOf(const QString& table, const MultiLines& multiLines) {
     const SchemaTable& declared = schemaTableNamed(table);
+    const QVector<QuestionPart> lastParts{QuestionPart::Course, QuestionPart::Difficulty,
+                                          QuestionPart::KnowledgePoint};
     QVector<EditorInput> inputs;
     for (const SchemaColumn& c : declared.columns) {
         if (c.kind == ColumnKind::Key)
@@ -36,13 +38,15 @@ QVector<EditorInput> inputsOf(const QString& table, const MultiLines& multiLines
             inputs << input(c.name, K::MultiLine, multiLines.value(c.part));
         else if (c.part == QuestionPart::QuestionDocument || c.part == QuestionPart::AnswerDocument)
             inputs << input(c.name, K::Document);
-        else if (c.part != QuestionPart::Course && c.part != QuestionPart::Difficulty)
+        else if (!lastParts.contains(c.part))
             inputs << input(c.name, K::Line);
     }
     for (const QString& course : declared.columnsOf(QuestionPart::Course))
         inputs << EditorInput{QStringLiteral("所属课程:"), course, K::Course, 1};
     for (const QString& difficulty : declared.columnsOf(QuestionPart::Difficulty))
         inputs << input(difficulty, K::Difficulty);
+    for (const QString& point : declared.columnsOf(QuestionPart::KnowledgePoint))
+        inputs << input(point, K::Point);
     return inputs;
 }
 

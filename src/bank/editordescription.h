@@ -15,11 +15,14 @@ struct EditorInput {
         Document,   // single-line box naming a file in doc/, with browse and open buttons
         Course,     // comSection: editable combo box listing every course
         Difficulty, // comStep: editable combo box with the difficulty list
+        Point,      // comPoint: editable combo box offering the knowledge points in use
     };
     QString label; // "题目:"
     QString field; // "题目"
     Kind kind = Line;
     int lines = 1; // height of a multi-line box, in text lines
+
+    bool isComboBox() const { return kind == Course || kind == Difficulty || kind == Point; }
 };
 
 // What makes one window of the record-editor family: its table, inputs and size.

@@ -32,13 +32,17 @@ QStringList layoutOf(const EditorDescription& d) {
         case EditorInput::Difficulty:
             kind = QStringLiteral("difficulty");
             break;
+        case EditorInput::Point:
+            kind = QStringLiteral("point");
+            break;
         }
         list << QStringLiteral("%1 %2 %3").arg(input.label, input.field, kind);
     }
     return list;
 }
 
-const QStringList kCourseAndDifficulty{"所属课程: 课程 course", "难易度: 难易度 difficulty"};
+const QStringList kCourseAndDifficulty{"所属课程: 课程 course", "难易度: 难易度 difficulty",
+                                       "知识点: 知识点 point"};
 
 } // namespace
 

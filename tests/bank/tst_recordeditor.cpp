@@ -9,6 +9,7 @@
 #include "core/currentdb.h"
 #include "core/engine.h"
 #include "core/globals.h"
+#include "core/questiontypes.h"
 #include "gui/bank/documentinput.h"
 #include "gui/bank/frmrecordeditor.h"
 #include "gui/bank/recordeditors.h"
@@ -49,7 +50,7 @@ struct Editor {
     QWidget* textInput() const {
         int box = 0;
         for (const EditorInput& input : d->inputs) {
-            if (input.kind == EditorInput::Course || input.kind == EditorInput::Difficulty)
+            if (input.isComboBox())
                 continue;
             if (input.kind != EditorInput::IdBox)
                 return child<QWidget>(QString("txtFields_%1").arg(box));
@@ -67,7 +68,7 @@ struct Editor {
     QString idText() const {
         int box = 0;
         for (const EditorInput& input : d->inputs) {
-            if (input.kind == EditorInput::Course || input.kind == EditorInput::Difficulty)
+            if (input.isComboBox())
                 continue;
             if (input.kind == EditorInput::IdBox)
                 return child<QLineEdit>(QString("txtFields_%1").arg(box))->text();
@@ -120,6 +121,13 @@ void addWindows() {
     QTest::addColumn<QString>("window");
     for (const EditorDescription& d : editorDescriptions())
         QTest::newRow(qPrintable(d.windowName)) << d.windowName;
+}
+
+// The prompt of the same-question check, naming the other question's ID.
+QString sameStemPrompt(qint64 id) {
+    return QString("该题的题目与 ID 为 %1 的试题相同(不计空白,也不分全角、半角标点)。"
+                   "是否仍要保存?")
+        .arg(id);
 }
 
 } // namespace
@@ -652,6 +660,176 @@ private slots:
         DocumentInput::setHooks(nullptr, nullptr);
         QCOMPARE(opened, QStringList{docFolder() + "公式.docx"});
         QCOMPARE(s.messages().boxes.size(), 2);
+    }
+
+    // 知识点 is the last input of every question editor and a column of its grid; its box
+    // offers the knowledge points of all five question tables, blank ones left out.
+    void knowledgePointSavedAndOffered_data() {
+        QTest::addColumn<QString>("window");
+        for (const QString& type : questionTypes())
+            QTest::newRow(qPrintable(type)) << "frm" + type;
+    }
+    void knowledgePointSavedAndOffered() {
+        QFETCH(QString, window);
+        Session s(window, "2");
+        Editor& e = s.e;
+        const clsCurrentDb& db = CurrentDb();
+        addQuestion(db, kCalculation, {{"题目", "甲"}, {"知识点", "第二章 函数"}});
+        addQuestion(db, kChoice, {{"题目", "乙"}, {"知识点", "第一章 集合"}});
+        addQuestion(db, kFillIn, {{"题目", "丙"}, {"知识点", "第一章 集合"}});
+        addQuestion(db, kShortAnswer, {{"题目", "丁"}, {"知识点", "  "}});
+        e.click("cmdRefresh");
+        auto* point = e.child<QComboBox>("comPoint");
+        QVERIFY(point);
+        QCOMPARE(point->isEditable(), true);
+        QStringList offered;
+        for (int i = 0; i < point->count(); ++i)
+            offered << point->itemText(i);
+        QCOMPARE(offered, (QStringList{"第一章 集合", "第二章 函数"}));
+        const int last = int(e.d->inputs.size()) - 1;
+        QCOMPARE(e.child<QLabel>(QString("lblLabels_%1").arg(last))->text(), QString("知识点:"));
+        QCOMPARE(e.child<QLabel>(QString("lblLabels_%1").arg(last))->buddy(), point);
+
+        point->setEditText("第三章 数列"); // a new value
+        e.click("cmdNext");
+        const QVariant id = e.rs()->value(0, e.rs()->fieldIndex("ID"));
+        QCOMPARE(db.LookupField("知识点", e.d->table, "\"ID\" = ?", {id}), QString("第三章 数列"));
+        QCOMPARE(point->currentText(), e.rs()->value(1, e.rs()->fieldIndex("知识点")).toString());
+        e.click("cmdFirst");
+        QCOMPARE(point->currentText(), QString("第三章 数列"));
+        const QAbstractItemModel* grid = e.child<QTableView>("GD")->model();
+        const int column = e.rs()->fieldIndex("知识点");
+        QCOMPARE(grid->headerData(column, Qt::Horizontal).toString(), QString("知识点"));
+        QCOMPARE(grid->index(0, column).data().toString(), QString("第三章 数列"));
+        // Refresh offers the value just saved, and keeps the record's own value shown.
+        e.click("cmdRefresh");
+        QCOMPARE(point->findText("第三章 数列"), 1);
+        QCOMPARE(point->currentText(), QString("第三章 数列"));
+        QVERIFY(!e.rs()->hasPendingChanges());
+        QVERIFY(s.messages().boxes.isEmpty());
+    }
+
+    // lblUse counts the distinct papers, names compared ignoring letter case, that hold the
+    // current question; it follows the current record, and a record not stored yet shows
+    // nothing.
+    void useOfCurrentQuestionShown() {
+        Session s("frm选择题", "2");
+        Editor& e = s.e;
+        const clsCurrentDb& db = CurrentDb();
+        db.ExeSql("DELETE FROM \"试卷\"");
+        const qint64 first = e.rs()->value(0, e.rs()->fieldIndex("ID")).toLongLong();
+        const qint64 second = e.rs()->value(1, e.rs()->fieldIndex("ID")).toLongLong();
+        addPaperRow(db, "期中", kChoice, first, 5);
+        addPaperRow(db, "期中", kChoice, first, 5); // twice in one paper
+        addPaperRow(db, "Final", kChoice, first, 5);
+        addPaperRow(db, "FINAL", kChoice, first, 5); // the same paper
+        addPaperRow(db, "补考", kFillIn, first, 5);  // another table's question
+        addPaperRow(db, "补考", kChoice, second, 5);
+        e.click("cmdRefresh");
+        auto* use = e.child<QLabel>("lblUse");
+        QCOMPARE(use->text(), QString("已用于 2 份试卷"));
+        e.click("cmdNext");
+        QCOMPARE(use->text(), QString("已用于 1 份试卷"));
+        e.click("cmdNext");
+        QCOMPARE(use->text(), QString("已用于 0 份试卷"));
+        addPaperRow(db, "期末", kChoice, second, 5);
+        e.click("cmdPrevious");
+        QCOMPARE(use->text(), QString("已用于 2 份试卷"));
+        e.click("cmdAdd");
+        QCOMPARE(use->text(), QString());
+        e.type("新题");
+        e.click("cmdUpdate");
+        QCOMPARE(use->text(), QString("已用于 0 份试卷"));
+        QVERIFY(s.messages().boxes.isEmpty());
+        Editor courses("frm课程");
+        QVERIFY(!courses.child<QLabel>("lblUse"));
+    }
+
+    // Update of a question whose text is another's once blanks and punctuation widths are
+    // left aside asks, naming the other; No keeps the record unsaved and editable.
+    void sameStemAsks_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("asks");
+        QTest::addColumn<int>("answer");
+        const QString stem = "下列函数中,是奇函数的是( )";
+        for (const int answer : {int(AnswerYes), int(AnswerNo)}) {
+            const char* yesNo = answer == AnswerYes ? ", yes" : ", no";
+            QTest::addRow("same text%s", yesNo) << stem << stem << true << answer;
+            QTest::addRow("blanks%s", yesNo)
+                << stem << "下列函数中, 是\t奇函数\u3000的是\n(\u200b)" << true << answer;
+            QTest::addRow("full-width punctuation%s", yesNo)
+                << stem << "下列函数中，是奇函数的是（）" << true << answer;
+            QTest::addRow("full-width letters and digits%s", yesNo)
+                << "已知x=1.5,求y"
+                << "已知ｘ＝１．５，求ｙ" << true << answer;
+            QTest::addRow("Chinese full stop and quotes%s", yesNo)
+                << "计算\"1+1\"."
+                << "计算“1+1”。" << true << answer;
+        }
+        QTest::newRow("other text")
+            << stem << "下列函数中,是偶函数的是( )" << false << int(AnswerNo);
+        QTest::newRow("letter case kept") << "求x"
+                                          << "求X" << false << int(AnswerNo);
+        QTest::newRow("superscript kept") << "求x²"
+                                          << "求x2" << false << int(AnswerNo);
+    }
+    void sameStemAsks() {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, asks);
+        QFETCH(int, answer);
+        Session s("frm简答题", "2");
+        Editor& e = s.e;
+        const qint64 other = addQuestion(CurrentDb(), kShortAnswer, {{"题目", stored}});
+        e.click("cmdRefresh");
+        const int rows = e.count();
+        e.click("cmdAdd");
+        static_cast<QPlainTextEdit*>(e.textInput())->setPlainText(typed);
+        s.messages().queueAnswer(answer);
+        e.click("cmdUpdate");
+        QCOMPARE(s.messages().prompts(), asks ? QStringList{sameStemPrompt(other)} : QStringList{});
+        if (asks)
+            QCOMPARE(s.messages().boxes.first().style, int(MsgYesNoAsk));
+        const bool saved = !asks || answer == AnswerYes;
+        QCOMPARE(e.count(), rows + (saved ? 1 : 0));
+        QCOMPARE(e.shown("cmdUpdate"), !saved);
+        QCOMPARE(e.typed(), typed);
+        if (!saved) {
+            QCOMPARE(e.status(), QString("添加记录"));
+            // Changed to other text, it saves without asking.
+            static_cast<QPlainTextEdit*>(e.textInput())->setPlainText("另一道题");
+            e.click("cmdUpdate");
+            QCOMPARE(s.messages().boxes.size(), 1);
+            QCOMPARE(e.count(), rows + 1);
+        }
+    }
+
+    // A stored question is compared with the others only; an Update that writes nothing
+    // asks nothing.
+    void editedStemComparedWithOthers() {
+        Session s("frm简答题", "2");
+        Editor& e = s.e;
+        const clsCurrentDb& db = CurrentDb();
+        const qint64 first = addQuestion(db, kShortAnswer, {{"题目", "求 x 的值"}});
+        const qint64 second = addQuestion(db, kShortAnswer, {{"题目", "求y的值"}});
+        e.click("cmdRefresh");
+        e.click("cmdLast");
+        QCOMPARE(e.rs()->value(e.rs()->CurrentRow(), 0).toLongLong(), second);
+        e.click("cmdEdit");
+        e.click("cmdUpdate"); // nothing changed
+        auto* box = static_cast<QPlainTextEdit*>(e.textInput());
+        e.click("cmdEdit");
+        box->setPlainText("求y的值 ");
+        e.click("cmdUpdate");
+        QVERIFY(s.messages().boxes.isEmpty());
+        e.click("cmdEdit");
+        box->setPlainText("求x的值");
+        s.messages().queueAnswer(AnswerNo);
+        e.click("cmdUpdate");
+        QCOMPARE(s.messages().prompts(), QStringList{sameStemPrompt(first)});
+        QCOMPARE(db.LookupField("题目", kShortAnswer, "\"ID\" = ?", {second}), QString("求y的值 "));
+        QCOMPARE(e.status(), QString("编辑记录"));
     }
 
     void unknownNameOrMissingTableGivesNoWindow() {

@@ -113,6 +113,7 @@ private slots:
     void refusedNameStoresNothing();
     void questionStoredOncePerPaper();
     void listMarksHeldQuestions();
+    void listMarksQuestionsOtherPapersUse();
 };
 
 void TestHandPaper::loadFilters_data() {
@@ -362,6 +363,34 @@ void TestHandPaper::listMarksHeldQuestions() {
         CurrentDb().LookupFirstValue(
             "SELECT count(DISTINCT \"题目编号\") FROM \"试卷\" WHERE \"试卷名称\" = ?", {"手工卷"}),
         QString("3"));
+}
+
+// Questions that other papers hold are greyed, their tooltip counting those papers (names
+// compared ignoring letter case); the items' texts and keys stay as they are, and the paper
+// being composed does not count.
+void TestHandPaper::listMarksQuestionsOtherPapersUse() {
+    HandFixture f;
+    const clsCurrentDb& db = CurrentDb();
+    addPaperRow(db, "期中", kChoice, f.choice[1], 5);
+    addPaperRow(db, "期中", kChoice, f.choice[1], 5);
+    addPaperRow(db, "Final", kChoice, f.choice[1], 5);
+    addPaperRow(db, "FINAL", kChoice, f.choice[2], 5);
+    addPaperRow(db, "final", kChoice, f.choice[2], 5);
+    addPaperRow(db, "补考", kFillIn, f.choice[3], 5); // a 填空题 of that ID
+    f.enterName("手工卷");
+    f.pickType(OptChoice);
+    f.ctrlClick(0);
+    f.pickType(OptFillIn);
+    f.pickType(OptChoice);
+    const QStringList tips{"", "已用于 2 份试卷", "已用于 1 份试卷", ""};
+    for (int row = 0; row < 4; ++row) {
+        const QTreeWidgetItem* item = f.list()->topLevelItem(row);
+        QCOMPARE(f.key(row), f.choice[row]);
+        QCOMPARE(item->toolTip(0), tips[row]);
+        QCOMPARE(item->foreground(0).color() == QColor(Qt::gray), !tips[row].isEmpty());
+    }
+    QCOMPARE(f.list()->topLevelItem(0)->text(0), "(已选)" + kChoice + " 数学 1");
+    QCOMPARE(f.list()->topLevelItem(1)->text(0), kChoice + " 数学 2");
 }
 
 QTEST_MAIN(TestHandPaper)

@@ -1,6 +1,7 @@
 #include "bank/bankstore.h"
 #include "bank/editrecordset.h"
 #include "compose/paperstore.h"
+#include "compose/questionuse.h"
 #include "core/currentdb.h"
 #include "core/databasefile.h"
 #include "core/engine.h"
@@ -235,7 +236,7 @@ private slots:
         QCOMPARE(QSet<QString>(lines[0].courses.begin(), lines[0].courses.end()),
                  QSet<QString>({"Math", "数学É"}));
         QCOMPARE(lines[0].totalScore, 12.0);
-        QCOMPARE(countPapersUsingQuestion(db, kShortAnswer, 1), 2);
+        QCOMPARE(papersUsingQuestion(db, kShortAnswer, 1), 2);
 
         QCOMPARE(countQuestions(db, kShortAnswer, "MATH"), 1);
         QCOMPARE(countQuestions(db, kShortAnswer, "数学é"), 0);

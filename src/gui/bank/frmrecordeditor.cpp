@@ -2,6 +2,7 @@
 
 #include "bank/bankstore.h"
 #include "bank/editrecordset.h"
+#include "compose/questionuse.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/questiontypes.h"
@@ -164,10 +165,13 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
         fillInputs();
         showPosition();
         syncGrid();
+        showUse(true);
     });
     connect(rs_, &EditRecordset::rowValuesChanged, this, [this](int row) {
-        if (row == rs_->CurrentRow())
-            fillInputs();
+        if (row != rs_->CurrentRow())
+            return;
+        fillInputs();
+        showUse(false); // a new record just stored
     });
     connect(GD_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& index) {
@@ -210,6 +214,24 @@ void frmRecordEditor::buildInputs() {
             widget = combo;
             break;
         }
+        case EditorInput::Point: {
+            comPoint_ = new BoundComboBox(this);
+            comPoint_->setObjectName(QStringLiteral("comPoint"));
+            comPoint_->setReadOnly(!canEdit_);
+            comPoint_->setToolTip(QStringLiteral("知识点或章节:可从列表中选,也可输入新的"));
+            lblUse_ = new QLabel(this);
+            lblUse_->setObjectName(QStringLiteral("lblUse"));
+            // Room for a few digits, so that the box beside it keeps its width.
+            lblUse_->setMinimumWidth(
+                lblUse_->fontMetrics().horizontalAdvance(QStringLiteral("已用于 9999 份试卷")));
+            field = new QWidget(this);
+            auto* row = new QHBoxLayout(field);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(comPoint_, 1);
+            row->addWidget(lblUse_);
+            widget = comPoint_;
+            break;
+        }
         case EditorInput::MultiLine: {
             auto* box = new MultiLineBox(input.lines, this);
             box->setReadOnly(!canEdit_);
@@ -236,7 +258,7 @@ void frmRecordEditor::buildInputs() {
             break;
         }
         }
-        if (input.kind != EditorInput::Course && input.kind != EditorInput::Difficulty)
+        if (!input.isComboBox())
             widget->setObjectName(QStringLiteral("txtFields_%1").arg(textBox++));
         label->setBuddy(widget);
         const Qt::Alignment labelAlign = input.kind == EditorInput::MultiLine
@@ -347,6 +369,38 @@ void frmRecordEditor::fillInputs() {
     filling_ = false;
 }
 
+void frmRecordEditor::fillPoints() {
+    if (!comPoint_)
+        return;
+    const QStringList points = knowledgePoints(CurrentDb());
+    filling_ = true;
+    comPoint_->clear();
+    comPoint_->addItems(points);
+    filling_ = false;
+    fillInputs(); // clearing the list cleared the box
+}
+
+qint64 frmRecordEditor::storedCurrentId() const {
+    const int row = rs_->CurrentRow();
+    if (row < 0 || rs_->isNew(row))
+        return 0;
+    return rs_->value(rs_->fieldIndex(QStringLiteral("ID"))).toLongLong();
+}
+
+void frmRecordEditor::showUse(bool again) {
+    if (!lblUse_)
+        return;
+    const qint64 id = storedCurrentId();
+    if (!again && id == useShownFor_)
+        return;
+    useShownFor_ = id;
+    lblUse_->clear();
+    int papers = 0;
+    if (id != 0 &&
+        showingDbErrors([&] { papers = papersUsingQuestion(CurrentDb(), description_.table, id); }))
+        lblUse_->setText(QStringLiteral("已用于 %1 份试卷").arg(papers));
+}
+
 void frmRecordEditor::inputEdited(const Binding& b) {
     if (filling_ || !canEdit_ || b.kind == EditorInput::IdBox)
         return;
@@ -426,6 +480,7 @@ bool frmRecordEditor::Load() {
     // record set. The window cannot work without its rows.
     return showingDbErrors([&] {
         InitChildForm(this);
+        fillPoints();
         rs_->Requery();
     });
 }
@@ -450,8 +505,26 @@ void frmRecordEditor::cmdEdit_Click() {
     ApplyBrowseState(false);
 }
 
+bool frmRecordEditor::sameStemAccepted() {
+    const int row = rs_->CurrentRow();
+    const int stem = rs_->fieldIndex(QStringLiteral("题目"));
+    if (!isQuestionType(description_.table) || row < 0 || stem < 0 || !rs_->isDirty(row))
+        return true;
+    const qint64 id = storedCurrentId();
+    std::optional<qint64> same;
+    if (!showingDbErrors([&] {
+            same = questionWithSameStem(CurrentDb(), description_.table, textOf(rs_->value(stem)),
+                                        id != 0 ? std::optional<qint64>(id) : std::nullopt);
+        }))
+        return false;
+    return !same || ShowMsg(QStringLiteral("该题的题目与 ID 为 %1 的试题相同(不计空白,也不分全角、"
+                                           "半角标点)。是否仍要保存?")
+                                .arg(*same),
+                            MsgYesNoAsk) == AnswerYes;
+}
+
 void frmRecordEditor::cmdUpdate_Click() {
-    if (!rightsGranted())
+    if (!rightsGranted() || !sameStemAccepted())
         return;
     if (!showingDbErrors([&] { rs_->UpdateBatch(); }))
         return;
@@ -491,7 +564,7 @@ std::optional<QString> frmRecordEditor::deleteWarning() {
     const QVariant id = rs_->value(rs_->fieldIndex(QStringLiteral("ID")));
     int papers = 0;
     if (!showingDbErrors(
-            [&] { papers = countPapersUsingQuestion(CurrentDb(), description_.table, id); }))
+            [&] { papers = papersUsingQuestion(CurrentDb(), description_.table, id); }))
         return std::nullopt;
     if (papers == 0)
         return QString();
@@ -512,7 +585,10 @@ void frmRecordEditor::cmdRefresh_Click() {
         ShowMsg(QStringLiteral("当前记录有尚未保存的修改,刷新将放弃这些修改。是否继续刷新?"),
                 MsgYesNoAsk) != AnswerYes)
         return;
-    showingDbErrors([&] { rs_->RequeryKeepingCurrent(); });
+    showingDbErrors([&] {
+        fillPoints();
+        rs_->RequeryKeepingCurrent();
+    });
 }
 
 void frmRecordEditor::cmdFirst_Click() {

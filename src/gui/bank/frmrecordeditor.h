@@ -29,7 +29,8 @@ class BoundComboBox;
 //   txtFields_N   the N-th text box (single-line, multi-line, document name or the
 //                 disabled ID box), counted over the text boxes only, top to bottom;
 //                 a document name's buttons are cmdBrowse_N and cmdOpen_N (DocumentInput)
-//   comSection    the course box; comStep the difficulty box
+//   comSection    the course box; comStep the difficulty box; comPoint the knowledge point
+//   lblUse        beside comPoint: how many papers hold the current question
 //   txtFind       lists in GD only the records holding its text (lblFind its label)
 //   GD            the grid of all records
 //
@@ -68,6 +69,16 @@ private:
     void buildBars();
     void bindInputs();
     void fillInputs();
+    // Offers in comPoint the knowledge points the question tables hold.
+    void fillPoints();
+    // The number of papers holding the current question in lblUse: read again when `again`,
+    // else only when the current question is another one.
+    void showUse(bool again);
+    // The ID of the current record when it is stored; 0 for none or a record not stored yet.
+    qint64 storedCurrentId() const;
+    // When another question of the table has the same text as the current record's pending
+    // change, asks whether to save it all the same. True to save.
+    bool sameStemAccepted();
     void inputEdited(const Binding& binding);
     void showPosition();
     void syncGrid();
@@ -97,6 +108,9 @@ private:
     QSortFilterProxyModel* shownRows_ = nullptr; // the rows the find box lets through
     QLineEdit* txtFind_ = nullptr;
     QLabel* lblStatus_ = nullptr;
+    BoundComboBox* comPoint_ = nullptr; // question editors only
+    QLabel* lblUse_ = nullptr;          // question editors only
+    qint64 useShownFor_ = 0;            // the ID whose use lblUse shows
     QWidget* picButtons_ = nullptr;
     QWidget* picStatBox_ = nullptr;
     QPushButton* cmdAdd_ = nullptr;

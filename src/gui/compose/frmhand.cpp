@@ -2,6 +2,7 @@
 
 #include "compose/handpaper.h"
 #include "compose/paperstore.h"
+#include "compose/questionuse.h"
 #include "compose/randompaper.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
@@ -26,6 +27,14 @@ constexpr int kKeyRole = Qt::UserRole;
 // Put before the text of a question the paper already holds.
 QString heldMark() {
     return QStringLiteral("(已选)");
+}
+
+// Greys a question that other papers hold and says in its tooltip how many.
+void markUse(QTreeWidgetItem* row, int papers) {
+    if (papers == 0)
+        return;
+    row->setForeground(0, QColor(Qt::gray));
+    row->setToolTip(0, QStringLiteral("已用于 %1 份试卷").arg(papers));
 }
 
 } // namespace
@@ -143,10 +152,12 @@ void frmHand::loadQuestionList(const QString& type) {
     lvw->clear();
     QVector<QuestionItem> items;
     QSet<qint64> held;
+    QHash<qint64, int> usedElsewhere;
     const bool loaded = showingDbErrors([&] {
         items =
             loadQuestionItems(CurrentDb(), type, comSection->currentText(), Combo2->currentText());
         held = paperQuestionIds(CurrentDb(), Text1->text(), type);
+        usedElsewhere = papersUsingQuestions(CurrentDb(), type, Text1->text());
     });
     if (!loaded)
         return;
@@ -158,6 +169,7 @@ void frmHand::loadQuestionList(const QString& type) {
         keys.insert(q.id);
         auto* row = new QTreeWidgetItem({held.contains(q.id) ? heldMark() + q.text : q.text});
         row->setData(0, kKeyRole, QStringLiteral("a%1").arg(q.id));
+        markUse(row, usedElsewhere.value(q.id));
         rows << row;
     }
     lvw->addTopLevelItems(rows);

@@ -11,7 +11,8 @@ namespace juanzi {
 // The manual paper window: the user names a paper, picks a type, narrows the list by course
 // and difficulty and selects questions; the selection of the list on show is stored (score
 // 5, no course, each question once) whenever that list is left: another type, a filter
-// change, closing. A list is only on show for a name the window accepted.
+// change, closing. A list is only on show for a name the window accepted. Questions that
+// other papers hold are greyed, their tooltip saying how many papers hold them.
 class frmHand : public QWidget {
     Q_OBJECT
 public:
