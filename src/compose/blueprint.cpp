@@ -334,6 +334,8 @@ private:
     // Questions of each point per cell: from those no earlier version took when they
     // suffice, else from all (the checks made sure they do).
     QVector<QVector<int>> pointAssignment() const {
+        if (plan_.points.isEmpty())
+            return QVector<QVector<int>>(plan_.cells.size());
         QVector<QVector<int>> untaken, all;
         for (int c = 0; c < plan_.cells.size(); ++c) {
             all << supply_[c].byPoint;
@@ -349,7 +351,8 @@ private:
         throw DbError(pointShortage(plan_, supply_)); // cannot happen after the checks
     }
 
-    // n questions of the cell (of that point; null: any) that this version has not taken.
+    // n questions of the cell (of that point; null: any) that this version has not taken,
+    // or as many as there are.
     // The random order is read as far as it can hold questions taken already, so the
     // first n not taken are a uniform choice among them.
     QVector<DrawnQuestion> pick(int c, const QString& point, int n, const QSet<qint64>& chosen) {
@@ -363,12 +366,7 @@ private:
                 (earlier_[c].contains(q.id) ? reused : fresh) << q;
         }
         fresh += reused;
-        if (fresh.size() < n) // cannot happen inside the transaction, after the checks
-            throw DbError(QStringLiteral("%1可用的试题只有 %2 道,需要 %3 道。")
-                              .arg(plan_.cells[c].type)
-                              .arg(fresh.size())
-                              .arg(n));
-        fresh.resize(n);
+        fresh.resize(std::min(fresh.size(), qsizetype(n)));
         return fresh;
     }
 
@@ -379,6 +377,14 @@ private:
     QVector<QSet<qint64>> earlier_;        // per cell: questions earlier versions took
     QVector<QVector<int>> earlierByPoint_; // per cell and point: how many of those
 };
+
+// The supply a paper's draws show: each cell drawn whole when it came short.
+QVector<CellSupply> drawnSupply(const CellQuestions& drawn) {
+    QVector<CellSupply> supply;
+    for (const QVector<DrawnQuestion>& cell : drawn)
+        supply.push_back({int(cell.size()), {}});
+    return supply;
+}
 
 // Questions in more than one version.
 int sharedQuestions(const QVector<CellQuestions>& versions, qsizetype cells) {
@@ -443,15 +449,29 @@ ComposeResult composeInTransaction(const clsCurrentDb& db, const BlueprintReques
         if (!paperExists(db, paper))
             return invalid(QStringLiteral("要排除的试卷“%1”不存在。").arg(paper));
     const Plan plan = planOf(request);
-    const QVector<CellSupply> supply = supplyOfCells(db, plan, request);
-    for (const QString& refusal : {cellShortage(db, plan, supply), pointShortage(plan, supply)})
+    // With knowledge points the supply is counted first, to assign them. Without, the
+    // first version's draws tell what a short cell holds: they take all it has.
+    QVector<CellSupply> supply;
+    if (!plan.points.isEmpty()) {
+        supply = supplyOfCells(db, plan, request);
+        for (const QString& refusal : {cellShortage(db, plan, supply), pointShortage(plan, supply)})
+            if (!refusal.isEmpty())
+                return outcome(ComposeOutcome::ShortSupply, refusal);
+    }
+    VersionDrawer drawer(db, plan, supply, request);
+    QVector<CellQuestions> versions{drawer.drawVersion()};
+    if (supply.isEmpty()) {
+        const QString refusal = cellShortage(db, plan, drawnSupply(versions.first()));
         if (!refusal.isEmpty())
             return outcome(ComposeOutcome::ShortSupply, refusal);
-
-    VersionDrawer drawer(db, plan, supply, request);
-    QVector<CellQuestions> versions;
-    for (int v = 0; v < request.versions; ++v)
+    }
+    while (versions.size() < request.versions)
         versions << drawer.drawVersion();
+    for (const CellQuestions& version : versions)
+        for (qsizetype c = 0; c < plan.cells.size(); ++c)
+            if (version[c].size() < plan.cells[c].quota) // cannot happen after the checks
+                throw DbError(shortSupplyText(plan.cells[c].type) +
+                              QString::number(version[c].size()));
     const int shared = sharedQuestions(versions, plan.cells.size());
     if (shared > 0 && !request.allowShared)
         return outcome(ComposeOutcome::NeedsSharing, sharingText(request.versions, shared), 0, {},
