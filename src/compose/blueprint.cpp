@@ -57,16 +57,17 @@ DrawScope scopeOf(const QString& type, const QString& course, const ReuseExclusi
 
 QuestionSupply availableSupply(const clsCurrentDb& db, const QString& course,
                                const ReuseExclusion& exclusion) {
-    QuestionSupply supply;
+    QVector<DrawScope> scopes;
     for (const QString& type : questionTypes())
-        for (const QuestionGroup& group :
-             countQuestionGroups(db, scopeOf(type, course, exclusion))) {
-            const QString difficulty =
-                blueprintDifficulties().contains(group.difficulty) ? group.difficulty : QString();
-            supply.counts[type][difficulty] += group.count;
-            if (!group.point.isEmpty())
-                supply.points[group.point] += group.count;
-        }
+        scopes << scopeOf(type, course, exclusion);
+    QuestionSupply supply;
+    for (const QuestionGroup& group : countQuestionGroups(db, scopes)) {
+        const QString difficulty =
+            blueprintDifficulties().contains(group.difficulty) ? group.difficulty : QString();
+        supply.counts[questionTypes().at(group.scope)][difficulty] += group.count;
+        if (!group.point.isEmpty())
+            supply.points[group.point] += group.count;
+    }
     return supply;
 }
 
@@ -196,27 +197,26 @@ struct CellSupply {
 
 QVector<CellSupply> supplyOfCells(const clsCurrentDb& db, const Plan& plan,
                                   const BlueprintRequest& request) {
+    QStringList types;
+    QVector<DrawScope> scopes;
+    for (const Cell& cell : plan.cells)
+        if (!types.contains(cell.type)) {
+            types << cell.type;
+            scopes << scopeOf(cell.type, request.course, request.exclusion);
+        }
     QVector<CellSupply> supply(plan.cells.size(),
                                CellSupply{0, QVector<int>(plan.points.size(), 0)});
-    for (const QString& type : supplyCheckOrder()) {
-        QVector<int> cellsOfType;
-        for (int c = 0; c < plan.cells.size(); ++c)
-            if (plan.cells[c].type == type)
-                cellsOfType << c;
-        if (cellsOfType.isEmpty())
-            continue;
-        for (const QuestionGroup& group :
-             countQuestionGroups(db, scopeOf(type, request.course, request.exclusion)))
-            for (const int c : cellsOfType) {
-                const QString& difficulty = plan.cells[c].difficulty;
-                if (!difficulty.isEmpty() && difficulty != group.difficulty)
-                    continue;
-                supply[c].total += group.count;
-                const qsizetype p = group.point.isEmpty() ? -1 : plan.points.indexOf(group.point);
-                if (p >= 0)
-                    supply[c].byPoint[p] += group.count;
-            }
-    }
+    for (const QuestionGroup& group : countQuestionGroups(db, scopes))
+        for (qsizetype c = 0; c < plan.cells.size(); ++c) {
+            const Cell& cell = plan.cells[c];
+            if (cell.type != types[group.scope] ||
+                (!cell.difficulty.isEmpty() && cell.difficulty != group.difficulty))
+                continue;
+            supply[c].total += group.count;
+            const qsizetype p = group.point.isEmpty() ? -1 : plan.points.indexOf(group.point);
+            if (p >= 0)
+                supply[c].byPoint[p] += group.count;
+        }
     return supply;
 }
 
@@ -303,31 +303,35 @@ public:
             scopes_ << scopeOf(cell.type, request.course, request.exclusion);
     }
 
-    // The next version: the knowledge-point minimums first, then every cell filled.
+    // The next version: the knowledge-point minimums first, then the cells of each type
+    // filled by one draw.
     CellQuestions drawVersion() {
-        CellQuestions chosen(plan_.cells.size());
-        QVector<QSet<qint64>> chosenIds(plan_.cells.size());
-        const auto take = [&](int c, const QString& point, int n) {
-            for (const DrawnQuestion& q : pick(c, point, n, chosenIds[c])) {
-                chosen[c] << q;
-                chosenIds[c].insert(q.id);
-            }
-        };
+        chosen_ = CellQuestions(plan_.cells.size());
+        chosenIds_ = QVector<QSet<qint64>>(plan_.cells.size());
         const QVector<QVector<int>> byPoint = pointAssignment();
         for (int c = 0; c < plan_.cells.size(); ++c)
             for (int p = 0; p < plan_.points.size(); ++p)
-                take(c, plan_.points[p], byPoint[c][p]);
+                if (byPoint[c][p] > 0)
+                    take({c}, plan_.points[p], {byPoint[c][p]});
+        for (const QString& type : supplyCheckOrder()) {
+            QVector<int> cells, needs;
+            for (int c = 0; c < plan_.cells.size(); ++c)
+                if (plan_.cells[c].type == type && chosen_[c].size() < plan_.cells[c].quota) {
+                    cells << c;
+                    needs << plan_.cells[c].quota - int(chosen_[c].size());
+                }
+            if (!cells.isEmpty())
+                take(cells, QString(), needs);
+        }
         for (int c = 0; c < plan_.cells.size(); ++c)
-            take(c, QString(), plan_.cells[c].quota - int(chosen[c].size()));
-        for (int c = 0; c < plan_.cells.size(); ++c)
-            for (const DrawnQuestion& q : chosen[c]) {
+            for (const DrawnQuestion& q : chosen_[c]) {
                 if (earlier_[c].contains(q.id))
                     continue;
                 earlier_[c].insert(q.id);
                 if (const qsizetype p = plan_.points.indexOf(q.point); p >= 0 && !q.point.isEmpty())
                     ++earlierByPoint_[c][p];
             }
-        return chosen;
+        return chosen_;
     }
 
 private:
@@ -351,23 +355,40 @@ private:
         throw DbError(pointShortage(plan_, supply_)); // cannot happen after the checks
     }
 
-    // n questions of the cell (of that point; null: any) that this version has not taken,
-    // or as many as there are.
-    // The random order is read as far as it can hold questions taken already, so the
-    // first n not taken are a uniform choice among them.
-    QVector<DrawnQuestion> pick(int c, const QString& point, int n, const QSet<qint64>& chosen) {
-        if (n <= 0)
-            return {};
-        const int limit = n + int(chosen.size()) + int(earlier_[c].size());
-        QVector<DrawnQuestion> fresh, reused;
-        for (const DrawnQuestion& q :
-             drawQuestions(db_, scopes_[c], plan_.cells[c].difficulty, point, limit)) {
-            if (!chosen.contains(q.id))
-                (earlier_[c].contains(q.id) ? reused : fresh) << q;
+    // Adds to each of the cells (all of one type) its number of questions, of that point
+    // (null: any), that this version has not taken, or as many as there are, in one draw.
+    // Each cell's draw holds enough questions to leave that many once those taken already
+    // are set aside: a uniform choice among the rest, in random order.
+    void take(const QVector<int>& cells, const QString& point, const QVector<int>& needs) {
+        QVector<DrawLimit> limits;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const int c = cells[i];
+            limits.push_back({plan_.cells[c].difficulty,
+                              needs[i] + int(chosenIds_[c].size() + earlier_[c].size())});
         }
-        fresh += reused;
-        fresh.resize(std::min(fresh.size(), qsizetype(n)));
-        return fresh;
+        QVector<QVector<DrawnQuestion>> fresh(cells.size()), reused(cells.size());
+        for (const DrawnQuestion& q : drawQuestions(db_, scopes_[cells.first()], limits, point)) {
+            // A type not split is one cell of any difficulty.
+            qsizetype i = 0;
+            while (i < cells.size() && !limits[i].difficulty.isEmpty() &&
+                   limits[i].difficulty != q.difficulty)
+                ++i;
+            if (i == cells.size()) // the database compared the difficulty more loosely
+                continue;
+            const int c = cells[i];
+            if (!chosenIds_[c].contains(q.id))
+                (earlier_[c].contains(q.id) ? reused[i] : fresh[i]) << q;
+        }
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            std::shuffle(fresh[i].begin(), fresh[i].end(), *QRandomGenerator::global());
+            std::shuffle(reused[i].begin(), reused[i].end(), *QRandomGenerator::global());
+            fresh[i] += reused[i];
+            for (const DrawnQuestion& q :
+                 fresh[i].first(std::min(fresh[i].size(), qsizetype(needs[i])))) {
+                chosen_[cells[i]] << q;
+                chosenIds_[cells[i]].insert(q.id);
+            }
+        }
     }
 
     const clsCurrentDb& db_;
@@ -376,6 +397,8 @@ private:
     QVector<DrawScope> scopes_;
     QVector<QSet<qint64>> earlier_;        // per cell: questions earlier versions took
     QVector<QVector<int>> earlierByPoint_; // per cell and point: how many of those
+    CellQuestions chosen_;                 // the version being drawn
+    QVector<QSet<qint64>> chosenIds_;      // its questions, per cell
 };
 
 // The supply a paper's draws show: each cell drawn whole when it came short.
