@@ -1,8 +1,11 @@
-// Composition on a bank of 100,000 questions (5 types x 20 courses x 1,000), in a
-// temporary file and on a throwaway PostgreSQL server with the same content: our
-// one-transaction draw beside the question-by-question draw that fetches the whole course
-// per draw and commits every row on its own.
+// Composition on a bank of 100,000 questions (5 types x 20 courses x 1,000, difficulties and
+// ten knowledge points spread evenly), in a temporary file and on a throwaway PostgreSQL
+// server with the same content: our one-transaction draw beside the question-by-question
+// draw that fetches the whole course per draw and commits every row on its own, and the
+// draw by plan (difficulties, a knowledge point, two versions) beside our plain draw.
 #include "benchbank.h"
+#include "compose/blueprint.h"
+#include "compose/paperinfo.h"
 #include "compose/paperstore.h"
 #include "compose/randompaper.h"
 #include "core/conversions.h"
@@ -25,12 +28,14 @@ const QString kName = QStringLiteral("基准试卷");
 void fillBank(const clsCurrentDb& db) {
     for (const QString& type : questionTypes())
         insertRows(db, type,
-                   {QStringLiteral("题目"), QStringLiteral("难易度"), QStringLiteral("课程")},
+                   {QStringLiteral("题目"), QStringLiteral("难易度"), QStringLiteral("课程"),
+                    QStringLiteral("知识点")},
                    kCourses * kPerCourse, [&](int row) {
                        const int i = row % kPerCourse;
                        return QVariantList{QStringLiteral("%1 第%2题").arg(type).arg(i),
                                            difficulties().at(i % 3),
-                                           QStringLiteral("课程%1").arg(row / kPerCourse)};
+                                           QStringLiteral("课程%1").arg(row / kPerCourse),
+                                           QStringLiteral("知识点%1").arg(i / 3 % 10)};
                    });
 }
 
@@ -99,8 +104,27 @@ void literalCompose(const clsCurrentDb& db, const RandomPaperRequest& r) {
     }
 }
 
-template <typename Compose>
-void run(benchmark::State& state, BankEngine engine, const RandomPaperRequest& r, Compose compose) {
+// A 100-question plan: 20 questions of each type split 7:7:6 by difficulty, 10 of them of
+// one knowledge point, in that many versions kept apart.
+BlueprintRequest blueprint(int versions) {
+    BlueprintRequest r;
+    r.name = kName;
+    r.course = kCourse;
+    for (const QString& type : questionTypes())
+        r.types[type] = {20,
+                         2,
+                         {{QStringLiteral("容易"), 7},
+                          {QStringLiteral("一般"), 7},
+                          {QStringLiteral("困难"), 6}}};
+    r.points = {{QStringLiteral("知识点3"), 10}};
+    r.versions = versions;
+    return r;
+}
+
+// Composes, then removes what was composed (untimed); `rows` counts the rows of a run.
+template <typename Request, typename Compose>
+void run(benchmark::State& state, BankEngine engine, const Request& r, Compose compose,
+         int versions = 1) {
     const clsCurrentDb* db = bank(state, engine);
     if (!db)
         return;
@@ -108,7 +132,11 @@ void run(benchmark::State& state, BankEngine engine, const RandomPaperRequest& r
     for (auto _ : state) {
         compose(*db, r);
         state.PauseTiming();
-        rows = deletePaper(*db, kName);
+        rows = 0;
+        for (const QString& name : versionNames(kName, versions)) {
+            rows += deletePaper(*db, name);
+            deletePaperInfo(*db, name);
+        }
         state.ResumeTiming();
     }
     state.counters["rows"] = rows;
@@ -119,8 +147,20 @@ void ours(const clsCurrentDb& db, const RandomPaperRequest& r) {
         qFatal("compose failed");
 }
 
+void byPlan(const clsCurrentDb& db, const BlueprintRequest& r) {
+    const ComposeResult result = composeBlueprintPapers(db, r);
+    if (result.outcome != ComposeOutcome::Composed || result.sharedQuestions > 0)
+        qFatal("compose failed: %s", qPrintable(result.message));
+}
+
 void BM_Paper100_Ours(benchmark::State& state, BankEngine engine) {
     run(state, engine, request(20, questionTypes()), ours);
+}
+void BM_Blueprint100(benchmark::State& state, BankEngine engine) {
+    run(state, engine, blueprint(1), byPlan);
+}
+void BM_Blueprint100_TwoVersions(benchmark::State& state, BankEngine engine) {
+    run(state, engine, blueprint(2), byPlan, 2);
 }
 void BM_Paper100_Literal(benchmark::State& state, BankEngine engine) {
     run(state, engine, request(20, questionTypes()), literalCompose);
@@ -166,6 +206,8 @@ void registerBenchmarks() {
     onBothEngines("BM_OpenBank", BM_OpenBank, fiveRuns);
     onBothEngines("BM_OneRowCommit", BM_OneRowCommit, fiveRuns);
     onBothEngines("BM_Paper100_Ours", BM_Paper100_Ours, fiveRuns);
+    onBothEngines("BM_Blueprint100", BM_Blueprint100, fiveRuns);
+    onBothEngines("BM_Blueprint100_TwoVersions", BM_Blueprint100_TwoVersions, fiveRuns);
     onBothEngines(
         "BM_Paper100_Literal", BM_Paper100_Literal, [](benchmark::internal::Benchmark* b) {
             b->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly();

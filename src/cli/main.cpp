@@ -41,8 +41,8 @@ const Command kCommands[] = {
      "reason on standard error; the bank is imported all the same.",
      runImportMdb},
     {"compose",
-     "--db LOCATION --name NAME --course COURSE --type TYPE=COUNTxSCORE ... [--mix\n"
-     "        TYPE=DIFFICULTY:COUNT,...] [--point POINT=COUNT] [--exclude-paper NAME]\n"
+     "--db LOCATION --name NAME --course COURSE --type TYPE=COUNTxSCORE ...\n"
+     "        [--mix TYPE=DIFFICULTY:COUNT,...] [--point POINT=COUNT] [--exclude-paper NAME]\n"
      "        [--exclude-days N] [--versions K] [--allow-shared] [--creator NAME]",
      "Composes a new paper at random, as the paper settings window does: for each\n"
      "--type (选择题, 填空题, 简答题, 设计题, 计算题; one option per type, a missing type\n"

@@ -57,16 +57,17 @@ DrawScope scopeOf(const QString& type, const QString& course, const ReuseExclusi
 
 QuestionSupply availableSupply(const clsCurrentDb& db, const QString& course,
                                const ReuseExclusion& exclusion) {
-    QuestionSupply supply;
+    QVector<DrawScope> scopes;
     for (const QString& type : questionTypes())
-        for (const QuestionGroup& group :
-             countQuestionGroups(db, scopeOf(type, course, exclusion))) {
-            const QString difficulty =
-                blueprintDifficulties().contains(group.difficulty) ? group.difficulty : QString();
-            supply.counts[type][difficulty] += group.count;
-            if (!group.point.isEmpty())
-                supply.points[group.point] += group.count;
-        }
+        scopes << scopeOf(type, course, exclusion);
+    QuestionSupply supply;
+    for (const QuestionGroup& group : countQuestionGroups(db, scopes)) {
+        const QString difficulty =
+            blueprintDifficulties().contains(group.difficulty) ? group.difficulty : QString();
+        supply.counts[questionTypes().at(group.scope)][difficulty] += group.count;
+        if (!group.point.isEmpty())
+            supply.points[group.point] += group.count;
+    }
     return supply;
 }
 
@@ -196,27 +197,26 @@ struct CellSupply {
 
 QVector<CellSupply> supplyOfCells(const clsCurrentDb& db, const Plan& plan,
                                   const BlueprintRequest& request) {
+    QStringList types;
+    QVector<DrawScope> scopes;
+    for (const Cell& cell : plan.cells)
+        if (!types.contains(cell.type)) {
+            types << cell.type;
+            scopes << scopeOf(cell.type, request.course, request.exclusion);
+        }
     QVector<CellSupply> supply(plan.cells.size(),
                                CellSupply{0, QVector<int>(plan.points.size(), 0)});
-    for (const QString& type : supplyCheckOrder()) {
-        QVector<int> cellsOfType;
-        for (int c = 0; c < plan.cells.size(); ++c)
-            if (plan.cells[c].type == type)
-                cellsOfType << c;
-        if (cellsOfType.isEmpty())
-            continue;
-        for (const QuestionGroup& group :
-             countQuestionGroups(db, scopeOf(type, request.course, request.exclusion)))
-            for (const int c : cellsOfType) {
-                const QString& difficulty = plan.cells[c].difficulty;
-                if (!difficulty.isEmpty() && difficulty != group.difficulty)
-                    continue;
-                supply[c].total += group.count;
-                const qsizetype p = group.point.isEmpty() ? -1 : plan.points.indexOf(group.point);
-                if (p >= 0)
-                    supply[c].byPoint[p] += group.count;
-            }
-    }
+    for (const QuestionGroup& group : countQuestionGroups(db, scopes))
+        for (qsizetype c = 0; c < plan.cells.size(); ++c) {
+            const Cell& cell = plan.cells[c];
+            if (cell.type != types[group.scope] ||
+                (!cell.difficulty.isEmpty() && cell.difficulty != group.difficulty))
+                continue;
+            supply[c].total += group.count;
+            const qsizetype p = group.point.isEmpty() ? -1 : plan.points.indexOf(group.point);
+            if (p >= 0)
+                supply[c].byPoint[p] += group.count;
+        }
     return supply;
 }
 
@@ -303,37 +303,43 @@ public:
             scopes_ << scopeOf(cell.type, request.course, request.exclusion);
     }
 
-    // The next version: the knowledge-point minimums first, then every cell filled.
+    // The next version: the knowledge-point minimums first, then the cells of each type
+    // filled by one draw.
     CellQuestions drawVersion() {
-        CellQuestions chosen(plan_.cells.size());
-        QVector<QSet<qint64>> chosenIds(plan_.cells.size());
-        const auto take = [&](int c, const QString& point, int n) {
-            for (const DrawnQuestion& q : pick(c, point, n, chosenIds[c])) {
-                chosen[c] << q;
-                chosenIds[c].insert(q.id);
-            }
-        };
+        chosen_ = CellQuestions(plan_.cells.size());
+        chosenIds_ = QVector<QSet<qint64>>(plan_.cells.size());
         const QVector<QVector<int>> byPoint = pointAssignment();
         for (int c = 0; c < plan_.cells.size(); ++c)
             for (int p = 0; p < plan_.points.size(); ++p)
-                take(c, plan_.points[p], byPoint[c][p]);
+                if (byPoint[c][p] > 0)
+                    take({c}, plan_.points[p], {byPoint[c][p]});
+        for (const QString& type : supplyCheckOrder()) {
+            QVector<int> cells, needs;
+            for (int c = 0; c < plan_.cells.size(); ++c)
+                if (plan_.cells[c].type == type && chosen_[c].size() < plan_.cells[c].quota) {
+                    cells << c;
+                    needs << plan_.cells[c].quota - int(chosen_[c].size());
+                }
+            if (!cells.isEmpty())
+                take(cells, QString(), needs);
+        }
         for (int c = 0; c < plan_.cells.size(); ++c)
-            take(c, QString(), plan_.cells[c].quota - int(chosen[c].size()));
-        for (int c = 0; c < plan_.cells.size(); ++c)
-            for (const DrawnQuestion& q : chosen[c]) {
+            for (const DrawnQuestion& q : chosen_[c]) {
                 if (earlier_[c].contains(q.id))
                     continue;
                 earlier_[c].insert(q.id);
                 if (const qsizetype p = plan_.points.indexOf(q.point); p >= 0 && !q.point.isEmpty())
                     ++earlierByPoint_[c][p];
             }
-        return chosen;
+        return chosen_;
     }
 
 private:
     // Questions of each point per cell: from those no earlier version took when they
     // suffice, else from all (the checks made sure they do).
     QVector<QVector<int>> pointAssignment() const {
+        if (plan_.points.isEmpty())
+            return QVector<QVector<int>>(plan_.cells.size());
         QVector<QVector<int>> untaken, all;
         for (int c = 0; c < plan_.cells.size(); ++c) {
             all << supply_[c].byPoint;
@@ -349,27 +355,40 @@ private:
         throw DbError(pointShortage(plan_, supply_)); // cannot happen after the checks
     }
 
-    // n questions of the cell (of that point; null: any) that this version has not taken.
-    // The random order is read as far as it can hold questions taken already, so the
-    // first n not taken are a uniform choice among them.
-    QVector<DrawnQuestion> pick(int c, const QString& point, int n, const QSet<qint64>& chosen) {
-        if (n <= 0)
-            return {};
-        const int limit = n + int(chosen.size()) + int(earlier_[c].size());
-        QVector<DrawnQuestion> fresh, reused;
-        for (const DrawnQuestion& q :
-             drawQuestions(db_, scopes_[c], plan_.cells[c].difficulty, point, limit)) {
-            if (!chosen.contains(q.id))
-                (earlier_[c].contains(q.id) ? reused : fresh) << q;
+    // Adds to each of the cells (all of one type) its number of questions, of that point
+    // (null: any), that this version has not taken, or as many as there are, in one draw.
+    // Each cell's draw holds enough questions to leave that many once those taken already
+    // are set aside: a uniform choice among the rest, in random order.
+    void take(const QVector<int>& cells, const QString& point, const QVector<int>& needs) {
+        QVector<DrawLimit> limits;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const int c = cells[i];
+            limits.push_back({plan_.cells[c].difficulty,
+                              needs[i] + int(chosenIds_[c].size() + earlier_[c].size())});
         }
-        fresh += reused;
-        if (fresh.size() < n) // cannot happen inside the transaction, after the checks
-            throw DbError(QStringLiteral("%1可用的试题只有 %2 道,需要 %3 道。")
-                              .arg(plan_.cells[c].type)
-                              .arg(fresh.size())
-                              .arg(n));
-        fresh.resize(n);
-        return fresh;
+        QVector<QVector<DrawnQuestion>> fresh(cells.size()), reused(cells.size());
+        for (const DrawnQuestion& q : drawQuestions(db_, scopes_[cells.first()], limits, point)) {
+            // A type not split is one cell of any difficulty.
+            qsizetype i = 0;
+            while (i < cells.size() && !limits[i].difficulty.isEmpty() &&
+                   limits[i].difficulty != q.difficulty)
+                ++i;
+            if (i == cells.size()) // the database compared the difficulty more loosely
+                continue;
+            const int c = cells[i];
+            if (!chosenIds_[c].contains(q.id))
+                (earlier_[c].contains(q.id) ? reused[i] : fresh[i]) << q;
+        }
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            std::shuffle(fresh[i].begin(), fresh[i].end(), *QRandomGenerator::global());
+            std::shuffle(reused[i].begin(), reused[i].end(), *QRandomGenerator::global());
+            fresh[i] += reused[i];
+            for (const DrawnQuestion& q :
+                 fresh[i].first(std::min(fresh[i].size(), qsizetype(needs[i])))) {
+                chosen_[cells[i]] << q;
+                chosenIds_[cells[i]].insert(q.id);
+            }
+        }
     }
 
     const clsCurrentDb& db_;
@@ -378,7 +397,17 @@ private:
     QVector<DrawScope> scopes_;
     QVector<QSet<qint64>> earlier_;        // per cell: questions earlier versions took
     QVector<QVector<int>> earlierByPoint_; // per cell and point: how many of those
+    CellQuestions chosen_;                 // the version being drawn
+    QVector<QSet<qint64>> chosenIds_;      // its questions, per cell
 };
+
+// The supply a paper's draws show: each cell drawn whole when it came short.
+QVector<CellSupply> drawnSupply(const CellQuestions& drawn) {
+    QVector<CellSupply> supply;
+    for (const QVector<DrawnQuestion>& cell : drawn)
+        supply.push_back({int(cell.size()), {}});
+    return supply;
+}
 
 // Questions in more than one version.
 int sharedQuestions(const QVector<CellQuestions>& versions, qsizetype cells) {
@@ -443,15 +472,29 @@ ComposeResult composeInTransaction(const clsCurrentDb& db, const BlueprintReques
         if (!paperExists(db, paper))
             return invalid(QStringLiteral("要排除的试卷“%1”不存在。").arg(paper));
     const Plan plan = planOf(request);
-    const QVector<CellSupply> supply = supplyOfCells(db, plan, request);
-    for (const QString& refusal : {cellShortage(db, plan, supply), pointShortage(plan, supply)})
+    // With knowledge points the supply is counted first, to assign them. Without, the
+    // first version's draws tell what a short cell holds: they take all it has.
+    QVector<CellSupply> supply;
+    if (!plan.points.isEmpty()) {
+        supply = supplyOfCells(db, plan, request);
+        for (const QString& refusal : {cellShortage(db, plan, supply), pointShortage(plan, supply)})
+            if (!refusal.isEmpty())
+                return outcome(ComposeOutcome::ShortSupply, refusal);
+    }
+    VersionDrawer drawer(db, plan, supply, request);
+    QVector<CellQuestions> versions{drawer.drawVersion()};
+    if (supply.isEmpty()) {
+        const QString refusal = cellShortage(db, plan, drawnSupply(versions.first()));
         if (!refusal.isEmpty())
             return outcome(ComposeOutcome::ShortSupply, refusal);
-
-    VersionDrawer drawer(db, plan, supply, request);
-    QVector<CellQuestions> versions;
-    for (int v = 0; v < request.versions; ++v)
+    }
+    while (versions.size() < request.versions)
         versions << drawer.drawVersion();
+    for (const CellQuestions& version : versions)
+        for (qsizetype c = 0; c < plan.cells.size(); ++c)
+            if (version[c].size() < plan.cells[c].quota) // cannot happen after the checks
+                throw DbError(shortSupplyText(plan.cells[c].type) +
+                              QString::number(version[c].size()));
     const int shared = sharedQuestions(versions, plan.cells.size());
     if (shared > 0 && !request.allowShared)
         return outcome(ComposeOutcome::NeedsSharing, sharingText(request.versions, shared), 0, {},

@@ -84,7 +84,9 @@ QStringList knowledgePointsOfCourse(const clsCurrentDb& db, const QString& cours
 // course's questions of that cell that the exclusion leaves, after the knowledge-point
 // minimums are met. Refusals (nothing written):
 //  - Invalid: a count or score outside 0…32767, difficulty counts not adding up to the
-//    type's count (message names the type and both sums), versions outside 1…4;
+//    type's count (message names the type and both sums), versions outside 1…4, a
+//    knowledge-point minimum outside 0…32767 or without a point, negative days, an
+//    excluded paper that does not exist;
 //  - NameInUse: nameInUseText(), for any version's name;
 //  - ShortSupply: the first short cell, naming type, difficulty and the number available,
 //    or the unmet knowledge point with the number available;

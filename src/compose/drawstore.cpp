@@ -47,42 +47,52 @@ QString scopeCondition(const clsCurrentDb& db, const DrawScope& scope, QVariantL
 
 } // namespace
 
-QVector<QuestionGroup> countQuestionGroups(const clsCurrentDb& db, const DrawScope& scope) {
+QVector<QuestionGroup> countQuestionGroups(const clsCurrentDb& db,
+                                           const QVector<DrawScope>& scopes) {
+    if (scopes.isEmpty())
+        return {};
+    QStringList selects;
     QVariantList params;
-    const QString condition = scopeCondition(db, scope, &params);
-    const Recordset rs =
-        db.OpenRecordset(QStringLiteral("SELECT \"难易度\", \"知识点\", count(*) FROM %1 WHERE %2 "
-                                        "GROUP BY \"难易度\", \"知识点\"")
-                             .arg(quotedName(scope.type), condition),
-                         params);
+    for (qsizetype i = 0; i < scopes.size(); ++i)
+        selects << QStringLiteral("SELECT %1, \"难易度\", \"知识点\", count(*) FROM %2 WHERE %3 "
+                                  "GROUP BY \"难易度\", \"知识点\"")
+                       .arg(i) // the scope's index, to tell the groups apart
+                       .arg(quotedName(scopes[i].type), scopeCondition(db, scopes[i], &params));
+    const Recordset rs = db.OpenRecordset(selects.join(QStringLiteral(" UNION ALL ")), params);
     QVector<QuestionGroup> groups;
     for (int row = 0; row < rs.RecordCount(); ++row)
-        groups.push_back(
-            {rs.value(row, 0).toString(), rs.value(row, 1).toString(), rs.value(row, 2).toInt()});
+        groups.push_back({rs.value(row, 0).toInt(), rs.value(row, 1).toString(),
+                          rs.value(row, 2).toString(), rs.value(row, 3).toInt()});
     return groups;
 }
 
 QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& scope,
-                                     const QString& difficulty, const QString& point, int limit) {
+                                     const QVector<DrawLimit>& limits, const QString& point) {
+    // One sub-query per difficulty, each a random order cut at its limit.
+    QStringList draws;
     QVariantList params;
-    QString condition = scopeCondition(db, scope, &params);
-    if (!difficulty.isEmpty()) {
-        condition += QStringLiteral(" AND \"难易度\" = ?");
-        params << difficulty;
+    for (qsizetype i = 0; i < limits.size(); ++i) {
+        QString condition = scopeCondition(db, scope, &params);
+        if (!limits[i].difficulty.isEmpty()) {
+            condition += QStringLiteral(" AND \"难易度\" = ?");
+            params << limits[i].difficulty;
+        }
+        if (!point.isNull()) {
+            condition += QStringLiteral(" AND \"知识点\" = ?");
+            params << point;
+        }
+        params << limits[i].limit;
+        draws << QStringLiteral("SELECT * FROM (SELECT \"ID\", \"难易度\", \"知识点\" FROM %1 "
+                                "WHERE %2 ORDER BY %3 LIMIT ?) d%4")
+                     .arg(quotedName(scope.type), condition, db.engine().randomOrder())
+                     .arg(i);
     }
-    if (!point.isNull()) {
-        condition += QStringLiteral(" AND \"知识点\" = ?");
-        params << point;
-    }
-    params << limit;
-    const Recordset rs = db.OpenRecordset(
-        QStringLiteral("SELECT \"ID\", \"知识点\" FROM %1 WHERE %2 ORDER BY %3 LIMIT ?")
-            .arg(quotedName(scope.type), condition, db.engine().randomOrder()),
-        params);
+    const Recordset rs = db.OpenRecordset(draws.join(QStringLiteral(" UNION ALL ")), params);
     QVector<DrawnQuestion> drawn;
     drawn.reserve(rs.RecordCount());
     for (int row = 0; row < rs.RecordCount(); ++row)
-        drawn.push_back({rs.value(row, 0).toLongLong(), rs.value(row, 1).toString()});
+        drawn.push_back({rs.value(row, 0).toLongLong(), rs.value(row, 1).toString(),
+                         rs.value(row, 2).toString()});
     return drawn;
 }
 

@@ -18,23 +18,32 @@ struct DrawScope {
     QString usedSince;
 };
 
-// The scope's questions counted by difficulty and knowledge point as stored (null read as
-// empty text).
+// The scopes' questions counted by difficulty and knowledge point as stored (null read as
+// empty text), all in one statement; `scope` is the index of the group's scope.
 struct QuestionGroup {
+    int scope = 0;
     QString difficulty;
     QString point;
     int count = 0;
 };
-QVector<QuestionGroup> countQuestionGroups(const clsCurrentDb& db, const DrawScope& scope);
+QVector<QuestionGroup> countQuestionGroups(const clsCurrentDb& db,
+                                           const QVector<DrawScope>& scopes);
 
 struct DrawnQuestion {
     qint64 id = 0;
-    QString point; // empty when it has none
+    QString difficulty; // as stored; empty when it has none
+    QString point;      // empty when it has none
 };
-// Up to `limit` of the scope's questions in random order, each once: of that difficulty
-// (empty: any) and of that knowledge point (null: any).
+// How many questions a draw takes of one difficulty (empty: of any).
+struct DrawLimit {
+    QString difficulty;
+    int limit = 0;
+};
+// For each limit, up to that many of the scope's questions of its difficulty and of that
+// knowledge point (null: any), chosen uniformly, each once, in one statement; the order of
+// the rows means nothing.
 QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& scope,
-                                     const QString& difficulty, const QString& point, int limit);
+                                     const QVector<DrawLimit>& limits, const QString& point);
 
 // Adds one row per question, in order, each with the type, score and course, and the
 // option order at the same position of `optionOrders` (missing or empty: none).

@@ -1,15 +1,15 @@
 // Composes one paper of 选择题 and 计算题 in its own process and prints the outcome.
 // Usage: compose_helper DB NAME COURSE COUNT [--wait-for-go] [--pause-after ROW MS]
-//        [--hang-after ROW]
+//        [--hang-after ROW] [--versions K]
 // --wait-for-go reads one line from standard input before composing, so that a test can
 // start two of these at once; --pause-after holds the transaction open for MS
 // milliseconds once ROW rows are written; --hang-after prints "hanging" once ROW rows are written
-// and sleeps until killed.
+// and sleeps until killed; --versions composes K versions of the paper at once.
 // Usage: compose_helper DB NAME --replace INDEX
 // reads the paper, prints "ready", and after one line on standard input replaces the
 // question of row INDEX and prints the outcome: two of these replace at the same moment.
+#include "compose/blueprint.h"
 #include "compose/papercontent.h"
-#include "compose/randompaper.h"
 #include "core/currentdb.h"
 #include "core/questiontypes.h"
 
@@ -36,13 +36,15 @@ int main(int argc, char* argv[]) {
     if (a.size() < 5)
         return 2;
     const bool replacing = a[3] == "--replace";
-    int pauseRow = -1, pauseMs = 0, hangRow = -1;
+    int pauseRow = -1, pauseMs = 0, hangRow = -1, versions = 1;
     for (int i = 5; i < a.size(); ++i) {
         if (a[i] == "--pause-after") {
             pauseRow = a[i + 1].toInt();
             pauseMs = a[i + 2].toInt();
         } else if (a[i] == "--hang-after") {
             hangRow = a[i + 1].toInt();
+        } else if (a[i] == "--versions") {
+            versions = a[i + 1].toInt();
         }
     }
     QString error;
@@ -63,8 +65,12 @@ int main(int argc, char* argv[]) {
     if (a.contains("--wait-for-go") && !waitForGo())
         return 1;
     const int count = a[4].toInt();
-    RandomPaperRequest request{a[2], a[3], {{kChoice, {count, 2}}, {kCalculation, {count, 5}}}};
-    const ComposeResult r = composeRandomPaper(*db, request, [&](int written) {
+    BlueprintRequest request;
+    request.name = a[2];
+    request.course = a[3];
+    request.types = {{kChoice, {count, 2, {}}}, {kCalculation, {count, 5, {}}}};
+    request.versions = versions;
+    const ComposeResult r = composeBlueprintPapers(*db, request, [&](int written) {
         if (written == pauseRow)
             QThread::msleep(pauseMs);
         if (written == hangRow) {

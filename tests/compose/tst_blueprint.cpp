@@ -245,22 +245,25 @@ void TestBlueprint::compose() {
     QVERIFY(qAbs(info->createdAt.secsTo(QDateTime::currentDateTime())) < 600);
 }
 
-// One question of a cell of four, drawn again and again: each about equally often, and
-// never one of the other difficulty.
+// One question of each of two cells of four, drawn again and again: each question about
+// equally often in its cell.
 void TestBlueprint::drawIsUniformWithinCell() {
     TestEnvironment env;
     env.createDatabase();
     const clsCurrentDb& db = CurrentDb();
+    const QVector<qint64> easy = addBank(db, "选择题:容易:4");
     const QVector<qint64> hard = addBank(db, "选择题:困难:4");
-    addBank(db, "选择题:容易:4");
+    addBank(db, "选择题:一般:4");
     QMap<qint64, int> hits;
     for (int i = 0; i < 200; ++i) {
-        const auto r = composeBlueprintPapers(db, makeRequest("U", "选择题=1/困难:1"));
+        const auto r = composeBlueprintPapers(db, makeRequest("U", "选择题=2/容易:1,困难:1"));
         QCOMPARE(r.outcome, ComposeOutcome::Composed);
-        ++hits[db.LookupFirstValue("SELECT \"题目编号\" FROM \"试卷\"").toLongLong()];
+        for (const PaperQuestion& q : paperQuestions(db, "U"))
+            ++hits[q.id];
         deletePaper(db, "U");
     }
-    QCOMPARE(hits.keys(), QList<qint64>(hard.begin(), hard.end()));
+    QCOMPARE(hits.keys(),
+             QList<qint64>(easy.begin(), easy.end()) + QList<qint64>(hard.begin(), hard.end()));
     for (const int n : hits)
         QVERIFY2(n >= 20, qPrintable(QString::number(n))); // expected 50 each
 }

@@ -1,5 +1,5 @@
 #include "bankfixture.h"
-#include "compose/randompaper.h"
+#include "compose/blueprint.h"
 #include "core/questiontypes.h"
 #include "support/testenv.h"
 
@@ -35,21 +35,41 @@ bool waitForLine(QProcess& p, const QString& line) {
 class TestComposeProcesses : public QObject {
     Q_OBJECT
 private slots:
+    void twoWritersOneName_data();
     void twoWritersOneName();
     void killedWriterLeavesNothing();
 };
 
-// Two copies compose the same new name at once: one paper with exactly the requested rows;
-// the other copy is told the name is taken, never the engine's lock message.
+void TestComposeProcesses::twoWritersOneName_data() {
+    QTest::addColumn<int>("versions");
+    QTest::addColumn<int>("count"); // questions per type and version
+    QTest::newRow("one paper") << 1 << 20;
+    QTest::newRow("versions") << 3 << 10;
+}
+
+// Two copies compose the same new name at once: one paper (or one set of versions) with
+// exactly the requested rows; the other copy is told the name is taken, never the engine's
+// lock message.
 void TestComposeProcesses::twoWritersOneName() {
+    QFETCH(int, versions);
+    QFETCH(int, count);
     TestEnvironment env;
     const QString path = env.createDatabase();
     addQuestions(CurrentDb(), kChoice, "数学", 30);
     addQuestions(CurrentDb(), kCalculation, "数学", 30);
     closeCurrentDb();
 
-    const QStringList args{path, "期中", "数学", "20", "--wait-for-go", "--pause-after",
-                           "20", "300"};
+    const QStringList args{path,
+                           "期中",
+                           "数学",
+                           QString::number(count),
+                           "--wait-for-go",
+                           "--pause-after",
+                           QString::number(count),
+                           "300",
+                           "--versions",
+                           QString::number(versions)};
+    const QStringList names = versionNames("期中", versions);
     auto a = startHelper(args);
     auto b = startHelper(args);
     QVERIFY(waitForLine(*a, "ready"));
@@ -62,7 +82,7 @@ void TestComposeProcesses::twoWritersOneName() {
     const QString outA = QString::fromUtf8(a->readAll()).trimmed();
     const QString outB = QString::fromUtf8(b->readAll()).trimmed();
     const QString composed =
-        QString("%1|%2").arg(int(ComposeOutcome::Composed)).arg(composedText("期中"));
+        QString("%1|%2").arg(int(ComposeOutcome::Composed)).arg(composedText(names.join("、")));
     const QString refused =
         QString("%1|%2").arg(int(ComposeOutcome::NameInUse)).arg(nameInUseText());
     QStringList outcomes{outA, outB};
@@ -76,8 +96,10 @@ void TestComposeProcesses::twoWritersOneName() {
     QString why;
     auto db = clsCurrentDb::open(path, &why);
     QVERIFY(db);
-    QCOMPARE(paperRows(*db, "期中"), 40);
-    QCOMPARE(readPaperSettings(*db, "期中").counts.value(kChoice), 20);
+    for (const QString& name : names) {
+        QCOMPARE(paperRows(*db, name), 2 * count);
+        QCOMPARE(readPaperSettings(*db, name).counts.value(kChoice), count);
+    }
 }
 
 // A copy killed while it writes a large paper leaves none of its rows.
