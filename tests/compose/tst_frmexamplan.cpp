@@ -118,7 +118,9 @@ void TestFrmExamPlan::foldedUntilTicked() {
     QVERIFY(!f.plan()->isChecked());
     QVERIFY(!f.child<QListWidget>("lstExcludePapers")->isVisible());
     const int foldedHeight = f.w->height();
-    f.plan()->setChecked(true);
+    QApplication::setActiveWindow(f.w);
+    QTest::keyClick(f.w, Qt::Key_P, Qt::AltModifier); // Tab does not reach the box folded
+    QTRY_VERIFY(f.plan()->isChecked());               // the button clicks a moment later
     QVERIFY(f.child<QListWidget>("lstExcludePapers")->isVisible());
     QVERIFY(f.w->height() > foldedHeight);
     QStringList offered;

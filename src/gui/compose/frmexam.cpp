@@ -265,8 +265,12 @@ void frmExam::generatePlanned(const RandomPaperRequest& quotas) {
         result = composingDisabled(this, compose);
     }
     showOutcome(result);
-    if (result.outcome == ComposeOutcome::Composed)
+    if (result.outcome == ComposeOutcome::Composed) {
+        // The new papers may be excluded from the next one, and a day rule now leaves out
+        // their questions.
         showingDbErrors([this] { panel_->setPapers(paperChoices(CurrentDb())); });
+        supplyTimer_->start();
+    }
 }
 
 void frmExam::showOutcome(const ComposeResult& result) {
