@@ -1,8 +1,8 @@
 #include "commands.h"
 #include "terminal.h"
 
+#include "compose/blueprint.h"
 #include "compose/paperstore.h"
-#include "compose/randompaper.h"
 #include "core/currentdb.h"
 #include "core/questiontypes.h"
 
@@ -27,7 +27,7 @@ std::unique_ptr<clsCurrentDb> openDatabase(const QCommandLineParser& parser) {
 }
 
 // "选择题=10x2" into the request; the refusal message, or empty text.
-QString readTypeOption(const QString& option, RandomPaperRequest* request) {
+QString readTypeOption(const QString& option, BlueprintRequest* request) {
     static const QRegularExpression form(QStringLiteral("^(.+)=([^x×]*)[x×](.*)$"));
     const QRegularExpressionMatch m = form.match(option);
     if (!m.hasMatch())
@@ -36,22 +36,117 @@ QString readTypeOption(const QString& option, RandomPaperRequest* request) {
     if (!isQuestionType(type))
         return QStringLiteral("未知的题型: %1 (可用: %2)")
             .arg(type, questionTypes().join(QStringLiteral("、")));
-    if (request->quotas.contains(type))
+    if (request->types.contains(type))
         return QStringLiteral("题型 %1 给出了两次").arg(type);
     TypeQuota quota;
     const QString refusal = readTypeQuota(type, m.captured(2), m.captured(3), &quota);
     if (refusal.isEmpty())
-        request->quotas.insert(type, quota);
+        request->types.insert(type, {quota.count, quota.score, {}});
     return refusal;
+}
+
+// "选择题=容易:6,一般:3,困难:1" into the split of a type given by --type; the refusal
+// message, or empty text.
+QString readMixOption(const QString& option, BlueprintRequest* request) {
+    const QString usage =
+        QStringLiteral("--mix %1 的格式应为 题型=难易度:题数,...,例如 选择题=容易:6,一般:3,困难:1")
+            .arg(option);
+    const QString type = option.section(QLatin1Char('='), 0, 0);
+    const QString cells = option.section(QLatin1Char('='), 1);
+    if (type.isEmpty() || cells.isEmpty())
+        return usage;
+    if (!request->types.contains(type))
+        return QStringLiteral("--mix %1 需要同时用 --type %1=题数x分值 给出该题型的题数和分值")
+            .arg(type);
+    QMap<QString, int>& split = request->types[type].byDifficulty;
+    if (!split.isEmpty())
+        return QStringLiteral("题型 %1 的 --mix 给出了两次").arg(type);
+    for (const QString& cell : cells.split(QLatin1Char(','))) {
+        const QString difficulty = cell.section(QLatin1Char(':'), 0, 0);
+        const auto count = parseQuotaNumber(cell.section(QLatin1Char(':'), 1));
+        if (!cell.contains(QLatin1Char(':')) || !count)
+            return usage;
+        if (!blueprintDifficulties().contains(difficulty))
+            return QStringLiteral("未知的难易度: %1 (可用: %2)")
+                .arg(difficulty, blueprintDifficulties().join(QStringLiteral("、")));
+        if (split.contains(difficulty))
+            return QStringLiteral("--mix %1 中难易度 %2 给出了两次").arg(type, difficulty);
+        split.insert(difficulty, *count);
+    }
+    return {};
+}
+
+// "函数=3" into the request; the refusal message, or empty text.
+QString readPointOption(const QString& option, BlueprintRequest* request) {
+    const QString point = option.section(QLatin1Char('='), 0, -2).trimmed();
+    const auto atLeast = parseQuotaNumber(option.section(QLatin1Char('='), -1));
+    if (!option.contains(QLatin1Char('=')) || point.isEmpty() || !atLeast)
+        return QStringLiteral("--point %1 的格式应为 知识点=最低题数,例如 函数=3").arg(option);
+    request->points.push_back({point, *atLeast});
+    return {};
+}
+
+// A whole number from `least` to `most` given to the option, else nullopt.
+std::optional<int> wholeNumberOption(const QCommandLineParser& parser, const QString& name,
+                                     int least, int most) {
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (!ok || value < least || value > most) {
+        printError(QStringLiteral("--%1 应为 %2 到 %3 之间的整数").arg(name).arg(least).arg(most));
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Reads every option into the request; false (the reason printed) when one is malformed.
+bool readComposeOptions(const QCommandLineParser& parser, BlueprintRequest* request) {
+    request->name = parser.value(QStringLiteral("name"));
+    request->course = parser.value(QStringLiteral("course"));
+    request->createdBy = parser.value(QStringLiteral("creator"));
+    if (request->name.isEmpty() || request->course.isEmpty()) {
+        printError(QStringLiteral("试卷名称 (--name) 和课程 (--course) 都不能为空"));
+        return false;
+    }
+    const QVector<QPair<QString, QString (*)(const QString&, BlueprintRequest*)>> readers{
+        {QStringLiteral("type"), readTypeOption},
+        {QStringLiteral("mix"), readMixOption},
+        {QStringLiteral("point"), readPointOption}};
+    for (const auto& [name, read] : readers)
+        for (const QString& option : parser.values(name)) {
+            const QString refusal = read(option, request);
+            if (!refusal.isEmpty()) {
+                printError(refusal);
+                return false;
+            }
+        }
+    request->exclusion.papers = parser.values(QStringLiteral("exclude-paper"));
+    if (parser.isSet(QStringLiteral("exclude-days"))) {
+        const auto days = wholeNumberOption(parser, QStringLiteral("exclude-days"), 0, 36500);
+        if (!days)
+            return false;
+        request->exclusion.days = *days;
+    }
+    if (parser.isSet(QStringLiteral("versions"))) {
+        const auto versions = wholeNumberOption(parser, QStringLiteral("versions"), 1, 4);
+        if (!versions)
+            return false;
+        request->versions = *versions;
+    }
+    request->allowShared = parser.isSet(QStringLiteral("allow-shared"));
+    return true;
 }
 
 } // namespace
 
 int runCompose(const QStringList& args) {
     QCommandLineParser parser;
-    for (const char* name : {"db", "name", "course"})
+    for (const char* name : {"db", "name", "course", "creator", "exclude-days", "versions"})
         parser.addOption({QString::fromLatin1(name), QString(), QStringLiteral("VALUE")});
     parser.addOption({QStringLiteral("type"), QString(), QStringLiteral("TYPE=COUNTxSCORE")});
+    parser.addOption({QStringLiteral("mix"), QString(), QStringLiteral("TYPE=DIFFICULTY:COUNT")});
+    parser.addOption({QStringLiteral("point"), QString(), QStringLiteral("POINT=COUNT")});
+    parser.addOption({QStringLiteral("exclude-paper"), QString(), QStringLiteral("NAME")});
+    parser.addOption({QStringLiteral("allow-shared"), QString()});
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
         printError(
             parser.errorText().isEmpty()
@@ -60,28 +155,31 @@ int runCompose(const QStringList& args) {
                 : parser.errorText());
         return 2;
     }
-    RandomPaperRequest request{
-        parser.value(QStringLiteral("name")), parser.value(QStringLiteral("course")), {}};
-    if (request.name.isEmpty() || request.course.isEmpty()) {
-        printError(QStringLiteral("试卷名称 (--name) 和课程 (--course) 都不能为空"));
+    BlueprintRequest request;
+    if (!readComposeOptions(parser, &request))
         return 2;
-    }
-    for (const QString& option : parser.values(QStringLiteral("type"))) {
-        const QString refusal = readTypeOption(option, &request);
-        if (!refusal.isEmpty()) {
-            printError(refusal);
-            return 2;
-        }
-    }
     const auto db = openDatabase(parser);
     if (!db)
         return 1;
-    const ComposeResult result = composeRandomPaper(*db, request);
-    if (result.outcome != ComposeOutcome::Composed) {
+    const ComposeResult result = composeBlueprintPapers(*db, request);
+    switch (result.outcome) {
+    case ComposeOutcome::Composed:
+        break;
+    case ComposeOutcome::Invalid:
+        printError(result.message);
+        return 2;
+    case ComposeOutcome::NeedsSharing:
+        printError(result.message +
+                   QStringLiteral("\n要让各卷共用这些试题,请加上 --allow-shared 再运行一次。"));
+        return 1;
+    default:
         printError(result.message);
         return 1;
     }
-    printOut(result.message + QStringLiteral(" (%1 题)\n").arg(result.rowsWritten));
+    QString text = result.message + QStringLiteral(" (%1 题)\n").arg(result.rowsWritten);
+    if (result.sharedQuestions > 0)
+        text += QStringLiteral("各卷之间共用了 %1 道试题\n").arg(result.sharedQuestions);
+    printOut(text);
     return 0;
 }
 

@@ -40,13 +40,26 @@ const Command kCommands[] = {
      "template 试卷模板.docx. A document that is not converted is listed with the\n"
      "reason on standard error; the bank is imported all the same.",
      runImportMdb},
-    {"compose", "--db LOCATION --name NAME --course COURSE --type TYPE=COUNTxSCORE ...",
+    {"compose",
+     "--db LOCATION --name NAME --course COURSE --type TYPE=COUNTxSCORE ... [--mix\n"
+     "        TYPE=DIFFICULTY:COUNT,...] [--point POINT=COUNT] [--exclude-paper NAME]\n"
+     "        [--exclude-days N] [--versions K] [--allow-shared] [--creator NAME]",
      "Composes a new paper at random, as the paper settings window does: for each\n"
      "--type (选择题, 填空题, 简答题, 设计题, 计算题; one option per type, a missing type\n"
      "asks for none) COUNT distinct questions of COURSE, each with SCORE points; counts\n"
-     "and scores are whole numbers from 0 to 32767. The paper is written whole or not at\n"
-     "all. Refusals (name in use, too few questions) go to standard error with exit\n"
-     "status 1; malformed options and counts or scores outside 0-32767 give 2.",
+     "and scores are whole numbers from 0 to 32767. --mix 选择题=容易:6,一般:3,困难:1\n"
+     "splits a type's count by difficulty (容易, 一般, 困难; they must add up to it).\n"
+     "--point 函数=3 asks for at least 3 questions of that knowledge point.\n"
+     "--exclude-paper NAME leaves out the questions of that paper, --exclude-days N\n"
+     "those of papers composed in the last N days. --versions K (2-4) composes K\n"
+     "versions NAME+A卷, NAME+B卷, ... with the same plan and their choice options\n"
+     "shuffled; when they would share questions the command stops and says how many,\n"
+     "and --allow-shared composes them sharing as few as possible. --creator NAME is\n"
+     "recorded as the paper's creator. --type and --mix come once per type; --point\n"
+     "and --exclude-paper may be repeated. The papers are written whole or not at all.\n"
+     "Refusals (name in use, too few questions, shared questions) go to standard error\n"
+     "with exit status 1; malformed options, counts or scores outside 0-32767 and\n"
+     "counts by difficulty not adding up give 2.",
      runCompose},
     {"papers", "--db LOCATION",
      "Lists every paper, one line each (tab-separated): the name, its questions per type\n"

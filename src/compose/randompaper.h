@@ -29,6 +29,10 @@ struct TypeQuota {
 // A count or score as typed: a whole number from 0 to 32767, else nullopt.
 std::optional<int> parseQuotaNumber(const QString& text);
 
+// "选择题的题数\"40000\"无效:…": a count or score (`what`) that is not a whole number from 0
+// to 32767.
+QString quotaOutOfRangeText(const QString& type, const QString& what, const QString& text);
+
 // Reads the count and score texts of one type into *quota; returns the refusal message when
 // either is not a whole number from 0 to 32767, else empty text.
 QString readTypeQuota(const QString& type, const QString& countText, const QString& scoreText,
@@ -62,8 +66,9 @@ using ComposeProgress = std::function<void(int rowsWritten)>;
 
 // Composes a new paper at random: for each type, `count` distinct questions of the course
 // (any difficulty), drawn uniformly, each stored with the type's score and the course.
-// The name test, the supply checks and every row run in one write transaction, so the
-// paper is written whole or not at all and two writers cannot both take one name.
+// The name test, the supply checks, every row and the paper's 试卷信息 record (no creator:
+// composeBlueprintPapers records one) run in one write transaction, so the paper is written whole
+// or not at all and two writers cannot both take one name.
 ComposeResult composeRandomPaper(const clsCurrentDb& db, const RandomPaperRequest& request,
                                  const ComposeProgress& progress = {});
 

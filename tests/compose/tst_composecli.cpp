@@ -1,4 +1,5 @@
 #include "bankfixture.h"
+#include "compose/paperinfo.h"
 #include "core/questiontypes.h"
 #include "support/testenv.h"
 
@@ -13,7 +14,26 @@ class TestComposeCli : public QObject {
 private slots:
     void run_data();
     void run();
+    void plan_data();
+    void plan();
 };
+
+namespace {
+
+// Runs juanzi-cli with the arguments, "DB" standing for the bank, and compares what it
+// prints and its exit status.
+void expectCli(QStringList args, const QString& bank, int exitCode, const QString& out,
+               const QString& err) {
+    args.replaceInStrings(QRegularExpression("^DB$"), bank);
+    QProcess cli;
+    cli.start(qEnvironmentVariable("JUANZI_PROGRAM_DIR") + "/juanzi-cli", args);
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardError()), err);
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()), out);
+    QCOMPARE(cli.exitCode(), exitCode);
+}
+
+} // namespace
 
 void TestComposeCli::run_data() {
     QTest::addColumn<QStringList>("args"); // after --db PATH; "DB" stands for the database
@@ -56,14 +76,91 @@ void TestComposeCli::run() {
     addPaperRow(CurrentDb(), "Midterm", kChoice, 1, 7, "数学");
     addPaperRow(CurrentDb(), "Midterm", kChoice, 2, 7, "数学");
     addPaperRow(CurrentDb(), "Two\nlines\tand \x1b[31m\\", kChoice, 1, 3, "数学");
-    args.replaceInStrings(QRegularExpression("^DB$"), path);
+    expectCli(args, path, exitCode, out, err);
+}
 
-    QProcess cli;
-    cli.start(qEnvironmentVariable("JUANZI_PROGRAM_DIR") + "/juanzi-cli", args);
-    QVERIFY(cli.waitForFinished(30000));
-    QCOMPARE(QString::fromUtf8(cli.readAllStandardError()), err);
-    QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()), out);
-    QCOMPARE(cli.exitCode(), exitCode);
+void TestComposeCli::plan_data() {
+    QTest::addColumn<QStringList>("args"); // after compose --db DB --name 新卷 --course 数学
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QStringList choice4{"--type", "选择题=4x2"};
+    QTest::newRow("mix") << choice4 + QStringList{"--mix", "选择题=容易:2,一般:1,困难:1"} << 0
+                         << "成功生成试卷 新卷 (4 题)\n"
+                         << "";
+    QTest::newRow("mix short") << choice4 + QStringList{"--mix", "选择题=一般:1,困难:3"} << 1 << ""
+                               << "选择题(困难)可用的试题只有 1 道,需要 3 道。\n";
+    QTest::newRow("mix not adding up")
+        << choice4 + QStringList{"--mix", "选择题=容易:1,困难:1"} << 2 << ""
+        << "选择题按难易度分配的题数合计 2 道,与该题型的题数 4 "
+           "道不等。请让各难易度的题数加起来等于题型的题数。\n";
+    QTest::newRow("mix without its type")
+        << choice4 + QStringList{"--mix", "计算题=容易:1"} << 2 << ""
+        << "--mix 计算题 需要同时用 --type 计算题=题数x分值 给出该题型的题数和分值\n";
+    QTest::newRow("mix malformed") << choice4 + QStringList{"--mix", "选择题=容易4"} << 2 << ""
+                                   << "--mix 选择题=容易4 的格式应为 题型=难易度:题数,...,例如 "
+                                      "选择题=容易:6,一般:3,困难:1\n";
+    QTest::newRow("mix unknown difficulty")
+        << choice4 + QStringList{"--mix", "选择题=中等:4"} << 2 << ""
+        << "未知的难易度: 中等 (可用: 容易、一般、困难)\n";
+    QTest::newRow("point met") << choice4 + QStringList{"--point", "函数=2"} << 0
+                               << "成功生成试卷 新卷 (4 题)\n"
+                               << "";
+    QTest::newRow("point unmet")
+        << choice4 + QStringList{"--point", "函数=3"} << 1 << ""
+        << "知识点“函数”在所选题型和难易度中可用的试题只有 2 道,需要至少 3 道。\n";
+    QTest::newRow("point malformed") << choice4 + QStringList{"--point", "函数"} << 2 << ""
+                                     << "--point 函数 的格式应为 知识点=最低题数,例如 函数=3\n";
+    QTest::newRow("exclude paper")
+        << QStringList{"--type", "选择题=6x2", "--exclude-paper", "旧卷"} << 1 << ""
+        << "选择题可用的试题只有 5 道,需要 6 道。\n";
+    QTest::newRow("exclude unknown paper")
+        << QStringList{"--type", "选择题=1x2", "--exclude-paper", "无此卷"} << 2 << ""
+        << "要排除的试卷“无此卷”不存在。\n";
+    QTest::newRow("exclude days") << QStringList{"--type", "选择题=6x2", "--exclude-days", "30"}
+                                  << 0 << "成功生成试卷 新卷 (6 题)\n"
+                                  << "";
+    QTest::newRow("exclude days malformed")
+        << QStringList{"--type", "选择题=1x2", "--exclude-days", "-1"} << 2 << ""
+        << "--exclude-days 应为 0 到 36500 之间的整数\n";
+    QTest::newRow("versions") << QStringList{"--type", "选择题=3x2", "--versions", "2"} << 0
+                              << "成功生成试卷 新卷A卷、新卷B卷 (6 题)\n"
+                              << "";
+    QTest::newRow("versions sharing")
+        << QStringList{"--type", "选择题=4x2", "--versions", "2"} << 1 << ""
+        << "题库中的试题不够让 2 份试卷互不重复:将有 2 "
+           "道试题同时出现在不止一份试卷中。是否继续?\n"
+           "要让各卷共用这些试题,请加上 --allow-shared 再运行一次。\n";
+    QTest::newRow("versions shared")
+        << QStringList{"--type", "选择题=4x2", "--versions", "2", "--allow-shared"} << 0
+        << "成功生成试卷 新卷A卷、新卷B卷 (8 题)\n各卷之间共用了 2 道试题\n"
+        << "";
+    QTest::newRow("versions out of range")
+        << QStringList{"--type", "选择题=1x2", "--versions", "5"} << 2 << ""
+        << "--versions 应为 1 到 4 之间的整数\n";
+}
+
+// Six choice questions of 数学: 容易 three (two of the point 函数), 一般 two, 困难 one; the
+// paper 旧卷 of last year holds one of them.
+void TestComposeCli::plan() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    TestEnvironment env;
+    const QString path = env.createDatabase();
+    const clsCurrentDb& db = CurrentDb();
+    for (const auto& [difficulty, point] : {std::pair{"容易", "函数"},
+                                            {"容易", "函数"},
+                                            {"容易", ""},
+                                            {"一般", ""},
+                                            {"一般", ""},
+                                            {"困难", ""}})
+        addQuestion(db, kChoice, {{"课程", "数学"}, {"难易度", difficulty}, {"知识点", point}});
+    addPaperRow(db, "旧卷", kChoice, 1, 2, "数学");
+    addPaperInfo(db, {"旧卷", QDateTime::currentDateTime().addYears(-1), {}, "数学", 0, {}});
+    expectCli(QStringList{"compose", "--db", "DB", "--name", "新卷", "--course", "数学"} + args,
+              path, exitCode, out, err);
 }
 
 QTEST_GUILESS_MAIN(TestComposeCli)

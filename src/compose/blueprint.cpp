@@ -1,0 +1,484 @@
+#include "blueprint.h"
+
+#include "drawstore.h"
+#include "optionorder.h"
+#include "paperinfo.h"
+#include "paperstore.h"
+#include "pointassignment.h"
+
+#include "core/conversions.h"
+#include "core/currentdb.h"
+#include "core/questiontypes.h"
+
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <algorithm>
+
+namespace juanzi {
+
+const QStringList& blueprintDifficulties() {
+    static const QStringList difficulties{QStringLiteral("容易"), QStringLiteral("一般"),
+                                          QStringLiteral("困难")};
+    return difficulties;
+}
+
+QStringList versionNames(const QString& name, int versions) {
+    if (versions <= 1)
+        return {name};
+    QStringList names;
+    for (int v = 0; v < versions; ++v)
+        names << name + QChar(u'A' + v) + QStringLiteral("卷");
+    return names;
+}
+
+int QuestionSupply::ofType(const QString& type) const {
+    int total = 0;
+    for (const int n : counts.value(type))
+        total += n;
+    return total;
+}
+
+int QuestionSupply::of(const QString& type, const QString& difficulty) const {
+    return counts.value(type).value(difficulty);
+}
+
+namespace {
+
+DrawScope scopeOf(const QString& type, const QString& course, const ReuseExclusion& exclusion) {
+    const QString usedSince =
+        exclusion.days > 0 ? storedTime(QDateTime::currentDateTime().addDays(-exclusion.days))
+                           : QString();
+    return {type, course, exclusion.papers, usedSince};
+}
+
+} // namespace
+
+QuestionSupply availableSupply(const clsCurrentDb& db, const QString& course,
+                               const ReuseExclusion& exclusion) {
+    QuestionSupply supply;
+    for (const QString& type : questionTypes())
+        for (const QuestionGroup& group :
+             countQuestionGroups(db, scopeOf(type, course, exclusion))) {
+            const QString difficulty =
+                blueprintDifficulties().contains(group.difficulty) ? group.difficulty : QString();
+            supply.counts[type][difficulty] += group.count;
+            if (!group.point.isEmpty())
+                supply.points[group.point] += group.count;
+        }
+    return supply;
+}
+
+QStringList knowledgePointsOfCourse(const clsCurrentDb& db, const QString& course) {
+    QStringList points = distinctKnowledgePoints(db, course);
+    points.sort();
+    return points;
+}
+
+namespace {
+
+bool inRange(int value) {
+    return value >= 0 && value <= kInt16Max;
+}
+
+ComposeResult outcome(ComposeOutcome outcome, const QString& message, int rowsWritten = 0,
+                      const QStringList& papers = {}, int sharedQuestions = 0) {
+    return {outcome, message, rowsWritten, papers, sharedQuestions};
+}
+
+ComposeResult invalid(const QString& message) {
+    return outcome(ComposeOutcome::Invalid, message);
+}
+
+ComposeResult validate(const BlueprintRequest& request) {
+    for (auto it = request.types.cbegin(); it != request.types.cend(); ++it) {
+        const QString& type = it.key();
+        if (!isQuestionType(type))
+            return invalid(QStringLiteral("未知的题型: %1").arg(type));
+        if (!inRange(it->count))
+            return invalid(
+                quotaOutOfRangeText(type, QStringLiteral("题数"), QString::number(it->count)));
+        if (!inRange(it->score))
+            return invalid(
+                quotaOutOfRangeText(type, QStringLiteral("分值"), QString::number(it->score)));
+        if (it->byDifficulty.isEmpty())
+            continue;
+        int sum = 0;
+        for (auto d = it->byDifficulty.cbegin(); d != it->byDifficulty.cend(); ++d) {
+            if (!blueprintDifficulties().contains(d.key()))
+                return invalid(
+                    QStringLiteral("%1的难易度“%2”无效:只能是%3。")
+                        .arg(type, d.key(), blueprintDifficulties().join(QStringLiteral("、"))));
+            if (!inRange(*d))
+                return invalid(quotaOutOfRangeText(type + QStringLiteral("(%1)").arg(d.key()),
+                                                   QStringLiteral("题数"), QString::number(*d)));
+            sum += *d;
+        }
+        if (sum != it->count)
+            return invalid(QStringLiteral("%1按难易度分配的题数合计 %2 道,与该题型的题数 %3 "
+                                          "道不等。请让各难易度的题数加起来等于题型的题数。")
+                               .arg(type)
+                               .arg(sum)
+                               .arg(it->count));
+    }
+    for (const PointMinimum& minimum : request.points) {
+        if (!inRange(minimum.atLeast))
+            return invalid(
+                QStringLiteral("知识点“%1”的最低题数 %2 无效:只能是 0 到 %3 之间的整数。")
+                    .arg(minimum.point)
+                    .arg(minimum.atLeast)
+                    .arg(kInt16Max));
+        if (minimum.point.isEmpty() && minimum.atLeast > 0)
+            return invalid(QStringLiteral("要求最低题数的知识点不能为空。"));
+    }
+    if (request.exclusion.days < 0)
+        return invalid(
+            QStringLiteral("排除的天数 %1 无效:不能是负数。").arg(request.exclusion.days));
+    if (request.versions < 1 || request.versions > 4)
+        return invalid(
+            QStringLiteral("版本数 %1 无效:只能是 1 到 4 之间的整数。").arg(request.versions));
+    return outcome(ComposeOutcome::Composed, {});
+}
+
+// One cell of the plan: the questions of a type, of one difficulty when the type is split.
+struct Cell {
+    QString type;
+    QString difficulty; // empty: any
+    int quota = 0;
+};
+
+struct Plan {
+    QVector<Cell> cells;   // in check order: types, then difficulties
+    QStringList points;    // knowledge points with a minimum, each once
+    QVector<int> minimums; // of each point
+    // Nothing beyond a count and a score per type: checked and worded as random papers
+    // always were.
+    bool plain = true;
+};
+
+Plan planOf(const BlueprintRequest& request) {
+    Plan plan;
+    for (const QString& type : supplyCheckOrder()) {
+        const TypeBlueprint wanted = request.types.value(type);
+        if (wanted.byDifficulty.isEmpty()) {
+            if (wanted.count > 0)
+                plan.cells.push_back({type, {}, wanted.count});
+            continue;
+        }
+        plan.plain = false;
+        for (const QString& difficulty : blueprintDifficulties())
+            if (wanted.byDifficulty.value(difficulty) > 0)
+                plan.cells.push_back({type, difficulty, wanted.byDifficulty.value(difficulty)});
+    }
+    // A point named twice keeps the larger minimum.
+    for (const PointMinimum& minimum : request.points) {
+        if (minimum.atLeast <= 0)
+            continue;
+        const qsizetype known = plan.points.indexOf(minimum.point);
+        if (known < 0) {
+            plan.points << minimum.point;
+            plan.minimums << minimum.atLeast;
+        } else {
+            plan.minimums[known] = std::max(plan.minimums[known], minimum.atLeast);
+        }
+    }
+    plan.plain =
+        plan.plain && plan.points.isEmpty() && request.exclusion.isEmpty() && request.versions == 1;
+    return plan;
+}
+
+// What a cell can supply to one paper: its questions in all, and of each point of the plan.
+struct CellSupply {
+    int total = 0;
+    QVector<int> byPoint;
+};
+
+QVector<CellSupply> supplyOfCells(const clsCurrentDb& db, const Plan& plan,
+                                  const BlueprintRequest& request) {
+    QVector<CellSupply> supply(plan.cells.size(),
+                               CellSupply{0, QVector<int>(plan.points.size(), 0)});
+    for (const QString& type : supplyCheckOrder()) {
+        QVector<int> cellsOfType;
+        for (int c = 0; c < plan.cells.size(); ++c)
+            if (plan.cells[c].type == type)
+                cellsOfType << c;
+        if (cellsOfType.isEmpty())
+            continue;
+        for (const QuestionGroup& group :
+             countQuestionGroups(db, scopeOf(type, request.course, request.exclusion)))
+            for (const int c : cellsOfType) {
+                const QString& difficulty = plan.cells[c].difficulty;
+                if (!difficulty.isEmpty() && difficulty != group.difficulty)
+                    continue;
+                supply[c].total += group.count;
+                const qsizetype p = group.point.isEmpty() ? -1 : plan.points.indexOf(group.point);
+                if (p >= 0)
+                    supply[c].byPoint[p] += group.count;
+            }
+    }
+    return supply;
+}
+
+// The refusal for the first cell, in check order, holding fewer questions than its quota;
+// empty text when every cell can be served.
+QString cellShortage(const clsCurrentDb& db, const Plan& plan, const QVector<CellSupply>& supply) {
+    qsizetype shortCell = -1;
+    for (qsizetype c = 0; c < plan.cells.size() && shortCell < 0; ++c)
+        if (supply[c].total < plan.cells[c].quota)
+            shortCell = c;
+    if (shortCell < 0)
+        return {};
+    if (plan.plain) {
+        // As random papers always said: a type short in its whole table is named first.
+        for (const Cell& cell : plan.cells) {
+            const int inTable = db.CountRecords(cell.type);
+            if (inTable < cell.quota)
+                return shortSupplyText(cell.type) + QString::number(inTable);
+        }
+        return shortSupplyText(plan.cells[shortCell].type) +
+               QString::number(supply[shortCell].total);
+    }
+    const Cell& cell = plan.cells[shortCell];
+    const QString where = cell.difficulty.isEmpty()
+                              ? cell.type
+                              : QStringLiteral("%1(%2)").arg(cell.type, cell.difficulty);
+    return QStringLiteral("%1可用的试题只有 %2 道,需要 %3 道。")
+        .arg(where)
+        .arg(supply[shortCell].total)
+        .arg(cell.quota);
+}
+
+QVector<int> quotasOf(const Plan& plan) {
+    QVector<int> quotas;
+    for (const Cell& cell : plan.cells)
+        quotas << cell.quota;
+    return quotas;
+}
+
+// The refusal when the knowledge-point minimums cannot all be met within the cells'
+// quotas; empty text when they can.
+QString pointShortage(const Plan& plan, const QVector<CellSupply>& supply) {
+    QVector<QVector<int>> available;
+    for (const CellSupply& cell : supply)
+        available << cell.byPoint;
+    if (assignPoints(quotasOf(plan), available, plan.minimums))
+        return {};
+    for (qsizetype p = 0; p < plan.points.size(); ++p) {
+        int inCells = 0, withinQuotas = 0;
+        for (qsizetype c = 0; c < plan.cells.size(); ++c) {
+            inCells += available[c][p];
+            withinQuotas += std::min(available[c][p], plan.cells[c].quota);
+        }
+        if (inCells < plan.minimums[p])
+            return QStringLiteral("知识点“%1”在所选题型和难易度中可用的试题只有 %2 "
+                                  "道,需要至少 %3 道。")
+                .arg(plan.points[p])
+                .arg(inCells)
+                .arg(plan.minimums[p]);
+        if (withinQuotas < plan.minimums[p])
+            return QStringLiteral("知识点“%1”的试题在各题型和难易度的题数之内最多能选 %2 "
+                                  "道,需要至少 %3 道。请调整题数或降低该知识点的最低题数。")
+                .arg(plan.points[p])
+                .arg(withinQuotas)
+                .arg(plan.minimums[p]);
+    }
+    return QStringLiteral("各知识点的最低题数无法同时满足:它们的试题所在题型和难易度的题数不够"
+                          "分。请调整题数或降低知识点的最低题数。");
+}
+
+// The questions one paper takes, per cell of the plan.
+using CellQuestions = QVector<QVector<DrawnQuestion>>;
+
+// Draws the versions of a paper one after the other. Each draw is uniform among the cell's
+// questions no earlier version took and, only where those run out, among those they took,
+// so versions share as few questions as the supply allows.
+class VersionDrawer {
+public:
+    VersionDrawer(const clsCurrentDb& db, const Plan& plan, const QVector<CellSupply>& supply,
+                  const BlueprintRequest& request)
+        : db_(db), plan_(plan), supply_(supply), earlier_(plan.cells.size()),
+          earlierByPoint_(plan.cells.size(), QVector<int>(plan.points.size(), 0)) {
+        for (const Cell& cell : plan.cells)
+            scopes_ << scopeOf(cell.type, request.course, request.exclusion);
+    }
+
+    // The next version: the knowledge-point minimums first, then every cell filled.
+    CellQuestions drawVersion() {
+        CellQuestions chosen(plan_.cells.size());
+        QVector<QSet<qint64>> chosenIds(plan_.cells.size());
+        const auto take = [&](int c, const QString& point, int n) {
+            for (const DrawnQuestion& q : pick(c, point, n, chosenIds[c])) {
+                chosen[c] << q;
+                chosenIds[c].insert(q.id);
+            }
+        };
+        const QVector<QVector<int>> byPoint = pointAssignment();
+        for (int c = 0; c < plan_.cells.size(); ++c)
+            for (int p = 0; p < plan_.points.size(); ++p)
+                take(c, plan_.points[p], byPoint[c][p]);
+        for (int c = 0; c < plan_.cells.size(); ++c)
+            take(c, QString(), plan_.cells[c].quota - int(chosen[c].size()));
+        for (int c = 0; c < plan_.cells.size(); ++c)
+            for (const DrawnQuestion& q : chosen[c]) {
+                if (earlier_[c].contains(q.id))
+                    continue;
+                earlier_[c].insert(q.id);
+                if (const qsizetype p = plan_.points.indexOf(q.point); p >= 0 && !q.point.isEmpty())
+                    ++earlierByPoint_[c][p];
+            }
+        return chosen;
+    }
+
+private:
+    // Questions of each point per cell: from those no earlier version took when they
+    // suffice, else from all (the checks made sure they do).
+    QVector<QVector<int>> pointAssignment() const {
+        QVector<QVector<int>> untaken, all;
+        for (int c = 0; c < plan_.cells.size(); ++c) {
+            all << supply_[c].byPoint;
+            untaken << supply_[c].byPoint;
+            for (int p = 0; p < plan_.points.size(); ++p)
+                untaken[c][p] -= earlierByPoint_[c][p];
+        }
+        const QVector<int> quotas = quotasOf(plan_);
+        if (auto fresh = assignPoints(quotas, untaken, plan_.minimums))
+            return *fresh;
+        if (auto shared = assignPoints(quotas, all, plan_.minimums))
+            return *shared;
+        throw DbError(pointShortage(plan_, supply_)); // cannot happen after the checks
+    }
+
+    // n questions of the cell (of that point; null: any) that this version has not taken.
+    // The random order is read as far as it can hold questions taken already, so the
+    // first n not taken are a uniform choice among them.
+    QVector<DrawnQuestion> pick(int c, const QString& point, int n, const QSet<qint64>& chosen) {
+        if (n <= 0)
+            return {};
+        const int limit = n + int(chosen.size()) + int(earlier_[c].size());
+        QVector<DrawnQuestion> fresh, reused;
+        for (const DrawnQuestion& q :
+             drawQuestions(db_, scopes_[c], plan_.cells[c].difficulty, point, limit)) {
+            if (!chosen.contains(q.id))
+                (earlier_[c].contains(q.id) ? reused : fresh) << q;
+        }
+        fresh += reused;
+        if (fresh.size() < n) // cannot happen inside the transaction, after the checks
+            throw DbError(QStringLiteral("%1可用的试题只有 %2 道,需要 %3 道。")
+                              .arg(plan_.cells[c].type)
+                              .arg(fresh.size())
+                              .arg(n));
+        fresh.resize(n);
+        return fresh;
+    }
+
+    const clsCurrentDb& db_;
+    const Plan& plan_;
+    const QVector<CellSupply>& supply_;
+    QVector<DrawScope> scopes_;
+    QVector<QSet<qint64>> earlier_;        // per cell: questions earlier versions took
+    QVector<QVector<int>> earlierByPoint_; // per cell and point: how many of those
+};
+
+// Questions in more than one version.
+int sharedQuestions(const QVector<CellQuestions>& versions, qsizetype cells) {
+    int shared = 0;
+    for (qsizetype c = 0; c < cells; ++c) {
+        QHash<qint64, int> uses;
+        for (const CellQuestions& version : versions)
+            for (const DrawnQuestion& q : version[c])
+                if (++uses[q.id] == 2)
+                    ++shared;
+    }
+    return shared;
+}
+
+QString sharingText(int versions, int shared) {
+    return QStringLiteral("题库中的试题不够让 %1 份试卷互不重复:将有 %2 "
+                          "道试题同时出现在不止一份试卷中。是否继续?")
+        .arg(versions)
+        .arg(shared);
+}
+
+// Writes one version's rows, type by type in generation order, each type's questions in
+// random order, and its 试卷信息 record; returns the rows written so far in all.
+int writeVersion(const clsCurrentDb& db, const BlueprintRequest& request, const Plan& plan,
+                 const QString& name, const QString& version, const CellQuestions& chosen,
+                 int written, const ComposeProgress& progress) {
+    for (const QString& type : generationOrder()) {
+        QVector<qint64> ids;
+        for (qsizetype c = 0; c < plan.cells.size(); ++c)
+            if (plan.cells[c].type == type)
+                for (const DrawnQuestion& q : chosen[c])
+                    ids << q.id;
+        if (ids.isEmpty())
+            continue;
+        std::shuffle(ids.begin(), ids.end(), *QRandomGenerator::global());
+        QStringList optionOrders;
+        if (type == kChoice && request.versions > 1)
+            for (qsizetype i = 0; i < ids.size(); ++i)
+                optionOrders << randomOptionOrder();
+        addDrawnRows(db, name, type, request.types.value(type).score, request.course, ids,
+                     optionOrders);
+        written += int(ids.size());
+        if (progress)
+            progress(written);
+    }
+    // The name is unused, so a record under it is one a paper left when it was deleted.
+    deletePaperInfo(db, name);
+    const QDateTime createdAt =
+        request.createdAt.isValid() ? request.createdAt : QDateTime::currentDateTime();
+    addPaperInfo(
+        db, {name, createdAt, request.createdBy, request.course, request.examMinutes, version});
+    return written;
+}
+
+ComposeResult composeInTransaction(const clsCurrentDb& db, const BlueprintRequest& request,
+                                   const ComposeProgress& progress) {
+    const QStringList names = versionNames(request.name, request.versions);
+    for (const QString& name : names)
+        if (paperExists(db, name))
+            return outcome(ComposeOutcome::NameInUse, nameInUseText());
+    for (const QString& paper : request.exclusion.papers)
+        if (!paperExists(db, paper))
+            return invalid(QStringLiteral("要排除的试卷“%1”不存在。").arg(paper));
+    const Plan plan = planOf(request);
+    const QVector<CellSupply> supply = supplyOfCells(db, plan, request);
+    for (const QString& refusal : {cellShortage(db, plan, supply), pointShortage(plan, supply)})
+        if (!refusal.isEmpty())
+            return outcome(ComposeOutcome::ShortSupply, refusal);
+
+    VersionDrawer drawer(db, plan, supply, request);
+    QVector<CellQuestions> versions;
+    for (int v = 0; v < request.versions; ++v)
+        versions << drawer.drawVersion();
+    const int shared = sharedQuestions(versions, plan.cells.size());
+    if (shared > 0 && !request.allowShared)
+        return outcome(ComposeOutcome::NeedsSharing, sharingText(request.versions, shared), 0, {},
+                       shared);
+
+    int written = 0;
+    for (int v = 0; v < request.versions; ++v) {
+        const QString letter = request.versions > 1 ? QString(QChar(u'A' + v)) : QString();
+        written = writeVersion(db, request, plan, names[v], letter, versions[v], written, progress);
+    }
+    return outcome(ComposeOutcome::Composed, composedText(names.join(QStringLiteral("、"))),
+                   written, names, shared);
+}
+
+} // namespace
+
+ComposeResult composeBlueprintPapers(const clsCurrentDb& db, const BlueprintRequest& request,
+                                     const ComposeProgress& progress) {
+    ComposeResult result = validate(request);
+    if (result.outcome != ComposeOutcome::Composed)
+        return result;
+    try {
+        db.inWriteTransaction([&] { result = composeInTransaction(db, request, progress); });
+    } catch (const DbError& e) {
+        return outcome(ComposeOutcome::Failed, e.text());
+    }
+    return result;
+}
+
+} // namespace juanzi
