@@ -15,7 +15,7 @@
 #include "ui_frmexam.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
+#include <QFrame>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -91,8 +91,9 @@ frmExam::frmExam(QWidget* parent)
     // before.
     planOn_ = new QCheckBox(QStringLiteral("使用组卷方案(&P)"), this);
     planOn_->setObjectName(QStringLiteral("chkPlan"));
-    plan_ = new QGroupBox(this); // the check box above names it
-    plan_->setObjectName(QStringLiteral("grpPlan"));
+    plan_ = new QFrame(this); // the check box above names it
+    plan_->setObjectName(QStringLiteral("fraPlan"));
+    plan_->setFrameShape(QFrame::StyledPanel);
     panel_ = new PlanPanel(types, plan_);
     (new QVBoxLayout(plan_))->addWidget(panel_);
     ui.layout->addWidget(planOn_);
@@ -275,13 +276,7 @@ void frmExam::generatePlanned(const RandomPaperRequest& quotas) {
 
 void frmExam::showOutcome(const ComposeResult& result) {
     switch (result.outcome) {
-    case ComposeOutcome::Composed:
-        emit papersChanged();
-        // Versions: every paper written is named.
-        ShowMsg(result.papers.size() > 1 ? composedText(result.papers.join(QStringLiteral("、")))
-                                         : result.message,
-                MsgInformation);
-        break;
+    case ComposeOutcome::Composed: // the message names every paper written
     case ComposeOutcome::ShortSupply:
         emit papersChanged();
         ShowMsg(result.message, MsgInformation);

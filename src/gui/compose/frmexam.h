@@ -7,7 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
+class QFrame;
 class QLabel;
 class QTimer;
 
@@ -51,7 +51,7 @@ private:
     QMap<QString, QLabel*> supplyLabels_; // by question type
     QLabel* total_;
     QCheckBox* planOn_;
-    QGroupBox* plan_;
+    QFrame* plan_;
     PlanPanel* panel_;
     QTimer* supplyTimer_;
     std::optional<QuestionSupply> supply_; // of the course in the box; unknown: nullopt
