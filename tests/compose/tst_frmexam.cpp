@@ -2,6 +2,7 @@
 #include "compose/randompaper.h"
 #include "core/globals.h"
 #include "core/questiontypes.h"
+#include "examwindow.h"
 #include "gui/compose/frmexam.h"
 #include "gui/controls/usrtext.h"
 #include "support/testenv.h"
@@ -20,8 +21,6 @@ namespace {
 
 const QString kRights = QStringLiteral("权限不足,无法完成此动作!");
 const QString kRequired = QStringLiteral("必填项,不允许为空!");
-const QStringList kCountBoxes{"UsrXZ", "UsrTK", "UsrSJ", "UsrJD", "UsrJS"};
-const QStringList kScoreBoxes{"UsrXZValue", "UsrTKValue", "UsrSJValue", "UsrJDValue", "UsrJSValue"};
 
 // Courses 数学 and 语文; 数学 holds 5 选择题, 1 填空题, 2 计算题; 语文 holds 5 选择题.
 struct ExamFixture {
@@ -53,16 +52,9 @@ struct ExamFixture {
     template <typename T> T* child(const QString& name) const { return namedChild<T>(w, name); }
     UsrText* box(const QString& name) const { return child<UsrText>(name); }
     QComboBox* course() const { return child<QComboBox>("comSection"); }
-    // Counts and scores in row order, "1,0,0,0,0"; an entry may be empty.
     void fill(const QString& name, const QString& counts, const QString& scores,
               const QString& courseText) {
-        box("usrExamName")->setText(name);
-        const QStringList c = counts.split(','), s = scores.split(',');
-        for (int i = 0; i < 5; ++i) {
-            box(kCountBoxes[i])->setText(c.value(i));
-            box(kScoreBoxes[i])->setText(s.value(i));
-        }
-        course()->setEditText(courseText);
+        fillExam(w, name, counts, scores, courseText);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "frmexam.h"
 
+#include "compose/paperinfo.h"
 #include "compose/paperstore.h"
 #include "compose/randompaper.h"
 #include "core/currentdb.h"
@@ -8,8 +9,15 @@
 #include "gui/common/childform.h"
 #include "gui/common/dbfailures.h"
 #include "gui/common/messageservice.h"
+#include "gui/compose/planpanel.h"
+#include "gui/compose/supplymark.h"
 #include "gui/controls/usrtext.h"
 #include "ui_frmexam.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace juanzi {
 
@@ -28,6 +36,28 @@ const TypeRow kRows[] = {
     {kShortAnswer, &Ui_frmExam::UsrJD, &Ui_frmExam::UsrJDValue},
     {kCalculation, &Ui_frmExam::UsrJS, &Ui_frmExam::UsrJSValue},
 };
+constexpr int kCourseRow = 6;
+constexpr int kFreeColumn = 4;
+constexpr int kBaseHeight = 340;
+constexpr int kSupplyDelayMs = 300;
+
+QVector<PaperChoice> paperChoices(const clsCurrentDb& db) {
+    QVector<PaperChoice> choices;
+    for (const PaperSummary& paper : listPapers(db)) {
+        if (paper.name.isEmpty())
+            continue;
+        const auto info = readPaperInfo(db, paper.name);
+        choices << PaperChoice{paper.name, info ? info->createdAt : QDateTime()};
+    }
+    return choices;
+}
+
+ComposeResult composingDisabled(QWidget* window, const std::function<ComposeResult()>& compose) {
+    window->setEnabled(false);
+    const ComposeResult result = compose();
+    window->setEnabled(true);
+    return result;
+}
 
 } // namespace
 
@@ -40,12 +70,52 @@ frmExam::frmExam(QWidget* parent)
     Ui::frmExam ui;
     ui.setupUi(this);
     usrExamName = ui.usrExamName;
+    QStringList types;
     for (const TypeRow& row : kRows) {
+        types << row.type;
         countBoxes_[row.type] = ui.*row.countBox;
         scoreBoxes_[row.type] = ui.*row.scoreBox;
+        QLabel* supply = newSupplyLabel(QStringLiteral("lblSupply_%1").arg(types.size() - 1), this);
+        ui.grid->addWidget(supply, types.size(), kFreeColumn);
+        supplyLabels_[row.type] = supply;
+        connect(countBoxes_[row.type], &UsrText::textChanged, this, &frmExam::showChecks);
+        connect(scoreBoxes_[row.type], &UsrText::textChanged, this, &frmExam::showChecks);
     }
     comSection = ui.comSection;
-    setFixedSize(qMax(640, ui.Label1->sizeHint().width() + 24), 340);
+    total_ = new QLabel(this);
+    total_->setObjectName(QStringLiteral("lblTotal"));
+    ui.grid->addWidget(total_, kCourseRow, kFreeColumn);
+
+    // The plan comes after the spec's controls, on screen and in the Tab order. Unticked, its
+    // check box is reached by mouse or Alt+P only, so Tab goes round the spec's controls as
+    // before.
+    planOn_ = new QCheckBox(QStringLiteral("使用组卷方案(&P)"), this);
+    planOn_->setObjectName(QStringLiteral("chkPlan"));
+    plan_ = new QFrame(this); // the check box above names it
+    plan_->setObjectName(QStringLiteral("fraPlan"));
+    plan_->setFrameShape(QFrame::StyledPanel);
+    panel_ = new PlanPanel(types, plan_);
+    (new QVBoxLayout(plan_))->addWidget(panel_);
+    ui.layout->addWidget(planOn_);
+    ui.layout->addWidget(plan_);
+    baseWidth_ = qMax(640, ui.Label1->sizeHint().width() + 24);
+    setPlanShown(false);
+
+    supplyTimer_ = new QTimer(this);
+    supplyTimer_->setObjectName(QStringLiteral("supplyTimer"));
+    supplyTimer_->setSingleShot(true);
+    supplyTimer_->setInterval(kSupplyDelayMs);
+    connect(supplyTimer_, &QTimer::timeout, this, &frmExam::refreshSupply);
+    const auto askSoon = [this] { supplyTimer_->start(); };
+    connect(comSection, &QComboBox::editTextChanged, this, askSoon);
+    connect(panel_, &PlanPanel::exclusionChanged, this, askSoon);
+    connect(panel_, &PlanPanel::edited, this, &frmExam::showChecks);
+    connect(planOn_, &QCheckBox::toggled, this, [this, askSoon](bool on) {
+        setPlanShown(on);
+        if (on)
+            showingDbErrors([this] { panel_->setPapers(paperChoices(CurrentDb())); });
+        askSoon();
+    });
 
     connect(ui.Command1, &QPushButton::clicked, this, &frmExam::generate);
     connect(ui.cmdDel, &QPushButton::clicked, this, &frmExam::deletePaper);
@@ -63,6 +133,17 @@ frmExam::frmExam(QWidget* parent)
         if (!SelectedPaperName.isEmpty())
             loadPaper(SelectedPaperName);
     });
+    showChecks();
+}
+
+// Folded, the spec's part keeps its height above the group's title; open, the window takes
+// the height its controls need.
+void frmExam::setPlanShown(bool shown) {
+    plan_->setVisible(shown);
+    planOn_->setFocusPolicy(shown ? Qt::StrongFocus : Qt::ClickFocus);
+    const int height = shown ? layout()->sizeHint().height()
+                             : kBaseHeight + layout()->spacing() + planOn_->sizeHint().height();
+    setFixedSize(qMax(baseWidth_, layout()->minimumSize().width()), height);
 }
 
 void frmExam::loadPaper(const QString& name) {
@@ -73,6 +154,54 @@ void frmExam::loadPaper(const QString& name) {
     }
     comSection->setEditText(settings.course);
     usrExamName->setText(name);
+}
+
+void frmExam::refreshSupply() {
+    supplyTimer_->stop();
+    const QString course = comSection->currentText();
+    const bool planned = planOn_->isChecked();
+    supply_.reset();
+    QStringList points;
+    if (!course.isEmpty()) {
+        const auto failure = dbFailureOf([&] {
+            supply_ = availableSupply(CurrentDb(), course,
+                                      planned ? panel_->exclusion() : ReuseExclusion{});
+            if (planned)
+                points = knowledgePointsOfCourse(CurrentDb(), course);
+        });
+        if (failure) {
+            supply_.reset();
+            // Shown once, not again at each later change while the bank keeps failing.
+            if (!supplyErrorShown_)
+                showErrorBox(*failure);
+        }
+        supplyErrorShown_ = failure.has_value();
+    }
+    panel_->setKnowledgePoints(points);
+    showChecks();
+}
+
+void frmExam::showChecks() {
+    qint64 total = 0;
+    for (const TypeRow& row : kRows) {
+        const int count = typedCount(countBoxes_[row.type]->Text());
+        total += qint64(count) * typedCount(scoreBoxes_[row.type]->Text());
+        std::optional<int> available;
+        if (supply_)
+            available = supply_->ofType(row.type);
+        showSupply(supplyLabels_[row.type], available, count);
+    }
+    panel_->showSupply(supply_);
+
+    QString text = QStringLiteral("总分：%1").arg(total);
+    if (planOn_->isChecked()) {
+        if (panel_->versions() > 1)
+            text += QStringLiteral("(每份)");
+        const std::optional<int> fullMarks = panel_->fullMarks();
+        if (fullMarks && *fullMarks != total)
+            text += QStringLiteral("  与满分 %1 不符").arg(*fullMarks);
+    }
+    total_->setText(text);
 }
 
 void frmExam::generate() {
@@ -87,23 +216,67 @@ void frmExam::generate() {
         return;
     }
     RandomPaperRequest request{usrExamName->Text(), comSection->currentText(), {}};
+    if (!readQuotas(&request))
+        return;
+    if (planOn_->isChecked())
+        generatePlanned(request);
+    else
+        showOutcome(
+            composingDisabled(this, [&] { return composeRandomPaper(CurrentDb(), request); }));
+}
+
+// Reads every type's count and score; on a refusal shows it, focuses the box and returns
+// false.
+bool frmExam::readQuotas(RandomPaperRequest* request) {
     for (const TypeRow& row : kRows) {
         UsrText* count = countBoxes_[row.type];
         UsrText* score = scoreBoxes_[row.type];
         const QString refusal =
-            readTypeQuota(row.type, count->Text(), score->Text(), &request.quotas[row.type]);
+            readTypeQuota(row.type, count->Text(), score->Text(), &request->quotas[row.type]);
         if (!refusal.isEmpty()) {
             ShowMsg(refusal, MsgInformation);
             (parseQuotaNumber(count->Text()) ? score : count)->setFocus();
-            return;
+            return false;
         }
     }
+    return true;
+}
 
-    setEnabled(false);
-    const ComposeResult result = composeRandomPaper(CurrentDb(), request);
-    setEnabled(true);
+void frmExam::generatePlanned(const RandomPaperRequest& quotas) {
+    BlueprintRequest request;
+    request.name = quotas.name;
+    request.course = quotas.course;
+    for (auto quota = quotas.quotas.begin(); quota != quotas.quotas.end(); ++quota)
+        request.types[quota.key()] = TypeBlueprint{quota->count, quota->score, {}};
+    QWidget* focus = nullptr;
+    const QString refusal = panel_->readInto(&request, &focus);
+    if (!refusal.isEmpty()) {
+        ShowMsg(refusal, MsgInformation);
+        focus->setFocus();
+        return;
+    }
+    request.createdBy = CurrentUserName;
+
+    const auto compose = [&] { return composeBlueprintPapers(CurrentDb(), request); };
+    ComposeResult result = composingDisabled(this, compose);
+    if (result.outcome == ComposeOutcome::NeedsSharing) {
+        if (ShowMsg(result.message, MsgYesNoAsk | MsgDefaultSecond) != AnswerYes)
+            return;
+        request.allowShared = true;
+        result = composingDisabled(this, compose);
+    }
+    showOutcome(result);
+    if (result.outcome == ComposeOutcome::Composed) {
+        // The new papers may be excluded from the next one, and a day rule now leaves out
+        // their questions.
+        showingDbErrors([this] { panel_->setPapers(paperChoices(CurrentDb())); });
+        supplyTimer_->start();
+    }
+}
+
+void frmExam::showOutcome(const ComposeResult& result) {
     switch (result.outcome) {
-    case ComposeOutcome::Composed:
+    case ComposeOutcome::Composed: // the message names every paper written
     case ComposeOutcome::ShortSupply:
         emit papersChanged();
         ShowMsg(result.message, MsgInformation);
