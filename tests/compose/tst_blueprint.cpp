@@ -333,6 +333,7 @@ void TestBlueprint::exclusion() {
         if (age >= 0)
             addPaperInfo(db, {name, now.addDays(-age), {}, kCourse, 0, {}});
     }
+    addPaperRow(db, "近卷", kChoice, QVariant(), 2); // a row without a question excludes none
     BlueprintRequest request = makeRequest("P", QString("选择题=%1/容易:%1").arg(count));
     request.exclusion = {papers, days};
     const int supplied = availableSupply(db, kCourse, request.exclusion).of(kChoice, "容易");
