@@ -24,6 +24,15 @@ const QStringList& blueprintDifficulties() {
     return difficulties;
 }
 
+BlueprintRequest planOf(const RandomPaperRequest& request) {
+    BlueprintRequest plan;
+    plan.name = request.name;
+    plan.course = request.course;
+    for (auto it = request.quotas.cbegin(); it != request.quotas.cend(); ++it)
+        plan.types.insert(it.key(), {it->count, it->score, {}});
+    return plan;
+}
+
 QStringList versionNames(const QString& name, int versions) {
     if (versions <= 1)
         return {name};

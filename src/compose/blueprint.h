@@ -57,6 +57,9 @@ struct BlueprintRequest {
     QDateTime createdAt; // recorded with the paper; invalid: now
 };
 
+// The plan of a plain request: its name, course, counts and scores, nothing more.
+BlueprintRequest planOf(const RandomPaperRequest& request);
+
 // The version names of a request: {name} for one version, else name+"A卷", name+"B卷", …
 QStringList versionNames(const QString& name, int versions);
 

@@ -66,12 +66,7 @@ QString readTypeQuota(const QString& type, const QString& countText, const QStri
 
 ComposeResult composeRandomPaper(const clsCurrentDb& db, const RandomPaperRequest& request,
                                  const ComposeProgress& progress) {
-    BlueprintRequest plan;
-    plan.name = request.name;
-    plan.course = request.course;
-    for (auto it = request.quotas.cbegin(); it != request.quotas.cend(); ++it)
-        plan.types.insert(it.key(), {it->count, it->score, {}});
-    return composeBlueprintPapers(db, plan, progress);
+    return composeBlueprintPapers(db, planOf(request), progress);
 }
 
 } // namespace juanzi

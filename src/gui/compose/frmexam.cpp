@@ -218,11 +218,14 @@ void frmExam::generate() {
     RandomPaperRequest request{usrExamName->Text(), comSection->currentText(), {}};
     if (!readQuotas(&request))
         return;
-    if (planOn_->isChecked())
+    if (planOn_->isChecked()) {
         generatePlanned(request);
-    else
-        showOutcome(
-            composingDisabled(this, [&] { return composeRandomPaper(CurrentDb(), request); }));
+        return;
+    }
+    BlueprintRequest plain = planOf(request);
+    plain.createdBy = CurrentUserName;
+    showOutcome(
+        composingDisabled(this, [&] { return composeBlueprintPapers(CurrentDb(), plain); }));
 }
 
 // Reads every type's count and score; on a refusal shows it, focuses the box and returns
@@ -243,11 +246,7 @@ bool frmExam::readQuotas(RandomPaperRequest* request) {
 }
 
 void frmExam::generatePlanned(const RandomPaperRequest& quotas) {
-    BlueprintRequest request;
-    request.name = quotas.name;
-    request.course = quotas.course;
-    for (auto quota = quotas.quotas.begin(); quota != quotas.quotas.end(); ++quota)
-        request.types[quota.key()] = TypeBlueprint{quota->count, quota->score, {}};
+    BlueprintRequest request = planOf(quotas);
     QWidget* focus = nullptr;
     const QString refusal = panel_->readInto(&request, &focus);
     if (!refusal.isEmpty()) {
