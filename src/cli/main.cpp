@@ -49,8 +49,9 @@ const Command kCommands[] = {
      "status 1; malformed options and counts or scores outside 0-32767 give 2.",
      runCompose},
     {"papers", "--db LOCATION",
-     "Lists every paper, one line each (tab-separated): the name, its questions per type\n"
-     "and its total score.",
+     "Lists every paper, one line each (tab-separated): the name, its questions per type,\n"
+     "its total score, when it was composed (yyyy-MM-dd HH:mm) and its version (A, B, ...);\n"
+     "the last two are empty for papers composed by earlier versions.",
      runPapers},
     {"make-doc", "--db LOCATION --paper NAME [--answers] [--out FILE]",
      "Writes the paper document (with --answers: the answer document) of the paper NAME\n"
