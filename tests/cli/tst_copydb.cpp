@@ -39,9 +39,9 @@ QStringList rowsOf(const clsCurrentDb& db, const SchemaTable& table) {
         columns << quotedName(c);
     // The version table, without IDs, holds one row.
     const QString order = table.columnNames().contains("ID") ? " ORDER BY \"ID\"" : "";
-    const Recordset rs = db.OpenRecordset(QStringLiteral("SELECT %1 FROM %2")
-                                              .arg(columns.join(", "), quotedName(table.name)) +
-                                          order);
+    const Recordset rs = db.OpenRecordset(
+        QStringLiteral("SELECT %1 FROM %2").arg(columns.join(", "), quotedName(table.name)) +
+        order);
     QStringList rows;
     for (int r = 0; r < rs.RecordCount(); ++r) {
         QStringList values;
