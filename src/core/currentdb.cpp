@@ -43,9 +43,9 @@ QString upgradeFailure(const clsCurrentDb& db) {
         return {};
     } catch (const DbError& e) {
         return QStringLiteral("它由早先版本的程序建立,须先升级(添加新的数据表和字段)才能使用,"
-                              "但升级没有完成,题库没有任何改动: %1 如果题库不能写入,可以用 "
-                              "juanzi-cli copy-db 把它复制到可以写入的位置,复制出的题库即是"
-                              "新版本的。")
+                              "但升级没有完成,题库没有任何改动: %1 可以请有写入权限的用户先打开它"
+                              "一次,或用 juanzi-cli copy-db 把它复制成新版本的题库(原题库只读取,"
+                              "不改动)。")
             .arg(e.text());
     }
 }

@@ -121,7 +121,7 @@ private slots:
     void openingUpgradesKeepingEveryRow();
     void upgradedBankWorksAsANewOne();
     void laterVersionOpensAsItIs();
-    void oldBankOnReadOnlyDiskIsRefused();
+    void oldBankThatCannotBeWrittenIsRefused();
     void processesOpeningOneOldBankAtOnce();
     void copyOfAnOldBankLeavesItAsItIs();
     void handPickedPaperGetsOneRecord();
@@ -194,21 +194,35 @@ void TestSchemaUpgrade::laterVersionOpensAsItIs() {
     QVERIFY(!upgradeSchema(*db));
 }
 
-void TestSchemaUpgrade::oldBankOnReadOnlyDiskIsRefused() {
-    JUANZI_FILES_ONLY();
+// On files a read-only disk; on the server a user who may read and write rows but not
+// change tables.
+void TestSchemaUpgrade::oldBankThatCannotBeWrittenIsRefused() {
     FullDisk disk;
-    if (!disk.isMounted())
-        QSKIP(qPrintable(disk.whyNot()));
-    const QString path = firstVersionBank(disk.folder().chopped(1));
-    QCOMPARE(::mount("tmpfs", QFile::encodeName(disk.folder()).constData(), "tmpfs",
-                     MS_REMOUNT | MS_RDONLY, nullptr),
-             0);
+    QTemporaryDir dir;
+    QString location;
+    QString refused;
+    if (onServer()) {
+        location = firstVersionBank(dir.path());
+        const auto owner = clsCurrentDb::openAsIs(location, &refused);
+        QVERIFY2(owner, qPrintable(refused));
+        owner->executeUnprepared("CREATE ROLE \"rowsonly\" LOGIN");
+        owner->executeUnprepared("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA "
+                                 "public TO \"rowsonly\"");
+        refused = location + "&user=rowsonly";
+    } else {
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.whyNot()));
+        location = refused = firstVersionBank(disk.folder().chopped(1));
+        QCOMPARE(::mount("tmpfs", QFile::encodeName(disk.folder()).constData(), "tmpfs",
+                         MS_REMOUNT | MS_RDONLY, nullptr),
+                 0);
+    }
     QString error;
-    QVERIFY(!clsCurrentDb::open(path, &error));
-    for (const char* said : {"早先版本", "升级", "只读", "copy-db"})
+    QVERIFY(!clsCurrentDb::open(refused, &error));
+    for (const char* said : {"早先版本", "升级", onServer() ? "权限" : "只读", "copy-db"})
         QVERIFY2(error.contains(QString::fromUtf8(said)), qPrintable(error));
-    QVERIFY2(!error.contains("readonly"), qPrintable(error));
-    const auto old = clsCurrentDb::openAsIs(path, &error);
+    QVERIFY2(!error.contains("readonly") && !error.contains("permission"), qPrintable(error));
+    const auto old = clsCurrentDb::openAsIs(location, &error);
     QVERIFY2(old, qPrintable(error));
     QCOMPARE(schemaVersion(*old), 1);
 }
