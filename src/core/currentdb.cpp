@@ -38,7 +38,7 @@ QString asText(const QVariant& value) {
 // Upgrades a bank made by an earlier version; why that failed, else empty text.
 QString upgradeFailure(const clsCurrentDb& db) {
     try {
-        if (schemaVersion(db) < kSchemaVersion)
+        if (needsUpgrade(db))
             upgradeSchema(db);
         return {};
     } catch (const DbError& e) {

@@ -128,6 +128,7 @@ QHash<QString, QSet<QString>> columnsByTable(const clsCurrentDb& db) {
 
 const QString kVersionTable = QStringLiteral("题库版本");
 
+// The version the bank records: 1 without the version table or its row.
 int versionIn(const clsCurrentDb& db, const QHash<QString, QSet<QString>>& found) {
     if (!found.contains(db.engine().comparableName(kVersionTable)))
         return 1;
@@ -208,13 +209,17 @@ int schemaVersion(const clsCurrentDb& db) {
     return versionIn(db, columnsByTable(db));
 }
 
+bool needsUpgrade(const clsCurrentDb& db) {
+    return !upgradeStatements(db, columnsByTable(db)).isEmpty();
+}
+
 bool upgradeSchema(const clsCurrentDb& db) {
     bool upgraded = false;
     db.inWriteTransaction([&] {
-        const QHash<QString, QSet<QString>> found = columnsByTable(db);
-        if (versionIn(db, found) >= kSchemaVersion)
+        const QStringList statements = upgradeStatements(db, columnsByTable(db));
+        if (statements.isEmpty())
             return;
-        for (const QString& statement : upgradeStatements(db, found))
+        for (const QString& statement : statements)
             db.executeUnprepared(statement);
         writeVersion(db);
         upgraded = true;

@@ -85,8 +85,12 @@ QString schemaShortfall(const clsCurrentDb& db);
 // The schema version the bank records; 1 for a bank without a version (made before versions
 // were kept). Throws DbError when it cannot be read.
 int schemaVersion(const clsCurrentDb& db);
-// Brings a bank of an earlier version up to kSchemaVersion in one write transaction: adds
-// the tables, indexes and columns it lacks (empty) and records the version. The version is
+// Whether the bank lacks tables or columns of this version: it was made by an earlier one.
+// Reads only the catalog, which a user without rights on the tables may read too. Throws
+// DbError when it cannot be read.
+bool needsUpgrade(const clsCurrentDb& db);
+// Brings a bank of an earlier version up to this one in one write transaction: adds the
+// tables, indexes and columns it lacks (empty) and records kSchemaVersion. What it lacks is
 // read again inside the transaction, so of two copies upgrading at once the second finds it
 // done. Returns whether it changed the bank; throws DbError, the bank unchanged, on failure.
 bool upgradeSchema(const clsCurrentDb& db);

@@ -68,30 +68,37 @@ public:
     TableContent read(const SchemaTable& table) const {
         const QString name = fileTableName(table.name);
         const QStringList present = file_.columnNames(name);
+        // Per column of the new bank: the file's column it comes from, or one of these.
+        enum { Empty = -2, CountedKey = -1 };
         QStringList columns;
-        for (const SchemaColumn& column : table.columns)
-            if (column.since == 1 && (column.kind != ColumnKind::Key ||
-                                      present.contains(column.name, Qt::CaseInsensitive)))
+        QVector<int> source;
+        for (const SchemaColumn& column : table.columns) {
+            if (column.since > 1) {
+                source << Empty;
+            } else if (column.kind == ColumnKind::Key &&
+                       !present.contains(column.name, Qt::CaseInsensitive)) {
+                source << CountedKey;
+            } else {
+                source << int(columns.size());
                 columns << column.name;
-        TableContent content{&table, {}};
+            }
+        }
+        TableContent content{&table, file_.readTable(name, columns)};
         qlonglong nextKey = 0;
-        for (const QVariantList& fileRow : file_.readTable(name, columns)) {
+        for (QVariantList& fileRow : content.rows) {
             QVariantList row;
-            auto value = fileRow.cbegin();
-            for (const SchemaColumn& column : table.columns) {
-                if (column.since > 1)
-                    row << QVariant();
-                else if (!columns.contains(column.name))
-                    row << ++nextKey;
-                else if (column.kind == ColumnKind::Key && value->isNull())
+            for (int i = 0; i < source.size(); ++i) {
+                const QVariant value = source[i] == Empty        ? QVariant()
+                                       : source[i] == CountedKey ? QVariant(++nextKey)
+                                                                 : fileRow[source[i]];
+                if (table.columns[i].kind == ColumnKind::Key && value.isNull())
                     throw DbError(QStringLiteral("表 %1 中有 ID 为空的行,无法照原样导入。请先在 "
                                                  "Access 中删除或补全这些行。")
                                       .arg(table.name));
-                else
-                    row << *value++;
+                row << value;
             }
             adjust(table, row);
-            content.rows << row;
+            fileRow = std::move(row);
         }
         return content;
     }
