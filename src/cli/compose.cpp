@@ -197,12 +197,14 @@ int runPapers(const QStringList& args) {
         return 1;
     try {
         QString text = QStringLiteral("试卷名称\t") + questionTypes().join(QLatin1Char('\t')) +
-                       QStringLiteral("\t总分\n");
+                       QStringLiteral("\t总分\t创建时间\t版本\n");
         for (const PaperSummary& paper : listPapers(*db)) {
             text += printable(paper.name);
             for (const QString& type : questionTypes())
                 text += QLatin1Char('\t') + QString::number(paper.counts.value(type));
-            text += QLatin1Char('\t') + QString::number(paper.totalScore) + QLatin1Char('\n');
+            text += QLatin1Char('\t') + QString::number(paper.totalScore) + QLatin1Char('\t') +
+                    paper.createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
+                    QLatin1Char('\t') + printable(paper.version) + QLatin1Char('\n');
         }
         printOut(text);
     } catch (const DbError& e) {

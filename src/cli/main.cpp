@@ -62,8 +62,9 @@ const Command kCommands[] = {
      "counts by difficulty not adding up give 2.",
      runCompose},
     {"papers", "--db LOCATION",
-     "Lists every paper, one line each (tab-separated): the name, its questions per type\n"
-     "and its total score.",
+     "Lists every paper, one line each (tab-separated): the name, its questions per type,\n"
+     "its total score, when it was composed (yyyy-MM-dd HH:mm) and its version (A, B, ...);\n"
+     "the last two are empty for papers composed by earlier versions.",
      runPapers},
     {"make-doc", "--db LOCATION --paper NAME [--answers] [--out FILE]",
      "Writes the paper document (with --answers: the answer document) of the paper NAME\n"

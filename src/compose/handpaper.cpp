@@ -1,8 +1,10 @@
 #include "handpaper.h"
 
+#include "paperinfo.h"
 #include "paperstore.h"
 
 #include "core/currentdb.h"
+#include "core/globals.h"
 
 namespace juanzi {
 
@@ -21,6 +23,8 @@ void storeHandPickedQuestions(const clsCurrentDb& db, const QString& name, const
     if (ids.isEmpty())
         return;
     db.inWriteTransaction([&] {
+        if (!paperExists(db, name))
+            addPaperInfo(db, {name, QDateTime::currentDateTime(), CurrentUserName, {}, 0, {}});
         for (const qint64 id : ids)
             addPaperRowOnce(db, name, type, id, kHandPickedScore);
     });

@@ -21,7 +21,8 @@ QVector<QuestionItem> loadQuestionItems(const clsCurrentDb& db, const QString& t
 
 // Adds one paper row per ID the paper does not hold yet (type, score 5, no course), in one
 // write transaction: all or none, and a question another window stores meanwhile is not
-// stored twice.
+// stored twice. The first rows of a new paper come with its record: created now by the
+// logged-in user, no course.
 void storeHandPickedQuestions(const clsCurrentDb& db, const QString& name, const QString& type,
                               const QVector<qint64>& ids);
 

@@ -18,7 +18,12 @@ QString storedTime(const QDateTime& time) {
     return time.toString(kTimeFormat);
 }
 
+QDateTime timeFromStored(const QString& text) {
+    return QDateTime::fromString(text, kTimeFormat);
+}
+
 void addPaperInfo(const clsCurrentDb& db, const PaperInfo& info) {
+    deletePaperInfo(db, info.name);
     db.insertRow(kTable, {"试卷名称", "创建时间", "创建人", "课程", "考试时间", "版本"},
                  {info.name, storedTime(info.createdAt), nullIfEmpty(info.createdBy),
                   nullIfEmpty(info.course),
@@ -34,10 +39,9 @@ std::optional<PaperInfo> readPaperInfo(const clsCurrentDb& db, const QString& na
         {name});
     if (rs.isEmpty())
         return std::nullopt;
-    return PaperInfo{
-        rs.value(0, 0).toString(), QDateTime::fromString(rs.value(0, 1).toString(), kTimeFormat),
-        rs.value(0, 2).toString(), rs.value(0, 3).toString(),
-        rs.value(0, 4).toInt(),    rs.value(0, 5).toString()};
+    return PaperInfo{rs.value(0, 0).toString(), timeFromStored(rs.value(0, 1).toString()),
+                     rs.value(0, 2).toString(), rs.value(0, 3).toString(),
+                     rs.value(0, 4).toInt(),    rs.value(0, 5).toString()};
 }
 
 void deletePaperInfo(const clsCurrentDb& db, const QString& name) {

@@ -18,8 +18,10 @@ struct PaperInfo {
     QString version;     // "A", "B", … for a paper composed with others; else empty
 };
 
-// Writes the record of a new paper. Throws DbError when a record of that name (ignoring
-// letter case) exists, so a caller inside a write transaction loses the whole paper.
+// Writes the record of a new paper, inside the caller's write transaction, which has made
+// sure that no paper of that name holds rows but its own. A record of that name (ignoring
+// letter case) left behind is replaced: an earlier version of the program, which knows no
+// records, deleted its paper.
 void addPaperInfo(const clsCurrentDb& db, const PaperInfo& info);
 
 // The record of the paper of that name (ignoring letter case), if it has one.
@@ -30,5 +32,7 @@ void deletePaperInfo(const clsCurrentDb& db, const QString& name);
 
 // The stored form of 创建时间: sorts as the times do.
 QString storedTime(const QDateTime& time);
+// The time a stored 创建时间 says; null for empty text.
+QDateTime timeFromStored(const QString& text);
 
 } // namespace juanzi

@@ -1,5 +1,7 @@
 #include "paperstore.h"
 
+#include "paperinfo.h"
+
 #include "core/currentdb.h"
 #include "core/engine.h"
 #include "core/questiontypes.h"
@@ -27,7 +29,13 @@ bool paperExists(const clsCurrentDb& db, const QString& name) {
 }
 
 int deletePaper(const clsCurrentDb& db, const QString& name) {
-    return db.ExeSql(QStringLiteral("DELETE FROM \"试卷\" WHERE %1").arg(paperNamed(db)), {name});
+    int rows = 0;
+    db.inWriteTransaction([&] {
+        rows =
+            db.ExeSql(QStringLiteral("DELETE FROM \"试卷\" WHERE %1").arg(paperNamed(db)), {name});
+        deletePaperInfo(db, name);
+    });
+    return rows;
 }
 
 void addPaperRow(const clsCurrentDb& db, const QString& name, const QString& type,
@@ -136,18 +144,27 @@ QVector<PaperSummary> listPapers(const clsCurrentDb& db) {
     const Engine& engine = db.engine();
     const QString name = QStringLiteral("\"试卷名称\"");
     const Recordset rs = db.OpenRecordset(
-        QStringLiteral(
-            "SELECT %1, \"题目类型\", count(*), sum(\"题目分值\"), min(\"ID\") AS "
-            "\"firstRow\", "
-            "min(min(\"ID\")) OVER (PARTITION BY %2) AS \"paperRow\" "
-            "FROM \"试卷\" GROUP BY %2, \"题目类型\" ORDER BY \"paperRow\", \"firstRow\"")
-            .arg(engine.nameOfGroup(name, QStringLiteral("\"ID\"")), engine.nameKey(name)));
+        QStringLiteral("SELECT g.\"paperName\", g.\"题目类型\", g.\"rows\", g.\"score\", "
+                       "i.\"创建时间\", i.\"版本\", g.\"paperRow\" FROM ("
+                       "SELECT %1 AS \"paperName\", \"题目类型\", count(*) AS \"rows\", "
+                       "sum(\"题目分值\") AS \"score\", min(\"ID\") AS \"firstRow\", "
+                       "min(min(\"ID\")) OVER (PARTITION BY %2) AS \"paperRow\" "
+                       "FROM \"试卷\" GROUP BY %2, \"题目类型\") AS g "
+                       "LEFT JOIN \"试卷信息\" AS i ON %3 = %4 "
+                       "ORDER BY g.\"paperRow\", g.\"firstRow\"")
+            .arg(engine.nameOfGroup(name, QStringLiteral("\"ID\"")), engine.nameKey(name),
+                 engine.nameKey(QStringLiteral("i.\"试卷名称\"")),
+                 engine.nameKey(QStringLiteral("g.\"paperName\""))));
     QVector<PaperSummary> papers;
     QVariant current;
     for (int row = 0; row < rs.RecordCount(); ++row) {
-        if (papers.isEmpty() || rs.value(row, 5) != current) {
-            current = rs.value(row, 5);
-            papers.push_back({rs.value(row, 0).toString(), {}, 0});
+        if (papers.isEmpty() || rs.value(row, 6) != current) {
+            current = rs.value(row, 6);
+            papers.push_back({rs.value(row, 0).toString(),
+                              {},
+                              0,
+                              timeFromStored(textOf(rs.value(row, 4))),
+                              textOf(rs.value(row, 5))});
         }
         papers.last().counts[rs.value(row, 1).toString()] += rs.value(row, 2).toInt();
         papers.last().totalScore += qint64(rs.value(row, 3).toDouble()); // null: no score

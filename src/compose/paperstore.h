@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -57,11 +58,14 @@ struct PaperListLine {
 // the names as the database compares them.
 QVector<PaperListLine> paperListLines(const clsCurrentDb& db);
 
-// One line of the paper list: the paper's name, rows per type and the sum of the scores.
+// One line of the paper list: the paper's name, rows per type, the sum of the scores and
+// what its record says (nothing for a paper without one).
 struct PaperSummary {
     QString name;
     QMap<QString, int> counts;
     qint64 totalScore = 0;
+    QDateTime createdAt; // null without a record
+    QString version;     // "A", "B", … for a paper composed with others
 };
 // Every paper, in the order in which their first rows were written.
 QVector<PaperSummary> listPapers(const clsCurrentDb& db);

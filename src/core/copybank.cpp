@@ -47,13 +47,15 @@ void refuseRowsWithoutKey(const clsCurrentDb& source, const SchemaTable& table) 
                       .arg(table.name));
 }
 
-// Hands the table's rows to the writer a batch at a time, in the order of their IDs.
-void copyTable(const clsCurrentDb& source, const SchemaTable& table, BankWriter& writer) {
+// Hands the table's rows to the writer a batch at a time, in the order of their IDs. A
+// column the source lacks (it was made by an earlier version) arrives empty.
+void copyTable(const clsCurrentDb& source, const SchemaTable& table, const QStringList& present,
+               BankWriter& writer) {
     const QString keyName = quotedName(keyNameOf(table));
     const int key = table.columnNames().indexOf(keyNameOf(table));
     QStringList columns;
     for (const QString& name : table.columnNames())
-        columns << quotedName(name);
+        columns << (present.contains(name) ? quotedName(name) : QStringLiteral("NULL"));
     const QString select = QStringLiteral("SELECT %1 FROM %2")
                                .arg(columns.join(QStringLiteral(", ")), quotedName(table.name));
     const QString order = QStringLiteral(" ORDER BY %1 LIMIT ?").arg(keyName);
@@ -69,7 +71,18 @@ void copyTable(const clsCurrentDb& source, const SchemaTable& table, BankWriter&
         lastKey = batch.value(count - 1, key);
         writer.write(table, batch.takeValues());
     }
-    writer.finish(table);
+}
+
+// The tables whose rows are copied, each with the columns the source holds: those it holds
+// of the tables with IDs. The schema version is the new bank's own.
+QVector<QPair<const SchemaTable*, QStringList>> copiedTables(const clsCurrentDb& source) {
+    QVector<QPair<const SchemaTable*, QStringList>> copied;
+    for (const SchemaTable& table : schemaTables()) {
+        const QStringList present = presentColumns(source, table);
+        if (!keyNameOf(table).isEmpty() && !present.isEmpty())
+            copied.push_back({&table, present});
+    }
+    return copied;
 }
 
 } // namespace
@@ -83,20 +96,23 @@ qint64 BankCopy::rowsOf(const QString& table) const {
 
 BankCopy copyBank(const QString& from, const QString& to, const CopyProgress& progress) {
     BankCopy outcome;
-    auto source = clsCurrentDb::open(from, &outcome.error);
+    auto source = clsCurrentDb::openAsIs(from, &outcome.error);
     if (!source)
         return outcome;
     try {
         const Snapshot snapshot(*source);
+        const auto tables = copiedTables(*source);
         return fillNewBank(to, QStringLiteral("复制"), progress, [&](BankWriter& writer) {
             qint64 total = 0;
-            for (const SchemaTable& table : schemaTables()) {
-                refuseRowsWithoutKey(*source, table);
-                total += source->CountRecords(table.name);
+            for (const auto& [table, present] : tables) {
+                refuseRowsWithoutKey(*source, *table);
+                total += source->CountRecords(table->name);
             }
             writer.setTotal(total);
-            for (const SchemaTable& table : schemaTables())
-                copyTable(*source, table, writer);
+            for (const auto& [table, present] : tables) {
+                copyTable(*source, *table, present, writer);
+                writer.finish(*table);
+            }
         });
     } catch (const DbError& e) {
         outcome.error = QStringLiteral("无法读取%1: %2")

@@ -11,7 +11,7 @@ struct CopiedTable {
     qint64 rows = 0;
 };
 
-// The outcome of copyBank: empty error and the rows of each of the eight tables, or why
+// The outcome of copyBank: empty error and the rows of each table copied, or why
 // nothing was copied.
 struct BankCopy {
     QString error;
@@ -24,8 +24,10 @@ struct BankCopy {
 // Told the rows copied so far and the rows to copy in all; returns false to stop the copy.
 using CopyProgress = std::function<bool(qint64 done, qint64 total)>;
 
-// Copies the whole bank at `from` (a file or a server's database) into a new bank at `to`:
-// every row of the eight tables with its ID, keys given later following the highest one.
+// Copies the whole bank at `from` (a file or a server's database) into a new bank of this
+// version at `to`: every row of the tables with its ID, keys given later following the
+// highest one. A source made by an earlier version gives what it has; what it lacks stays
+// empty.
 // A target that already exists as a file or holds the tables is refused. All or nothing:
 // on any failure or a stop the new target is removed again. The source is read as one
 // snapshot, a batch of rows at a time, and never written.

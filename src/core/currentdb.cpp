@@ -35,6 +35,21 @@ QString asText(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
 
+// Upgrades a bank made by an earlier version; why that failed, else empty text.
+QString upgradeFailure(const clsCurrentDb& db) {
+    try {
+        if (needsUpgrade(db))
+            upgradeSchema(db);
+        return {};
+    } catch (const DbError& e) {
+        return QStringLiteral("它由早先版本的程序建立,须先升级(添加新的数据表和字段)才能使用,"
+                              "但升级没有完成,题库没有任何改动: %1 可以请有写入权限的用户先打开它"
+                              "一次,或用 juanzi-cli copy-db 把它复制成新版本的题库(原题库只读取,"
+                              "不改动)。")
+            .arg(e.text());
+    }
+}
+
 } // namespace
 
 clsCurrentDb::clsCurrentDb(std::unique_ptr<Engine> engine) : engine_(std::move(engine)) {}
@@ -53,8 +68,8 @@ std::unique_ptr<clsCurrentDb> clsCurrentDb::connect(const QString& path, QString
     return nullptr;
 }
 
-std::unique_ptr<clsCurrentDb> clsCurrentDb::open(const QString& path, QString* error,
-                                                 OpenFailure* failure) {
+std::unique_ptr<clsCurrentDb> clsCurrentDb::openBank(const QString& path, QString* error,
+                                                     OpenFailure* failure, bool upgrade) {
     if (failure)
         *failure = OpenFailure::Other;
     auto db = connect(path, error, failure);
@@ -67,10 +82,21 @@ std::unique_ptr<clsCurrentDb> clsCurrentDb::open(const QString& path, QString* e
     } catch (const DbError& e) {
         reason = e.text();
     }
+    if (reason.isEmpty() && upgrade)
+        reason = upgradeFailure(*db);
     if (reason.isEmpty())
         return db;
     *error = cannotOpen(*db->engine_, path, reason);
     return nullptr;
+}
+
+std::unique_ptr<clsCurrentDb> clsCurrentDb::open(const QString& path, QString* error,
+                                                 OpenFailure* failure) {
+    return openBank(path, error, failure, true);
+}
+
+std::unique_ptr<clsCurrentDb> clsCurrentDb::openAsIs(const QString& path, QString* error) {
+    return openBank(path, error, nullptr, false);
 }
 
 std::unique_ptr<clsCurrentDb> clsCurrentDb::openNew(const QString& path, QString* error) {
@@ -193,6 +219,8 @@ int clsCurrentDb::CountRecords(const QString& table) const {
 }
 
 void clsCurrentDb::inWriteTransaction(const std::function<void()>& body) const {
+    if (inTransaction_) // part of the transaction already running
+        return body();
     QSqlDatabase db = usableDatabase();
     QString error;
     if (!engine_->beginWrite(db, &error))

@@ -51,9 +51,14 @@ class clsCurrentDb {
 public:
     // Opens an existing bank; null with the reason in *error on failure, and in *failure
     // when given whether a server password is missing or wrong. A file that is no database,
-    // cannot be read or lacks any of the eight tables or their columns is refused.
+    // cannot be read or lacks any of the tables or columns every bank has is refused. A bank
+    // made by an earlier version is upgraded first (upgradeSchema); one that cannot be
+    // upgraded (read-only, no rights on the server) is refused, saying why.
     static std::unique_ptr<clsCurrentDb> open(const QString& path, QString* error,
                                               OpenFailure* failure = nullptr);
+    // Opens an existing bank as open() does, but never writes it: a bank of an earlier
+    // version stays as it is, to be read (and copied) only.
+    static std::unique_ptr<clsCurrentDb> openAsIs(const QString& path, QString* error);
     // Opens a database file just created empty, to create the tables on it: its content is
     // not checked.
     static std::unique_ptr<clsCurrentDb> openNew(const QString& path, QString* error);
@@ -94,12 +99,15 @@ public:
 
     // Runs body in one write transaction that holds the write lock from its start:
     // all of its statements take effect, or none (a DbError or any exception rolls back).
+    // Called inside another, body runs as part of that one.
     void inWriteTransaction(const std::function<void()>& body) const;
 
 private:
     explicit clsCurrentDb(std::unique_ptr<Engine> engine);
     static std::unique_ptr<clsCurrentDb> connect(const QString& path, QString* error,
                                                  OpenFailure* failure);
+    static std::unique_ptr<clsCurrentDb> openBank(const QString& path, QString* error,
+                                                  OpenFailure* failure, bool upgrade);
     // The connection for the next statement, opened again first when it was lost outside a
     // transaction; a DbError when it is not open.
     QSqlDatabase usableDatabase() const;

@@ -6,11 +6,11 @@ namespace juanzi {
 
 class clsCurrentDb;
 
-// Creates a new database file with the eight tables and opens it. Refuses, with the
+// Creates a new database file with the tables and opens it. Refuses, with the
 // reason in *error, a path where a file already exists.
 std::unique_ptr<clsCurrentDb> createDatabaseFile(const QString& path, QString* error);
-// Creates the eight tables in a new bank and opens it: a new file, or a database on a server
-// (postgresql://…) that holds none of the eight tables yet; else null with the reason in *error.
+// Creates the tables in a new bank and opens it: a new file, or a database on a server
+// (postgresql://…) that holds none of the tables yet; else null with the reason in *error.
 std::unique_ptr<clsCurrentDb> createBank(const QString& location, QString* error);
 // Undoes createBank after a later step failed: the file is removed, the server's tables dropped.
 void discardNewBank(std::unique_ptr<clsCurrentDb> db);

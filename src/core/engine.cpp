@@ -35,6 +35,11 @@ QStringList createStatements(const QVector<SchemaTable>& tables,
     return statements;
 }
 
+QString Engine::addColumnStatement(const QString& table, const SchemaColumn& column) const {
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+        .arg(quotedName(table), quotedName(column.name), columnType(column.kind));
+}
+
 std::unique_ptr<Engine> Engine::forLocation(const QString& location) {
     return isServerLocation(location) ? makePostgresEngine(location) : makeSqliteEngine();
 }

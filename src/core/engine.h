@@ -13,6 +13,7 @@ namespace juanzi {
 
 struct SchemaColumn;
 struct SchemaTable;
+enum class ColumnKind;
 
 // Why a connection did not open, where the user can help: the server asks for a password and
 // none was found, or it refused the one given.
@@ -47,6 +48,10 @@ public:
 
     // The statements that create the tables and their indexes on an empty database.
     virtual QStringList schemaStatements(const QVector<SchemaTable>& tables) const = 0;
+    // The type a column of that kind is created with.
+    virtual QString columnType(ColumnKind kind) const = 0;
+    // The statement that adds the column, empty, to an existing table.
+    QString addColumnStatement(const QString& table, const SchemaColumn& column) const;
     // Query of every table's columns: one row per column, the table's name then the column's.
     virtual QString tableColumnsQuery() const = 0;
     // A table or column name in the form the engine compares names.

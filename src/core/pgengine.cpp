@@ -129,7 +129,7 @@ bool saysPasswordWrong(const QString& engineText) {
     return engineText.contains(QLatin1String("password authentication failed"));
 }
 
-QString columnType(ColumnKind kind) {
+QString typeOf(ColumnKind kind) {
     switch (kind) {
     case ColumnKind::Key:
         // BY DEFAULT: a copied bank keeps its IDs.
@@ -218,12 +218,14 @@ public:
 
     QStringList schemaStatements(const QVector<SchemaTable>& tables) const override {
         return createStatements(
-            tables, [](const SchemaColumn& c) { return columnType(c.kind); },
+            tables, [](const SchemaColumn& c) { return typeOf(c.kind); },
             [](const SchemaColumn& c) {
                 return c.kind == ColumnKind::Name ? asciiFolded(quotedName(c.name))
                                                   : quotedName(c.name);
             });
     }
+
+    QString columnType(ColumnKind kind) const override { return typeOf(kind); }
 
     QString tableColumnsQuery() const override {
         // The catalog lists the tables also to a user without rights on them, whose first
@@ -310,6 +312,10 @@ public:
             {"no pg_hba.conf entry",
              QStringLiteral("数据库服务器 %1 不允许从本机连接。请让管理员在服务器的 pg_hba.conf "
                             "中允许本机。")},
+            {"must be owner",
+             QStringLiteral(
+                 "在数据库服务器 %1 上没有改动题库数据表结构的权限,本次没有写入任何数据。"
+                 "请让管理员(数据表的所有者)来做,或授予权限。")},
             {"permission denied",
              QStringLiteral("在数据库服务器 %1 上没有使用题库数据表的权限,本次没有写入任何数据。"
                             "请让管理员授予权限。")},

@@ -126,6 +126,43 @@ QHash<QString, QSet<QString>> columnsByTable(const clsCurrentDb& db) {
     return found;
 }
 
+const QString kVersionTable = QStringLiteral("题库版本");
+
+// The version the bank records: 1 without the version table or its row.
+int versionIn(const clsCurrentDb& db, const QHash<QString, QSet<QString>>& found) {
+    if (!found.contains(db.engine().comparableName(kVersionTable)))
+        return 1;
+    const QString version = db.LookupFirstValue(
+        QStringLiteral("SELECT max(\"版本\") FROM %1").arg(quotedName(kVersionTable)));
+    return version.isEmpty() ? 1 : version.toInt();
+}
+
+// The bank's one version row says this version.
+void writeVersion(const clsCurrentDb& db) {
+    db.ExeSql(QStringLiteral("DELETE FROM %1").arg(quotedName(kVersionTable)));
+    db.ExeSql(QStringLiteral("INSERT INTO %1 (\"版本\") VALUES (?)").arg(quotedName(kVersionTable)),
+              {kSchemaVersion});
+}
+
+// What makes the bank hold every declared table and column: new tables with their indexes
+// are created whole, missing columns added.
+QStringList upgradeStatements(const clsCurrentDb& db, const QHash<QString, QSet<QString>>& found) {
+    const Engine& engine = db.engine();
+    QVector<SchemaTable> newTables;
+    QStringList addedColumns;
+    for (const SchemaTable& table : schemaTables()) {
+        const auto columns = found.constFind(engine.comparableName(table.name));
+        if (columns == found.cend()) {
+            newTables << table;
+            continue;
+        }
+        for (const SchemaColumn& c : table.columns)
+            if (!columns->contains(engine.comparableName(c.name)))
+                addedColumns << engine.addColumnStatement(table.name, c);
+    }
+    return engine.schemaStatements(newTables) + addedColumns;
+}
+
 } // namespace
 
 QStringList SchemaTable::columnNames() const {
@@ -164,7 +201,30 @@ void createSchema(const clsCurrentDb& db) {
     db.inWriteTransaction([&] {
         for (const QString& statement : db.engine().schemaStatements(schemaTables()))
             db.executeUnprepared(statement);
+        writeVersion(db);
     });
+}
+
+int schemaVersion(const clsCurrentDb& db) {
+    return versionIn(db, columnsByTable(db));
+}
+
+bool needsUpgrade(const clsCurrentDb& db) {
+    return !upgradeStatements(db, columnsByTable(db)).isEmpty();
+}
+
+bool upgradeSchema(const clsCurrentDb& db) {
+    bool upgraded = false;
+    db.inWriteTransaction([&] {
+        const QStringList statements = upgradeStatements(db, columnsByTable(db));
+        if (statements.isEmpty())
+            return;
+        for (const QString& statement : statements)
+            db.executeUnprepared(statement);
+        writeVersion(db);
+        upgraded = true;
+    });
+    return upgraded;
 }
 
 void dropSchema(const clsCurrentDb& db) {
@@ -180,6 +240,16 @@ bool holdsAnySchemaTable(const clsCurrentDb& db) {
         if (found.contains(db.engine().comparableName(table.name)))
             return true;
     return false;
+}
+
+QStringList presentColumns(const clsCurrentDb& db, const SchemaTable& table) {
+    const Engine& engine = db.engine();
+    const QSet<QString> columns = columnsByTable(db).value(engine.comparableName(table.name));
+    QStringList present;
+    for (const SchemaColumn& c : table.columns)
+        if (columns.contains(engine.comparableName(c.name)))
+            present << c.name;
+    return present;
 }
 
 QString schemaShortfall(const clsCurrentDb& db) {

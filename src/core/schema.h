@@ -59,22 +59,41 @@ struct SchemaTable {
     QStringList columnsOf(QuestionPart part) const;
 };
 
-// The eight tables with their columns: what createSchema creates and what a bank must hold.
+// The tables with their columns: what createSchema creates and what a bank of this version
+// holds.
 const QVector<SchemaTable>& schemaTables();
 // The declared table of that name; a table without columns for any other name.
 const SchemaTable& schemaTableNamed(const QString& name);
-// Creates the eight tables and their indexes on an empty database, in one transaction.
+// Creates the tables and their indexes on an empty database and writes the schema version,
+// in one transaction.
 void createSchema(const clsCurrentDb& db);
-// Drops the eight tables, those the database holds, in one transaction.
+// Drops the tables, those the database holds, in one transaction.
 void dropSchema(const clsCurrentDb& db);
-// Whether the database holds any of the eight tables. Throws DbError when it cannot be read.
+// Whether the database holds any of the tables. Throws DbError when it cannot be read.
 bool holdsAnySchemaTable(const clsCurrentDb& db);
+// The declared columns of the table that the database holds, in the declared order; none
+// when it lacks the table. Throws DbError when it cannot be read.
+QStringList presentColumns(const clsCurrentDb& db, const SchemaTable& table);
 
 // Why the database cannot serve as the bank, in words for the user: it holds none of the
-// eight tables, or lacks some of them or of their columns (each named, "table.column" for
-// a column). Empty text when it holds them all; further tables and columns do not matter,
-// and names compare as the engine compares them. Throws DbError when it cannot be read.
+// version-1 tables, or lacks some of them or of their columns (each named, "table.column"
+// for a column). Empty text when it holds them all; what later versions added, further
+// tables and columns do not matter, and names compare as the engine compares them. Throws
+// DbError when it cannot be read.
 QString schemaShortfall(const clsCurrentDb& db);
+
+// The schema version the bank records; 1 for a bank without a version (made before versions
+// were kept). Throws DbError when it cannot be read.
+int schemaVersion(const clsCurrentDb& db);
+// Whether the bank lacks tables or columns of this version: it was made by an earlier one.
+// Reads only the catalog, which a user without rights on the tables may read too. Throws
+// DbError when it cannot be read.
+bool needsUpgrade(const clsCurrentDb& db);
+// Brings a bank of an earlier version up to this one in one write transaction: adds the
+// tables, indexes and columns it lacks (empty) and records kSchemaVersion. What it lacks is
+// read again inside the transaction, so of two copies upgrading at once the second finds it
+// done. Returns whether it changed the bank; throws DbError, the bank unchanged, on failure.
+bool upgradeSchema(const clsCurrentDb& db);
 
 // Columns of each question table in the table's order (ID included).
 QStringList questionColumns(const QString& type);

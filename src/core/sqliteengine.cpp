@@ -34,7 +34,7 @@ QString unusablePath(const QString& path) {
     return {};
 }
 
-QString columnType(ColumnKind kind) {
+QString typeOf(ColumnKind kind) {
     switch (kind) {
     case ColumnKind::Key:
         return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
@@ -71,9 +71,11 @@ public:
 
     QStringList schemaStatements(const QVector<SchemaTable>& tables) const override {
         return createStatements(
-            tables, [](const SchemaColumn& c) { return columnType(c.kind); },
+            tables, [](const SchemaColumn& c) { return typeOf(c.kind); },
             [](const SchemaColumn& c) { return quotedName(c.name); });
     }
+
+    QString columnType(ColumnKind kind) const override { return typeOf(kind); }
 
     QString tableColumnsQuery() const override {
         return QStringLiteral("SELECT m.\"name\", c.\"name\" FROM \"sqlite_master\" AS m, "
@@ -135,8 +137,7 @@ public:
             {"database is busy", kHeldTooLong},
             {"readonly database",
              QStringLiteral("数据库文件是只读的(文件或所在的磁盘不允许写入),本次没有写入任何数据。"
-                            "查看仍然可以;要修改,请让管理员开放写入权限,或把数据库复制到可以写入"
-                            "的位置。")},
+                            "要修改,请让管理员开放写入权限,或把数据库复制到可以写入的位置。")},
             {"database or disk is full",
              QStringLiteral("磁盘已满,本次没有写入任何数据。请腾出数据库所在磁盘的空间后再试。")},
             {"malformed",

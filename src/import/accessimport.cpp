@@ -22,6 +22,15 @@ bool getsNewKeys(const SchemaTable& table) {
     return table.name == QStringLiteral("试卷") || table.name == QLatin1String("tblUser");
 }
 
+// The tables an Access bank holds: those of version 1.
+QVector<const SchemaTable*> accessTables() {
+    QVector<const SchemaTable*> tables;
+    for (const SchemaTable& table : schemaTables())
+        if (table.since == 1)
+            tables << &table;
+    return tables;
+}
+
 // One table as read, in the new bank's column order.
 struct TableContent {
     const SchemaTable* table;
@@ -35,42 +44,61 @@ public:
             renames_.insert(asciiLowered(it.key()), it.value());
     }
 
-    // What the file lacks of the eight tables and their columns, "table.column" for a column.
+    // What the file lacks of the version-1 tables and their columns, "table.column" for a
+    // column.
     QStringList shortfall() const {
         QStringList missing;
-        for (const SchemaTable& table : schemaTables()) {
-            const QString name = fileTableName(table.name);
+        for (const SchemaTable* table : accessTables()) {
+            const QString name = fileTableName(table->name);
             if (name.isEmpty()) {
-                missing << table.name;
+                missing << table->name;
                 continue;
             }
             const QStringList present = file_.columnNames(name);
-            for (const SchemaColumn& column : table.columns)
-                if (!present.contains(column.name, Qt::CaseInsensitive) &&
-                    !(column.kind == ColumnKind::Key && getsNewKeys(table)))
-                    missing << table.name + QLatin1Char('.') + column.name;
+            for (const SchemaColumn& column : table->columns)
+                if (column.since == 1 && !present.contains(column.name, Qt::CaseInsensitive) &&
+                    !(column.kind == ColumnKind::Key && getsNewKeys(*table)))
+                    missing << table->name + QLatin1Char('.') + column.name;
         }
         return missing;
     }
 
+    // The table's rows in the new bank's columns: those added after version 1 empty, and a
+    // key counted in file order where the file has none.
     TableContent read(const SchemaTable& table) const {
         const QString name = fileTableName(table.name);
         const QStringList present = file_.columnNames(name);
-        QStringList columns = table.columnNames();
-        const int key = columns.indexOf(QStringLiteral("ID"));
-        const bool newKeys = !present.contains(columns[key], Qt::CaseInsensitive);
-        if (newKeys)
-            columns.removeAt(key);
+        // Per column of the new bank: the file's column it comes from, or one of these.
+        enum { Empty = -2, CountedKey = -1 };
+        QStringList columns;
+        QVector<int> source;
+        for (const SchemaColumn& column : table.columns) {
+            if (column.since > 1) {
+                source << Empty;
+            } else if (column.kind == ColumnKind::Key &&
+                       !present.contains(column.name, Qt::CaseInsensitive)) {
+                source << CountedKey;
+            } else {
+                source << int(columns.size());
+                columns << column.name;
+            }
+        }
         TableContent content{&table, file_.readTable(name, columns)};
         qlonglong nextKey = 0;
-        for (QVariantList& row : content.rows) {
-            if (newKeys)
-                row.insert(key, ++nextKey);
-            else if (row[key].isNull())
-                throw DbError(QStringLiteral("表 %1 中有 ID 为空的行,无法照原样导入。请先在 "
-                                             "Access 中删除或补全这些行。")
-                                  .arg(table.name));
+        for (QVariantList& fileRow : content.rows) {
+            QVariantList row;
+            for (int i = 0; i < source.size(); ++i) {
+                const QVariant value = source[i] == Empty        ? QVariant()
+                                       : source[i] == CountedKey ? QVariant(++nextKey)
+                                                                 : fileRow[source[i]];
+                if (table.columns[i].kind == ColumnKind::Key && value.isNull())
+                    throw DbError(QStringLiteral("表 %1 中有 ID 为空的行,无法照原样导入。请先在 "
+                                                 "Access 中删除或补全这些行。")
+                                      .arg(table.name));
+                row << value;
+            }
             adjust(table, row);
+            fileRow = std::move(row);
         }
         return content;
     }
@@ -146,8 +174,8 @@ AccessImport importAccessBank(const QString& mdbPath, const QString& target,
     QVector<TableContent> contents;
     qint64 total = 0;
     try {
-        for (const SchemaTable& table : schemaTables()) {
-            contents << reader.read(table);
+        for (const SchemaTable* table : accessTables()) {
+            contents << reader.read(*table);
             total += contents.last().rows.size();
         }
     } catch (const DbError& e) {

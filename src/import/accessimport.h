@@ -12,7 +12,7 @@ struct ImportedTable {
     qint64 written = 0;
 };
 
-// The outcome of importAccessBank: empty error and each of the eight tables, or why nothing
+// The outcome of importAccessBank: empty error and each table imported, or why nothing
 // was imported.
 struct AccessImport {
     QString error;
@@ -27,7 +27,7 @@ using DocumentRenames = QMap<QString, QString>;
 QString checkAccessBank(const QString& mdbPath);
 
 // Imports the bank of an Access file (Jet 3 or Jet 4) into a new bank at `target`: every row
-// of the eight tables with its ID; 试卷 and tblUser, which have no ID there, get new IDs in
+// of the version-1 tables with its ID; 试卷 and tblUser, which have no ID there, get new IDs in
 // file order. Passwords are stored hashed (a null stays null), and document names found in
 // `renames` (ignoring ASCII letter case, as Windows does) are replaced by their new names.
 // A file lacking a table or column is refused naming them; nothing is created then. All or

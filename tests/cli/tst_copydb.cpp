@@ -37,8 +37,11 @@ QStringList rowsOf(const clsCurrentDb& db, const SchemaTable& table) {
     QStringList columns;
     for (const QString& c : table.columnNames())
         columns << quotedName(c);
-    const Recordset rs = db.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY \"ID\"")
-                                              .arg(columns.join(", "), quotedName(table.name)));
+    // The version table, without IDs, holds one row.
+    const QString order = table.columnNames().contains("ID") ? " ORDER BY \"ID\"" : "";
+    const Recordset rs = db.OpenRecordset(
+        QStringLiteral("SELECT %1 FROM %2").arg(columns.join(", "), quotedName(table.name)) +
+        order);
     QStringList rows;
     for (int r = 0; r < rs.RecordCount(); ++r) {
         QStringList values;
@@ -153,6 +156,8 @@ void TestCopyDb::newRowsGetKeysPastTheCopiedOnes() {
     QVERIFY2(copy.error.isEmpty(), qPrintable(copy.error));
     auto db = openDb(target);
     for (const SchemaTable& table : schemaTables()) {
+        if (!table.columnNames().contains("ID"))
+            continue; // the version table
         const qint64 highest =
             db->LookupFirstValue(
                   QStringLiteral("SELECT max(\"ID\") FROM %1").arg(quotedName(table.name)))

@@ -164,7 +164,10 @@ void TestInitDb::serverFailingMidwayKeepsNoTable() {
     // creating the tables fails at its very end.
     QVERIFY(cluster().createDatabase("midway"));
     const QString location = cluster().uri("midway");
-    const QString taken = schemaTables().last().indexes.last().name;
+    QString taken;
+    for (const SchemaTable& table : schemaTables())
+        if (!table.indexes.isEmpty())
+            taken = table.indexes.last().name;
     {
         QSqlDatabase sql = QSqlDatabase::addDatabase("QPSQL", "setup");
         cluster().configure(sql, "midway");

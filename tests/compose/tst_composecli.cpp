@@ -57,11 +57,12 @@ void TestComposeCli::run_data() {
     QTest::newRow("unknown type")
         << base + QStringList{"--name", "新卷", "--type", "论述题=1x2"} << 2 << ""
         << "未知的题型: 论述题 (可用: 选择题、填空题、简答题、设计题、计算题)\n";
-    QTest::newRow("papers") << QStringList{"papers", "--db", "DB"} << 0
-                            << "试卷名称\t选择题\t填空题\t简答题\t设计题\t计算题\t总分\n"
-                               "Midterm\t2\t0\t0\t0\t0\t14\n"
-                               "Two\\nlines\\tand \\x1b[31m\\\\\t1\t0\t0\t0\t0\t3\n"
-                            << "";
+    QTest::newRow("papers")
+        << QStringList{"papers", "--db", "DB"} << 0
+        << "试卷名称\t选择题\t填空题\t简答题\t设计题\t计算题\t总分\t创建时间\t版本\n"
+           "Midterm\t2\t0\t0\t0\t0\t14\t\t\n"
+           "Two\\nlines\\tand \\x1b[31m\\\\\t1\t0\t0\t0\t0\t3\t\t\n"
+        << "";
 }
 
 void TestComposeCli::run() {

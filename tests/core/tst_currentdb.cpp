@@ -106,7 +106,7 @@ private slots:
     void semicolonsRemovedByOpenRecordsetOnly();
     void lookupsGiveEmptyTextForNoRowAndNull();
     void namesCompareIgnoringCase();
-    void schemaHasEightTablesWithDatabaseIds();
+    void schemaHasItsTablesWithDatabaseIds();
     void insertRowGivesTheNewKey();
     void statementErrorsReachTheCaller();
     void writeTransactionIsAllOrNothing();
@@ -221,7 +221,7 @@ void TestCurrentDb::namesCompareIgnoringCase() {
     QCOMPARE(db.ExeSql("DELETE FROM \"试卷\" WHERE \"试卷名称\" = ?", {"midterm A"}), 1);
 }
 
-void TestCurrentDb::schemaHasEightTablesWithDatabaseIds() {
+void TestCurrentDb::schemaHasItsTablesWithDatabaseIds() {
     TestEnvironment env;
     env.createDatabase();
     const clsCurrentDb& db = CurrentDb();
@@ -231,9 +231,12 @@ void TestCurrentDb::schemaHasEightTablesWithDatabaseIds() {
     for (int i = 0; i < rs.RecordCount(); ++i)
         tables << rs.value(i, 0).toString();
     tables.sort();
-    QStringList expected = questionTypes() + QStringList{"试卷", "课程", "tblUser"};
+    QStringList expected =
+        questionTypes() + QStringList{"试卷", "课程", "tblUser", "试卷信息", "题库版本"};
     expected.sort();
     QCOMPARE(tables, expected);
+    QCOMPARE(db.LookupFirstValue("SELECT group_concat(\"版本\") FROM \"题库版本\""),
+             QString::number(kSchemaVersion));
     for (const QString& type : questionTypes()) {
         const Recordset cols = db.OpenRecordset(QStringLiteral("SELECT * FROM \"%1\"").arg(type));
         QCOMPARE(cols.columns(), questionColumns(type));

@@ -1,0 +1,337 @@
+#include "compose/handpaper.h"
+#include "compose/paperinfo.h"
+#include "compose/paperstore.h"
+#include "core/copybank.h"
+#include "core/currentdb.h"
+#include "core/engine.h"
+#include "core/globals.h"
+#include "core/questiontypes.h"
+#include "core/schema.h"
+#include "support/fulldisk.h"
+#include "support/testenv.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/mount.h>
+
+using namespace juanzi;
+using namespace juanzi::test;
+
+namespace {
+
+// The tables and columns as the previous version of the program made them.
+QVector<SchemaTable> firstVersionTables() {
+    QVector<SchemaTable> tables;
+    for (SchemaTable table : schemaTables()) {
+        if (table.since > 1)
+            continue;
+        table.columns.removeIf([](const SchemaColumn& c) { return c.since > 1; });
+        tables << table;
+    }
+    return tables;
+}
+
+QString quotedList(const QStringList& names) {
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << quotedName(name);
+    return quoted.join(", ");
+}
+
+// Adds rows to every table, then deletes some: IDs with gaps.
+void fill(const clsCurrentDb& db) {
+    for (const SchemaTable& table : firstVersionTables()) {
+        QStringList columns = table.columnNames();
+        columns.removeOne("ID");
+        for (int row = 0; row < 4; ++row) {
+            QVariantList values;
+            for (const SchemaColumn& c : table.columns)
+                if (c.kind == ColumnKind::Number || c.kind == ColumnKind::Score)
+                    values << row + 1;
+                else if (c.kind != ColumnKind::Key)
+                    values << QStringLiteral("%1 %2").arg(c.name).arg(row);
+            db.ExeSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(quotedName(table.name), quotedList(columns),
+                               QStringList(columns.size(), "?").join(", ")),
+                      values);
+        }
+        db.ExeSql(QStringLiteral("DELETE FROM %1 WHERE \"ID\" = 2").arg(quotedName(table.name)));
+    }
+    // Two papers of two rows each, one named in other letter case.
+    db.ExeSql("UPDATE \"试卷\" SET \"试卷名称\" = CASE WHEN \"ID\" = 1 THEN 'Final' WHEN \"ID\" "
+              "= 3 THEN 'FINAL' ELSE '期中' END");
+}
+
+// A bank made by the previous version, with rows; its location.
+QString firstVersionBank(const QString& folder) {
+    const QString location = newBankLocation(folder);
+    if (!onServer()) {
+        QFile file(location);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot create %s", qPrintable(location));
+    }
+    QString error;
+    const auto db = clsCurrentDb::openNew(location, &error);
+    if (!db)
+        qFatal("%s", qPrintable(error));
+    db->inWriteTransaction([&] {
+        for (const QString& statement : db->engine().schemaStatements(firstVersionTables()))
+            db->executeUnprepared(statement);
+        fill(*db);
+    });
+    return location;
+}
+
+// Every row of the previous version's tables in ID order, each as one text.
+QStringList contentOf(const clsCurrentDb& db) {
+    QStringList rows;
+    for (const SchemaTable& table : firstVersionTables()) {
+        const Recordset rs =
+            db.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY \"ID\"")
+                                 .arg(quotedList(table.columnNames()), quotedName(table.name)));
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            QStringList values{table.name};
+            for (int c = 0; c < rs.columns().size(); ++c)
+                values << rs.value(r, c).toString();
+            rows << values.join(QChar(0x1f));
+        }
+    }
+    return rows;
+}
+
+std::unique_ptr<clsCurrentDb> opened(const QString& location) {
+    QString error;
+    auto db = clsCurrentDb::open(location, &error);
+    if (!db)
+        qWarning("%s", qPrintable(error));
+    return db;
+}
+
+int count(const clsCurrentDb& db, const QString& query) {
+    return db.LookupFirstValue(query).toInt();
+}
+
+} // namespace
+
+class TestSchemaUpgrade : public QObject {
+    Q_OBJECT
+private slots:
+    void openingUpgradesKeepingEveryRow();
+    void upgradedBankWorksAsANewOne();
+    void laterVersionOpensAsItIs();
+    void oldBankThatCannotBeWrittenIsRefused();
+    void processesOpeningOneOldBankAtOnce();
+    void copyOfAnOldBankLeavesItAsItIs();
+    void handPickedPaperGetsOneRecord();
+    void staleRecordGivesWayToANewPaper();
+    void deletedPaperTakesItsRecord();
+    void paperListShowsCreationAndVersion();
+};
+
+void TestSchemaUpgrade::openingUpgradesKeepingEveryRow() {
+    QTemporaryDir dir;
+    const QString location = firstVersionBank(dir.path());
+    QStringList before;
+    QVector<PaperSummary> papersBefore;
+    {
+        QString error;
+        const auto old = clsCurrentDb::openAsIs(location, &error);
+        QVERIFY2(old, qPrintable(error));
+        QCOMPARE(schemaVersion(*old), 1);
+        before = contentOf(*old);
+        QCOMPARE(before.size(), 8 * 3);
+    }
+
+    const auto db = opened(location);
+    QVERIFY(db);
+    QCOMPARE(contentOf(*db), before);
+    QCOMPARE(schemaVersion(*db), kSchemaVersion);
+    QCOMPARE(db->CountRecords("题库版本"), 1);
+    QCOMPARE(db->CountRecords("试卷信息"), 0);
+    for (const QString& type : questionTypes())
+        QCOMPARE(count(*db, QStringLiteral("SELECT count(*) FROM %1 WHERE \"知识点\" IS NOT NULL")
+                                .arg(quotedName(type))),
+                 0);
+    QCOMPARE(count(*db, "SELECT count(*) FROM \"试卷\" WHERE \"选项顺序\" IS NOT NULL"), 0);
+    const QVector<PaperSummary> papers = listPapers(*db);
+    QCOMPARE(papers.size(), 2);
+    QCOMPARE(papers[0].name, QString("Final"));
+    QCOMPARE(papers[0].counts.value("题目类型 0"), 1);
+    QVERIFY(papers[0].createdAt.isNull() && papers[0].version.isEmpty());
+
+    // Opened again: nothing more to do.
+    QVERIFY(!upgradeSchema(*db));
+    QVERIFY(opened(location));
+    QCOMPARE(db->CountRecords("题库版本"), 1);
+    QCOMPARE(contentOf(*db), before);
+}
+
+// The added table keeps its rule: one record per paper name, letter case ignored.
+void TestSchemaUpgrade::upgradedBankWorksAsANewOne() {
+    QTemporaryDir dir;
+    const auto db = opened(firstVersionBank(dir.path()));
+    QVERIFY(db);
+    addPaperInfo(*db, {"Final", QDateTime::currentDateTime(), "admin", "数学", 90, "A"});
+    QVERIFY_THROWS_EXCEPTION(DbError, db->insertRow("试卷信息", {"试卷名称"}, {"FINAL"}));
+    db->ExeSql("UPDATE \"选择题\" SET \"知识点\" = ? WHERE \"ID\" = 1", {"函数"});
+    QCOMPARE(db->LookupField("知识点", "选择题", "\"ID\" = 1"), QString("函数"));
+    QCOMPARE(listPapers(*db).first().version, QString("A"));
+}
+
+void TestSchemaUpgrade::laterVersionOpensAsItIs() {
+    TestEnvironment env;
+    const QString location = env.createDatabase();
+    {
+        const auto db = opened(location);
+        db->ExeSql("UPDATE \"题库版本\" SET \"版本\" = ?", {kSchemaVersion + 1});
+        db->executeUnprepared("ALTER TABLE \"试卷\" ADD COLUMN \"以后的字段\" TEXT");
+    }
+    const auto db = opened(location);
+    QVERIFY(db);
+    QCOMPARE(schemaVersion(*db), kSchemaVersion + 1);
+    QVERIFY(!upgradeSchema(*db));
+}
+
+// On files a read-only disk; on the server a user who may read and write rows but not
+// change tables.
+void TestSchemaUpgrade::oldBankThatCannotBeWrittenIsRefused() {
+    FullDisk disk;
+    QTemporaryDir dir;
+    QString location;
+    QString refused;
+    if (onServer()) {
+        location = firstVersionBank(dir.path());
+        const auto owner = clsCurrentDb::openAsIs(location, &refused);
+        QVERIFY2(owner, qPrintable(refused));
+        owner->executeUnprepared("CREATE ROLE \"rowsonly\" LOGIN");
+        owner->executeUnprepared("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA "
+                                 "public TO \"rowsonly\"");
+        refused = location + "&user=rowsonly";
+    } else {
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.whyNot()));
+        location = refused = firstVersionBank(disk.folder().chopped(1));
+        QCOMPARE(::mount("tmpfs", QFile::encodeName(disk.folder()).constData(), "tmpfs",
+                         MS_REMOUNT | MS_RDONLY, nullptr),
+                 0);
+    }
+    QString error;
+    QVERIFY(!clsCurrentDb::open(refused, &error));
+    for (const char* said : {"早先版本", "升级", onServer() ? "权限" : "只读", "copy-db"})
+        QVERIFY2(error.contains(QString::fromUtf8(said)), qPrintable(error));
+    QVERIFY2(!error.contains("readonly") && !error.contains("permission"), qPrintable(error));
+    const auto old = clsCurrentDb::openAsIs(location, &error);
+    QVERIFY2(old, qPrintable(error));
+    QCOMPARE(schemaVersion(*old), 1);
+}
+
+// Each opens the bank at once; one upgrades it, the others find it done.
+void TestSchemaUpgrade::processesOpeningOneOldBankAtOnce() {
+    QTemporaryDir dir;
+    const QString location = firstVersionBank(dir.path());
+    QVector<QProcess*> tools;
+    for (int i = 0; i < 4; ++i) {
+        auto* tool = new QProcess(this);
+        tool->start(JUANZI_CLI, {"papers", "--db", location});
+        tools << tool;
+    }
+    for (QProcess* tool : tools) {
+        QVERIFY(tool->waitForFinished(60000));
+        QVERIFY2(tool->exitCode() == 0, tool->readAllStandardError().constData());
+        QVERIFY(tool->readAllStandardOutput().contains("Final"));
+        delete tool;
+    }
+    QString error;
+    const auto db = clsCurrentDb::openAsIs(location, &error);
+    QVERIFY2(db, qPrintable(error));
+    QCOMPARE(schemaVersion(*db), kSchemaVersion);
+    QCOMPARE(db->CountRecords("题库版本"), 1);
+    QCOMPARE(presentColumns(*db, schemaTableNamed("试卷")), schemaTableNamed("试卷").columnNames());
+}
+
+void TestSchemaUpgrade::copyOfAnOldBankLeavesItAsItIs() {
+    QTemporaryDir dir;
+    const QString source = firstVersionBank(dir.path());
+    const QString target = dir.filePath("copy.mdb");
+    const BankCopy copy = copyBank(source, target);
+    QVERIFY2(copy.error.isEmpty(), qPrintable(copy.error));
+    QCOMPARE(copy.rowsOf("试卷"), 3);
+    QString error;
+    const auto old = clsCurrentDb::openAsIs(source, &error);
+    QVERIFY2(old, qPrintable(error));
+    QCOMPARE(schemaVersion(*old), 1);
+    const auto db = opened(target);
+    QVERIFY(db);
+    QCOMPARE(schemaVersion(*db), kSchemaVersion);
+    QCOMPARE(contentOf(*db), contentOf(*old));
+}
+
+void TestSchemaUpgrade::handPickedPaperGetsOneRecord() {
+    TestEnvironment env;
+    const auto db = opened(env.createDatabase());
+    CurrentUserName = "teacher";
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    storeHandPickedQuestions(*db, "Hand", kChoice, {1, 2});
+    CurrentUserName = "admin";
+    storeHandPickedQuestions(*db, "HAND", kChoice, {3});
+    const std::optional<PaperInfo> info = readPaperInfo(*db, "hand");
+    QVERIFY(info);
+    QCOMPARE(info->name, QString("Hand"));
+    QCOMPARE(info->createdBy, QString("teacher"));
+    QVERIFY(info->course.isEmpty() && info->version.isEmpty() && info->examMinutes == 0);
+    QVERIFY(info->createdAt >= before && info->createdAt <= QDateTime::currentDateTime());
+    QCOMPARE(db->CountRecords("试卷信息"), 1);
+}
+
+// A record whose paper an earlier version deleted (it knows no records).
+void TestSchemaUpgrade::staleRecordGivesWayToANewPaper() {
+    TestEnvironment env;
+    const auto db = opened(env.createDatabase());
+    addPaperInfo(*db, {"Quiz", QDateTime(QDate(2020, 1, 1), QTime(8, 0)), "old", "数学", 45, ""});
+    CurrentUserName = "teacher";
+    storeHandPickedQuestions(*db, "QUIZ", kChoice, {1});
+    const std::optional<PaperInfo> info = readPaperInfo(*db, "quiz");
+    QVERIFY(info);
+    QCOMPARE(info->name, QString("QUIZ"));
+    QCOMPARE(info->createdBy, QString("teacher"));
+    QCOMPARE(info->examMinutes, 0);
+    QCOMPARE(db->CountRecords("试卷信息"), 1);
+}
+
+void TestSchemaUpgrade::deletedPaperTakesItsRecord() {
+    TestEnvironment env;
+    const auto db = opened(env.createDatabase());
+    storeHandPickedQuestions(*db, "Hand", kChoice, {1, 2});
+    storeHandPickedQuestions(*db, "Other", kChoice, {1});
+    QCOMPARE(deletePaper(*db, "HAND"), 2);
+    QVERIFY(!readPaperInfo(*db, "Hand"));
+    QVERIFY(readPaperInfo(*db, "Other"));
+    QVERIFY(!paperExists(*db, "Hand"));
+}
+
+void TestSchemaUpgrade::paperListShowsCreationAndVersion() {
+    TestEnvironment env;
+    const QString location = env.createDatabase();
+    {
+        const auto db = opened(location);
+        addPaperRow(*db, "Old", kChoice, 1, 5);
+        addPaperRow(*db, "期中B卷", kChoice, 2, 5);
+        addPaperRow(*db, "期中B卷", kFillIn, 1, 10);
+        addPaperInfo(*db, {"期中b卷", QDateTime(QDate(2026, 1, 2), QTime(8, 30, 59)), "admin",
+                           "数学", 90, "B"});
+    }
+    QProcess tool;
+    tool.start(JUANZI_CLI, {"papers", "--db", location});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n');
+    QCOMPARE(lines.value(0), QString("试卷名称\t选择题\t填空题\t简答题\t设计题\t计算题\t总分\t"
+                                     "创建时间\t版本"));
+    QCOMPARE(lines.value(1), QString("Old\t1\t0\t0\t0\t0\t5\t\t"));
+    QCOMPARE(lines.value(2), QString("期中B卷\t1\t1\t0\t0\t0\t15\t2026-01-02 08:30\tB"));
+}
+
+QTEST_GUILESS_MAIN(TestSchemaUpgrade)
+#include "tst_schemaupgrade.moc"
