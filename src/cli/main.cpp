@@ -10,7 +10,7 @@ namespace {
 
 const Command kCommands[] = {
     {"init-db", "LOCATION [--admin NAME] [--demo] [--password-stdin]",
-     "Creates a new bank with the eight tables and one super administrator (default\n"
+     "Creates a new bank with all its tables and one super administrator (default\n"
      "name \"admin\"): a new database file, or the tables in an empty database on a\n"
      "PostgreSQL server. The password is read from standard input with\n"
      "--password-stdin, else asked on the terminal without echo, else (no terminal)\n"

@@ -33,12 +33,13 @@ QJsonObject loadBank() {
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-// Every column but the key is written; a value the demo leaves out is empty text.
+// Every column of the first layout but the key is written, a value the demo leaves out as
+// empty text; a later column only when the demo gives it.
 void insertQuestion(const clsCurrentDb& db, const QString& type, const QJsonObject& q,
                     AddedQuestions& added) {
     QVariantMap values;
     for (const SchemaColumn& c : schemaTableNamed(type).columns)
-        if (c.kind != ColumnKind::Key)
+        if (c.kind != ColumnKind::Key && (c.since == 1 || q.contains(c.name)))
             values.insert(c.name, q.value(c.name).toString());
     const QString course = q.value(QStringLiteral("课程")).toString();
     added[{type, course}] << addQuestion(db, type, values);

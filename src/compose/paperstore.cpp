@@ -65,17 +65,6 @@ QSet<qint64> paperQuestionIds(const clsCurrentDb& db, const QString& name, const
     return ids;
 }
 
-int drawIntoPaper(const clsCurrentDb& db, const QString& name, const QString& type, int score,
-                  const QString& course, int count) {
-    return db.ExeSql(
-        QStringLiteral(
-            "INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", \"题目分值\", "
-            "\"课程\") SELECT ?, ?, \"ID\", ?, ? FROM %1 WHERE %2 ORDER BY %3 LIMIT ?")
-            .arg(quotedName(type), db.engine().sameName(QStringLiteral("课程")),
-                 db.engine().randomOrder()),
-        {name, type, score, course, course, count});
-}
-
 PaperSettings readPaperSettings(const clsCurrentDb& db, const QString& name) {
     PaperSettings settings;
     const Recordset rs =

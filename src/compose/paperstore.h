@@ -30,12 +30,6 @@ void addPaperRowOnce(const clsCurrentDb& db, const QString& name, const QString&
 // The IDs of the questions of that type the paper holds.
 QSet<qint64> paperQuestionIds(const clsCurrentDb& db, const QString& name, const QString& type);
 
-// Adds up to `count` rows of the type to the paper, drawn uniformly without repetition
-// among the course's questions of that type, in random order, each with the score and
-// the course; returns how many it added.
-int drawIntoPaper(const clsCurrentDb& db, const QString& name, const QString& type, int score,
-                  const QString& course, int count);
-
 // What an existing paper holds: rows per type, the score of the last row read of each type
 // (empty for a type without rows) and the course of the last row read.
 struct PaperSettings {

@@ -1,5 +1,6 @@
 #include "bank/bankstore.h"
 #include "bank/editrecordset.h"
+#include "compose/drawstore.h"
 #include "compose/paperstore.h"
 #include "compose/questionuse.h"
 #include "core/currentdb.h"
@@ -240,7 +241,9 @@ private slots:
 
         QCOMPARE(countQuestions(db, kShortAnswer, "MATH"), 1);
         QCOMPARE(countQuestions(db, kShortAnswer, "数学é"), 0);
-        QCOMPARE(drawIntoPaper(db, "New", kShortAnswer, 5, "mATH", 5), 1);
+        QCOMPARE(
+            drawQuestions(db, {kShortAnswer, "mATH", {}, {}}, {{QString(), 5}}, QString()).size(),
+            1);
 
         addUser(db, "Teacher", "secret", 2);
         QVERIFY(userNameExists(db, "TEACHER"));

@@ -1,6 +1,5 @@
 #include "frmexam.h"
 
-#include "compose/paperinfo.h"
 #include "compose/paperstore.h"
 #include "compose/randompaper.h"
 #include "core/currentdb.h"
@@ -43,12 +42,9 @@ constexpr int kSupplyDelayMs = 300;
 
 QVector<PaperChoice> paperChoices(const clsCurrentDb& db) {
     QVector<PaperChoice> choices;
-    for (const PaperSummary& paper : listPapers(db)) {
-        if (paper.name.isEmpty())
-            continue;
-        const auto info = readPaperInfo(db, paper.name);
-        choices << PaperChoice{paper.name, info ? info->createdAt : QDateTime()};
-    }
+    for (const PaperSummary& paper : listPapers(db))
+        if (!paper.name.isEmpty())
+            choices << PaperChoice{paper.name, paper.createdAt};
     return choices;
 }
 
