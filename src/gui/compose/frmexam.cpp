@@ -82,9 +82,9 @@ frmExam::frmExam(QWidget* parent)
     total_->setObjectName(QStringLiteral("lblTotal"));
     ui.grid->addWidget(total_, kCourseRow, kFreeColumn);
 
-    // The plan comes after the spec's controls, on screen and in the Tab order. Unticked, its
-    // check box is reached by mouse or Alt+P only, so Tab goes round the spec's controls as
-    // before.
+    // The plan comes after the window's own controls, on screen and in the Tab order.
+    // Unticked, its check box is reached by mouse or Alt+P only, so Tab goes round the
+    // window's own controls as before.
     planOn_ = new QCheckBox(QStringLiteral("使用组卷方案(&P)"), this);
     planOn_->setObjectName(QStringLiteral("chkPlan"));
     plan_ = new QFrame(this); // the check box above names it
@@ -132,8 +132,8 @@ frmExam::frmExam(QWidget* parent)
     showChecks();
 }
 
-// Folded, the spec's part keeps its height above the group's title; open, the window takes
-// the height its controls need.
+// Folded, the window keeps its own controls' height above the plan's check box; open, it
+// takes the height its controls need.
 void frmExam::setPlanShown(bool shown) {
     plan_->setVisible(shown);
     planOn_->setFocusPolicy(shown ? Qt::StrongFocus : Qt::ClickFocus);
