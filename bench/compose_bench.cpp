@@ -5,7 +5,6 @@
 // draw by plan (difficulties, a knowledge point, two versions) beside our plain draw.
 #include "benchbank.h"
 #include "compose/blueprint.h"
-#include "compose/paperinfo.h"
 #include "compose/paperstore.h"
 #include "compose/randompaper.h"
 #include "core/conversions.h"
@@ -133,10 +132,8 @@ void run(benchmark::State& state, BankEngine engine, const Request& r, Compose c
         compose(*db, r);
         state.PauseTiming();
         rows = 0;
-        for (const QString& name : versionNames(kName, versions)) {
+        for (const QString& name : versionNames(kName, versions))
             rows += deletePaper(*db, name);
-            deletePaperInfo(*db, name);
-        }
         state.ResumeTiming();
     }
     state.counters["rows"] = rows;

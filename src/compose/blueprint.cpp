@@ -462,8 +462,6 @@ int writeVersion(const clsCurrentDb& db, const BlueprintRequest& request, const 
         if (progress)
             progress(written);
     }
-    // The name is unused, so a record under it is one a paper left when it was deleted.
-    deletePaperInfo(db, name);
     const QDateTime createdAt =
         request.createdAt.isValid() ? request.createdAt : QDateTime::currentDateTime();
     addPaperInfo(
