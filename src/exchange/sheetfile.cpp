@@ -15,18 +15,20 @@ bool startsWith(const QByteArray& bytes, const char* magic, int size) {
     return bytes.startsWith(QByteArray::fromRawData(magic, size));
 }
 
-// The text of CSV bytes: UTF-8 when they are valid UTF-8, else GB18030 (which covers GBK),
-// as Chinese Excel saves CSV. Null when neither decodes them.
-QString decodeCsv(QByteArray bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
+// The text of CSV bytes: UTF-8 when they are valid UTF-8 (a byte order mark says they must
+// be), else GB18030 (which covers GBK), as Chinese Excel saves CSV. False when neither
+// decodes them.
+bool decodeCsv(const QByteArray& bytes, QString* text) {
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
+    *text = utf8.decode(marked ? bytes.mid(3) : bytes);
     if (!utf8.hasError())
-        return text;
+        return true;
     QStringDecoder gb("GB18030", QStringDecoder::Flag::Stateless);
-    text = gb.isValid() ? QString(gb.decode(bytes)) : QString();
-    return gb.isValid() && !gb.hasError() ? text : QString();
+    if (marked || !gb.isValid())
+        return false;
+    *text = gb.decode(bytes);
+    return !gb.hasError();
 }
 
 // Splits CSV text into rows of fields: fields in double quotes may hold commas, line
@@ -111,8 +113,8 @@ private:
 SheetOutcome readCsv(const QByteArray& bytes, const QString& label) {
     SheetOutcome outcome;
     outcome.sheet.name = QFileInfo(label).completeBaseName();
-    const QString text = decodeCsv(bytes);
-    if (text.isNull() && !bytes.isEmpty()) {
+    QString text;
+    if (!decodeCsv(bytes, &text)) {
         outcome.error =
             QStringLiteral("文件 %1 的文字编码无法识别(既不是 UTF-8 也不是 GBK/GB18030)。"
                            "请在表格软件中另存为“CSV UTF-8”后再试。")

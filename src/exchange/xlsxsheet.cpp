@@ -5,6 +5,7 @@
 #include "report/docxpackage.h"
 #include "report/reportfailure.h"
 
+#include <QDir>
 #include <QHash>
 #include <QRegularExpression>
 #include <cstring>
@@ -186,9 +187,11 @@ private:
         load(doc, xml, relsPart);
         for (pugi::xml_node rel : child(doc, "Relationships").children()) {
             const std::string target = rel.attribute("Target").value();
+            const std::string joined =
+                target.rfind('/', 0) == 0 ? target.substr(1) : folder + target;
             rels.insert(QString::fromUtf8(rel.attribute("Id").value()),
                         {QString::fromUtf8(rel.attribute("Type").value()),
-                         target.rfind('/', 0) == 0 ? target.substr(1) : folder + target});
+                         QDir::cleanPath(QString::fromStdString(joined)).toStdString()});
         }
         return rels;
     }

@@ -31,7 +31,8 @@ const char* const kRootRels =
     R"(</Relationships>)";
 
 // A workbook with the sheets "题库" (sheetData `cells`) and "第二页", and `shared` as its
-// shared strings (the <si> items).
+// shared strings (the <si> items). The sheets' parts are named in the three ways writers
+// use: relative, through "..", and from the package root.
 QByteArray xlsxBytes(const QString& dir, const QByteArray& cells, const QByteArray& shared = {}) {
     const QByteArray workbook =
         R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
@@ -40,7 +41,7 @@ QByteArray xlsxBytes(const QString& dir, const QByteArray& cells, const QByteArr
         R"(</sheets></workbook>)";
     const QByteArray workbookRels =
         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="../xl/worksheets/sheet1.xml"/>)"
         R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/sheet2.xml"/>)"
         R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
         R"(</Relationships>)";
@@ -212,6 +213,7 @@ void TestSheetFile::csv_data() {
         << Rows{{"a,b", "他说\"好\"", "第一行\n第二行"}, {"", "x"}};
     QTest::newRow("blank lines kept inside, dropped at the end; trailing empty cells dropped")
         << QByteArray("a,,\n\n,b\r\n\r\n\n") << Rows{{"a"}, {}, {"", "b"}};
+    QTest::newRow("byte order mark alone") << QByteArray("\xEF\xBB\xBF") << Rows{};
     QTest::newRow("a quote inside an unquoted field is text")
         << QByteArray("5\"3,x\n") << Rows{{"5\"3", "x"}};
 }
@@ -252,6 +254,8 @@ void TestSheetFile::unreadable_data() {
         << "引号.csv" << QByteArray("a,b\nc,\"d\n\ne\n") << "第 2 行开始的引号没有结束";
     QTest::newRow("neither UTF-8 nor GB18030")
         << "乱码.csv" << QByteArray("a,\x81\x20\n") << "文字编码无法识别";
+    QTest::newRow("byte order mark, then no UTF-8")
+        << "标记.csv" << QByteArray("\xEF\xBB\xBF\xCC\xE2\xD0\xCD\n") << "文字编码无法识别";
     QTest::newRow("other file") << "题库.docx.bak" << QByteArray("x") << "不是 .xlsx 或 .csv 表格";
 }
 
