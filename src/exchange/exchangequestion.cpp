@@ -1,5 +1,6 @@
 #include "exchangequestion.h"
 #include "core/questiontypes.h"
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace juanzi {
@@ -27,7 +28,9 @@ const QChar kLabelColon(u'：');
 QStringList carriedFields(const ExchangeQuestion& question) {
     QStringList labelled;
     for (const auto& [label, field] : labelledFields()) {
-        const QString value = (question.*field).simplified();
+        static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+        const QString value =
+            QString(question.*field).replace(lineBreaks, QStringLiteral(" ")).trimmed();
         if (!value.isEmpty())
             labelled << label + kLabelColon + value;
     }

@@ -197,10 +197,16 @@ ExchangeQuestion readQuestion(const pugi::xml_node& node) {
 
 // Writing.
 
+// Sets an element's text without the control characters XML 1.0 cannot hold.
+void setText(pugi::xml_node node, QString text) {
+    text.removeIf([](QChar c) { return c < u' ' && c != u'\t' && c != u'\n' && c != u'\r'; });
+    node.text().set(text.toUtf8().constData());
+}
+
 void addText(pugi::xml_node parent, const char* name, const QString& text) {
     pugi::xml_node node = parent.append_child(name);
     node.append_attribute("format") = "plain_text";
-    node.append_child("text").text().set(text.toUtf8().constData());
+    setText(node.append_child("text"), text);
 }
 
 void addValue(pugi::xml_node parent, const char* name, const char* value) {
@@ -211,7 +217,7 @@ void addAnswer(pugi::xml_node parent, const QString& text, bool right) {
     pugi::xml_node answer = parent.append_child("answer");
     answer.append_attribute("fraction") = right ? "100" : "0";
     answer.append_attribute("format") = "plain_text";
-    answer.append_child("text").text().set(text.toUtf8().constData());
+    setText(answer.append_child("text"), text);
     addText(answer, "feedback", QString());
 }
 
@@ -270,8 +276,7 @@ void addTypeParts(pugi::xml_node node, const ExchangeQuestion& question) {
 void addQuestion(pugi::xml_node quiz, const ExchangeQuestion& question) {
     pugi::xml_node node = quiz.append_child("question");
     node.append_attribute("type") = moodleType(question);
-    node.append_child("name").append_child("text").text().set(
-        questionTitle(question).toUtf8().constData());
+    setText(node.append_child("name").append_child("text"), questionTitle(question));
     const QString stem = question.type == kFillIn && question.blanks.size() > 1
                              ? clozeStem(question)
                              : question.stem;
@@ -288,7 +293,7 @@ void addQuestion(pugi::xml_node quiz, const ExchangeQuestion& question) {
         return;
     pugi::xml_node tagList = node.append_child("tags");
     for (const QString& tag : tags)
-        tagList.append_child("tag").append_child("text").text().set(tag.toUtf8().constData());
+        setText(tagList.append_child("tag").append_child("text"), tag);
 }
 
 // Why a question cannot be written; empty when it can.

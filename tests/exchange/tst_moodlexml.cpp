@@ -1,6 +1,7 @@
 #include "exchange/moodlexml.h"
 #include "exchangesample.h"
 #include <QTest>
+#include <QXmlStreamReader>
 #include <pugixml.hpp>
 
 using namespace juanzi;
@@ -10,6 +11,7 @@ class TestMoodleXml : public QObject {
 private slots:
     void exportReadsBackTheSame();
     void exportHasWhatMoodleNeeds();
+    void controlCharactersAreLeftOut();
     void reads_data();
     void reads();
     void unreadableFiles_data();
@@ -95,6 +97,23 @@ void TestMoodleXml::exportHasWhatMoodleNeeds() {
     QCOMPARE(text(nodes[6].node().select_node("questiontext/text")),
              QStringLiteral("{1:SHORTANSWER:=1876}年，{1:SHORTANSWER:=贝尔 {A.G.\\}}发明了"
                             "{1:SHORTANSWER:=电话\\~\\#\\/\\\"\\\\}。"));
+}
+
+void TestMoodleXml::controlCharactersAreLeftOut() {
+    // XML 1.0 has no place for them: Moodle's parser refuses the whole file.
+    ExchangeQuestion choice = sampleChoice();
+    choice.stem = QStringLiteral("退格\b符\u0001与制表\t符");
+    choice.options[1] = QStringLiteral("\u001F选项");
+    choice.course = QStringLiteral("数\u000B学");
+    const QByteArray xml = writeMoodleXml({choice}).data;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd())
+        reader.readNext();
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    const ExchangeQuestion read = readMoodleXml(xml).questions.value(0);
+    QCOMPARE(read.stem, QStringLiteral("退格符与制表\t符"));
+    QCOMPARE(read.options[1], QStringLiteral("选项"));
+    QCOMPARE(read.course, QStringLiteral("数学"));
 }
 
 void TestMoodleXml::reads_data() {
