@@ -116,7 +116,8 @@ void readAnswerPart(QString body, ExchangeQuestion& question) {
         question.skipped = unsupportedKind(QStringLiteral("判断题"));
         return;
     }
-    if (findUnescaped(body, QStringLiteral("->")) >= 0) {
+    const bool anyWrong = findUnescaped(body, QStringLiteral("~")) >= 0;
+    if (!anyWrong && findUnescaped(body, QStringLiteral("->")) >= 0) {
         question.skipped = unsupportedKind(QStringLiteral("匹配题"));
         return;
     }
@@ -126,7 +127,7 @@ void readAnswerPart(QString body, ExchangeQuestion& question) {
         question.skipped = QStringLiteral("答案部分无法识别：答案须以“=”或“~”开头");
         return;
     }
-    if (findUnescaped(body, QStringLiteral("~")) >= 0)
+    if (anyWrong)
         takeChoiceOptions(answers, QStringLiteral("没有标出正确答案（GIFT 中以“=”开头的选项）"),
                           question);
     else
