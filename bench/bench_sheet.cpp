@@ -1,0 +1,102 @@
+// Reading a sheet of 10,000 questions in the import layout: from a .xlsx written by
+// libxlsxwriter with shared strings, and the same rows saved as CSV. Beside them, the bare
+// unzip of every part of the .xlsx, the floor any reader of the file pays.
+#include "exchange/importlayout.h"
+#include "exchange/sheetfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+using namespace juanzi;
+
+namespace {
+
+constexpr int kRows = 10000;
+
+QStringList questionRow(int row) {
+    QStringList cells(importHeader().size());
+    cells[0] = QStringLiteral("选择题");
+    cells[1] = QStringLiteral("第%1题:下列关于数据结构中线性表的说法,哪一项是正确的?").arg(row);
+    for (int option = 0; option < 4; ++option)
+        cells[2 + option] =
+            QStringLiteral("选项%1的内容,第%2题").arg(QChar(u'A' + option)).arg(row);
+    cells[6] = QString(QChar(u'A' + row % 4));
+    cells[7] = QStringLiteral("一般");
+    cells[8] = QStringLiteral("数据结构");
+    cells[9] = QStringLiteral("线性表");
+    return cells;
+}
+
+// The test files, written once: {xlsx path, csv path}.
+const std::pair<QString, QString>& files() {
+    static QTemporaryDir dir;
+    static const std::pair<QString, QString> paths = [] {
+        const QString xlsx = dir.filePath(QStringLiteral("题库.xlsx"));
+        lxw_workbook* book = workbook_new(QFile::encodeName(xlsx).constData());
+        lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+        QByteArray csv;
+        for (int r = 0; r <= kRows; ++r) {
+            const QStringList cells = r == 0 ? importHeader() : questionRow(r);
+            for (int c = 0; c < cells.size(); ++c)
+                if (!cells.at(c).isEmpty())
+                    worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
+                                           cells.at(c).toUtf8().constData(), nullptr);
+            csv += cells.join(QLatin1Char(',')).toUtf8() + "\r\n";
+        }
+        workbook_close(book);
+        const QString csvPath = dir.filePath(QStringLiteral("题库.csv"));
+        QFile out(csvPath);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(csv);
+        return std::make_pair(xlsx, csvPath);
+    }();
+    return paths;
+}
+
+void readSheet(benchmark::State& state, const QString& path) {
+    for (auto _ : state) {
+        const SheetOutcome read = readSheetFile(path);
+        if (!read.ok() || read.sheet.rows.size() != kRows + 1)
+            state.SkipWithError(qPrintable(read.error));
+        benchmark::DoNotOptimize(read.sheet.rows.data());
+    }
+}
+
+void BM_ReadXlsx(benchmark::State& state) {
+    readSheet(state, files().first);
+}
+
+void BM_ReadCsv(benchmark::State& state) {
+    readSheet(state, files().second);
+}
+
+void BM_UnzipXlsx(benchmark::State& state) {
+    const QByteArray path = QFile::encodeName(files().first);
+    for (auto _ : state) {
+        zip_t* archive = zip_open(path.constData(), ZIP_RDONLY, nullptr);
+        std::string data;
+        for (zip_int64_t i = 0; archive && i < zip_get_num_entries(archive, 0); ++i) {
+            zip_stat_t st;
+            zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+            if (file && zip_stat_index(archive, zip_uint64_t(i), 0, &st) == 0) {
+                data.resize(st.size);
+                zip_fread(file, data.data(), st.size);
+            }
+            if (file)
+                zip_fclose(file);
+            benchmark::DoNotOptimize(data.data());
+        }
+        if (archive)
+            zip_discard(archive);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_UnzipXlsx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,88 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <utility>
+
+namespace juanzi {
+
+// One question on its way into or out of the bank, the same for every file format.
+struct ExchangeQuestion {
+    QString type;                   // one of questionTypes(); empty when skipped
+    QString stem;                   // 题目
+    std::array<QString, 4> options; // A–D of a 选择题
+    QString answer;     // 选择题: the letter; 简答题, 设计题, 计算题: the text
+    QStringList blanks; // 填空题: K1…K5; their number is 实际应填空数
+    QString difficulty;
+    QString course;
+    QString knowledgePoint;
+    QString questionDocument; // 题目文档名 (设计题)
+    QString answerDocument;   // 答案文档名 (设计题)
+    QString formulaDocument;  // 公式文档名 (计算题)
+
+    // Filled by the importers.
+    int position = 0;     // where it starts in its file: line, row or question number
+    QStringList problems; // what is wrong with it, in Chinese, shown before importing
+    QString skipped;      // why it is not imported at all; empty when it is
+};
+
+// What an importer read: the questions, skipped ones included, or why the file as a
+// whole cannot be read.
+struct ExchangeRead {
+    QList<ExchangeQuestion> questions;
+    QString error;
+};
+
+// What an exporter wrote, and what it had to leave out or change (Chinese).
+struct ExchangeWrite {
+    QByteArray data;
+    QStringList notes;
+};
+
+// The blank a question text shows where an imported fill-in field stood.
+inline const QString kBlankMark = QStringLiteral("____");
+
+constexpr int kMaxBlanks = 5; // K1…K5
+
+// Why a question is skipped, the same words in every format.
+QString unsupportedKind(const QString& kind); // "判断题不能导入：题库没有这种题型"
+QString wrongOptionCount(int count);
+QString tooManyBlanks(int count);
+// A fill-in read with alternatives keeps the first; the others are named in a problem.
+QString otherAnswersDropped(const QStringList& others);
+QString wrongChoiceAnswer(const QString& answer); // for an export: "答案“E”不是 A–D 之一，未导出"
+
+// A 选择题 option as a format lists it, with the credit it gives in percent.
+struct OfferedOption {
+    QString text;
+    double percent = 0;
+};
+
+// Makes the question a 选择题 of these options, or skips it: several options giving credit
+// make a 多选题, and a 选择题 has four. `noRight` is its problem when none gives full credit.
+void takeChoiceOptions(const QList<OfferedOption>& options, const QString& noRight,
+                       ExchangeQuestion& question);
+
+// Fields no exchange format has a place for, written as "label：value" (GIFT comments,
+// Moodle tags) so that an export of ours reads back the same.
+QStringList carriedFields(const ExchangeQuestion& question);
+// Takes one "label：value" into `into`; false when the text is not one.
+bool takeCarriedField(const QString& text, ExchangeQuestion& into);
+// Puts the fields taken from a question's labels on the question read from the format. A
+// carried type only tells an essay's kind (简答题, 设计题, 计算题).
+void applyCarried(const ExchangeQuestion& carried, ExchangeQuestion& question);
+
+// Whether a 选择题's answer names one of its options: "A" to "D".
+inline bool isChoiceLetter(const QString& answer) {
+    return answer.size() == 1 && answer[0] >= u'A' && answer[0] <= u'D';
+}
+
+// A short name for a question in formats that want one: the start of its stem on one line.
+QString questionTitle(const ExchangeQuestion& question);
+
+// A note about the question at `index` (0-based) of an export: "第3题（中国的首都…）：text".
+QString exportNote(int index, const ExchangeQuestion& question, const QString& text);
+
+} // namespace juanzi

@@ -1,0 +1,250 @@
+#include "giftformat.h"
+#include "core/questiontypes.h"
+#include <QRegularExpression>
+
+namespace juanzi {
+namespace {
+
+const QString kSpecial = QStringLiteral("~=#{}:");
+
+QString escapeGift(const QString& text) {
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (c == u'\\' || kSpecial.contains(c))
+            escaped += QString(u'\\') + c;
+        else if (c != u'\r')
+            escaped += c;
+    }
+    return escaped;
+}
+
+QString unescapeGift(const QString& text) {
+    QString plain;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\' && i + 1 < text.size()) {
+            ++i;
+            plain += text[i] == u'n' ? QChar(u'\n') : text[i];
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+
+// Where `needle` first stands in `text` from `from` on, not preceded by a backslash.
+int findUnescaped(const QString& text, const QString& needle, int from = 0) {
+    for (int i = from; i < text.size(); ++i) {
+        if (text[i] == u'\\')
+            ++i;
+        else if (QStringView(text).mid(i).startsWith(needle))
+            return i;
+    }
+    return -1;
+}
+
+// The answers between the braces, each starting at an unescaped "=" (full credit unless
+// weighted) or "~" (none unless weighted).
+QList<OfferedOption> splitAnswers(const QString& body, bool* understood) {
+    static const QRegularExpression weight(QStringLiteral("^%(-?[0-9.]+)%"));
+    QStringList raw;
+    QString markers;
+    for (int i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
+        if (c == u'=' || c == u'~') {
+            markers += c;
+            raw << QString();
+            continue;
+        }
+        if (raw.isEmpty()) {
+            if (!c.isSpace())
+                *understood = false;
+            continue;
+        }
+        raw.last() += c;
+        if (c == u'\\' && i + 1 < body.size())
+            raw.last() += body[++i];
+    }
+    QList<OfferedOption> answers;
+    for (int i = 0; i < raw.size(); ++i) {
+        QString text = raw[i];
+        double percent = markers[i] == u'=' ? 100 : 0;
+        const QRegularExpressionMatch match = weight.match(text);
+        if (match.hasMatch()) {
+            percent = match.captured(1).toDouble();
+            text = text.mid(match.capturedLength());
+        }
+        const int feedback = findUnescaped(text, QStringLiteral("#"));
+        answers << OfferedOption{unescapeGift(feedback < 0 ? text : text.left(feedback)).trimmed(),
+                                 percent};
+    }
+    return answers;
+}
+
+void readShortAnswer(const QList<OfferedOption>& answers, ExchangeQuestion& question) {
+    question.type = kFillIn;
+    question.blanks << answers.first().text;
+    QStringList others;
+    for (int i = 1; i < answers.size(); ++i)
+        others << answers[i].text;
+    if (!others.isEmpty())
+        question.problems << otherAnswersDropped(others);
+}
+
+// Reads what stands between the braces into the question's type and answers.
+void readAnswerPart(QString body, ExchangeQuestion& question) {
+    static const QRegularExpression trueFalse(QStringLiteral("^(TRUE|FALSE|T|F)\\s*(#.*)?$"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    QString general;
+    const int generalAt = findUnescaped(body, QStringLiteral("####"));
+    if (generalAt >= 0) {
+        general = unescapeGift(body.mid(generalAt + 4)).trimmed();
+        body = body.left(generalAt);
+    }
+    body = body.trimmed();
+    if (body.isEmpty()) {
+        question.type = kShortAnswer;
+        question.answer = general;
+        return;
+    }
+    if (body.startsWith(u'#')) {
+        question.skipped = unsupportedKind(QStringLiteral("数值题"));
+        return;
+    }
+    if (trueFalse.match(body).hasMatch()) {
+        question.skipped = unsupportedKind(QStringLiteral("判断题"));
+        return;
+    }
+    const bool anyWrong = findUnescaped(body, QStringLiteral("~")) >= 0;
+    if (!anyWrong && findUnescaped(body, QStringLiteral("->")) >= 0) {
+        question.skipped = unsupportedKind(QStringLiteral("匹配题"));
+        return;
+    }
+    bool understood = true;
+    const QList<OfferedOption> answers = splitAnswers(body, &understood);
+    if (!understood || answers.isEmpty()) {
+        question.skipped = QStringLiteral("答案部分无法识别：答案须以“=”或“~”开头");
+        return;
+    }
+    if (anyWrong)
+        takeChoiceOptions(answers, QStringLiteral("没有标出正确答案（GIFT 中以“=”开头的选项）"),
+                          question);
+    else
+        readShortAnswer(answers, question);
+}
+
+ExchangeQuestion readQuestion(const QString& block) {
+    static const QRegularExpression textFormat(
+        QStringLiteral("^\\[(html|moodle|plain|markdown)\\]"));
+    ExchangeQuestion question;
+    QString text = block.trimmed();
+    if (text.startsWith(QStringLiteral("::"))) {
+        const int end = findUnescaped(text, QStringLiteral("::"), 2);
+        if (end >= 0)
+            text = text.mid(end + 2).trimmed();
+    }
+    text.remove(textFormat);
+    const int open = findUnescaped(text, QStringLiteral("{"));
+    const int close = open < 0 ? -1 : findUnescaped(text, QStringLiteral("}"), open + 1);
+    if (close < 0) {
+        question.stem = unescapeGift(text).trimmed();
+        question.skipped = open < 0 ? QStringLiteral("没有答案部分“{…}”，不是试题")
+                                    : QStringLiteral("答案部分缺少结尾的“}”");
+        return question;
+    }
+    const QString before = unescapeGift(text.left(open));
+    const QString after = unescapeGift(text.mid(close + 1));
+    question.stem =
+        after.trimmed().isEmpty() ? before.trimmed() : (before + kBlankMark + after).trimmed();
+    readAnswerPart(text.mid(open + 1, close - open - 1), question);
+    return question;
+}
+
+// Why a question cannot be written as GIFT; empty when it can.
+QString notWritable(const ExchangeQuestion& question) {
+    if (question.type == kChoice && !isChoiceLetter(question.answer))
+        return wrongChoiceAnswer(question.answer);
+    if (question.type == kFillIn && question.blanks.size() != 1)
+        return QStringLiteral("GIFT 每题只能有一个空，这道填空题有 %1 个，未导出")
+            .arg(question.blanks.size());
+    return {};
+}
+
+QString answerPart(const ExchangeQuestion& question) {
+    if (question.type == kChoice) {
+        QStringList choices;
+        const int right = question.answer[0].unicode() - u'A';
+        for (int i = 0; i < 4; ++i)
+            choices << (i == right ? u'=' : u'~') + escapeGift(question.options[i]);
+        return choices.join(u' ');
+    }
+    if (question.type == kFillIn)
+        return u'=' + escapeGift(question.blanks.first());
+    return question.answer.isEmpty() ? QString()
+                                     : QStringLiteral("####") + escapeGift(question.answer);
+}
+
+} // namespace
+
+ExchangeRead readGift(const QString& text) {
+    ExchangeRead read;
+    ExchangeQuestion carried;
+    QString block;
+    int start = 0;
+    const auto finish = [&] {
+        if (block.trimmed().isEmpty())
+            return;
+        ExchangeQuestion question = readQuestion(block);
+        question.position = start;
+        applyCarried(carried, question);
+        read.questions << question;
+        block.clear();
+        carried = {};
+    };
+    const QStringList lines = text.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.startsWith(QStringLiteral("//"))) {
+            takeCarriedField(line.mid(2).trimmed(), carried);
+        } else if (line.isEmpty()) {
+            finish();
+        } else if (block.isEmpty() && line.startsWith(QStringLiteral("$CATEGORY:"))) {
+            continue;
+        } else {
+            if (block.isEmpty())
+                start = i + 1;
+            block += line + u'\n';
+        }
+    }
+    finish();
+    return read;
+}
+
+ExchangeWrite writeGift(const QList<ExchangeQuestion>& questions) {
+    ExchangeWrite written;
+    QString text;
+    QString category;
+    for (int i = 0; i < questions.size(); ++i) {
+        const ExchangeQuestion& question = questions[i];
+        const QString problem = notWritable(question);
+        if (!problem.isEmpty()) {
+            written.notes << exportNote(i, question, problem);
+            continue;
+        }
+        const QString course = question.course.simplified();
+        if (!course.isEmpty() && course != category) {
+            category = course;
+            text += QStringLiteral("$CATEGORY: %1\n\n").arg(course);
+        }
+        for (const QString& field : carriedFields(question))
+            text += QStringLiteral("// ") + field + u'\n';
+        text += QStringLiteral("::%1::%2 {%3}\n\n")
+                    .arg(escapeGift(questionTitle(question)), escapeGift(question.stem),
+                         answerPart(question));
+    }
+    written.data = text.toUtf8();
+    return written;
+}
+
+} // namespace juanzi

@@ -1,0 +1,134 @@
+#include "importtemplate.h"
+
+#include "core/questiontypes.h"
+#include "core/savefile.h"
+#include "importlayout.h"
+
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <xlsxwriter.h>
+
+namespace juanzi {
+
+namespace {
+
+using Example = QHash<QString, QString>; // header → cell
+
+QVector<Example> examples() {
+    const QString course = QStringLiteral("程序设计基础");
+    auto row = [&](const QString& type, const char* difficulty, const char* point,
+                   std::initializer_list<std::pair<const char*, const char*>> cells) {
+        Example example{{QStringLiteral("题型"), type},
+                        {QStringLiteral("难易度"), QString::fromUtf8(difficulty)},
+                        {QStringLiteral("课程"), course},
+                        {QStringLiteral("知识点"), QString::fromUtf8(point)}};
+        for (const auto& [header, value] : cells)
+            example.insert(QString::fromUtf8(header), QString::fromUtf8(value));
+        return example;
+    };
+    return {
+        row(kChoice, "容易", "关键字",
+            {{"题目", "下列选项中,哪一个是 C++ 的关键字?"},
+             {"A", "class"},
+             {"B", "define"},
+             {"C", "include"},
+             {"D", "main"},
+             {"答案", "A"}}),
+        row(kFillIn, "一般", "输入输出",
+            {{"题目", "C++ 中用于标准输出的流对象是____,用于标准输入的流对象是____。"},
+             {"K1", "cout"},
+             {"K2", "cin"}}),
+        row(kShortAnswer, "一般", "类与对象",
+            {{"题目", "简述类与对象的关系。"},
+             {"答案", "类是对一组对象共同属性和行为的抽象描述,对象是类的具体实例。"}}),
+        row(kDesign, "困难", "类的设计",
+            {{"题目",
+              "设计一个表示矩形的类 Rectangle,包含长和宽两个数据成员,以及求面积和周长的成员函数。"},
+             {"答案", "类中定义 double 类型的 width 和 height,构造函数为其赋值,area() 返回 "
+                      "width*height,perimeter() 返回 2*(width+height)。"}}),
+        row(kCalculation, "容易", "循环",
+            {{"题目", "用循环计算 1 + 2 + 3 + … + 100 的值,写出结果。"}, {"答案", "5050"}}),
+    };
+}
+
+void writeText(lxw_worksheet* sheet, int row, int column, const QString& text,
+               lxw_format* format = nullptr) {
+    if (!text.isEmpty())
+        worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(),
+                               format);
+}
+
+void writeQuestions(lxw_workbook* book, lxw_format* bold) {
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "试题");
+    const QStringList header = importHeader();
+    for (int c = 0; c < header.size(); ++c) {
+        writeText(sheet, 0, c, header.at(c), bold);
+        const bool wide =
+            header.at(c) == QLatin1String("题目") || header.at(c) == QLatin1String("答案");
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), wide ? 40 : 12, nullptr);
+    }
+    const QVector<Example> rows = examples();
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < header.size(); ++c)
+            writeText(sheet, r + 1, c, rows.at(r).value(header.at(c)));
+    worksheet_freeze_panes(sheet, 1, 0);
+}
+
+void writeExplanation(lxw_workbook* book, lxw_format* bold, lxw_format* wrap) {
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "说明");
+    const QStringList header{QStringLiteral("列名"), QStringLiteral("是否必填"),
+                             QStringLiteral("适用题型"), QStringLiteral("填写说明")};
+    const double widths[] = {12, 10, 30, 70};
+    for (int c = 0; c < header.size(); ++c) {
+        writeText(sheet, 0, c, header.at(c), bold);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
+    }
+    int r = 1;
+    for (const ImportColumn& column : importColumns()) {
+        writeText(sheet, r, 0, column.name);
+        writeText(sheet, r, 1, column.required ? QStringLiteral("必填") : QStringLiteral("可选"));
+        writeText(sheet, r, 2, column.usedBy, wrap);
+        writeText(sheet, r++, 3, column.meaning, wrap);
+    }
+    const QStringList notes{
+        QStringLiteral(
+            "“试题”表的第一行是列名,请不要改动列名;列的顺序可以调整,用不到的可选列可以删除。"),
+        QStringLiteral(
+            "每行一道题;示例行可以删除或改写。导入前会先列出每道题及其问题,确认后才写入题库。"),
+    };
+    ++r;
+    for (const QString& note : notes)
+        writeText(sheet, r++, 0, note);
+}
+
+} // namespace
+
+QString writeImportTemplate(const QString& path) {
+    const QString failed = QStringLiteral("无法生成导入模板 %1:%2").arg(path);
+    QTemporaryDir work;
+    if (!work.isValid())
+        return failed.arg(QStringLiteral("无法建立临时文件夹(%1)。").arg(work.errorString()));
+    const QString draft = work.filePath(QStringLiteral("template.xlsx"));
+    QByteArray tmpdir = QFile::encodeName(work.path());
+    lxw_workbook_options options{};
+    options.tmpdir = tmpdir.data();
+    lxw_workbook* book = workbook_new_opt(QFile::encodeName(draft).constData(), &options);
+    if (!book)
+        return failed.arg(QStringLiteral("内存不足。"));
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    lxw_format* wrap = workbook_add_format(book);
+    format_set_text_wrap(wrap);
+    writeQuestions(book, bold);
+    writeExplanation(book, bold, wrap);
+    const lxw_error result = workbook_close(book);
+    if (result != LXW_NO_ERROR)
+        return failed.arg(QString::fromUtf8(lxw_strerror(result)));
+    QFile file(draft);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed.arg(file.errorString());
+    return saveFileWhole(path, file.readAll());
+}
+
+} // namespace juanzi

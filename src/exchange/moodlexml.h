@@ -1,0 +1,13 @@
+#pragma once
+#include "exchangequestion.h"
+
+namespace juanzi {
+
+// Moodle XML: a <quiz> of <question>s. Difficulty, course, knowledge point, an essay's kind
+// and document names travel as "label：value" tags; a named document is also noted in the
+// question text (the answer document in the grader information) for the teacher in Moodle.
+// Texts are written as plain text; HTML texts are read as their plain text.
+ExchangeRead readMoodleXml(const QByteArray& bytes);
+ExchangeWrite writeMoodleXml(const QList<ExchangeQuestion>& questions);
+
+} // namespace juanzi

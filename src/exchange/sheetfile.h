@@ -1,0 +1,36 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace juanzi {
+
+// One sheet of a spreadsheet as cell texts. Each row holds its cells up to its last nonempty
+// one (a blank row is empty); blank rows at the end are left out. A cell shows its value as
+// the spreadsheet shows it in general format: whole numbers without a decimal point
+// ("12"), booleans as TRUE / FALSE.
+struct Sheet {
+    QString name; // the sheet's name; for a CSV file the file's base name
+    QVector<QStringList> rows;
+};
+
+// A sheet, or the Chinese reason, naming the file, why it could not be read.
+struct SheetOutcome {
+    Sheet sheet;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Reads a .xlsx or .csv file, told apart by its content (a zip package is .xlsx) and then by
+// its extension. `sheetName` chooses a sheet of a .xlsx file; empty for the first one.
+SheetOutcome readSheetFile(const QString& path, const QString& sheetName = {});
+
+// A .xlsx package held in `bytes`; `label` names it in messages.
+SheetOutcome readXlsx(const QByteArray& bytes, const QString& label, const QString& sheetName = {});
+
+// CSV text in UTF-8 (with or without a byte order mark) or else GB18030 / GBK, with quoted
+// fields as spreadsheet programs write them; `label` names the file in messages.
+SheetOutcome readCsv(const QByteArray& bytes, const QString& label);
+
+} // namespace juanzi

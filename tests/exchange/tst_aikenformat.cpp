@@ -1,0 +1,96 @@
+#include "exchange/aikenformat.h"
+#include "exchangesample.h"
+#include <QTest>
+
+using namespace juanzi;
+
+class TestAikenFormat : public QObject {
+    Q_OBJECT
+private slots:
+    void exportReadsBackTheChoices();
+    void exportNotesWhatAikenCannotHold();
+    void reads_data();
+    void reads();
+};
+
+void TestAikenFormat::exportReadsBackTheChoices() {
+    ExchangeQuestion choice = sampleChoice();
+    choice.difficulty.clear(); // Aiken has no place for these
+    choice.course.clear();
+    choice.knowledgePoint.clear();
+    ExchangeQuestion second = choice;
+    second.stem = QStringLiteral("ANSWER 一词的意思？");
+    second.options = {QStringLiteral("答案"), QStringLiteral("A. 问题"),
+                      QStringLiteral("　全角空格　"), QStringLiteral("")};
+    second.answer = QStringLiteral("D");
+    const ExchangeWrite written = writeAiken({choice, second});
+    QVERIFY2(written.notes.isEmpty(), qPrintable(written.notes.join(u'\n')));
+    QVERIFY(QString::fromUtf8(written.data).contains(QStringLiteral("\nD. \nANSWER: D\n")));
+    second.options[2] = QStringLiteral("全角空格"); // a line's outer blanks are not kept
+    compareQuestions(readAiken(QString::fromUtf8(written.data)).questions, {choice, second});
+}
+
+void TestAikenFormat::exportNotesWhatAikenCannotHold() {
+    const QList<ExchangeQuestion> samples = sampleQuestions();
+    ExchangeQuestion twoLines = sampleChoice();
+    twoLines.stem = QStringLiteral("第一行\n第二行");
+    const ExchangeWrite written = writeAiken({samples[1], samples[3], twoLines});
+    QCOMPARE(
+        written.notes,
+        QStringList(
+            {QStringLiteral("第1题（中国的首都是____。）：Aiken 只能写选择题，填空题未导出"),
+             QStringLiteral(
+                 "第2题（简述：牛顿第一定律。 （两行题干））：Aiken 只能写选择题，简答题未导出"),
+             QStringLiteral("第3题（第一行 第二行）：Aiken 每项只占一行，换行已改为空格")}));
+    QCOMPARE(QString::fromUtf8(written.data),
+             QStringLiteral("第一行 第二行\nA. 1+1=2\nB. a~b 且 {x}\nC. #1：第一，\"引号\"\n"
+                            "D. 反斜杠 \\ 与 http://a\nANSWER: A\n\n"));
+}
+
+void TestAikenFormat::reads_data() {
+    QTest::addColumn<QString>("aiken");
+    QTest::addColumn<QStringList>("expected"); // describe() of each question read
+
+    const auto row = [](const char* name, const char* aiken, QStringList expected) {
+        QTest::newRow(name) << QString::fromUtf8(aiken) << expected;
+    };
+    const QString twoPlusTwo =
+        QStringLiteral("选择题 ¦ 二加二？ ¦ 3|4|5|6 ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("Moodle's layout", "二加二？\nA. 3\nB) 4\nC. 5\nD. 6\nANSWER: B\n", {twoPlusTwo});
+    row("full-width marks, CRLF, no blank line",
+        "二加二？\r\nA．3\r\nB、4\r\nC）5\r\nD. "
+        "6\r\nANSWER：B\r\n二加二？\nA.3\nB.4\nC.5\nD.6\nanswer: B",
+        {twoPlusTwo, twoPlusTwo});
+    row("a stem of two lines", "一行\n两行\nA. 3\nB. 4\nC. 5\nD. 6\nANSWER: C",
+        {QStringLiteral("选择题 ¦ 一行\n两行 ¦ 3|4|5|6 ¦ C ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")});
+    row("no ANSWER line, next question follows",
+        "二加二？\nA. 3\nB. 4\nC. 5\nD. 6\n二加二？\nA. 3\nB. 4\nC. 5\nD. 6\nANSWER: B",
+        {QStringLiteral(
+             "选择题 ¦ 二加二？ ¦ 3|4|5|6 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 缺少“ANSWER: 字母”一行 ¦ "),
+         twoPlusTwo});
+    row("no ANSWER line at the end", "二加二？\nA. 3\nB. 4\nC. 5\nD. 6\n",
+        {QStringLiteral(
+            "选择题 ¦ 二加二？ ¦ 3|4|5|6 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 缺少“ANSWER: 字母”一行 ¦ ")});
+    row("three options", "二加二？\nA. 3\nB. 4\nC. 5\nANSWER: B",
+        {QStringLiteral(
+            " ¦ 二加二？ ¦ ||| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选择题须有四个选项，这道题有 3 个")});
+    row("five options", "二加二？\nA. 3\nB. 4\nC. 5\nD. 6\nE. 7\nANSWER: B",
+        {QStringLiteral(
+            " ¦ 二加二？ ¦ ||| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选择题须有四个选项，这道题有 5 个")});
+    row("no options", "只是一句话。\n\n",
+        {QStringLiteral(" ¦ 只是一句话。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+                        "选择题须有四个选项，这道题有 0 个")});
+}
+
+void TestAikenFormat::reads() {
+    QFETCH(QString, aiken);
+    QFETCH(QStringList, expected);
+    const ExchangeRead read = readAiken(aiken);
+    QStringList described;
+    for (const ExchangeQuestion& question : read.questions)
+        described << describe(question);
+    QCOMPARE(described, expected);
+}
+
+QTEST_GUILESS_MAIN(TestAikenFormat)
+#include "tst_aikenformat.moc"

@@ -1,0 +1,121 @@
+#include "exchange/giftformat.h"
+#include "exchangesample.h"
+#include <QTest>
+
+using namespace juanzi;
+
+class TestGiftFormat : public QObject {
+    Q_OBJECT
+private slots:
+    void exportReadsBackTheSame();
+    void exportEscapesAndCarriesFields();
+    void questionsGiftCannotHoldAreNoted();
+    void readsEachKind_data();
+    void readsEachKind();
+    void positionsAreLines();
+};
+
+void TestGiftFormat::exportReadsBackTheSame() {
+    const QList<ExchangeQuestion> questions = sampleQuestions();
+    const ExchangeWrite written = writeGift(questions);
+    QVERIFY2(written.notes.isEmpty(), qPrintable(written.notes.join(u'\n')));
+    const ExchangeRead read = readGift(QString::fromUtf8(written.data));
+    QVERIFY(read.error.isEmpty());
+    compareQuestions(read.questions, questions);
+}
+
+void TestGiftFormat::exportEscapesAndCarriesFields() {
+    const QString text = QString::fromUtf8(writeGift({sampleChoice()}).data);
+    QCOMPARE(text,
+             QStringLiteral("$CATEGORY: 数学\n\n"
+                            "// 题型：选择题\n// 难易度：容易\n// 课程：数学\n// 知识点：等式\n"
+                            "::下列哪个式子成立？（单选）::下列哪个式子成立？（单选） "
+                            "{=1+1\\=2 ~a\\~b 且 \\{x\\} ~\\#1：第一，\"引号\" "
+                            "~反斜杠 \\\\ 与 http\\://a}\n\n"));
+}
+
+void TestGiftFormat::questionsGiftCannotHoldAreNoted() {
+    ExchangeQuestion twoBlanks = sampleQuestions()[1];
+    twoBlanks.blanks << QStringLiteral("第二空");
+    ExchangeQuestion noAnswer = sampleChoice();
+    noAnswer.answer = QStringLiteral("E");
+    const ExchangeWrite written = writeGift({twoBlanks, noAnswer, sampleChoice()});
+    QCOMPARE(
+        written.notes,
+        QStringList(
+            {QStringLiteral(
+                 "第1题（中国的首都是____。）：GIFT 每题只能有一个空，这道填空题有 2 个，未导出"),
+             QStringLiteral("第2题（下列哪个式子成立？（单选））：答案“E”不是 A–D 之一，未导出")}));
+    compareQuestions(readGift(QString::fromUtf8(written.data)).questions, {sampleChoice()});
+}
+
+void TestGiftFormat::readsEachKind_data() {
+    QTest::addColumn<QString>("gift");
+    QTest::addColumn<QString>("expected"); // describe() of the one question read
+
+    const auto row = [](const char* name, const char* gift, const char* expected) {
+        QTest::newRow(name) << QString::fromUtf8(gift) << QString::fromUtf8(expected);
+    };
+    row("choice with feedback and weights", "::t::[html]二加二？{~%0%3#错 =4#对 ~5 ~6}",
+        "选择题 ¦ 二加二？ ¦ 3|4|5|6 ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("choice with an arrow", "哪个是箭头？{=-> ~<- ~^ ~v}",
+        "选择题 ¦ 哪个是箭头？ ¦ ->|<-|^|v ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("choice on several lines", "二加二？ {\n~3\n=4\n~5\n~6\n}",
+        "选择题 ¦ 二加二？ ¦ 3|4|5|6 ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("missing word", "中国的首都是{=北京}。",
+        "填空题 ¦ 中国的首都是____。 ¦ ||| ¦  ¦ 北京 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("short answer with alternatives", "首都？{=北京 =Beijing =%50%京}",
+        "填空题 ¦ 首都？ ¦ ||| ¦  ¦ 北京 ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+        "只导入第一个答案，其余可接受的答案未导入：Beijing；京 ¦ ");
+    row("essay with general feedback", "简述。{####要点}",
+        "简答题 ¦ 简述。 ¦ ||| ¦ 要点 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("carried type only for an essay", "// 题型：计算题\n二加二？{=4}",
+        "填空题 ¦ 二加二？ ¦ ||| ¦  ¦ 4 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("no right option", "二加二？{~3 ~4 ~5 ~6}",
+        "选择题 ¦ 二加二？ ¦ 3|4|5|6 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+        "没有标出正确答案（GIFT 中以“=”开头的选项） ¦ ");
+    row("true/false", "地球是圆的。{T}",
+        " ¦ 地球是圆的。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+        "判断题不能导入：题库没有这种题型");
+    row("true/false with feedback", "地球是圆的。{FALSE#错}",
+        " ¦ 地球是圆的。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 判断题不能导入：题库没有这种题型");
+    row("numerical", "π 约等于？{#3.14:0.01}",
+        " ¦ π 约等于？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 数值题不能导入：题库没有这种题型");
+    row("matching", "配对。{=猫 -> 喵 =狗 -> 汪 =牛 -> 哞}",
+        " ¦ 配对。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 匹配题不能导入：题库没有这种题型");
+    row("multi-answer by weights", "质数？{~%50%2 ~%50%3 ~%-100%4 ~%-100%6}",
+        " ¦ 质数？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 多选题不能导入：题库没有这种题型");
+    row("two right options", "质数？{=2 =3 ~4 ~6}",
+        " ¦ 质数？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 多选题不能导入：题库没有这种题型");
+    row("three options", "二加二？{~3 =4 ~5}",
+        " ¦ 二加二？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选择题须有四个选项，这道题有 3 个");
+    row("five options", "二加二？{~3 =4 ~5 ~6 ~7}",
+        " ¦ 二加二？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选择题须有四个选项，这道题有 5 个");
+    row("no answer part", "只是一段说明。",
+        " ¦ 只是一段说明。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 没有答案部分“{…}”，不是试题");
+    row("unclosed answer part", "二加二？{=4",
+        " ¦ 二加二？{=4 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 答案部分缺少结尾的“}”");
+    row("text before the first answer", "二加二？{四 =4}",
+        " ¦ 二加二？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 答案部分无法识别：答案须以“=”或“~”开头");
+}
+
+void TestGiftFormat::readsEachKind() {
+    QFETCH(QString, gift);
+    QFETCH(QString, expected);
+    const ExchangeRead read = readGift(gift);
+    QCOMPARE(read.questions.size(), 1);
+    QCOMPARE(describe(read.questions.first()), expected);
+}
+
+void TestGiftFormat::positionsAreLines() {
+    const ExchangeRead read = readGift(QStringLiteral(
+        "// 课程：数学\n$CATEGORY: 数学\n\n一？{}\n\n\n// 注释\n二？\n{=2}\n\n三？{T}\n"));
+    QCOMPARE(read.questions.size(), 3);
+    QCOMPARE(read.questions[0].position, 4);
+    QCOMPARE(read.questions[1].position, 8);
+    QCOMPARE(read.questions[2].position, 11);
+    QCOMPARE(read.questions[1].course, QString()); // a comment belongs to the next question only
+}
+
+QTEST_GUILESS_MAIN(TestGiftFormat)
+#include "tst_giftformat.moc"

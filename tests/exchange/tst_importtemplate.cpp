@@ -1,0 +1,117 @@
+#include "core/questiontypes.h"
+#include "exchange/importlayout.h"
+#include "exchange/importtemplate.h"
+#include "exchange/sheetfile.h"
+#include "support/files.h"
+#include "support/fulldisk.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace juanzi;
+
+class TestImportTemplate : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString path_;
+
+    QString cell(const QStringList& header, const QStringList& row, const char* column) {
+        const int at = header.indexOf(QString::fromUtf8(column));
+        return at >= 0 && at < row.size() ? row.at(at) : QString();
+    }
+
+private slots:
+    void initTestCase();
+    void examplesOnePerType();
+    void explanationOfEveryColumn();
+    void openedByLibreOffice();
+    void fullDiskKeepsOldFile();
+};
+
+void TestImportTemplate::initTestCase() {
+    path_ = dir_.filePath(kImportTemplateName);
+    const QString error = writeImportTemplate(path_);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestImportTemplate::examplesOnePerType() {
+    const SheetOutcome read = readSheetFile(path_);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.sheet.name, QString("试题"));
+    const QVector<QStringList>& rows = read.sheet.rows;
+    QCOMPARE(rows.size(), 1 + questionTypes().size());
+    const QStringList header = rows.first();
+    QCOMPARE(header, QString("题型,题目,A,B,C,D,答案,难易度,课程,知识点,K1,K2,K3,K4,K5,题目文档名,"
+                             "答案文档名,公式文档名")
+                         .split(','));
+    QCOMPARE(header, importHeader());
+    for (int i = 0; i < questionTypes().size(); ++i) {
+        const QStringList& row = rows.at(i + 1);
+        QCOMPARE(cell(header, row, "题型"), questionTypes().at(i));
+        QVERIFY(!cell(header, row, "题目").isEmpty());
+        QVERIFY(difficulties().contains(cell(header, row, "难易度")));
+        QVERIFY(!cell(header, row, "课程").isEmpty());
+    }
+    QVERIFY(QString("ABCD").contains(cell(header, rows.at(1), "答案")));
+    QVERIFY(!cell(header, rows.at(1), "D").isEmpty());
+    QVERIFY(!cell(header, rows.at(2), "K1").isEmpty());
+    for (int i = 3; i <= 5; ++i)
+        QVERIFY(!cell(header, rows.at(i), "答案").isEmpty());
+}
+
+void TestImportTemplate::explanationOfEveryColumn() {
+    const SheetOutcome read = readSheetFile(path_, "说明");
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    const QVector<QStringList>& rows = read.sheet.rows;
+    QCOMPARE(rows.first(), QString("列名,是否必填,适用题型,填写说明").split(','));
+    for (int i = 0; i < importColumns().size(); ++i) {
+        const ImportColumn& column = importColumns().at(i);
+        const QStringList& row = rows.at(i + 1);
+        QCOMPARE(row.value(0), column.name);
+        QCOMPARE(row.value(1), QString(column.required ? "必填" : "可选"));
+        QVERIFY(!row.value(2).isEmpty() && !row.value(3).isEmpty());
+    }
+}
+
+// LibreOffice reads the template: its first sheet converted to CSV has our header.
+void TestImportTemplate::openedByLibreOffice() {
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed");
+    // Calc is a package of its own (libreoffice-calc-nogui); without it soffice cannot load .xlsx.
+    if (!QFile::exists(QFileInfo(soffice).canonicalPath() + "/libscfiltlo.so"))
+        QSKIP("LibreOffice Calc (libreoffice-calc-nogui) is not installed");
+    QTemporaryDir out;
+    QProcess process;
+    process.start(
+        soffice,
+        {"-env:UserInstallation=" + QUrl::fromLocalFile(out.filePath("profile")).toString(),
+         "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
+         out.path(), path_});
+    QVERIFY(process.waitForFinished(120000));
+    const QString csv = out.filePath(QFileInfo(path_).completeBaseName() + ".csv");
+    QVERIFY2(QFile::exists(csv), process.readAllStandardError().constData());
+    const SheetOutcome read = readCsv(test::ReadFileBytes(csv), csv);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.sheet.rows.size(), 1 + questionTypes().size());
+    QCOMPARE(read.sheet.rows.first(), importHeader());
+    QCOMPARE(read.sheet.rows.at(5).value(0), kCalculation);
+}
+
+void TestImportTemplate::fullDiskKeepsOldFile() {
+    test::FullDisk disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    const QString path = disk.folder() + kImportTemplateName;
+    QVERIFY(test::WriteFileBytes(path, "old"));
+    disk.fill();
+    const QString error = writeImportTemplate(path);
+    QVERIFY2(error.contains(path) && error.contains("磁盘已满"), qPrintable(error));
+    QCOMPARE(test::ReadFileBytes(path), QByteArray("old"));
+}
+
+QTEST_GUILESS_MAIN(TestImportTemplate)
+#include "tst_importtemplate.moc"

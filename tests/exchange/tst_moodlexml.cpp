@@ -1,0 +1,267 @@
+#include "exchange/moodlexml.h"
+#include "exchangesample.h"
+#include <QTest>
+#include <QXmlStreamReader>
+#include <pugixml.hpp>
+
+using namespace juanzi;
+
+class TestMoodleXml : public QObject {
+    Q_OBJECT
+private slots:
+    void exportReadsBackTheSame();
+    void exportHasWhatMoodleNeeds();
+    void controlCharactersAreLeftOut();
+    void reads_data();
+    void reads();
+    void unreadableFiles_data();
+    void unreadableFiles();
+};
+
+namespace {
+
+ExchangeQuestion cloze() {
+    ExchangeQuestion q = sample(kFillIn, QStringLiteral("____年，____发明了____。"), QString());
+    q.blanks = {QStringLiteral("1876"), QStringLiteral("贝尔 {A.G.}"),
+                QStringLiteral("电话~#/\"\\")};
+    q.knowledgePoint = QStringLiteral("发明史");
+    return q;
+}
+
+QString text(const pugi::xpath_node& node) {
+    return QString::fromUtf8(node.node().text().get());
+}
+
+} // namespace
+
+void TestMoodleXml::exportReadsBackTheSame() {
+    QList<ExchangeQuestion> questions = sampleQuestions();
+    questions << cloze();
+    ExchangeQuestion unmarked = cloze();
+    unmarked.stem = QStringLiteral("说出两个质数：");
+    unmarked.blanks = {QStringLiteral("2"), QStringLiteral("3")};
+    questions << unmarked;
+    const ExchangeWrite written = writeMoodleXml(questions);
+    QVERIFY2(written.notes.isEmpty(), qPrintable(written.notes.join(u'\n')));
+    const ExchangeRead read = readMoodleXml(written.data);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    unmarked.stem += QStringLiteral(" ____ ____"); // fields without a blank go to the end
+    questions.last() = unmarked;
+    compareQuestions(read.questions, questions);
+}
+
+void TestMoodleXml::exportHasWhatMoodleNeeds() {
+    ExchangeQuestion noAnswer = sampleChoice();
+    noAnswer.answer.clear();
+    QList<ExchangeQuestion> questions = sampleQuestions();
+    questions << cloze() << noAnswer;
+    const ExchangeWrite written = writeMoodleXml(questions);
+    QCOMPARE(written.notes,
+             QStringList(QStringLiteral(
+                 "第8题（下列哪个式子成立？（单选））：答案“”不是 A–D 之一，未导出")));
+    pugi::xml_document document;
+    QVERIFY(document.load_buffer(written.data.constData(), written.data.size()));
+    const pugi::xpath_node_set nodes = document.select_nodes("/quiz/question");
+    QCOMPARE(nodes.size(), size_t(7));
+    QStringList types;
+    for (const pugi::xpath_node& node : nodes) {
+        types << QString::fromUtf8(node.node().attribute("type").value());
+        for (const char* required : {"name/text", "questiontext/text", "defaultgrade"})
+            QVERIFY2(node.node().select_node(required), required);
+        QCOMPARE(node.node().child("questiontext").attribute("format").value(), "plain_text");
+    }
+    QCOMPARE(types, QStringList({"multichoice", "shortanswer", "shortanswer", "essay", "essay",
+                                 "essay", "multianswer"}));
+
+    const pugi::xml_node choice = nodes[0].node();
+    QCOMPARE(text(choice.select_node("single")), QStringLiteral("true"));
+    QStringList fractions;
+    for (const pugi::xpath_node& answer : choice.select_nodes("answer"))
+        fractions << answer.node().attribute("fraction").value();
+    QCOMPARE(fractions, QStringList({"100", "0", "0", "0"}));
+    QCOMPARE(text(choice.select_node("answer[2]/text")), QStringLiteral("a~b 且 {x}"));
+    QCOMPARE(text(choice.select_node("tags/tag[2]/text")), QStringLiteral("难易度：容易"));
+
+    const pugi::xml_node shortAnswer = nodes[1].node();
+    QCOMPARE(text(shortAnswer.select_node("answer[@fraction='100']/text")), QStringLiteral("北京"));
+
+    const pugi::xml_node design = nodes[4].node();
+    QCOMPARE(text(design.select_node("questiontext/text")),
+             QStringLiteral("设计一个 {可调} 稳压电源。\n（题目文档：稳压电源题.docx）"));
+    QCOMPARE(text(design.select_node("graderinfo/text")),
+             QStringLiteral("见答案文档\n（答案文档：稳压电源答案.docx）"));
+    QCOMPARE(text(design.select_node("responseformat")), QStringLiteral("editor"));
+    QCOMPARE(text(nodes[5].node().select_node("questiontext/text")),
+             QStringLiteral("求 x：2x = 4\n（公式文档：方程.docx）"));
+
+    QCOMPARE(text(nodes[6].node().select_node("questiontext/text")),
+             QStringLiteral("{1:SHORTANSWER:=1876}年，{1:SHORTANSWER:=贝尔 {A.G.\\}}发明了"
+                            "{1:SHORTANSWER:=电话\\~\\#\\/\\\"\\\\}。"));
+}
+
+void TestMoodleXml::controlCharactersAreLeftOut() {
+    // XML 1.0 has no place for them: Moodle's parser refuses the whole file.
+    ExchangeQuestion choice = sampleChoice();
+    choice.stem = QStringLiteral("退格\b符\u0001与制表\t符");
+    choice.options[1] = QStringLiteral("\u001F选项");
+    choice.course = QStringLiteral("数\u000B学");
+    const QByteArray xml = writeMoodleXml({choice}).data;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd())
+        reader.readNext();
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    const ExchangeQuestion read = readMoodleXml(xml).questions.value(0);
+    QCOMPARE(read.stem, QStringLiteral("退格符与制表\t符"));
+    QCOMPARE(read.options[1], QStringLiteral("选项"));
+    QCOMPARE(read.course, QStringLiteral("数学"));
+}
+
+void TestMoodleXml::reads_data() {
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("expected"); // describe() of the one question read
+
+    const auto row = [](const char* name, const char* question, const char* expected) {
+        QTest::newRow(name) << QString::fromUtf8(question) << QString::fromUtf8(expected);
+    };
+    const char* choiceAnswers =
+        "<answer fraction=\"0\"><text>3</text></answer><answer fraction=\"100\" format=\"html\">"
+        "<text><![CDATA[<p>4</p>]]></text><feedback><text>对</text></feedback></answer>"
+        "<answer fraction=\"0\"><text>5</text></answer><answer "
+        "fraction=\"0\"><text>6</text></answer>";
+    row("Moodle's own HTML multichoice",
+        qPrintable(
+            QStringLiteral(
+                "<question type=\"multichoice\"><questiontext format=\"html\"><text>"
+                "<![CDATA[<p>二加二&nbsp;=&nbsp;<b>?</b></p>\n<p>&lt;选&gt; &#x4E00;项</p>]]>"
+                "</text></questiontext><single>true</single>%1</question>")
+                .arg(QString::fromUtf8(choiceAnswers))),
+        "选择题 ¦ 二加二 = ?\n<选> 一项 ¦ 3|4|5|6 ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("multichoice several answers",
+        qPrintable(QStringLiteral("<question type=\"multichoice\"><questiontext><text>Q</text>"
+                                  "</questiontext><single>false</single>%1</question>")
+                       .arg(QString::fromUtf8(choiceAnswers))),
+        " ¦ Q ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 多选题不能导入：题库没有这种题型");
+    row("multichoice partial credit",
+        "<question type=\"multichoice\"><questiontext><text>Q</text></questiontext>"
+        "<answer fraction=\"50\"><text>a</text></answer><answer "
+        "fraction=\"50\"><text>b</text></answer>"
+        "<answer fraction=\"0\"><text>c</text></answer><answer "
+        "fraction=\"0\"><text>d</text></answer>"
+        "</question>",
+        " ¦ Q ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 多选题不能导入：题库没有这种题型");
+    row("multichoice three options",
+        "<question type=\"multichoice\"><questiontext><text>Q</text></questiontext>"
+        "<answer fraction=\"100\"><text>a</text></answer><answer "
+        "fraction=\"0\"><text>b</text></answer>"
+        "<answer fraction=\"0\"><text>c</text></answer></question>",
+        " ¦ Q ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选择题须有四个选项，这道题有 3 个");
+    row("multichoice no right answer",
+        "<question type=\"multichoice\"><questiontext><text>Q</text></questiontext>"
+        "<answer fraction=\"0\"><text>a</text></answer><answer "
+        "fraction=\"0\"><text>b</text></answer>"
+        "<answer fraction=\"0\"><text>c</text></answer><answer "
+        "fraction=\"0\"><text>d</text></answer>"
+        "</question>",
+        "选择题 ¦ Q ¦ a|b|c|d ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+        "没有满分（fraction=\"100\"）的选项，不知正确答案 ¦ ");
+    row("shortanswer alternatives",
+        "<question type=\"shortanswer\"><questiontext><text>首都？</text></questiontext>"
+        "<answer fraction=\"100\"><text>北京</text></answer><answer "
+        "fraction=\"100\"><text>Beijing</text>"
+        "</answer><answer fraction=\"0\"><text>上海</text></answer></question>",
+        "填空题 ¦ 首都？ ¦ ||| ¦  ¦ 北京 ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+        "只导入第一个答案，其余可接受的答案未导入：Beijing ¦ ");
+    row("cloze written by hand",
+        "<question type=\"multianswer\"><questiontext><text>{:SA:~%0%上海#错~=北京}是首都，"
+        "{2:MW:%100%长江~黄河}最长</text></questiontext></question>",
+        "填空题 ¦ ____是首都，____最长 ¦ ||| ¦  ¦ 北京|长江 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("cloze with a choice field",
+        "<question type=\"multianswer\"><questiontext><text>{1:SA:=a} {1:MULTICHOICE:=b~c}"
+        "</text></questiontext></question>",
+        " ¦ {1:SA:=a} {1:MULTICHOICE:=b~c} ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+        "完形填空中有MULTICHOICE小题，只能导入简答（SHORTANSWER）空");
+    row("cloze with six fields",
+        "<question "
+        "type=\"multianswer\"><questiontext><text>{:SA:=1}{:SA:=2}{:SA:=3}{:SA:=4}{:SA:=5}"
+        "{:SA:=6}</text></questiontext></question>",
+        " ¦ ________________________ ¦ ||| ¦  ¦ 1|2|3|4|5|6 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+        "填空题最多五个空，这道题有 6 个");
+    row("essay tagged as design",
+        "<question "
+        "type=\"essay\"><questiontext><text>设计。\n（题目文档：a.docx）</text></questiontext>"
+        "<graderinfo format=\"html\"><text>&lt;p&gt;要点&lt;/p&gt;</text></graderinfo>"
+        "<tags><tag><text>题型：设计题</text></tag><tag><text>题目文档名：a.docx</text></tag>"
+        "<tag><text>期末</text></tag></tags></question>",
+        "设计题 ¦ 设计。 ¦ ||| ¦ 要点 ¦  ¦  ¦  ¦  ¦ a.docx ¦  ¦  ¦  ¦ ");
+    row("truefalse",
+        "<question type=\"truefalse\"><questiontext><text>真？</text></questiontext></question>",
+        " ¦ 真？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 判断题不能导入：题库没有这种题型");
+    row("numerical",
+        "<question type=\"numerical\"><questiontext><text>π？</text></questiontext></question>",
+        " ¦ π？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 数值题不能导入：题库没有这种题型");
+    row("matching",
+        "<question type=\"matching\"><questiontext><text>配对</text></questiontext></question>",
+        " ¦ 配对 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 匹配题不能导入：题库没有这种题型");
+    row("description",
+        "<question type=\"description\"><questiontext><text>说明</text></questiontext></question>",
+        " ¦ 说明 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ Moodle "
+        "题型“description”不能导入：题库没有这种题型");
+}
+
+void TestMoodleXml::reads() {
+    QFETCH(QString, question);
+    QFETCH(QString, expected);
+    const QByteArray xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><quiz>"
+                       "<question type=\"category\"><category><text>$course$/top</text>"
+                       "</category></question>%1</quiz>")
+            .arg(question)
+            .toUtf8();
+    const ExchangeRead read = readMoodleXml(xml);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.questions.size(), 1);
+    QCOMPARE(read.questions.first().position, 1);
+    QCOMPARE(describe(read.questions.first()), expected);
+}
+
+void TestMoodleXml::unreadableFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("stem"); // of the one question read when there is no error
+
+    QTest::newRow("empty") << QByteArray()
+                           << QStringLiteral(
+                                  "不是有效的 XML：No document element found（第 0 字节处）")
+                           << QString();
+    QTest::newRow("not XML") << QByteArray("题目,答案\n1,2\n")
+                             << QStringLiteral(
+                                    "不是有效的 XML：No document element found（第 18 字节处）")
+                             << QString();
+    QTest::newRow("cut off") << QByteArray("<quiz><question type=\"essay\"><questiontext>")
+                             << QStringLiteral(
+                                    "不是有效的 XML：Start-end tags mismatch（第 42 字节处）")
+                             << QString();
+    QTest::newRow("other root") << QByteArray("<html><body/></html>")
+                                << QStringLiteral("不是 Moodle XML 题目文件：缺少根元素 <quiz>")
+                                << QString();
+    QTest::newRow("entity not expanded")
+        << QByteArray(
+               "<!DOCTYPE quiz [<!ENTITY big \"XXXXXXXXXX\">]><quiz><question type=\"essay\">"
+               "<questiontext><text>&big;</text></questiontext></question></quiz>")
+        << QString() << QStringLiteral("&big;");
+}
+
+void TestMoodleXml::unreadableFiles() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    QFETCH(QString, stem);
+    const ExchangeRead read = readMoodleXml(bytes);
+    QCOMPARE(read.error, error);
+    if (error.isEmpty()) {
+        QCOMPARE(read.questions.size(), 1);
+        QCOMPARE(read.questions.first().stem, stem);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestMoodleXml)
+#include "tst_moodlexml.moc"
