@@ -1,0 +1,41 @@
+#pragma once
+#include "exchangequestion.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace juanzi {
+
+class clsCurrentDb;
+
+// What becomes of a question whose stem the bank (or an earlier row of the file) already
+// holds, once both are normalised (normalizedStem).
+enum class DuplicatePolicy { Skip, Keep };
+
+struct ImportOptions {
+    QString course;     // for questions that name none; empty: none given
+    QString difficulty; // for questions that name none; empty: none given
+    DuplicatePolicy duplicates = DuplicatePolicy::Skip;
+};
+
+// What an import would do, shown before anything is written.
+struct ImportPreview {
+    // Every question read, in the file's order, with the options' defaults filled in. One
+    // whose `skipped` is empty is imported; `problems` are shown and do not stop it.
+    QList<ExchangeQuestion> questions;
+    QStringList notes;      // about the file as a whole (ignored columns, …)
+    QStringList newCourses; // courses the import creates, in the order first named
+
+    int importable() const;
+};
+
+// Fills in the options' course and difficulty and checks each question: an empty stem, a
+// type that is none of the five, a 选择题 answer that is not one of A–D, more blanks than
+// K1…K5, a difficulty that is not one the editors offer, no course; a stem the bank
+// already holds for the type, or that an earlier question of the file has (skipped or only
+// marked, as the options say). A course not yet in 课程 is named in newCourses. Reads the
+// bank, never writes it.
+ImportPreview previewImport(const clsCurrentDb& db, ExchangeRead read, const ImportOptions& options);
+
+} // namespace juanzi

@@ -1,0 +1,20 @@
+#pragma once
+#include "exchangequestion.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace juanzi {
+
+// The questions of a Word 题库 (.docx in `bytes`; `label` names the file in messages):
+// section headings ("一、选择题", or the type name alone) set the type of the numbered
+// questions after them ("1．", "1.", "1、", "（1）"); options "A．…" to "D．…", full- or
+// half-width, several on one line; answers after a question ("【答案】…", "答案：…", with
+// "【解析】" kept with the answer) or in a trailing "参考答案" block ("1-5 BCADA", "6．…").
+// A 计算题 or 设计题 whose paragraphs hold an equation or a picture keeps them as its own
+// .docx in ExchangeQuestion::document; for the other types the text is read and the
+// question gets a problem saying that the picture or equation was dropped. Each question's
+// position is its number in the file, counted over all sections.
+ExchangeRead readWordBank(const QByteArray& bytes, const QString& label);
+
+} // namespace juanzi
