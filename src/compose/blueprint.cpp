@@ -69,13 +69,14 @@ QuestionSupply availableSupply(const clsCurrentDb& db, const QString& course,
     QVector<DrawScope> scopes;
     for (const QString& type : questionTypes())
         scopes << scopeOf(type, course, exclusion);
+    const QStringList points = distinctKnowledgePoints(db, course);
     QuestionSupply supply;
-    for (const QuestionGroup& group : countQuestionGroups(db, scopes)) {
+    for (const QuestionGroup& group : countQuestionGroups(db, scopes, points)) {
         const QString difficulty =
             blueprintDifficulties().contains(group.difficulty) ? group.difficulty : QString();
         supply.counts[questionTypes().at(group.scope)][difficulty] += group.count;
-        if (!group.point.isEmpty())
-            supply.points[group.point] += group.count;
+        for (qsizetype p = 0; p < points.size(); ++p)
+            supply.points[points[p]] += group.ofPoint[p];
     }
     return supply;
 }
@@ -215,16 +216,15 @@ QVector<CellSupply> supplyOfCells(const clsCurrentDb& db, const Plan& plan,
         }
     QVector<CellSupply> supply(plan.cells.size(),
                                CellSupply{0, QVector<int>(plan.points.size(), 0)});
-    for (const QuestionGroup& group : countQuestionGroups(db, scopes))
+    for (const QuestionGroup& group : countQuestionGroups(db, scopes, plan.points))
         for (qsizetype c = 0; c < plan.cells.size(); ++c) {
             const Cell& cell = plan.cells[c];
             if (cell.type != types[group.scope] ||
                 (!cell.difficulty.isEmpty() && cell.difficulty != group.difficulty))
                 continue;
             supply[c].total += group.count;
-            const qsizetype p = group.point.isEmpty() ? -1 : plan.points.indexOf(group.point);
-            if (p >= 0)
-                supply[c].byPoint[p] += group.count;
+            for (qsizetype p = 0; p < plan.points.size(); ++p)
+                supply[c].byPoint[p] += group.ofPoint[p];
         }
     return supply;
 }

@@ -47,52 +47,64 @@ QString scopeCondition(const clsCurrentDb& db, const DrawScope& scope, QVariantL
 
 } // namespace
 
-QVector<QuestionGroup> countQuestionGroups(const clsCurrentDb& db,
-                                           const QVector<DrawScope>& scopes) {
+QVector<QuestionGroup> countQuestionGroups(const clsCurrentDb& db, const QVector<DrawScope>& scopes,
+                                           const QStringList& points) {
     if (scopes.isEmpty())
         return {};
+    // Grouped by difficulty alone, the course's index delivers the groups in order; a point
+    // counted as a sum needs no grouping of its own.
+    QStringList pointSums;
+    for (qsizetype p = 0; p < points.size(); ++p)
+        pointSums << QStringLiteral(", sum(CASE WHEN \"知识点\" = ? THEN 1 ELSE 0 END)");
     QStringList selects;
     QVariantList params;
-    for (qsizetype i = 0; i < scopes.size(); ++i)
-        selects << QStringLiteral("SELECT %1, \"难易度\", \"知识点\", count(*) FROM %2 WHERE %3 "
-                                  "GROUP BY \"难易度\", \"知识点\"")
+    for (qsizetype i = 0; i < scopes.size(); ++i) {
+        for (const QString& point : points)
+            params << point;
+        selects << QStringLiteral("SELECT %1, \"难易度\", count(*)%2 FROM %3 WHERE %4 "
+                                  "GROUP BY \"难易度\"")
                        .arg(i) // the scope's index, to tell the groups apart
-                       .arg(quotedName(scopes[i].type), scopeCondition(db, scopes[i], &params));
+                       .arg(pointSums.join(QString()), quotedName(scopes[i].type),
+                            scopeCondition(db, scopes[i], &params));
+    }
     const Recordset rs = db.OpenRecordset(selects.join(QStringLiteral(" UNION ALL ")), params);
     QVector<QuestionGroup> groups;
-    for (int row = 0; row < rs.RecordCount(); ++row)
-        groups.push_back({rs.value(row, 0).toInt(), rs.value(row, 1).toString(),
-                          rs.value(row, 2).toString(), rs.value(row, 3).toInt()});
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        QuestionGroup group{
+            rs.value(row, 0).toInt(), rs.value(row, 1).toString(), rs.value(row, 2).toInt(), {}};
+        for (int p = 0; p < points.size(); ++p)
+            group.ofPoint << rs.value(row, 3 + p).toInt();
+        groups << group;
+    }
     return groups;
 }
 
 QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& scope,
                                      const QVector<DrawLimit>& limits, const QString& point) {
-    // One sub-query per difficulty, each a random order cut at its limit.
-    QStringList draws;
-    QVariantList params;
-    for (qsizetype i = 0; i < limits.size(); ++i) {
+    // One statement per difficulty, a random order cut at its limit: SQLite sorts each in a
+    // temporary table, and several in one statement cost more to set up than they save.
+    QVector<DrawnQuestion> drawn;
+    for (const DrawLimit& limit : limits) {
+        QVariantList params;
         QString condition = scopeCondition(db, scope, &params);
-        if (!limits[i].difficulty.isEmpty()) {
+        if (!limit.difficulty.isEmpty()) {
             condition += QStringLiteral(" AND \"难易度\" = ?");
-            params << limits[i].difficulty;
+            params << limit.difficulty;
         }
         if (!point.isNull()) {
             condition += QStringLiteral(" AND \"知识点\" = ?");
             params << point;
         }
-        params << limits[i].limit;
-        draws << QStringLiteral("SELECT * FROM (SELECT \"ID\", \"难易度\", \"知识点\" FROM %1 "
-                                "WHERE %2 ORDER BY %3 LIMIT ?) d%4")
-                     .arg(quotedName(scope.type), condition, db.engine().randomOrder())
-                     .arg(i);
+        params << limit.limit;
+        const Recordset rs = db.OpenRecordset(
+            QStringLiteral("SELECT \"ID\", \"难易度\", \"知识点\" FROM %1 WHERE %2 ORDER BY %3 "
+                           "LIMIT ?")
+                .arg(quotedName(scope.type), condition, db.engine().randomOrder()),
+            params);
+        for (int row = 0; row < rs.RecordCount(); ++row)
+            drawn.push_back({rs.value(row, 0).toLongLong(), rs.value(row, 1).toString(),
+                             rs.value(row, 2).toString()});
     }
-    const Recordset rs = db.OpenRecordset(draws.join(QStringLiteral(" UNION ALL ")), params);
-    QVector<DrawnQuestion> drawn;
-    drawn.reserve(rs.RecordCount());
-    for (int row = 0; row < rs.RecordCount(); ++row)
-        drawn.push_back({rs.value(row, 0).toLongLong(), rs.value(row, 1).toString(),
-                         rs.value(row, 2).toString()});
     return drawn;
 }
 

@@ -18,16 +18,16 @@ struct DrawScope {
     QString usedSince;
 };
 
-// The scopes' questions counted by difficulty and knowledge point as stored (null read as
-// empty text), all in one statement; `scope` is the index of the group's scope.
+// The scopes' questions counted by difficulty as stored (null read as empty text): in all,
+// and of each of `points`; all in one statement. `scope` is the index of the group's scope.
 struct QuestionGroup {
     int scope = 0;
     QString difficulty;
-    QString point;
     int count = 0;
+    QVector<int> ofPoint; // in the order of `points`
 };
-QVector<QuestionGroup> countQuestionGroups(const clsCurrentDb& db,
-                                           const QVector<DrawScope>& scopes);
+QVector<QuestionGroup> countQuestionGroups(const clsCurrentDb& db, const QVector<DrawScope>& scopes,
+                                           const QStringList& points);
 
 struct DrawnQuestion {
     qint64 id = 0;
