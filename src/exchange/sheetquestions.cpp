@@ -1,0 +1,162 @@
+#include "sheetquestions.h"
+
+#include "core/questiontypes.h"
+#include "importlayout.h"
+#include "xlsxbook.h"
+
+#include <QHash>
+
+namespace juanzi {
+
+namespace {
+
+// The columns that hold one text field of a question.
+const QHash<QString, QuestionField>& textColumns() {
+    static const QHash<QString, QuestionField> columns = [] {
+        QHash<QString, QuestionField> named{{QStringLiteral("题目"), &ExchangeQuestion::stem},
+                                            {QStringLiteral("答案"), &ExchangeQuestion::answer}};
+        for (const auto& [label, field] : labelledFields())
+            named.insert(label, field);
+        return named;
+    }();
+    return columns;
+}
+
+// The index of a numbered column: "A"…"D" with prefix "" and count 4 → 0…3, "K1"…"K5" with
+// prefix "K", first 1 and count 5 → 0…4; -1 for another name.
+int numberedColumn(const QString& name, QChar first, const QString& prefix, int count) {
+    if (name.size() != prefix.size() + 1 || !name.startsWith(prefix))
+        return -1;
+    const int index = name.back().unicode() - first.unicode();
+    return index >= 0 && index < count ? index : -1;
+}
+int optionColumn(const QString& name) {
+    return numberedColumn(name, u'A', QString(), 4);
+}
+int blankColumn(const QString& name) {
+    return numberedColumn(name, u'1', QStringLiteral("K"), kMaxBlanks);
+}
+
+QString cellOf(const ExchangeQuestion& question, const QString& column) {
+    if (const int option = optionColumn(column); option >= 0)
+        return question.options[option];
+    if (const int blank = blankColumn(column); blank >= 0)
+        return question.blanks.value(blank);
+    return question.*textColumns().value(column);
+}
+
+// The blanks of a row: K1… up to the last one written; one left empty in between stays
+// an empty blank, so that the others keep their places, and is named in a problem.
+void takeBlanks(const std::array<QString, kMaxBlanks>& cells, ExchangeQuestion& question) {
+    int count = kMaxBlanks;
+    while (count > 0 && cells[count - 1].isEmpty())
+        --count;
+    for (int i = 0; i < count; ++i) {
+        question.blanks << cells[i];
+        if (cells[i].isEmpty() && question.type == kFillIn)
+            question.problems << QStringLiteral("第%1个空（K%1列）没有答案").arg(i + 1);
+    }
+}
+
+bool isBlankRow(const QStringList& cells) {
+    return std::all_of(cells.cbegin(), cells.cend(),
+                       [](const QString& cell) { return cell.trimmed().isEmpty(); });
+}
+
+QString csvField(const QString& text) {
+    const bool plain = !text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+                       !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+                       text.trimmed().size() == text.size();
+    if (plain)
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+} // namespace
+
+ExchangeRead readQuestionSheet(const Sheet& sheet) {
+    ExchangeRead read;
+    if (sheet.rows.isEmpty() || isBlankRow(sheet.rows.first())) {
+        read.error = QStringLiteral("工作表“%1”的第一行没有列名：第一行应是“题型”“题目”等列名，"
+                                    "可参照导入模板。")
+                         .arg(sheet.name);
+        return read;
+    }
+    const QStringList layout = importHeader();
+    QStringList columns; // per column of the sheet: its layout name, or empty when ignored
+    QStringList ignored;
+    for (const QString& cell : sheet.rows.first()) {
+        const QString name = cell.trimmed();
+        const bool taken = layout.contains(name) && !columns.contains(name);
+        columns << (taken ? name : QString());
+        if (!taken && !name.isEmpty())
+            ignored << (layout.contains(name) ? QStringLiteral("%1（重复）").arg(name) : name);
+    }
+    QStringList missing;
+    for (const ImportColumn& column : importColumns())
+        if (column.required && !columns.contains(column.name))
+            missing << column.name;
+    if (!missing.isEmpty()) {
+        read.error = QStringLiteral("工作表“%1”缺少“%2”列")
+                         .arg(sheet.name, missing.join(QStringLiteral("”、“")));
+        return read;
+    }
+    if (!ignored.isEmpty())
+        read.notes << QStringLiteral("忽略的列：%1").arg(ignored.join(QStringLiteral("、")));
+
+    for (int r = 1; r < sheet.rows.size(); ++r) {
+        const QStringList& cells = sheet.rows.at(r);
+        if (isBlankRow(cells))
+            continue;
+        ExchangeQuestion question;
+        question.position = r + 1;
+        std::array<QString, kMaxBlanks> blanks;
+        for (int c = 0; c < qMin(cells.size(), columns.size()); ++c) {
+            const QString& column = columns.at(c);
+            const QString value = cells.at(c).trimmed();
+            if (const int option = optionColumn(column); option >= 0)
+                question.options[option] = value;
+            else if (const int blank = blankColumn(column); blank >= 0)
+                blanks[blank] = value;
+            else if (!column.isEmpty())
+                question.*textColumns().value(column) = value;
+        }
+        takeBlanks(blanks, question);
+        read.questions << question;
+    }
+    return read;
+}
+
+QVector<QStringList> questionSheetRows(const QList<ExchangeQuestion>& questions) {
+    const QStringList header = importHeader();
+    QVector<QStringList> rows{header};
+    rows.reserve(questions.size() + 1);
+    for (const ExchangeQuestion& question : questions) {
+        QStringList cells;
+        cells.reserve(header.size());
+        for (const QString& column : header)
+            cells << cellOf(question, column);
+        rows << cells;
+    }
+    return rows;
+}
+
+QByteArray xlsxOfRows(const QVector<QStringList>& rows, const QString& sheetName, QString* error) {
+    return buildXlsx([&](lxw_workbook* book) { return addLayoutSheet(book, sheetName, rows); },
+                     error);
+}
+
+QByteArray csvOfRows(const QVector<QStringList>& rows) {
+    QString text;
+    for (const QStringList& cells : rows) {
+        QStringList fields;
+        fields.reserve(cells.size());
+        for (const QString& cell : cells)
+            fields << csvField(cell);
+        text += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    return "\xEF\xBB\xBF" + text.toUtf8();
+}
+
+} // namespace juanzi
