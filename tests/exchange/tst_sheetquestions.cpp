@@ -1,9 +1,11 @@
+#include "calcconvert.h"
 #include "exchange/importlayout.h"
 #include "exchange/sheetquestions.h"
 #include "exchangesample.h"
 #include <QTest>
 
 using namespace juanzi;
+using namespace juanzi::test;
 using Rows = QVector<QStringList>;
 
 class TestSheetQuestions : public QObject {
@@ -18,6 +20,7 @@ private slots:
     void blanksRunToTheLastOneWritten();
     void exportReadsBackTheSame_data();
     void exportReadsBackTheSame();
+    void exportOpensInLibreOfficeAsText();
     void csvQuotesWhereNeeded();
     void tooLongCellIsRefused();
 };
@@ -165,6 +168,23 @@ void TestSheetQuestions::exportReadsBackTheSame() {
     compareQuestions(read.questions, questions);
     for (int i = 0; i < questions.size(); ++i)
         QCOMPARE(read.questions[i].position, questions[i].position);
+}
+
+// Calc keeps every cell as the text it is, with no number, date or formula made of it.
+void TestSheetQuestions::exportOpensInLibreOfficeAsText() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("导出.xlsx"));
+    const QList<ExchangeQuestion> questions = trickyQuestions();
+    QString error;
+    QVERIFY(WriteFileBytes(
+        path, xlsxOfRows(questionSheetRows(questions), QStringLiteral("试题"), &error)));
+    QString skipped, failure;
+    const QByteArray csv = csvByLibreOffice(path, &skipped, &failure);
+    if (!skipped.isEmpty())
+        QSKIP(qPrintable(skipped));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    compareQuestions(readQuestionSheet(readCsv(csv, QStringLiteral("LibreOffice")).sheet).questions,
+                     questions);
 }
 
 void TestSheetQuestions::csvQuotesWhereNeeded() {
