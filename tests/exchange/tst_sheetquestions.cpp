@@ -43,7 +43,8 @@ QList<ExchangeQuestion> trickyQuestions() {
     choice.stem = QStringLiteral("=1+1 的值是？\n第二行，\"引号\", 逗号");
     choice.options = {QStringLiteral("001"), QStringLiteral("1/2"), QStringLiteral("TRUE"),
                       QStringLiteral("1.50")};
-    choice.knowledgePoint = QStringLiteral("2024-01-02");
+    choice.knowledgePoint = QStringLiteral("2024-01-02 a\x01"
+                                           "b\tc _x0041_ d");
     ExchangeQuestion fillIn = sample(kFillIn, QStringLiteral("____，____，____"), QString());
     fillIn.blanks = {QStringLiteral("0012"), QStringLiteral("-3"), QStringLiteral("@A1")};
     ExchangeQuestion fiveBlanks = fillIn;
