@@ -76,6 +76,10 @@ void TestSheetQuestions::readsHeadersByName_data() {
         << Rows{split("题型|备注|题目|分值|题目"), split("简答题|不要|简述。|5|第二个")}
         << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList{QStringLiteral("忽略的列：备注、分值、题目（重复）")};
+    QTest::newRow("data without a column name")
+        << Rows{split("题型||题目"), split("简答题|甲|简述。|||||||||||||||||||||||||乙")}
+        << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringList{QStringLiteral("忽略的列：B 列（无列名）、AB 列（无列名）")};
     QTest::newRow("type and fields as written")
         << Rows{split("题型|题目|难易度|答案"), split("判断题|地球是圆的。|很难|对")}
         << QStringLiteral("判断题 ¦ 地球是圆的。 ¦ ||| ¦ 对 ¦  ¦ 很难 ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
