@@ -1,0 +1,153 @@
+#include "sheetquestions.h"
+
+#include "core/questiontypes.h"
+#include "importlayout.h"
+#include "questionfields.h"
+#include "xlsxbook.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace juanzi {
+
+namespace {
+
+// Names each blank left empty before the last one written: it keeps its place, so that
+// the others keep theirs.
+void noteEmptyBlanks(ExchangeQuestion& question) {
+    if (question.type != kFillIn)
+        return;
+    for (int i = 0; i < question.blanks.size(); ++i)
+        if (question.blanks.at(i).isEmpty())
+            question.problems << QStringLiteral("第%1个空（K%1列）没有答案").arg(i + 1);
+}
+
+// The first row of a sheet: per column the layout's name it holds, empty for a column
+// ignored, and whether it has a name at all; the names ignored, in the sheet's order.
+struct SheetHeader {
+    QStringList columns;
+    QList<bool> named;
+    QStringList ignored;
+};
+
+SheetHeader readHeader(const QStringList& cells) {
+    const QStringList layout = importHeader();
+    SheetHeader header;
+    for (const QString& cell : cells) {
+        const QString name = cell.trimmed();
+        const bool taken = layout.contains(name) && !header.columns.contains(name);
+        header.columns << (taken ? name : QString());
+        header.named << !name.isEmpty();
+        if (!taken && !name.isEmpty())
+            header.ignored << (layout.contains(name) ? QStringLiteral("%1（重复）").arg(name)
+                                                     : name);
+    }
+    return header;
+}
+
+// A column's letters as a spreadsheet shows them: A…Z, AA….
+QString columnLetters(int index) {
+    QString letters;
+    for (int n = index + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+bool isBlankRow(const QStringList& cells) {
+    return std::all_of(cells.cbegin(), cells.cend(),
+                       [](const QString& cell) { return cell.trimmed().isEmpty(); });
+}
+
+QString csvField(const QString& text) {
+    const bool plain = !text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+                       !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+                       text.trimmed().size() == text.size();
+    if (plain)
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+} // namespace
+
+ExchangeRead readQuestionSheet(const Sheet& sheet) {
+    ExchangeRead read;
+    if (sheet.rows.isEmpty() || isBlankRow(sheet.rows.first())) {
+        read.error = QStringLiteral("工作表“%1”的第一行没有列名：第一行应是“题型”“题目”等列名，"
+                                    "可参照导入模板。")
+                         .arg(sheet.name);
+        return read;
+    }
+    const SheetHeader header = readHeader(sheet.rows.first());
+    QStringList missing;
+    for (const ImportColumn& column : importColumns())
+        if (column.required && !header.columns.contains(column.name))
+            missing << column.name;
+    if (!missing.isEmpty()) {
+        read.error = QStringLiteral("工作表“%1”缺少“%2”列")
+                         .arg(sheet.name, missing.join(QStringLiteral("”、“")));
+        return read;
+    }
+    QSet<int> unnamedWithData;
+    for (int r = 1; r < sheet.rows.size(); ++r) {
+        const QStringList& cells = sheet.rows.at(r);
+        if (isBlankRow(cells))
+            continue;
+        ExchangeQuestion question;
+        question.position = r + 1;
+        for (int c = 0; c < cells.size(); ++c) {
+            const QString value = cells.at(c).trimmed();
+            if (value.isEmpty()) // a blank left empty stays so only before one written
+                continue;
+            if (c >= header.named.size())
+                unnamedWithData.insert(c);
+            else if (!header.columns.at(c).isEmpty())
+                setFieldOfColumn(question, header.columns.at(c), value);
+            else if (!header.named.at(c))
+                unnamedWithData.insert(c);
+        }
+        noteEmptyBlanks(question);
+        read.questions << question;
+    }
+    QStringList ignored = header.ignored;
+    QList<int> unnamed(unnamedWithData.cbegin(), unnamedWithData.cend());
+    std::sort(unnamed.begin(), unnamed.end());
+    for (int c : unnamed)
+        ignored << QStringLiteral("%1 列（无列名）").arg(columnLetters(c));
+    if (!ignored.isEmpty())
+        read.notes << QStringLiteral("忽略的列：%1").arg(ignored.join(QStringLiteral("、")));
+    return read;
+}
+
+QVector<QStringList> questionSheetRows(const QList<ExchangeQuestion>& questions) {
+    const QStringList header = importHeader();
+    QVector<QStringList> rows{header};
+    rows.reserve(questions.size() + 1);
+    for (const ExchangeQuestion& question : questions) {
+        QStringList cells;
+        cells.reserve(header.size());
+        for (const QString& column : header)
+            cells << fieldOfColumn(question, column);
+        rows << cells;
+    }
+    return rows;
+}
+
+QByteArray xlsxOfRows(const QVector<QStringList>& rows, const QString& sheetName, QString* error) {
+    return buildXlsx([&](lxw_workbook* book) { return addLayoutSheet(book, sheetName, rows); },
+                     error);
+}
+
+QByteArray csvOfRows(const QVector<QStringList>& rows) {
+    QString text;
+    for (const QStringList& cells : rows) {
+        QStringList fields;
+        fields.reserve(cells.size());
+        for (const QString& cell : cells)
+            fields << csvField(cell);
+        text += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    return "\xEF\xBB\xBF" + text.toUtf8();
+}
+
+} // namespace juanzi
