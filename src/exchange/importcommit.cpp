@@ -2,21 +2,24 @@
 
 #include "bank/bankstore.h"
 #include "bank/docfolder.h"
+#include "core/bankwriter.h"
 #include "core/conversions.h"
 #include "core/currentdb.h"
 #include "core/questiontypes.h"
+#include "core/schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <utility>
 
 namespace juanzi {
 
 namespace {
 
-// Progress is told after this many questions, and after the last.
-constexpr int kProgressStep = 50;
+// Questions written between two reports to the progress.
+constexpr int kProgressStep = 40;
 
 // Thrown out of the transaction when the progress asks to stop, to roll it back.
 struct Cancelled {};
@@ -81,6 +84,32 @@ QString saveDocuments(QList<ExchangeQuestion>& questions, QStringList& written) 
     return {};
 }
 
+// Adds the questions of the type, a batch at a time, telling `written` each batch's size.
+void addQuestionsOfType(const clsCurrentDb& db, const QString& type,
+                        const QList<ExchangeQuestion>& questions,
+                        const std::function<void(int)>& written) {
+    QStringList columns = questionColumns(type);
+    columns.removeOne(QStringLiteral("ID"));
+    QVariantList values;
+    int batch = 0;
+    const auto flush = [&] {
+        insertRows(db, type, columns, values);
+        values.clear();
+        written(std::exchange(batch, 0));
+    };
+    for (const ExchangeQuestion& q : questions) {
+        if (q.type != type)
+            continue;
+        const QVariantMap byColumn = columnValues(q);
+        for (const QString& column : columns)
+            values << byColumn.value(column);
+        if (++batch == kProgressStep)
+            flush();
+    }
+    if (batch > 0)
+        flush();
+}
+
 // Adds the courses the bank still lacks: another user may have added one since the preview.
 void addMissingCourses(const clsCurrentDb& db, const QStringList& courses, QStringList& added) {
     QSet<QString> known;
@@ -125,14 +154,14 @@ ImportOutcome commitImport(const clsCurrentDb& db, const ImportPreview& preview,
     try {
         db.inWriteTransaction([&] {
             addMissingCourses(db, preview.newCourses, outcome.coursesAdded);
-            for (int i = 0; i < questions.size(); ++i) {
-                addQuestion(db, questions[i].type, columnValues(questions[i]));
-                ++added[questionTypes().indexOf(questions[i].type)];
-                const int done = i + 1;
-                if (progress && (done % kProgressStep == 0 || done == questions.size()) &&
-                    !progress(done, questions.size()))
-                    throw Cancelled{};
-            }
+            int done = 0;
+            for (int t = 0; t < questionTypes().size(); ++t)
+                addQuestionsOfType(db, questionTypes()[t], questions, [&](int written) {
+                    added[t] += written;
+                    done += written;
+                    if (progress && !progress(done, questions.size()))
+                        throw Cancelled{};
+                });
         });
         outcome.added = added;
     } catch (const Cancelled&) {
