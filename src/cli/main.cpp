@@ -72,6 +72,14 @@ const Command kCommands[] = {
      "documents of doc/. Default output: temp.docx beside the program, refused while\n"
      "another program holds it open; --out FILE writes FILE instead.",
      runMakeDoc},
+    {"export",
+     "--db LOCATION --format xlsx|csv|gift|aiken|moodle [--course C] [--type T] [--paper NAME] "
+     "--out FILE",
+     "Writes the questions of the bank to FILE: of the course C, of the type T (选择题, 填空题,\n"
+     "简答题, 设计题 or 计算题) and of the paper NAME (in its order) where given. xlsx and csv\n"
+     "use the import layout; Aiken holds 选择题 only. What a format cannot hold is listed.\n"
+     "An unknown format or type gives 2; an unknown paper or no questions give 1.",
+     runExportQuestions},
 };
 
 void printHelp() {

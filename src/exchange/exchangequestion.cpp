@@ -4,12 +4,9 @@
 #include <algorithm>
 
 namespace juanzi {
-namespace {
 
-using Field = QString ExchangeQuestion::*;
-
-const std::array<std::pair<QString, Field>, 7>& labelledFields() {
-    static const std::array<std::pair<QString, Field>, 7> fields{{
+const std::array<std::pair<QString, QuestionField>, 7>& labelledFields() {
+    static const std::array<std::pair<QString, QuestionField>, 7> fields{{
         {QStringLiteral("题型"), &ExchangeQuestion::type},
         {QStringLiteral("难易度"), &ExchangeQuestion::difficulty},
         {QStringLiteral("课程"), &ExchangeQuestion::course},
@@ -20,6 +17,8 @@ const std::array<std::pair<QString, Field>, 7>& labelledFields() {
     }};
     return fields;
 }
+
+namespace {
 
 const QChar kLabelColon(u'：');
 

@@ -44,6 +44,7 @@ struct ExchangeRead {
 struct ExchangeWrite {
     QByteArray data;
     QStringList notes;
+    int written = 0; // the questions the data holds
 };
 
 // The blank a question text shows where an imported fill-in field stood.
@@ -69,6 +70,11 @@ struct OfferedOption {
 // make a 多选题, and a 选择题 has four. `noRight` is its problem when none gives full credit.
 void takeChoiceOptions(const QList<OfferedOption>& options, const QString& noRight,
                        ExchangeQuestion& question);
+
+using QuestionField = QString ExchangeQuestion::*;
+// The text fields other than stem and answer, by their names as labels and columns:
+// "题型", "难易度", "课程", "知识点" and the three document names.
+const std::array<std::pair<QString, QuestionField>, 7>& labelledFields();
 
 // Fields no exchange format has a place for, written as "label：value" (GIFT comments,
 // Moodle tags) so that an export of ours reads back the same.

@@ -4,10 +4,9 @@
 #include "core/savefile.h"
 #include "importlayout.h"
 
-#include <QFile>
+#include "xlsxbook.h"
+
 #include <QHash>
-#include <QTemporaryDir>
-#include <xlsxwriter.h>
 
 namespace juanzi {
 
@@ -52,27 +51,16 @@ QVector<Example> examples() {
     };
 }
 
-void writeText(lxw_worksheet* sheet, int row, int column, const QString& text,
-               lxw_format* format = nullptr) {
-    if (!text.isEmpty())
-        worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(),
-                               format);
-}
-
-void writeQuestions(lxw_workbook* book, lxw_format* bold) {
-    lxw_worksheet* sheet = workbook_add_worksheet(book, "试题");
+QVector<QStringList> exampleRows() {
     const QStringList header = importHeader();
-    for (int c = 0; c < header.size(); ++c) {
-        writeText(sheet, 0, c, header.at(c), bold);
-        const bool wide =
-            header.at(c) == QLatin1String("题目") || header.at(c) == QLatin1String("答案");
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), wide ? 40 : 12, nullptr);
+    QVector<QStringList> rows{header};
+    for (const Example& example : examples()) {
+        QStringList cells;
+        for (const QString& name : header)
+            cells << example.value(name);
+        rows << cells;
     }
-    const QVector<Example> rows = examples();
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < header.size(); ++c)
-            writeText(sheet, r + 1, c, rows.at(r).value(header.at(c)));
-    worksheet_freeze_panes(sheet, 1, 0);
+    return rows;
 }
 
 void writeExplanation(lxw_workbook* book, lxw_format* bold, lxw_format* wrap) {
@@ -81,15 +69,16 @@ void writeExplanation(lxw_workbook* book, lxw_format* bold, lxw_format* wrap) {
                              QStringLiteral("适用题型"), QStringLiteral("填写说明")};
     const double widths[] = {12, 10, 30, 70};
     for (int c = 0; c < header.size(); ++c) {
-        writeText(sheet, 0, c, header.at(c), bold);
+        writeTextCell(sheet, 0, c, header.at(c), bold);
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
     }
     int r = 1;
     for (const ImportColumn& column : importColumns()) {
-        writeText(sheet, r, 0, column.name);
-        writeText(sheet, r, 1, column.required ? QStringLiteral("必填") : QStringLiteral("可选"));
-        writeText(sheet, r, 2, column.usedBy, wrap);
-        writeText(sheet, r++, 3, column.meaning, wrap);
+        writeTextCell(sheet, r, 0, column.name);
+        writeTextCell(sheet, r, 1,
+                      column.required ? QStringLiteral("必填") : QStringLiteral("可选"));
+        writeTextCell(sheet, r, 2, column.usedBy, wrap);
+        writeTextCell(sheet, r++, 3, column.meaning, wrap);
     }
     const QStringList notes{
         QStringLiteral(
@@ -99,36 +88,29 @@ void writeExplanation(lxw_workbook* book, lxw_format* bold, lxw_format* wrap) {
     };
     ++r;
     for (const QString& note : notes)
-        writeText(sheet, r++, 0, note);
+        writeTextCell(sheet, r++, 0, note);
 }
 
 } // namespace
 
 QString writeImportTemplate(const QString& path) {
-    const QString failed = QStringLiteral("无法生成导入模板 %1:%2").arg(path);
-    QTemporaryDir work;
-    if (!work.isValid())
-        return failed.arg(QStringLiteral("无法建立临时文件夹(%1)。").arg(work.errorString()));
-    const QString draft = work.filePath(QStringLiteral("template.xlsx"));
-    QByteArray tmpdir = QFile::encodeName(work.path());
-    lxw_workbook_options options{};
-    options.tmpdir = tmpdir.data();
-    lxw_workbook* book = workbook_new_opt(QFile::encodeName(draft).constData(), &options);
-    if (!book)
-        return failed.arg(QStringLiteral("内存不足。"));
-    lxw_format* bold = workbook_add_format(book);
-    format_set_bold(bold);
-    lxw_format* wrap = workbook_add_format(book);
-    format_set_text_wrap(wrap);
-    writeQuestions(book, bold);
-    writeExplanation(book, bold, wrap);
-    const lxw_error result = workbook_close(book);
-    if (result != LXW_NO_ERROR)
-        return failed.arg(QString::fromUtf8(lxw_strerror(result)));
-    QFile file(draft);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed.arg(file.errorString());
-    return saveFileWhole(path, file.readAll());
+    QString error;
+    const QByteArray bytes = buildXlsx(
+        [](lxw_workbook* book) {
+            const QString failed = addLayoutSheet(book, QStringLiteral("试题"), exampleRows());
+            if (!failed.isEmpty())
+                return failed;
+            lxw_format* bold = workbook_add_format(book);
+            format_set_bold(bold);
+            lxw_format* wrap = workbook_add_format(book);
+            format_set_text_wrap(wrap);
+            writeExplanation(book, bold, wrap);
+            return QString();
+        },
+        &error);
+    if (bytes.isEmpty())
+        return QStringLiteral("无法生成导入模板 %1:%2").arg(path, error);
+    return saveFileWhole(path, bytes);
 }
 
 } // namespace juanzi

@@ -1,0 +1,188 @@
+#include "exchange/importlayout.h"
+#include "exchange/sheetquestions.h"
+#include "exchangesample.h"
+#include <QTest>
+
+using namespace juanzi;
+using Rows = QVector<QStringList>;
+
+class TestSheetQuestions : public QObject {
+    Q_OBJECT
+private slots:
+    void readsHeadersByName_data();
+    void readsHeadersByName();
+    void refusesSheetWithoutItsHeader_data();
+    void refusesSheetWithoutItsHeader();
+    void leavesBlankRowsOut();
+    void blanksRunToTheLastOneWritten_data();
+    void blanksRunToTheLastOneWritten();
+    void exportReadsBackTheSame_data();
+    void exportReadsBackTheSame();
+    void csvQuotesWhereNeeded();
+    void tooLongCellIsRefused();
+};
+
+namespace {
+
+Sheet sheetOf(const Rows& rows) {
+    return {QStringLiteral("试题"), rows};
+}
+
+QStringList split(const char* cells) {
+    return QString::fromUtf8(cells).split(u'|');
+}
+
+// Questions in texts a spreadsheet or a CSV reader could change: separators, quotes, line
+// breaks, leading zeros, numbers, dates, booleans and formulas.
+QList<ExchangeQuestion> trickyQuestions() {
+    QList<ExchangeQuestion> questions = sampleQuestions();
+    ExchangeQuestion choice = sampleChoice();
+    choice.stem = QStringLiteral("=1+1 的值是？\n第二行，\"引号\", 逗号");
+    choice.options = {QStringLiteral("001"), QStringLiteral("1/2"), QStringLiteral("TRUE"),
+                      QStringLiteral("1.50")};
+    choice.knowledgePoint = QStringLiteral("2024-01-02");
+    ExchangeQuestion fillIn = sample(kFillIn, QStringLiteral("____，____，____"), QString());
+    fillIn.blanks = {QStringLiteral("0012"), QStringLiteral("-3"), QStringLiteral("@A1")};
+    ExchangeQuestion fiveBlanks = fillIn;
+    fiveBlanks.blanks = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
+                         QStringLiteral("四"), QStringLiteral("五")};
+    questions << choice << fillIn << fiveBlanks;
+    for (int i = 0; i < questions.size(); ++i)
+        questions[i].position = i + 2;
+    return questions;
+}
+
+} // namespace
+
+void TestSheetQuestions::readsHeadersByName_data() {
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QString>("expected"); // describe() of the one question read
+    QTest::addColumn<QStringList>("notes");
+
+    QTest::newRow("layout order")
+        << Rows{importHeader(), split("选择题|一加一？|1|2|3|4|B|容易|数学|加法|||||||||")}
+        << QStringLiteral("选择题 ¦ 一加一？ ¦ 1|2|3|4 ¦ B ¦  ¦ 容易 ¦ 数学 ¦ 加法 ¦  ¦  ¦  ¦  ¦ ")
+        << QStringList();
+    QTest::newRow("any order, names and fields trimmed")
+        << Rows{split(" 课程 |答案|题目|K1|题型 |公式文档名"),
+                split(" 物理 | 5 牛 |求合力。||计算题| f.docx ")}
+        << QStringLiteral("计算题 ¦ 求合力。 ¦ ||| ¦ 5 牛 ¦  ¦  ¦ 物理 ¦  ¦  ¦  ¦ f.docx ¦  ¦ ")
+        << QStringList();
+    QTest::newRow("unknown and repeated columns ignored")
+        << Rows{split("题型|备注|题目|分值|题目"), split("简答题|不要|简述。|5|第二个")}
+        << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringList{QStringLiteral("忽略的列：备注、分值、题目（重复）")};
+    QTest::newRow("type and fields as written")
+        << Rows{split("题型|题目|难易度|答案"), split("判断题|地球是圆的。|很难|对")}
+        << QStringLiteral("判断题 ¦ 地球是圆的。 ¦ ||| ¦ 对 ¦  ¦ 很难 ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringList();
+    QTest::newRow("row shorter than the header")
+        << Rows{importHeader(), split("简答题|简述。")}
+        << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ") << QStringList();
+}
+
+void TestSheetQuestions::readsHeadersByName() {
+    QFETCH(Rows, rows);
+    const ExchangeRead read = readQuestionSheet(sheetOf(rows));
+    QCOMPARE(read.error, QString());
+    QCOMPARE(read.questions.size(), 1);
+    QTEST(describe(read.questions[0]), "expected");
+    QCOMPARE(read.questions[0].position, 2);
+    QTEST(read.notes, "notes");
+}
+
+void TestSheetQuestions::refusesSheetWithoutItsHeader_data() {
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("no 题目") << Rows{split("题型|答案"), split("简答题|答")}
+                             << QStringLiteral("工作表“试题”缺少“题目”列");
+    QTest::newRow("neither") << Rows{split("类型|内容"), split("简答题|简述。")}
+                             << QStringLiteral("工作表“试题”缺少“题型”、“题目”列");
+    const QString noHeader = QStringLiteral(
+        "工作表“试题”的第一行没有列名：第一行应是“题型”“题目”等列名，可参照导入模板。");
+    QTest::newRow("empty sheet") << Rows{} << noHeader;
+    QTest::newRow("blank first row") << Rows{split(" | "), importHeader()} << noHeader;
+}
+
+void TestSheetQuestions::refusesSheetWithoutItsHeader() {
+    QFETCH(Rows, rows);
+    const ExchangeRead read = readQuestionSheet(sheetOf(rows));
+    QTEST(read.error, "error");
+    QVERIFY(read.questions.isEmpty());
+}
+
+void TestSheetQuestions::leavesBlankRowsOut() {
+    const ExchangeRead read = readQuestionSheet(sheetOf(
+        {split("题型|题目"), split("简答题|第一"), {}, split(" | \t"), split("简答题|第二"), {}}));
+    QCOMPARE(read.questions.size(), 2);
+    QCOMPARE(read.questions[0].position, 2);
+    QCOMPARE(read.questions[1].stem, QStringLiteral("第二"));
+    QCOMPARE(read.questions[1].position, 5);
+}
+
+void TestSheetQuestions::blanksRunToTheLastOneWritten_data() {
+    QTest::addColumn<QString>("cells"); // K1…K5
+    QTest::addColumn<QStringList>("blanks");
+    QTest::addColumn<QStringList>("problems");
+
+    QTest::newRow("none") << "||||" << QStringList() << QStringList();
+    QTest::newRow("two") << "北京|上海|||" << QStringList{"北京", "上海"} << QStringList();
+    QTest::newRow("gap kept empty") << "北京| |上海||" << QStringList{"北京", "", "上海"}
+                                    << QStringList{QStringLiteral("第2个空（K2列）没有答案")};
+    QTest::newRow("five") << "1|2|3|4|5" << QStringList{"1", "2", "3", "4", "5"} << QStringList();
+}
+
+void TestSheetQuestions::blanksRunToTheLastOneWritten() {
+    QFETCH(QString, cells);
+    const ExchangeRead read = readQuestionSheet(sheetOf(
+        {split("题型|题目|K1|K2|K3|K4|K5"), QStringList{kFillIn, "____"} + cells.split(u'|')}));
+    QCOMPARE(read.questions.size(), 1);
+    QTEST(read.questions[0].blanks, "blanks");
+    QTEST(read.questions[0].problems, "problems");
+}
+
+void TestSheetQuestions::exportReadsBackTheSame_data() {
+    QTest::addColumn<bool>("xlsx");
+    QTest::newRow("xlsx") << true;
+    QTest::newRow("csv") << false;
+}
+
+void TestSheetQuestions::exportReadsBackTheSame() {
+    QFETCH(bool, xlsx);
+    const QList<ExchangeQuestion> questions = trickyQuestions();
+    const Rows rows = questionSheetRows(questions);
+    QCOMPARE(rows.first(), importHeader());
+    QString error;
+    const SheetOutcome sheet =
+        xlsx ? readXlsx(xlsxOfRows(rows, QStringLiteral("试题"), &error), QStringLiteral("导出"))
+             : readCsv(csvOfRows(rows), QStringLiteral("导出"));
+    QCOMPARE(error, QString());
+    QVERIFY2(sheet.ok(), qPrintable(sheet.error));
+    const ExchangeRead read = readQuestionSheet(sheet.sheet);
+    QCOMPARE(read.error, QString());
+    QCOMPARE(read.notes, QStringList());
+    compareQuestions(read.questions, questions);
+    for (int i = 0; i < questions.size(); ++i)
+        QCOMPARE(read.questions[i].position, questions[i].position);
+}
+
+void TestSheetQuestions::csvQuotesWhereNeeded() {
+    const Rows rows{split("a|b,c|d\"e"), split("f\ng| h|")};
+    QCOMPARE(csvOfRows(rows), QByteArray("\xEF\xBB\xBF"
+                                         "a,\"b,c\",\"d\"\"e\"\r\n"
+                                         "\"f\ng\",\" h\",\r\n"));
+}
+
+void TestSheetQuestions::tooLongCellIsRefused() {
+    ExchangeQuestion longStem = sampleChoice();
+    longStem.stem = QString(40000, u'长');
+    QString error;
+    const QByteArray bytes =
+        xlsxOfRows(questionSheetRows({sampleChoice(), longStem}), QStringLiteral("试题"), &error);
+    QVERIFY(bytes.isEmpty());
+    QCOMPARE(error, QStringLiteral("第3行第2列：单元格的文字超过了 Excel 的上限 32767 个字符。"));
+}
+
+QTEST_GUILESS_MAIN(TestSheetQuestions)
+#include "tst_sheetquestions.moc"
