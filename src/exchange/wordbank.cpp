@@ -183,17 +183,28 @@ private:
             takeAnswerText(draft, line, graphics);
             return;
         }
+        if (line.isEmpty()) {
+            attachParagraph(graphics);
+            return;
+        }
         const bool choiceLike = draft.question.type == kChoice || draft.kind.isEmpty();
         const QVector<OptionStart> starts =
             choiceLike ? options(line, QChar(char16_t(u'A' + draft.options.size())))
                        : QVector<OptionStart>();
-        if (!starts.isEmpty() && starts.first().letter == 0) {
+        if (choiceLike && draft.options.isEmpty() && starts.isEmpty()) {
+            if (const int at = optionsAfterStem(line); at > 0) {
+                readQuestionLine(draft, line.left(at).trimmed(), graphics);
+                readQuestionLine(draft, line.mid(at), graphics);
+                return;
+            }
+        }
+        if (!starts.isEmpty()) {
             draft.part = Draft::Part::Options;
             for (int i = 0; i < starts.size(); ++i) {
                 const int end = i + 1 < starts.size() ? starts.at(i + 1).letter : int(line.size());
                 draft.options << line.mid(starts.at(i).text, end - starts.at(i).text).trimmed();
             }
-        } else if (draft.part == Draft::Part::Options && !draft.options.isEmpty()) {
+        } else if (draft.part == Draft::Part::Options) {
             draft.options.last() += u' ' + line; // an option running on over lines
         } else {
             draft.stemLines << line;

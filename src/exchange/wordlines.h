@@ -40,6 +40,10 @@ struct OptionStart {
 };
 QVector<OptionStart> options(const QString& line, QChar first);
 
+// Where options written after the stem on its line start ("……是（ ）A．北京 B．上海"):
+// the position of "A" that at least "B" follows; -1 when there are none.
+int optionsAfterStem(const QString& line);
+
 // The length of a label "【答案】", "答案：" or "参考答案：" at the start; -1 when there is
 // none. The same for "【解析】", "解析：", "【分析】", "【详解】".
 int answerLabel(const QString& line);
