@@ -1,16 +1,21 @@
 // Importing 10,000 choice questions into a bank already holding 10,000, in a file and on a
-// PostgreSQL server: the preview (checks and the duplicate search against the bank) and the
-// commit (every question written in one transaction). Beside them, the bare read of the
-// bank's stems the preview starts from.
+// PostgreSQL server: the preview (checks and the duplicate search against the bank), the
+// commit (every question written in one transaction), and the whole import of a .xlsx file
+// (read, preview, commit). Beside them, the bare read of the bank's stems the preview starts
+// from.
 #include "bank/bankstore.h"
 #include "benchbank.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
 #include "core/questiontypes.h"
 #include "exchange/importcommit.h"
+#include "exchange/importfile.h"
 #include "exchange/importpreview.h"
+#include "exchange/sheetquestions.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace juanzi;
@@ -75,21 +80,52 @@ void BM_Preview(benchmark::State& state, BankEngine engine) {
         benchmark::DoNotOptimize(previewImport(*db, read, {}));
 }
 
+// Imports the preview, then removes what it added.
+void commitAndUndo(benchmark::State& state, const clsCurrentDb& db, const ImportPreview& preview) {
+    state.PauseTiming();
+    const QString last =
+        db.LookupFirstValue(QStringLiteral("SELECT max(\"ID\") FROM %1").arg(quotedName(kChoice)));
+    state.ResumeTiming();
+    if (!commitImport(db, preview).ok())
+        state.SkipWithError("import failed");
+    state.PauseTiming();
+    db.ExeSql(QStringLiteral("DELETE FROM %1 WHERE \"ID\" > ?").arg(quotedName(kChoice)),
+              {last.toLongLong()});
+    state.ResumeTiming();
+}
+
 void BM_Commit(benchmark::State& state, BankEngine engine) {
     const clsCurrentDb* db = bank(state, engine);
     if (!db)
         return;
     const ImportPreview preview = previewImport(*db, newQuestions(), {});
-    const QString last =
-        db->LookupFirstValue(QStringLiteral("SELECT max(\"ID\") FROM %1").arg(quotedName(kChoice)));
-    for (auto _ : state) {
-        if (!commitImport(*db, preview).ok())
-            state.SkipWithError("import failed");
-        state.PauseTiming();
-        db->ExeSql(QStringLiteral("DELETE FROM %1 WHERE \"ID\" > ?").arg(quotedName(kChoice)),
-                   {last.toLongLong()});
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        commitAndUndo(state, *db, preview);
+}
+
+// The new questions as a .xlsx file in the import layout, written once.
+QString xlsxFile() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("题库.xlsx"));
+        QString error;
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) ||
+            !out.write(xlsxOfRows(questionSheetRows(newQuestions().questions),
+                                  QStringLiteral("试题"), &error)))
+            qFatal("cannot write %s", qPrintable(file));
+        return file;
+    }();
+    return path;
+}
+
+void BM_ImportXlsx(benchmark::State& state, BankEngine engine) {
+    const clsCurrentDb* db = bank(state, engine);
+    if (!db)
+        return;
+    const QString file = xlsxFile();
+    for (auto _ : state)
+        commitAndUndo(state, *db, previewImport(*db, readQuestionFile(file), {}));
 }
 
 void settings(benchmark::internal::Benchmark* b) {
@@ -104,6 +140,7 @@ int main(int argc, char** argv) {
     onBothEngines("BM_ReadStems", BM_ReadStems, settings);
     onBothEngines("BM_Preview", BM_Preview, settings);
     onBothEngines("BM_Commit", BM_Commit, settings);
+    onBothEngines("BM_ImportXlsx", BM_ImportXlsx, settings);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     closeBenchBanks();

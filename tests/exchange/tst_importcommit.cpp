@@ -153,7 +153,8 @@ void TestImportCommit::failureWritesNothing() {
     QVERIFY2(outcome.error.startsWith(error) || outcome.error.contains(error),
              qPrintable(outcome.error));
     if (failure == "cancel")
-        QCOMPARE(calls, (QVector<ProgressCall>{{40, 122}, {80, 122}, {120, 122}}));
+        QCOMPARE(calls,
+                 (QVector<ProgressCall>{{20, 122}, {40, 122}, {60, 122}, {80, 122}, {100, 122}}));
     QCOMPARE(db.CountRecords(kDesign) + db.CountRecords(kShortAnswer), 0);
     QCOMPARE(courseNames(db), QStringList());
     QCOMPARE(docFiles(), QStringList());
