@@ -162,7 +162,9 @@ private:
         draft.section = section_;
         draft.number = n.value;
         draft.bracketed = n.bracketed;
-        draft.skip = firstLine_ >= 0 ? firstLine_ + n.length : 0;
+        // An automatic list number is no text of the paragraph: only what follows is taken.
+        const int listNumber = document_.paragraphs().at(paragraph_).listNumber;
+        draft.skip = firstLine_ >= 0 ? std::max(0, firstLine_ + n.length - listNumber) : 0;
         drafts_ << draft;
         readQuestionLine(drafts_.last(), rest, graphics);
     }
@@ -372,12 +374,12 @@ private:
                 firstLines << draft.stemLines.at(i);
         q.stem = firstLines.join(u'\n');
         QVector<int> shown = draft.paragraphs;
-        int skip = draft.skip;
+        std::optional<int> number = draft.skip;
         if (!document_.paragraphs().at(first).graphics) {
             shown.removeFirst();
-            skip = 0;
+            number.reset();
         }
-        q.document = document_.excerpt(shown, skip);
+        q.document = document_.excerpt(shown, number);
     }
 
     // 选择题 and 填空题 have no place for an analysis.

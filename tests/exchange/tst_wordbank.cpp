@@ -80,6 +80,7 @@ private slots:
     void referenceAnswers_data();
     void referenceAnswers();
     void picturesAndEquations();
+    void automaticNumbers();
     void documentOpensInOffice();
     void unreadable_data();
     void unreadable();
@@ -240,6 +241,28 @@ void TestWordBank::picturesAndEquations() {
     QVERIFY(!first.contains("word/media/unused.png"));
     // A stem paragraph of text only stays out of the document, which shows the rest.
     QCOMPARE(documentTexts(read.questions.at(2).document), QStringList({"如图所示：", ""}));
+}
+
+void TestWordBank::automaticNumbers() {
+    using namespace test;
+    QByteArray body = paragraphs({"一、选择题"}) + listItem(1, paragraph("中国的首都是（ ）"));
+    for (const QString& city : kFour)
+        body += listItem(2, paragraph(city));
+    body += paragraphs({"【答案】A"}) + listItem(1, paragraph("最南的是（ ）"));
+    for (const QString& city : kFour)
+        body += listItem(3, paragraph(city));
+    body += paragraphs({"【答案】D", "二、计算题"}) + listItem(1, equationParagraph("解方程 ")) +
+            paragraphs({"【答案】x=2"});
+    const ExchangeRead read = readWordBank(docxBytes(body, kNumbering), kLabel);
+    QCOMPARE(read.error, QString());
+    compareQuestions(read.questions,
+                     {choice("中国的首都是（ ）", kFour, "A"), choice("最南的是（ ）", kFour, "D"),
+                      written(kCalculation, "解方程 x2=4", "x=2")});
+    // The document shows the equation's paragraph without the list number.
+    const QByteArray document = read.questions.at(2).document;
+    QCOMPARE(documentTexts(document), QStringList{"解方程 x2=4"});
+    const DocxPackage package = DocxPackage::fromBytes(document, "题目文档");
+    QVERIFY(!QByteArray::fromStdString(package.part("word/document.xml")).contains("numPr"));
 }
 
 void TestWordBank::documentOpensInOffice() {
