@@ -109,8 +109,8 @@ private:
 
     bool startsBlockOrSection(const Heading& h) {
         if (h.answers) {
-            if (h.colon && !startsAnswerItems())
-                return false; // "参考答案：" with the answer of this question below
+            if (h.colon && !startsAnswerItems(h))
+                return false; // "答案：" with the answer of this question below
             inAnswers_ = true;
             answerSection_.reset();
             answerTarget_ = -1;
@@ -130,10 +130,13 @@ private:
         return true;
     }
 
-    bool startsAnswerItems() const {
+    // Whether the reference answers follow a heading ending with a colon: letters for
+    // several questions, a heading, or for "参考答案：" also numbered answers.
+    bool startsAnswerItems(const Heading& h) const {
         const QString next = nextLine();
         bool mismatch = false;
-        return next.isEmpty() || heading(next) || !letterAnswers(next, &mismatch).isEmpty();
+        return next.isEmpty() || heading(next) || !letterAnswers(next, &mismatch).isEmpty() ||
+               (h.name.startsWith(QStringLiteral("参考答案")) && number(next));
     }
 
     static bool inSection(const Draft& draft, const Heading& h) {

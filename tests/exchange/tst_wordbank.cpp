@@ -187,6 +187,11 @@ void TestWordBank::referenceAnswers_data() {
         << questions +
                QStringList{"参考答案：", "1～3：B C A", "4、北京", "5、x=2【解析】代入即得。"}
         << answered << QStringList{};
+    QTest::newRow("参考答案： before numbered answers only")
+        << QStringList{"一、填空题", "1．首都是____。", "2．港口是____。",
+                       "参考答案：", "1．北京",         "2．上海"}
+        << Questions{fillIn("首都是____。", {"北京"}), fillIn("港口是____。", {"上海"})}
+        << QStringList{};
     QTest::newRow("single letters and a wrong count are noted")
         << questions + QStringList{"五、参考答案", "1.B 2.C 3.A", "4-5 A", "4．北京"}
         << Questions{answered.mid(0, 4) + Questions{written(kCalculation, "求 x。", "")}}
