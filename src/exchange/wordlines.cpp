@@ -103,7 +103,7 @@ std::optional<Heading> heading(const QString& line) {
 
 std::optional<Number> number(const QString& line) {
     static const QRegularExpression pattern(
-        QStringLiteral("^(?:(\\d{1,4})\\s*(?:、|\\.(?!\\d))|\\(\\s*(\\d{1,4})\\s*\\))\\s*"));
+        QStringLiteral("^(?:(\\d{1,5})\\s*(?:、|\\.(?!\\d))|\\(\\s*(\\d{1,5})\\s*\\))\\s*"));
     const QRegularExpressionMatch m = matchFolded(pattern, line);
     if (!m.hasMatch())
         return std::nullopt;
@@ -163,7 +163,7 @@ int analysisInside(const QString& line) {
 QVector<LetterAnswer> letterAnswers(const QString& line, bool* mismatch) {
     // "1-5 BCADA" or "6.B": a range with its letters, or one number with its letter.
     static const QRegularExpression item(
-        QStringLiteral("\\G[\\s,;，；、]*(\\d{1,4})\\s*(?:[-~—–至到]\\s*(\\d{1,4}))?\\s*[:.、]?\\s*"
+        QStringLiteral("\\G[\\s,;，；、]*(\\d{1,5})\\s*(?:[-~—–至到]\\s*(\\d{1,5}))?\\s*[:.、]?\\s*"
                        "([A-Ha-h](?:[\\s,、]*[A-Ha-h])*)(?![A-Za-z])"));
     const QString folded = foldedWidth(line);
     QVector<LetterAnswer> answers;

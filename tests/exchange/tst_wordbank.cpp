@@ -140,6 +140,10 @@ void TestWordBank::questions_data() {
         << Questions{written(kShortAnswer, "为什么天是蓝的？\n请简要说明。",
                              "散射。\n短波散射更强。\n【解析】瑞利散射。"),
                      written(kShortAnswer, "第二题", "")};
+    QTest::newRow("numbers of five digits")
+        << test::paragraphs({"四、计算题", "9999．倒数第二题", "10000．最后一题"})
+        << Questions{written(kCalculation, "倒数第二题", ""),
+                     written(kCalculation, "最后一题", "")};
     QTest::newRow("numbered steps of an answer stay in the answer")
         << test::paragraphs(
                {"四、计算题", "3．求 x。", "答案：", "1．移项", "2．化简", "4．下一题"})
