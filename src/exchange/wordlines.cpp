@@ -77,12 +77,14 @@ std::optional<Heading> heading(const QString& line) {
         QStringLiteral("^(\\p{Han}{2,12})\\s*(?:\\([^)]*\\))?\\s*(:?)\\s*$"));
     Heading found{};
     QRegularExpressionMatch m = matchFolded(numbered, line);
-    if (m.hasMatch()) {
-        found.numbered = true;
+    const bool isNumbered = m.hasMatch();
+    if (isNumbered) {
         const QString run = m.captured(1);
         const bool ended = m.capturedStart(2) >= 0;
         found.name = knownKind(run);
-        if (found.name.isEmpty() && (isAnswersName(run) || (ended && run.size() <= 12)))
+        // Other names end in "题": answers may number their points "一、…" as well.
+        if (found.name.isEmpty() &&
+            (isAnswersName(run) || (ended && run.size() <= 12 && run.endsWith(u'题'))))
             found.name = run;
         if (found.name.isEmpty())
             return std::nullopt;
@@ -95,8 +97,7 @@ std::optional<Heading> heading(const QString& line) {
     }
     found.answers = isAnswersName(found.name);
     found.type = sectionTypes().value(found.name);
-    if (!found.numbered && !found.answers && found.type.isEmpty() &&
-        !otherKinds().contains(found.name))
+    if (!isNumbered && !found.answers && found.type.isEmpty() && !otherKinds().contains(found.name))
         return std::nullopt;
     return found;
 }

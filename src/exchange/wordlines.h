@@ -15,11 +15,10 @@ QString foldedWidth(const QString& text);
 
 // A section heading: "一、选择题（每小题2分）", "选择题", "三、参考答案".
 struct Heading {
-    QString type;  // one of the five question types; empty for another kind
-    QString name;  // as written: "判断题", "参考答案"
-    bool answers;  // starts the reference answers
-    bool colon;    // a bare name ended by a colon ("参考答案：")
-    bool numbered; // has a number of its own ("一、")
+    QString type; // one of the five question types; empty for another kind
+    QString name; // as written: "判断题", "参考答案"
+    bool answers; // starts the reference answers
+    bool colon;   // a bare name ended by a colon ("参考答案：")
 };
 std::optional<Heading> heading(const QString& line);
 

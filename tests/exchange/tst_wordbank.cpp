@@ -140,6 +140,11 @@ void TestWordBank::questions_data() {
         << Questions{written(kShortAnswer, "为什么天是蓝的？\n请简要说明。",
                              "散射。\n短波散射更强。\n【解析】瑞利散射。"),
                      written(kShortAnswer, "第二题", "")};
+    QTest::newRow("points of an answer numbered 一、 stay in the answer")
+        << test::paragraphs({"三、简答题", "1．天为什么是蓝的？", "【答案】", "一、瑞利散射",
+                             "二、短波散射更强", "四、证明题", "2．证明勾股定理。"})
+        << Questions{written(kShortAnswer, "天为什么是蓝的？", "一、瑞利散射\n二、短波散射更强"),
+                     skipped("", "证明勾股定理。", unsupportedKind("证明题"))};
     QTest::newRow("numbers of five digits")
         << test::paragraphs({"四、计算题", "9999．倒数第二题", "10000．最后一题"})
         << Questions{written(kCalculation, "倒数第二题", ""),
