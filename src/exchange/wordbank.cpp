@@ -329,7 +329,14 @@ private:
         }
         for (int i = 0; i < 4; ++i)
             q.options[size_t(i)] = draft.options.at(i);
-        q.answer = draft.answer.simplified();
+        const ChoiceAnswer chosen = choiceAnswer(draft.answer);
+        q.answer = chosen.letters;
+        if (!chosen.rest.isEmpty())
+            draft.analysis.prepend(chosen.rest + (draft.analysis.isEmpty() ? "" : "\n"));
+        if (q.answer.size() > 1) {
+            q.skipped = unsupportedKind(QStringLiteral("多选题"));
+            return;
+        }
         if (q.answer.isEmpty()) {
             if (const auto shown = bracketAnswer(q.stem)) {
                 q.answer = shown->first;

@@ -189,6 +189,17 @@ QVector<LetterAnswer> letterAnswers(const QString& line, bool* mismatch) {
     return answers;
 }
 
+ChoiceAnswer choiceAnswer(const QString& answer) {
+    static const QRegularExpression letters(
+        QStringLiteral("^\\s*([A-Ha-h](?:[\\s,、]*[A-Ha-h])*)(?![A-Za-z])[\\s.。,，;；]*"));
+    const QRegularExpressionMatch m = matchFolded(letters, answer);
+    if (!m.hasMatch())
+        return {answer.simplified(), QString()};
+    QString found = m.captured(1).toUpper();
+    found.remove(QRegularExpression(QStringLiteral("[^A-H]")));
+    return {found, answer.mid(m.capturedEnd()).trimmed()};
+}
+
 QStringList blanks(const QString& answer) {
     static const QRegularExpression separators(QStringLiteral("[；;、]|\\s{2,}|\\t"));
     QStringList list;

@@ -59,6 +59,15 @@ struct LetterAnswer {
 };
 QVector<LetterAnswer> letterAnswers(const QString& line, bool* mismatch);
 
+// A 选择题's answer as written: its letters ("B", "AC"; upper case) and what follows them
+// ("B。因为……" → "因为……"). Text that does not start with letters is kept whole as letters,
+// for the preview to name.
+struct ChoiceAnswer {
+    QString letters;
+    QString rest;
+};
+ChoiceAnswer choiceAnswer(const QString& answer);
+
 // The answers of a 填空题 written on one line: "北京；上海", "北京、上海", "北京  上海".
 QStringList blanks(const QString& answer);
 // A 填空题 stem with each blank ("____", "＿＿", "（ ）") written as kBlankMark.

@@ -128,6 +128,17 @@ void TestWordBank::questions_data() {
         << test::paragraphs({"一、选择题", "1．中国的首都是（ ）",
                              "A．北京 B．上海 C．广州 D．深圳", "【答案】A【解析】首都是北京。"})
         << Questions{withProblem(capital, "解析未导入：选择题没有存放解析的地方")};
+    QTest::newRow("letters of the answer: lower case, followed by words, several")
+        << test::paragraphs({"一、选择题", "1．中国的首都是（ ）",
+                             "A．北京 B．上海 C．广州 D．深圳", "答案：ａ", "2．中国的首都是（ ）",
+                             "A．北京 B．上海 C．广州 D．深圳", "【答案】A。北京是首都。",
+                             "3．哪些是城市（ ）", "A．北京 B．上海 C．广州 D．深圳",
+                             "【答案】A、B"})
+        << Questions{capital, withProblem(capital, "解析未导入：选择题没有存放解析的地方"), [] {
+                         ExchangeQuestion q = choice("哪些是城市（ ）", kFour, "AB");
+                         q.skipped = unsupportedKind("多选题");
+                         return q;
+                     }()};
     QTest::newRow("填空题 under a run-on heading: underlines and brackets, answers split")
         << test::paragraphs({"二、填空题每空2分，共8分", "1．____是首都，（  ）是港口。",
                              "【答案】北京；上海", "2．长江流经＿＿＿、＿＿＿和____。",
