@@ -77,12 +77,14 @@ std::optional<Heading> heading(const QString& line) {
         QStringLiteral("^(\\p{Han}{2,12})\\s*(?:\\([^)]*\\))?\\s*(:?)\\s*$"));
     Heading found{};
     QRegularExpressionMatch m = matchFolded(numbered, line);
-    if (m.hasMatch()) {
-        found.numbered = true;
+    const bool isNumbered = m.hasMatch();
+    if (isNumbered) {
         const QString run = m.captured(1);
         const bool ended = m.capturedStart(2) >= 0;
         found.name = knownKind(run);
-        if (found.name.isEmpty() && (isAnswersName(run) || (ended && run.size() <= 12)))
+        // Other names end in "题": answers may number their points "一、…" as well.
+        if (found.name.isEmpty() &&
+            (isAnswersName(run) || (ended && run.size() <= 12 && run.endsWith(u'题'))))
             found.name = run;
         if (found.name.isEmpty())
             return std::nullopt;
@@ -95,15 +97,14 @@ std::optional<Heading> heading(const QString& line) {
     }
     found.answers = isAnswersName(found.name);
     found.type = sectionTypes().value(found.name);
-    if (!found.numbered && !found.answers && found.type.isEmpty() &&
-        !otherKinds().contains(found.name))
+    if (!isNumbered && !found.answers && found.type.isEmpty() && !otherKinds().contains(found.name))
         return std::nullopt;
     return found;
 }
 
 std::optional<Number> number(const QString& line) {
     static const QRegularExpression pattern(
-        QStringLiteral("^(?:(\\d{1,4})\\s*(?:、|\\.(?!\\d))|\\(\\s*(\\d{1,4})\\s*\\))\\s*"));
+        QStringLiteral("^(?:(\\d{1,5})\\s*(?:、|\\.(?!\\d))|\\(\\s*(\\d{1,5})\\s*\\))\\s*"));
     const QRegularExpressionMatch m = matchFolded(pattern, line);
     if (!m.hasMatch())
         return std::nullopt;
@@ -163,7 +164,7 @@ int analysisInside(const QString& line) {
 QVector<LetterAnswer> letterAnswers(const QString& line, bool* mismatch) {
     // "1-5 BCADA" or "6.B": a range with its letters, or one number with its letter.
     static const QRegularExpression item(
-        QStringLiteral("\\G[\\s,;，；、]*(\\d{1,4})\\s*(?:[-~—–至到]\\s*(\\d{1,4}))?\\s*[:.、]?\\s*"
+        QStringLiteral("\\G[\\s,;，；、]*(\\d{1,5})\\s*(?:[-~—–至到]\\s*(\\d{1,5}))?\\s*[:.、]?\\s*"
                        "([A-Ha-h](?:[\\s,、]*[A-Ha-h])*)(?![A-Za-z])"));
     const QString folded = foldedWidth(line);
     QVector<LetterAnswer> answers;
@@ -186,6 +187,17 @@ QVector<LetterAnswer> letterAnswers(const QString& line, bool* mismatch) {
     if (!trailing.match(QStringView(folded).mid(end)).hasMatch())
         return {};
     return answers;
+}
+
+ChoiceAnswer choiceAnswer(const QString& answer) {
+    static const QRegularExpression letters(
+        QStringLiteral("^\\s*([A-Ha-h](?:[\\s,、]*[A-Ha-h])*)(?![A-Za-z])[\\s.。,，;；]*"));
+    const QRegularExpressionMatch m = matchFolded(letters, answer);
+    if (!m.hasMatch())
+        return {answer.simplified(), QString()};
+    QString found = m.captured(1).toUpper();
+    found.remove(QRegularExpression(QStringLiteral("[^A-H]")));
+    return {found, answer.mid(m.capturedEnd()).trimmed()};
 }
 
 QStringList blanks(const QString& answer) {
