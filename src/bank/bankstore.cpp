@@ -9,6 +9,22 @@
 
 namespace juanzi {
 
+namespace {
+
+// Rows of ID and 题目 as questions; a null text is empty.
+QVector<QuestionItem> questionItems(const Recordset& rs) {
+    QVector<QuestionItem> items;
+    items.reserve(rs.RecordCount());
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        const QVariant text = rs.value(row, 1);
+        items.push_back(
+            {rs.value(row, 0).toLongLong(), text.isNull() ? QString() : text.toString()});
+    }
+    return items;
+}
+
+} // namespace
+
 QVector<QuestionItem> readQuestionItems(const clsCurrentDb& db, const QString& type,
                                         const QString& difficulty,
                                         const std::optional<QString>& course) {
@@ -21,15 +37,14 @@ QVector<QuestionItem> readQuestionItems(const clsCurrentDb& db, const QString& t
         sql += QStringLiteral(" AND ") + db.engine().sameName(QStringLiteral("课程"));
         params << *course;
     }
-    const Recordset rs = db.OpenRecordset(sql, params);
-    QVector<QuestionItem> items;
-    items.reserve(rs.RecordCount());
-    for (int row = 0; row < rs.RecordCount(); ++row) {
-        const QVariant text = rs.value(row, 1);
-        items.push_back(
-            {rs.value(row, 0).toLongLong(), text.isNull() ? QString() : text.toString()});
-    }
-    return items;
+    return questionItems(db.OpenRecordset(sql, params));
+}
+
+QVector<QuestionItem> readQuestionTexts(const clsCurrentDb& db, const QString& type) {
+    if (!isQuestionType(type))
+        return {};
+    return questionItems(db.OpenRecordset(
+        QStringLiteral("SELECT \"ID\", \"题目\" FROM %1 ORDER BY \"ID\"").arg(quotedName(type))));
 }
 
 int countQuestions(const clsCurrentDb& db, const QString& type, const QString& course) {

@@ -20,6 +20,10 @@ QVector<QuestionItem> readQuestionItems(const clsCurrentDb& db, const QString& t
                                         const QString& difficulty,
                                         const std::optional<QString>& course);
 
+// Every question of a type, in the order of their IDs; none for a type that is no question
+// table.
+QVector<QuestionItem> readQuestionTexts(const clsCurrentDb& db, const QString& type);
+
 // The number of questions of a type and course.
 int countQuestions(const clsCurrentDb& db, const QString& type, const QString& course);
 

@@ -1,35 +1,11 @@
 #include "sheetfile.h"
+#include "importsource.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace juanzi {
 
 namespace {
-
-// A larger file is refused before it is read: far beyond any question bank.
-constexpr qint64 kMaxFileBytes = 128ll << 20;
-
-bool startsWith(const QByteArray& bytes, const char* magic, int size) {
-    return bytes.startsWith(QByteArray::fromRawData(magic, size));
-}
-
-// The text of CSV bytes: UTF-8 when they are valid UTF-8 (a byte order mark says they must
-// be), else GB18030 (which covers GBK), as Chinese Excel saves CSV. False when neither
-// decodes them.
-bool decodeCsv(const QByteArray& bytes, QString* text) {
-    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    *text = utf8.decode(marked ? bytes.mid(3) : bytes);
-    if (!utf8.hasError())
-        return true;
-    QStringDecoder gb("GB18030", QStringDecoder::Flag::Stateless);
-    if (marked || !gb.isValid())
-        return false;
-    *text = gb.decode(bytes);
-    return !gb.hasError();
-}
 
 // Splits CSV text into rows of fields: fields in double quotes may hold commas, line
 // breaks and doubled quotes; rows end with LF or CRLF.
@@ -114,7 +90,7 @@ SheetOutcome readCsv(const QByteArray& bytes, const QString& label) {
     SheetOutcome outcome;
     outcome.sheet.name = QFileInfo(label).completeBaseName();
     QString text;
-    if (!decodeCsv(bytes, &text)) {
+    if (!decodeText(bytes, &text)) {
         outcome.error =
             QStringLiteral("文件 %1 的文字编码无法识别(既不是 UTF-8 也不是 GBK/GB18030)。"
                            "请在表格软件中另存为“CSV UTF-8”后再试。")
@@ -134,28 +110,16 @@ SheetOutcome readCsv(const QByteArray& bytes, const QString& label) {
 
 SheetOutcome readSheetFile(const QString& path, const QString& sheetName) {
     SheetOutcome outcome;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        outcome.error = QStringLiteral("无法打开文件 %1:%2").arg(path, file.errorString());
+    const SourceBytes source = readSourceFile(path);
+    if (!source.error.isEmpty()) {
+        outcome.error = source.error;
         return outcome;
     }
-    if (file.size() > kMaxFileBytes) {
-        outcome.error =
-            QStringLiteral("文件 %1 太大(超过 128 MB),无法读取。请拆分成几个文件后再导入。")
-                .arg(path);
-        return outcome;
-    }
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size()) {
-        outcome.error = QStringLiteral("无法读取文件 %1:%2").arg(path, file.errorString());
-        return outcome;
-    }
+    const QByteArray& bytes = source.bytes;
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (bytes.isEmpty())
-        outcome.error = QStringLiteral("文件 %1 是空的,没有可读取的内容。").arg(path);
-    else if (startsWith(bytes, "PK\x03\x04", 4) || suffix == QLatin1String("xlsx"))
+    if (isZipPackage(bytes) || suffix == QLatin1String("xlsx"))
         return readXlsx(bytes, path, sheetName);
-    else if (startsWith(bytes, "\xD0\xCF\x11\xE0", 4))
+    else if (bytes.startsWith("\xD0\xCF\x11\xE0"))
         outcome.error = QStringLiteral("文件 %1 是旧的 Excel 97-2003 (.xls) 格式,无法读取。"
                                        "请在 Excel 或 WPS 中另存为 .xlsx 或 CSV 后再导入。")
                             .arg(path);

@@ -1,0 +1,151 @@
+#include "importcommit.h"
+
+#include "bank/bankstore.h"
+#include "bank/docfolder.h"
+#include "core/conversions.h"
+#include "core/currentdb.h"
+#include "core/questiontypes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace juanzi {
+
+namespace {
+
+// Progress is told after this many questions, and after the last.
+constexpr int kProgressStep = 50;
+
+// Thrown out of the transaction when the progress asks to stop, to roll it back.
+struct Cancelled {};
+
+// The question's values by column of its table; empty values are left out (null).
+QVariantMap columnValues(const ExchangeQuestion& q) {
+    QVariantMap values;
+    const auto put = [&values](const QString& column, const QString& value) {
+        if (!value.isEmpty())
+            values.insert(column, value);
+    };
+    put(QStringLiteral("题目"), q.stem);
+    put(QStringLiteral("难易度"), q.difficulty);
+    put(QStringLiteral("课程"), q.course);
+    put(QStringLiteral("知识点"), q.knowledgePoint);
+    if (q.type == kChoice) {
+        for (int i = 0; i < 4; ++i)
+            values.insert(QString(QChar(u'A' + i)), q.options[i]);
+        put(QStringLiteral("答案"), q.answer);
+    } else if (q.type == kFillIn) {
+        values.insert(QStringLiteral("实际应填空数"), QString::number(q.blanks.size()));
+        for (int i = 0; i < q.blanks.size(); ++i)
+            put(QStringLiteral("K%1").arg(i + 1), q.blanks[i]);
+    } else {
+        put(QStringLiteral("答案"), q.answer);
+    }
+    if (q.type == kDesign) {
+        put(QStringLiteral("题目文档名"), q.questionDocument);
+        put(QStringLiteral("答案文档名"), q.answerDocument);
+    } else if (q.type == kCalculation) {
+        put(QStringLiteral("公式文档名"), q.formulaDocument);
+    }
+    return values;
+}
+
+// A file name for a question's own document: the start of its stem, without the
+// characters file names cannot hold.
+QString documentFileName(const ExchangeQuestion& q) {
+    static const QRegularExpression unfit(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f…]"));
+    QString base = questionTitle(q).replace(unfit, QString()).trimmed();
+    return (base.isEmpty() ? q.type : base) + QStringLiteral(".docx");
+}
+
+// Saves the questions' own documents into doc/, naming each in its question's document
+// column; on failure removes those written and returns why.
+QString saveDocuments(QList<ExchangeQuestion>& questions, QStringList& written) {
+    const QString folder = docFolder();
+    for (ExchangeQuestion& q : questions) {
+        if (q.document.isEmpty())
+            continue;
+        QDir().mkpath(folder);
+        const DocCopy copy = writeUnderFreeName(folder, documentFileName(q), q.document);
+        if (!copy.error.isEmpty()) {
+            for (const QString& name : written)
+                QFile::remove(folder + name);
+            written.clear();
+            return copy.error;
+        }
+        written << copy.name;
+        (q.type == kDesign ? q.questionDocument : q.formulaDocument) = copy.name;
+    }
+    return {};
+}
+
+// Adds the courses the bank still lacks: another user may have added one since the preview.
+void addMissingCourses(const clsCurrentDb& db, const QStringList& courses, QStringList& added) {
+    QSet<QString> known;
+    for (const QString& name : courseNames(db))
+        known.insert(asciiLowered(name));
+    for (const QString& course : courses)
+        if (!known.contains(asciiLowered(course))) {
+            addCourse(db, course);
+            added << course;
+        }
+}
+
+} // namespace
+
+QString ImportOutcome::summary() const {
+    QStringList lines;
+    for (int i = 0; i < added.size() && i < questionTypes().size(); ++i)
+        if (added[i] > 0)
+            lines << QStringLiteral("%1：%2 道").arg(questionTypes()[i]).arg(added[i]);
+    if (lines.isEmpty())
+        lines << QStringLiteral("没有导入任何试题");
+    if (!coursesAdded.isEmpty())
+        lines << QStringLiteral("新建课程：%1").arg(coursesAdded.join(QStringLiteral("、")));
+    if (skipped > 0)
+        lines << QStringLiteral("跳过 %1 道题").arg(skipped);
+    return lines.join(QLatin1Char('\n'));
+}
+
+ImportOutcome commitImport(const clsCurrentDb& db, const ImportPreview& preview,
+                           const CopyProgress& progress) {
+    ImportOutcome outcome;
+    QList<ExchangeQuestion> questions;
+    for (const ExchangeQuestion& q : preview.questions)
+        if (q.skipped.isEmpty())
+            questions << q;
+    outcome.skipped = preview.questions.size() - questions.size();
+    QStringList documents;
+    outcome.error = saveDocuments(questions, documents);
+    if (!outcome.error.isEmpty())
+        return outcome;
+    QVector<int> added(questionTypes().size(), 0);
+    try {
+        db.inWriteTransaction([&] {
+            addMissingCourses(db, preview.newCourses, outcome.coursesAdded);
+            for (int i = 0; i < questions.size(); ++i) {
+                addQuestion(db, questions[i].type, columnValues(questions[i]));
+                ++added[questionTypes().indexOf(questions[i].type)];
+                const int done = i + 1;
+                if (progress && (done % kProgressStep == 0 || done == questions.size()) &&
+                    !progress(done, questions.size()))
+                    throw Cancelled{};
+            }
+        });
+        outcome.added = added;
+    } catch (const Cancelled&) {
+        outcome.coursesAdded.clear();
+        outcome.cancelled = true;
+    } catch (const DbError& e) {
+        outcome.coursesAdded.clear();
+        outcome.error = QStringLiteral("试题没有导入，题库没有改变：%1").arg(e.text());
+    }
+    if (!outcome.ok())
+        for (const QString& name : documents)
+            QFile::remove(docFolder() + name);
+    return outcome;
+}
+
+} // namespace juanzi

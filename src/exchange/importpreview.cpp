@@ -1,0 +1,210 @@
+#include "importpreview.h"
+
+#include "bank/bankstore.h"
+#include "bank/docfolder.h"
+#include "bank/stemnormal.h"
+#include "core/conversions.h"
+#include "core/questiontypes.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <optional>
+
+namespace juanzi {
+
+namespace {
+
+const QString kListSeparator = QStringLiteral("、");
+
+void trimFields(ExchangeQuestion& q) {
+    for (QString* field : {&q.type, &q.stem, &q.answer, &q.difficulty, &q.course, &q.knowledgePoint,
+                           &q.questionDocument, &q.answerDocument, &q.formulaDocument})
+        *field = field->trimmed();
+    for (QString& option : q.options)
+        option = option.trimmed();
+    for (QString& blank : q.blanks)
+        blank = blank.trimmed();
+    while (!q.blanks.isEmpty() && q.blanks.last().isEmpty())
+        q.blanks.removeLast();
+}
+
+// "A" to "D" for a 选择题 answer written in either case, half- or full-width.
+std::optional<QString> choiceLetter(const QString& answer) {
+    if (answer.size() != 1)
+        return std::nullopt;
+    for (const QString& letters : {QStringLiteral("ABCD"), QStringLiteral("abcd"),
+                                   QStringLiteral("ＡＢＣＤ"), QStringLiteral("ａｂｃｄ")}) {
+        const qsizetype at = letters.indexOf(answer);
+        if (at >= 0)
+            return QString(QChar(char16_t(u'A' + at)));
+    }
+    return std::nullopt;
+}
+
+// What stops a 选择题 from being imported; an empty option is only a warning.
+void checkChoice(ExchangeQuestion& q, QStringList& blocking) {
+    if (q.answer.isEmpty()) {
+        blocking << QStringLiteral("选择题没有答案（应为 A、B、C、D 之一）");
+    } else if (const std::optional<QString> letter = choiceLetter(q.answer)) {
+        q.answer = *letter;
+    } else {
+        blocking << QStringLiteral("选择题的答案“%1”不是 A、B、C、D 之一").arg(q.answer);
+    }
+    QStringList empty;
+    for (int i = 0; i < 4; ++i)
+        if (q.options[i].isEmpty())
+            empty << QString(QChar(u'A' + i));
+    if (!empty.isEmpty())
+        q.problems << QStringLiteral("选项 %1 是空的").arg(empty.join(kListSeparator));
+}
+
+void checkFillIn(const ExchangeQuestion& q, QStringList& blocking) {
+    if (q.blanks.size() > kMaxBlanks)
+        blocking << tooManyBlanks(q.blanks.size());
+    else if (q.blanks.isEmpty())
+        blocking << QStringLiteral("填空题没有答案（K1…K5 都是空的）");
+}
+
+// The problems that keep a question out of the bank, the options' defaults filled in.
+QStringList blockingProblems(ExchangeQuestion& q) {
+    QStringList blocking;
+    if (q.stem.isEmpty())
+        blocking << QStringLiteral("题目是空的");
+    if (q.type.isEmpty())
+        blocking << QStringLiteral("没有填写题型（应为%1之一）")
+                        .arg(questionTypes().join(kListSeparator));
+    else if (!isQuestionType(q.type))
+        blocking << QStringLiteral("题型“%1”不是%2之一")
+                        .arg(q.type, questionTypes().join(kListSeparator));
+    else if (q.type == kChoice)
+        checkChoice(q, blocking);
+    else if (q.type == kFillIn)
+        checkFillIn(q, blocking);
+    if (q.difficulty.isEmpty())
+        blocking << QStringLiteral("没有难易度：请在文件中填写，或在导入时选定难易度");
+    else if (!difficulties().contains(q.difficulty))
+        blocking << QStringLiteral("难易度“%1”不是%2之一")
+                        .arg(q.difficulty, difficulties().join(kListSeparator));
+    if (q.course.isEmpty())
+        blocking << QStringLiteral("没有课程：请在文件中填写，或在导入时选定课程");
+    return blocking;
+}
+
+// Document names a question refers to that doc/ does not hold: the paper would miss them.
+void checkDocuments(ExchangeQuestion& q) {
+    if (!q.document.isEmpty())
+        return; // saved into doc/ on import
+    for (const QString& name : {q.questionDocument, q.answerDocument, q.formulaDocument})
+        if (!name.isEmpty() && !isDocInFolder(name))
+            q.problems << QStringLiteral("文档“%1”不在 doc 文件夹中，出卷时会缺少它").arg(name);
+}
+
+// The stems seen so far per type: the bank's, read once per type, and the file's
+// importable ones.
+class StemIndex {
+public:
+    explicit StemIndex(const clsCurrentDb& db) : db_(db) {}
+
+    // Why the question repeats one already held; empty when it does not.
+    QString duplicateOf(const ExchangeQuestion& q) {
+        const QString stem = normalizedStem(q.stem);
+        if (stem.isEmpty())
+            return {};
+        if (const auto id = bankStems(q.type).constFind(stem); id != bankStems(q.type).cend())
+            return QStringLiteral("与题库中第%1号%2重复").arg(*id).arg(q.type);
+        if (const auto row = fileStems_[q.type].constFind(stem); row != fileStems_[q.type].cend())
+            return QStringLiteral("与第%1行重复").arg(*row);
+        return {};
+    }
+
+    void add(const ExchangeQuestion& q) {
+        const QString stem = normalizedStem(q.stem);
+        if (!stem.isEmpty() && !fileStems_[q.type].contains(stem))
+            fileStems_[q.type].insert(stem, q.position);
+    }
+
+private:
+    const QHash<QString, qint64>& bankStems(const QString& type) {
+        auto found = bankStems_.find(type);
+        if (found != bankStems_.end())
+            return *found;
+        QHash<QString, qint64>& stems = bankStems_[type];
+        for (const QuestionItem& item : readQuestionTexts(db_, type)) {
+            const QString stem = normalizedStem(item.text);
+            if (!stem.isEmpty() && !stems.contains(stem))
+                stems.insert(stem, item.id); // the least ID, as they come in order
+        }
+        return stems;
+    }
+
+    const clsCurrentDb& db_;
+    QHash<QString, QHash<QString, qint64>> bankStems_;
+    QHash<QString, QHash<QString, int>> fileStems_;
+};
+
+// The bank's courses, by the key it compares names with.
+class CourseIndex {
+public:
+    explicit CourseIndex(const clsCurrentDb& db) {
+        for (const QString& name : courseNames(db))
+            inBank_.insert(asciiLowered(name));
+    }
+    // Whether the bank lacks the course; named in `newCourses` the first time.
+    bool created(const QString& course, QStringList& newCourses) {
+        const QString key = asciiLowered(course);
+        if (inBank_.contains(key))
+            return false;
+        if (!named_.contains(key)) {
+            named_.insert(key);
+            newCourses << course;
+        }
+        return true;
+    }
+
+private:
+    QSet<QString> inBank_;
+    QSet<QString> named_;
+};
+
+} // namespace
+
+int ImportPreview::importable() const {
+    return std::count_if(questions.cbegin(), questions.cend(),
+                         [](const ExchangeQuestion& q) { return q.skipped.isEmpty(); });
+}
+
+ImportPreview previewImport(const clsCurrentDb& db, ExchangeRead read,
+                            const ImportOptions& options) {
+    ImportPreview preview;
+    preview.notes = read.notes;
+    StemIndex stems(db);
+    CourseIndex courses(db);
+    for (ExchangeQuestion& q : read.questions) {
+        trimFields(q);
+        if (!q.skipped.isEmpty())
+            continue;
+        if (q.course.isEmpty())
+            q.course = options.course.trimmed();
+        if (q.difficulty.isEmpty())
+            q.difficulty = options.difficulty.trimmed();
+        QStringList blocking = blockingProblems(q);
+        if (blocking.isEmpty()) {
+            const QString duplicate = stems.duplicateOf(q);
+            if (!duplicate.isEmpty())
+                (options.duplicates == DuplicatePolicy::Skip ? blocking : q.problems) << duplicate;
+        }
+        if (!blocking.isEmpty()) {
+            q.skipped = blocking.join(QStringLiteral("；"));
+            continue;
+        }
+        stems.add(q);
+        if (courses.created(q.course, preview.newCourses))
+            q.problems << QStringLiteral("课程“%1”将新建").arg(q.course);
+        checkDocuments(q);
+    }
+    preview.questions = std::move(read.questions);
+    return preview;
+}
+
+} // namespace juanzi

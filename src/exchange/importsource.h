@@ -1,0 +1,23 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace juanzi {
+
+// The bytes of a file to import, or why it cannot be read, naming it (missing, unreadable,
+// larger than any question bank, empty).
+struct SourceBytes {
+    QByteArray bytes;
+    QString error;
+};
+SourceBytes readSourceFile(const QString& path);
+
+// Whether the bytes begin a zip package (.xlsx, .docx).
+bool isZipPackage(const QByteArray& bytes);
+
+// The text of a file's bytes: UTF-8 when they are valid UTF-8 (a byte order mark says they
+// must be), else GB18030 (which covers GBK), as Chinese Windows programs save text. False
+// when neither decodes them.
+bool decodeText(const QByteArray& bytes, QString* text);
+
+} // namespace juanzi

@@ -1,0 +1,254 @@
+#include "bank/bankstore.h"
+#include "core/currentdb.h"
+#include "core/questiontypes.h"
+#include "exchange/importcommit.h"
+#include "exchange/importpreview.h"
+#include "exchangesample.h"
+#include "support/testenv.h"
+
+#include <QtTest>
+
+using namespace juanzi;
+using namespace juanzi::test;
+
+Q_DECLARE_METATYPE(juanzi::ExchangeQuestion)
+
+class TestImportPreview : public QObject {
+    Q_OBJECT
+private slots:
+    void refused_data();
+    void refused();
+    void accepted_data();
+    void accepted();
+    void defaultsFromOptions();
+    void newCourses();
+    void duplicates_data();
+    void duplicates();
+};
+
+namespace {
+
+ExchangeQuestion choice(const QString& answer) {
+    ExchangeQuestion q = sampleChoice();
+    q.answer = answer;
+    return q;
+}
+
+ExchangeQuestion fillIn(const QStringList& blanks) {
+    ExchangeQuestion q = sample(kFillIn, "____和____", "数学");
+    q.difficulty = "一般";
+    q.blanks = blanks;
+    return q;
+}
+
+ExchangeRead readOf(const QList<ExchangeQuestion>& questions) {
+    ExchangeRead read;
+    read.questions = questions;
+    for (int i = 0; i < read.questions.size(); ++i)
+        read.questions[i].position = i + 2;
+    return read;
+}
+
+// A new bank holding the course and no questions.
+const clsCurrentDb& bankWithCourse(TestEnvironment& env, const QString& course) {
+    env.createDatabase();
+    const clsCurrentDb& db = CurrentDb();
+    db.inWriteTransaction([&] { addCourse(db, course); });
+    return db;
+}
+
+int questionsInBank(const clsCurrentDb& db) {
+    int n = 0;
+    for (const QString& type : questionTypes())
+        n += db.CountRecords(type);
+    return n;
+}
+
+} // namespace
+
+void TestImportPreview::refused_data() {
+    QTest::addColumn<ExchangeQuestion>("question");
+    QTest::addColumn<QString>("skipped");
+    ExchangeQuestion q = sampleChoice();
+    q.stem = "  \n";
+    QTest::newRow("empty stem") << q << "题目是空的";
+    q = sampleChoice();
+    q.type = "判断题";
+    QTest::newRow("unknown type") << q
+                                  << "题型“判断题”不是选择题、填空题、简答题、设计题、计算题之一";
+    q.type.clear();
+    QTest::newRow("no type") << q
+                             << "没有填写题型（应为选择题、填空题、简答题、设计题、计算题之一）";
+    QTest::newRow("answer E") << choice("E") << "选择题的答案“E”不是 A、B、C、D 之一";
+    QTest::newRow("answer two letters") << choice("AB") << "选择题的答案“AB”不是 A、B、C、D 之一";
+    QTest::newRow("no answer") << choice(" ") << "选择题没有答案（应为 A、B、C、D 之一）";
+    QTest::newRow("six blanks") << fillIn({"1", "2", "3", "4", "5", "6"}) << tooManyBlanks(6);
+    QTest::newRow("no blank answer") << fillIn({" ", ""}) << "填空题没有答案（K1…K5 都是空的）";
+    q = sampleChoice();
+    q.difficulty = "很难";
+    QTest::newRow("difficulty") << q << "难易度“很难”不是困难、容易、一般之一";
+    q.difficulty.clear();
+    QTest::newRow("no difficulty") << q << "没有难易度：请在文件中填写，或在导入时选定难易度";
+    q = sampleChoice();
+    q.course = " ";
+    QTest::newRow("no course") << q << "没有课程：请在文件中填写，或在导入时选定课程";
+    q.stem.clear();
+    QTest::newRow("two problems") << q
+                                  << "题目是空的；没有课程：请在文件中填写，或在导入时选定课程";
+    q = sampleChoice();
+    q.skipped = unsupportedKind("多选题");
+    QTest::newRow("skipped by the reader") << q << unsupportedKind("多选题");
+}
+
+// Each problem keeps the question out, and an import of it writes nothing.
+void TestImportPreview::refused() {
+    QFETCH(ExchangeQuestion, question);
+    QFETCH(QString, skipped);
+    TestEnvironment env;
+    env.createDatabase();
+    const clsCurrentDb& db = CurrentDb();
+    const ImportPreview preview = previewImport(db, readOf({question}), {});
+    QCOMPARE(preview.questions.size(), 1);
+    QCOMPARE(preview.questions[0].skipped, skipped);
+    QCOMPARE(preview.importable(), 0);
+    QCOMPARE(preview.newCourses, QStringList());
+    const ImportOutcome outcome = commitImport(db, preview);
+    QVERIFY(outcome.ok());
+    QCOMPARE(outcome.skipped, 1);
+    QCOMPARE(questionsInBank(db), 0);
+    QCOMPARE(courseNames(db), QStringList());
+}
+
+void TestImportPreview::accepted_data() {
+    QTest::addColumn<ExchangeQuestion>("question");
+    QTest::addColumn<QString>("expected"); // describe() of the question previewed
+    QTest::newRow("lower case answer")
+        << choice("b")
+        << "选择题 ¦ 下列哪个式子成立？（单选） ¦ 1+1=2|a~b 且 {x}|#1：第一，\"引号\"|反斜杠 \\ 与 "
+           "http://a ¦ B ¦  ¦ 容易 ¦ 数学 ¦ 等式 ¦  ¦  ¦  ¦ 课程“数学”将新建 ¦ ";
+    ExchangeQuestion q = choice(" Ｃ ");
+    q.options[1] = " ";
+    q.options[3].clear();
+    q.stem = " 题 ";
+    QTest::newRow("full-width answer, empty options")
+        << q
+        << "选择题 ¦ 题 ¦ 1+1=2||#1：第一，\"引号\"| ¦ C ¦  ¦ 容易 ¦ 数学 ¦ 等式 ¦  ¦  ¦  ¦ 选项 "
+           "B、D "
+           "是空的|课程“数学”将新建 ¦ ";
+    QTest::newRow("blanks trimmed, trailing empty ones dropped")
+        << fillIn({" 甲 ", "", "乙", " ", ""})
+        << "填空题 ¦ ____和____ ¦ ||| ¦  ¦ 甲||乙 ¦ 一般 ¦ 数学 ¦  ¦  ¦  ¦  ¦ 课程“数学”将新建 ¦ ";
+    q = sample(kDesign, "设计", "数学");
+    q.difficulty = "困难";
+    q.questionDocument = "没有这个.docx";
+    QTest::newRow("document missing from doc/")
+        << q
+        << "设计题 ¦ 设计 ¦ ||| ¦  ¦  ¦ 困难 ¦ 数学 ¦  ¦ 没有这个.docx ¦  ¦  ¦ "
+           "课程“数学”将新建|文档“没有这个.docx”不在 doc 文件夹中，出卷时会缺少它 ¦ ";
+}
+
+void TestImportPreview::accepted() {
+    QFETCH(ExchangeQuestion, question);
+    QFETCH(QString, expected);
+    TestEnvironment env;
+    env.createDatabase();
+    const ImportPreview preview = previewImport(CurrentDb(), readOf({question}), {});
+    QCOMPARE(describe(preview.questions.value(0)), expected);
+    QCOMPARE(preview.importable(), 1);
+}
+
+// The options' course and difficulty fill in what a question lacks, never what it names.
+void TestImportPreview::defaultsFromOptions() {
+    TestEnvironment env;
+    const clsCurrentDb& db = bankWithCourse(env, "数学");
+    ExchangeQuestion bare = sample(kShortAnswer, "简述一", "");
+    ExchangeQuestion named = sample(kShortAnswer, "简述二", "物理");
+    named.difficulty = "困难";
+    const ImportPreview preview =
+        previewImport(db, readOf({bare, named}), {" 数学 ", "容易", DuplicatePolicy::Skip});
+    QCOMPARE(preview.importable(), 2);
+    QCOMPARE(preview.questions[0].course, QString("数学"));
+    QCOMPARE(preview.questions[0].difficulty, QString("容易"));
+    QCOMPARE(preview.questions[0].problems, QStringList());
+    QCOMPARE(preview.questions[1].course, QString("物理"));
+    QCOMPARE(preview.questions[1].difficulty, QString("困难"));
+}
+
+// A course the bank lacks is created once, under the first spelling named, and only for
+// questions that are imported; letter case is ignored as the bank ignores it.
+void TestImportPreview::newCourses() {
+    TestEnvironment env;
+    const clsCurrentDb& db = bankWithCourse(env, "Math");
+    ExchangeQuestion skipped = sample(kShortAnswer, "", "化学");
+    ExchangeQuestion known = sample(kShortAnswer, "一", "MATH");
+    ExchangeQuestion physics = sample(kShortAnswer, "二", "Physics");
+    ExchangeQuestion physicsAgain = sample(kShortAnswer, "三", "physics");
+    ImportOptions options;
+    options.difficulty = "一般";
+    const ImportPreview preview =
+        previewImport(db, readOf({skipped, known, physics, physicsAgain}), options);
+    QCOMPARE(preview.newCourses, QStringList{"Physics"});
+    QCOMPARE(preview.questions[1].problems, QStringList());
+    QCOMPARE(preview.questions[3].problems, QStringList{"课程“physics”将新建"});
+    const ImportOutcome outcome = commitImport(db, preview);
+    QCOMPARE(outcome.coursesAdded, QStringList{"Physics"});
+    QCOMPARE(courseNames(db), (QStringList{"Math", "Physics"}));
+}
+
+void TestImportPreview::duplicates_data() {
+    QTest::addColumn<DuplicatePolicy>("policy");
+    QTest::newRow("skip") << DuplicatePolicy::Skip;
+    QTest::newRow("keep") << DuplicatePolicy::Keep;
+}
+
+// A stem the bank holds for the type, or an earlier importable question of the file has,
+// after blanks and full-width punctuation are normalised.
+void TestImportPreview::duplicates() {
+    QFETCH(DuplicatePolicy, policy);
+    TestEnvironment env;
+    env.createDatabase();
+    const clsCurrentDb& db = CurrentDb();
+    qint64 stored = 0;
+    db.inWriteTransaction([&] {
+        addCourse(db, "地理");
+        addQuestion(db, kFillIn, {{"题目", "别的题"}});
+        stored = addQuestion(db, kFillIn, {{"题目", "中国的首都是____。"}});
+    });
+    const auto fill = [](const QString& stem) {
+        ExchangeQuestion q = sample(kFillIn, stem, "地理");
+        q.blanks = {"北京"};
+        return q;
+    };
+    const QList<ExchangeQuestion> file{
+        fill("中国的 首都是＿＿＿＿．"),                    // the bank's
+        fill("中国的首都是____"),                           // lacks the full stop
+        sample(kShortAnswer, "中国的首都是____。", "地理"), // another type
+        fill("新题，一"),
+        fill(""), // skipped: never a match for later rows
+        fill("新题,一"),
+    };
+    ImportOptions options;
+    options.difficulty = "一般";
+    options.duplicates = policy;
+    const ImportPreview preview = previewImport(db, readOf(file), options);
+    const QString bankDuplicate = QString("与题库中第%1号填空题重复").arg(stored);
+    const QString fileDuplicate = "与第5行重复";
+    QCOMPARE(preview.questions[1].skipped, QString());
+    QCOMPARE(preview.questions[2].skipped, QString());
+    QCOMPARE(preview.questions[3].skipped, QString());
+    QCOMPARE(preview.questions[4].skipped, QString("题目是空的"));
+    if (policy == DuplicatePolicy::Skip) {
+        QCOMPARE(preview.questions[0].skipped, bankDuplicate);
+        QCOMPARE(preview.questions[5].skipped, fileDuplicate);
+        QCOMPARE(preview.importable(), 3);
+    } else {
+        QCOMPARE(preview.questions[0].problems, QStringList{bankDuplicate});
+        QCOMPARE(preview.questions[5].problems, QStringList{fileDuplicate});
+        QCOMPARE(preview.importable(), 5);
+    }
+    QCOMPARE(commitImport(db, preview).ok(), true);
+    QCOMPARE(db.CountRecords(kFillIn), 2 + preview.importable() - 1);
+}
+
+QTEST_GUILESS_MAIN(TestImportPreview)
+#include "tst_importpreview.moc"
