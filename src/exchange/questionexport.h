@@ -25,10 +25,12 @@ struct ExportSelection {
 
 // The questions of the bank the selection names, as exchange questions: by type in the
 // order of questionTypes(), each type by ID; a paper's in the paper's order.
-QList<ExchangeQuestion> questionsForExport(const clsCurrentDb& db, const ExportSelection& selection);
+QList<ExchangeQuestion> questionsForExport(const clsCurrentDb& db,
+                                           const ExportSelection& selection);
 
 // The questions in the format: .xlsx and .csv in the import layout; GIFT, Moodle XML and
-// Aiken (选择题 only) by their writers. `notes` names what was left out or changed.
+// Aiken (选择题 only) by their writers. `notes` names what was left out or changed; empty
+// data when nothing could be written, the notes saying why.
 ExchangeWrite writeQuestions(const QList<ExchangeQuestion>& questions, ExportFormat format);
 
 } // namespace juanzi

@@ -2,60 +2,23 @@
 
 #include "core/questiontypes.h"
 #include "importlayout.h"
+#include "questionfields.h"
 #include "xlsxbook.h"
 
-#include <QHash>
+#include <algorithm>
 
 namespace juanzi {
 
 namespace {
 
-// The columns that hold one text field of a question.
-const QHash<QString, QuestionField>& textColumns() {
-    static const QHash<QString, QuestionField> columns = [] {
-        QHash<QString, QuestionField> named{{QStringLiteral("题目"), &ExchangeQuestion::stem},
-                                            {QStringLiteral("答案"), &ExchangeQuestion::answer}};
-        for (const auto& [label, field] : labelledFields())
-            named.insert(label, field);
-        return named;
-    }();
-    return columns;
-}
-
-// The index of a numbered column: "A"…"D" with prefix "" and count 4 → 0…3, "K1"…"K5" with
-// prefix "K", first 1 and count 5 → 0…4; -1 for another name.
-int numberedColumn(const QString& name, QChar first, const QString& prefix, int count) {
-    if (name.size() != prefix.size() + 1 || !name.startsWith(prefix))
-        return -1;
-    const int index = name.back().unicode() - first.unicode();
-    return index >= 0 && index < count ? index : -1;
-}
-int optionColumn(const QString& name) {
-    return numberedColumn(name, u'A', QString(), 4);
-}
-int blankColumn(const QString& name) {
-    return numberedColumn(name, u'1', QStringLiteral("K"), kMaxBlanks);
-}
-
-QString cellOf(const ExchangeQuestion& question, const QString& column) {
-    if (const int option = optionColumn(column); option >= 0)
-        return question.options[option];
-    if (const int blank = blankColumn(column); blank >= 0)
-        return question.blanks.value(blank);
-    return question.*textColumns().value(column);
-}
-
-// The blanks of a row: K1… up to the last one written; one left empty in between stays
-// an empty blank, so that the others keep their places, and is named in a problem.
-void takeBlanks(const std::array<QString, kMaxBlanks>& cells, ExchangeQuestion& question) {
-    int count = kMaxBlanks;
-    while (count > 0 && cells[count - 1].isEmpty())
-        --count;
-    for (int i = 0; i < count; ++i) {
-        question.blanks << cells[i];
-        if (cells[i].isEmpty() && question.type == kFillIn)
+// Names each blank left empty before the last one written: it keeps its place, so that
+// the others keep theirs.
+void noteEmptyBlanks(ExchangeQuestion& question) {
+    if (question.type != kFillIn)
+        return;
+    for (int i = 0; i < question.blanks.size(); ++i)
+        if (question.blanks.at(i).isEmpty())
             question.problems << QStringLiteral("第%1个空（K%1列）没有答案").arg(i + 1);
-    }
 }
 
 bool isBlankRow(const QStringList& cells) {
@@ -111,18 +74,12 @@ ExchangeRead readQuestionSheet(const Sheet& sheet) {
             continue;
         ExchangeQuestion question;
         question.position = r + 1;
-        std::array<QString, kMaxBlanks> blanks;
         for (int c = 0; c < qMin(cells.size(), columns.size()); ++c) {
-            const QString& column = columns.at(c);
             const QString value = cells.at(c).trimmed();
-            if (const int option = optionColumn(column); option >= 0)
-                question.options[option] = value;
-            else if (const int blank = blankColumn(column); blank >= 0)
-                blanks[blank] = value;
-            else if (!column.isEmpty())
-                question.*textColumns().value(column) = value;
+            if (!value.isEmpty()) // a blank left empty stays so only before one written
+                setFieldOfColumn(question, columns.at(c), value);
         }
-        takeBlanks(blanks, question);
+        noteEmptyBlanks(question);
         read.questions << question;
     }
     return read;
@@ -136,7 +93,7 @@ QVector<QStringList> questionSheetRows(const QList<ExchangeQuestion>& questions)
         QStringList cells;
         cells.reserve(header.size());
         for (const QString& column : header)
-            cells << cellOf(question, column);
+            cells << fieldOfColumn(question, column);
         rows << cells;
     }
     return rows;

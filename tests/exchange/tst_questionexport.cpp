@@ -1,0 +1,197 @@
+#include "compose/paperstore.h"
+#include "exchange/aikenformat.h"
+#include "exchange/giftformat.h"
+#include "exchange/moodlexml.h"
+#include "exchange/questionexport.h"
+#include "exchange/sheetquestions.h"
+#include "storedsample.h"
+#include "support/testenv.h"
+
+#include <QTest>
+
+using namespace juanzi;
+using namespace juanzi::test;
+
+Q_DECLARE_METATYPE(juanzi::ExportFormat)
+
+class TestQuestionExport : public QObject {
+    Q_OBJECT
+private slots:
+    void formatsByName();
+    void selects_data();
+    void selects();
+    void blanksFollowTheirCount_data();
+    void blanksFollowTheirCount();
+    void exportReadsBackTheSame_data();
+    void exportReadsBackTheSame();
+    void aikenLeavesOtherTypesOut();
+};
+
+namespace {
+
+const QString kPaper = QStringLiteral("Mid 期中");
+
+// The sample questions stored, and one more 选择题 stored after them; the paper holds, in
+// its order, the 计算题, the first 选择题, the second 填空题 and a question that is gone.
+void storeBank(const clsCurrentDb& db) {
+    ExchangeQuestion second = sampleChoice();
+    second.stem = QStringLiteral("第二道选择题");
+    second.course = QStringLiteral("电子");
+    const QList<ExchangeQuestion> questions = sampleQuestions() << second;
+    QList<qint64> ids;
+    db.inWriteTransaction([&] {
+        for (const ExchangeQuestion& question : questions)
+            ids << storeQuestion(db, question);
+        addPaperRow(db, kPaper, kCalculation, ids[5], 10);
+        addPaperRow(db, kPaper, kChoice, ids[0], 2);
+        addPaperRow(db, kPaper, kFillIn, ids[2], 2);
+        addPaperRow(db, kPaper, kShortAnswer, 9999, 5);
+    });
+}
+
+QStringList stems(const QList<ExchangeQuestion>& questions) {
+    QStringList list;
+    for (const ExchangeQuestion& question : questions)
+        list << question.stem.left(6);
+    return list;
+}
+
+ExchangeRead readBack(const QByteArray& data, ExportFormat format) {
+    switch (format) {
+    case ExportFormat::Xlsx:
+        return readQuestionSheet(readXlsx(data, QStringLiteral("导出")).sheet);
+    case ExportFormat::Csv:
+        return readQuestionSheet(readCsv(data, QStringLiteral("导出")).sheet);
+    case ExportFormat::Gift:
+        return readGift(QString::fromUtf8(data));
+    case ExportFormat::Aiken:
+        return readAiken(QString::fromUtf8(data));
+    case ExportFormat::Moodle:
+        return readMoodleXml(data);
+    }
+    return {};
+}
+
+} // namespace
+
+void TestQuestionExport::formatsByName() {
+    const QStringList names{"xlsx", "csv", "gift", "aiken", "moodle"};
+    const QStringList suffixes{"xlsx", "csv", "gift", "txt", "xml"};
+    for (int i = 0; i < names.size(); ++i) {
+        const std::optional<ExportFormat> format = exportFormatNamed(names[i]);
+        QVERIFY(format);
+        QCOMPARE(exportSuffix(*format), suffixes[i]);
+    }
+    QVERIFY(!exportFormatNamed(QStringLiteral("docx")));
+    QVERIFY(!exportFormatNamed(QStringLiteral("XLSX")));
+}
+
+void TestQuestionExport::selects_data() {
+    QTest::addColumn<QString>("course");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<QStringList>("stems"); // the first six characters, in the export's order
+
+    const QString choice = QStringLiteral("下列哪个式子"), second = QStringLiteral("第二道选择题"),
+                  capital = QStringLiteral("中国的首都是"), sum = QStringLiteral("1 + 1 "),
+                  newton = QStringLiteral("简述：牛顿第"), power = QStringLiteral("设计一个 {"),
+                  solve = QStringLiteral("求 x：2x");
+    QTest::newRow("everything by type, each by ID")
+        << ""
+        << ""
+        << "" << QStringList{choice, second, capital, sum, newton, power, solve};
+    QTest::newRow("a course") << "电子"
+                              << ""
+                              << "" << QStringList{second, power, solve};
+    QTest::newRow("a type") << "" << kFillIn << "" << QStringList{capital, sum};
+    QTest::newRow("course and type") << "电子" << kChoice << "" << QStringList{second};
+    QTest::newRow("a paper in its order") << ""
+                                          << "" << kPaper << QStringList{solve, choice, sum};
+    QTest::newRow("paper name in other letter case")
+        << ""
+        << "" << kPaper.toUpper() << QStringList{solve, choice, sum};
+    QTest::newRow("a paper's questions of a course") << "电子"
+                                                     << "" << kPaper << QStringList{solve};
+    QTest::newRow("a paper's questions of a type")
+        << "" << kChoice << kPaper << QStringList{choice};
+    QTest::newRow("no such paper") << ""
+                                   << ""
+                                   << "无此卷" << QStringList();
+    QTest::newRow("no such course") << "化学"
+                                    << ""
+                                    << "" << QStringList();
+}
+
+void TestQuestionExport::selects() {
+    QFETCH(QString, course);
+    QFETCH(QString, type);
+    QFETCH(QString, paper);
+    TestEnvironment env;
+    env.createDatabase();
+    storeBank(CurrentDb());
+    QTEST(stems(questionsForExport(CurrentDb(), {course, type, paper})), "stems");
+}
+
+void TestQuestionExport::blanksFollowTheirCount_data() {
+    QTest::addColumn<QString>("count"); // 实际应填空数
+    QTest::addColumn<QStringList>("blanks");
+
+    QTest::newRow("count") << "2" << QStringList{"一", "二"};
+    QTest::newRow("count with an empty blank") << "4" << QStringList{"一", "二", "", "四"};
+    QTest::newRow("no count: up to the last written") << "" << QStringList{"一", "二", "", "四"};
+    QTest::newRow("count no number") << "两" << QStringList{"一", "二", "", "四"};
+    QTest::newRow("count beyond five") << "6" << QStringList{"一", "二", "", "四"};
+}
+
+void TestQuestionExport::blanksFollowTheirCount() {
+    QFETCH(QString, count);
+    TestEnvironment env;
+    env.createDatabase();
+    addQuestion(CurrentDb(), kFillIn,
+                {{"题目", "____"},
+                 {"实际应填空数", count.isEmpty() ? QVariant() : QVariant(count)},
+                 {"K1", "一"},
+                 {"K2", "二"},
+                 {"K4", "四"}});
+    const QList<ExchangeQuestion> questions = questionsForExport(CurrentDb(), {});
+    QCOMPARE(questions.size(), 1);
+    QTEST(questions[0].blanks, "blanks");
+}
+
+void TestQuestionExport::exportReadsBackTheSame_data() {
+    QTest::addColumn<ExportFormat>("format");
+    QTest::newRow("xlsx") << ExportFormat::Xlsx;
+    QTest::newRow("csv") << ExportFormat::Csv;
+    QTest::newRow("gift") << ExportFormat::Gift;
+    QTest::newRow("moodle") << ExportFormat::Moodle;
+}
+
+void TestQuestionExport::exportReadsBackTheSame() {
+    QFETCH(ExportFormat, format);
+    TestEnvironment env;
+    env.createDatabase();
+    const QList<ExchangeQuestion> questions = sampleQuestions();
+    for (const ExchangeQuestion& question : questions)
+        storeQuestion(CurrentDb(), question);
+    const QList<ExchangeQuestion> exported = questionsForExport(CurrentDb(), {});
+    compareQuestions(exported, questions);
+    const ExchangeWrite written = writeQuestions(exported, format);
+    QCOMPARE(written.notes, QStringList());
+    const ExchangeRead read = readBack(written.data, format);
+    QCOMPARE(read.error, QString());
+    compareQuestions(read.questions, questions);
+}
+
+void TestQuestionExport::aikenLeavesOtherTypesOut() {
+    const QList<ExchangeQuestion> questions = sampleQuestions();
+    const ExchangeWrite written = writeQuestions(questions, ExportFormat::Aiken);
+    QCOMPARE(written.notes.size(), questions.size() - 1);
+    QVERIFY2(written.notes[0].startsWith(QStringLiteral("第2题（中国的首都是____。）：")),
+             qPrintable(written.notes[0]));
+    ExchangeQuestion choice = sampleChoice(); // Aiken holds no difficulty, course or point
+    choice.difficulty = choice.course = choice.knowledgePoint = QString();
+    compareQuestions(readBack(written.data, ExportFormat::Aiken).questions, {choice});
+}
+
+QTEST_GUILESS_MAIN(TestQuestionExport)
+#include "tst_questionexport.moc"
