@@ -31,33 +31,6 @@ std::string directoryOf(const std::string& part) {
     return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
 }
 
-// A relationship target resolved against the folder of its source part.
-std::string resolveTarget(const std::string& baseDir, const std::string& target) {
-    const std::string decoded =
-        QUrl::fromPercentEncoding(QByteArray::fromStdString(target)).toStdString();
-    const std::string joined =
-        !decoded.empty() && decoded.front() == '/' ? decoded.substr(1) : baseDir + decoded;
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= joined.size()) {
-        size_t slash = joined.find('/', start);
-        if (slash == std::string::npos)
-            slash = joined.size();
-        const std::string piece = joined.substr(start, slash - start);
-        if (piece == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!piece.empty() && piece != ".") {
-            parts.push_back(piece);
-        }
-        start = slash + 1;
-    }
-    std::string result;
-    for (const std::string& p : parts)
-        result += (result.empty() ? "" : "/") + p;
-    return result;
-}
-
 std::string lowerExtension(const std::string& part) {
     const size_t dot = part.rfind('.');
     if (dot == std::string::npos || part.find('/', dot) != std::string::npos)
@@ -175,6 +148,32 @@ std::string mainPart(const std::string& packageRelationships) {
         }
     }
     return "word/document.xml";
+}
+
+std::string resolveTarget(const std::string& baseDir, const std::string& target) {
+    const std::string decoded =
+        QUrl::fromPercentEncoding(QByteArray::fromStdString(target)).toStdString();
+    const std::string joined =
+        !decoded.empty() && decoded.front() == '/' ? decoded.substr(1) : baseDir + decoded;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= joined.size()) {
+        size_t slash = joined.find('/', start);
+        if (slash == std::string::npos)
+            slash = joined.size();
+        const std::string piece = joined.substr(start, slash - start);
+        if (piece == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!piece.empty() && piece != ".") {
+            parts.push_back(piece);
+        }
+        start = slash + 1;
+    }
+    std::string result;
+    for (const std::string& p : parts)
+        result += (result.empty() ? "" : "/") + p;
+    return result;
 }
 
 std::string relationshipsPart(const std::string& part) {
@@ -318,7 +317,7 @@ std::string DocxDocument::copiedTarget(Source& src, const std::string& part,
     const std::string target = relationship.attribute("Target").value();
     if (isExternal(relationship))
         return isPublicAddress(target) ? target : std::string();
-    const std::string named = resolveTarget(directoryOf(part), target);
+    const std::string named = docx::resolveTarget(directoryOf(part), target);
     if (named == src.mainPart || !src.package->contains(named))
         return {};
     const auto [copied, added] = src.copiedParts.try_emplace(named);

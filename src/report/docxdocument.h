@@ -74,6 +74,9 @@ inline std::string mainPart(const DocxPackage& package) {
 }
 // "word/_rels/document.xml.rels" for "word/document.xml".
 std::string relationshipsPart(const std::string& part);
+// A relationship target ("media/a.png", "../x", "/word/b.xml", percent-encoded) as a part
+// name, resolved against `baseDir`, the folder of its source part ("word/").
+std::string resolveTarget(const std::string& baseDir, const std::string& target);
 // Parses a part; throws ReportFailure naming `label` when it is no well-formed XML.
 void parsePart(pugi::xml_document& doc, const std::string& bytes, const QString& label);
 // `room`: the bytes to reserve for the text at once.

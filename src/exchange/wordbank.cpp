@@ -1,0 +1,406 @@
+// A Word 题库 read line by line: headings set the type, numbers start questions, and
+// options, answers and analyses attach to the question being read. A trailing block of
+// reference answers fills in the questions' answers by their numbers.
+#include "wordbank.h"
+
+#include "core/questiontypes.h"
+#include "report/reportfailure.h"
+#include "wordlines.h"
+#include "wordparagraphs.h"
+
+#include <algorithm>
+
+namespace juanzi {
+
+namespace {
+
+using namespace wordlines;
+
+const QString kGraphicsDropped = QStringLiteral("题中的图片或公式未导入");
+const QString kAnswerGraphicsDropped = QStringLiteral("答案中的图片或公式未导入");
+
+// A question while its lines are read.
+struct Draft {
+    ExchangeQuestion question;
+    QString kind;     // the section's heading name: "选择题", "判断题"; empty: none
+    int section = -1; // the section's index in the file
+    int number = 0;   // as written
+    bool bracketed = false;
+    QStringList stemLines;
+    QVector<int> stemLineParagraphs; // the paragraph of each stem line
+    QVector<int> paragraphs;         // of the stem and options, in order
+    int skip = 0;                    // number characters at the start of the first paragraph
+    QStringList options;
+    QString answer;
+    QString analysis;
+    bool stemGraphics = false;
+    bool answerGraphics = false;
+    enum class Part { Stem, Options, Answer, Analysis } part = Part::Stem;
+};
+
+void appendLine(QString& text, const QString& line) {
+    if (!text.isEmpty() && !line.isEmpty())
+        text += u'\n';
+    text += line;
+}
+
+class WordBankParser {
+public:
+    explicit WordBankParser(WordParagraphs& document) : document_(document) {}
+
+    ExchangeRead parse(const QString& label) {
+        const QVector<WordParagraph>& paragraphs = document_.paragraphs();
+        for (paragraph_ = 0; paragraph_ < paragraphs.size(); ++paragraph_) {
+            const WordParagraph& p = paragraphs.at(paragraph_);
+            const QStringList lines = p.text.split(u'\n');
+            for (line_ = 0; line_ < lines.size(); ++line_) {
+                const QString line = lines.at(line_).trimmed();
+                firstLine_ = line_ == 0 ? int(lines.at(0).indexOf(line)) : -1;
+                read(line, p.graphics);
+            }
+        }
+        ExchangeRead result;
+        if (drafts_.isEmpty()) {
+            result.error = QStringLiteral("文件“%1”中没有找到试题（需要“一、选择题”这样的标题和"
+                                          "“1．”这样的题号）")
+                               .arg(label);
+            return result;
+        }
+        for (Draft& draft : drafts_)
+            result.questions << finish(draft);
+        result.notes = notes_;
+        return result;
+    }
+
+private:
+    // The next line that is not blank, for telling a "参考答案：" block from an answer label.
+    QString nextLine() const {
+        const QVector<WordParagraph>& paragraphs = document_.paragraphs();
+        int from = line_ + 1;
+        for (int p = paragraph_; p < paragraphs.size(); ++p, from = 0) {
+            const QStringList lines = paragraphs.at(p).text.split(u'\n');
+            for (int i = from; i < lines.size(); ++i)
+                if (!lines.at(i).trimmed().isEmpty())
+                    return lines.at(i).trimmed();
+        }
+        return QString();
+    }
+
+    void read(const QString& line, bool graphics) {
+        if (line.isEmpty()) {
+            if (graphics)
+                attachParagraph(graphics);
+            return;
+        }
+        if (const std::optional<Heading> h = heading(line); h && startsBlockOrSection(*h))
+            return;
+        if (inAnswers_) {
+            readAnswerLine(line, graphics);
+            return;
+        }
+        if (const std::optional<Number> n = number(line); n && startsQuestion(*n)) {
+            startQuestion(*n, line.mid(n->length), graphics);
+            return;
+        }
+        if (drafts_.isEmpty() || drafts_.last().section != section_)
+            return; // text outside any question: titles, instructions
+        readQuestionLine(drafts_.last(), line, graphics);
+    }
+
+    bool startsBlockOrSection(const Heading& h) {
+        if (h.answers) {
+            if (h.colon && !startsAnswerItems())
+                return false; // "参考答案：" with the answer of this question below
+            inAnswers_ = true;
+            answerSection_.reset();
+            answerTarget_ = -1;
+            return true;
+        }
+        if (inAnswers_ && std::any_of(drafts_.cbegin(), drafts_.cend(),
+                                      [&](const Draft& d) { return inSection(d, h); })) {
+            answerSection_ = h;
+            answerTarget_ = -1;
+            return true;
+        }
+        // A heading of questions not read yet: the answers before were those of a part.
+        inAnswers_ = false;
+        ++section_;
+        kind_ = h.name;
+        type_ = h.type;
+        return true;
+    }
+
+    bool startsAnswerItems() const {
+        const QString next = nextLine();
+        bool mismatch = false;
+        return next.isEmpty() || heading(next) || !letterAnswers(next, &mismatch).isEmpty();
+    }
+
+    static bool inSection(const Draft& draft, const Heading& h) {
+        return h.type.isEmpty() ? draft.kind == h.name : draft.question.type == h.type;
+    }
+
+    // A number starts a question when it is written as the section's first question number
+    // was, and counts on from it; in an answer only the very next number does, since
+    // answers may number their steps.
+    bool startsQuestion(const Number& n) const {
+        if (drafts_.isEmpty() || drafts_.last().section != section_)
+            return true;
+        const Draft& last = drafts_.last();
+        if (n.bracketed != last.bracketed)
+            return false;
+        const bool inAnswer =
+            last.part == Draft::Part::Answer || last.part == Draft::Part::Analysis;
+        return inAnswer ? n.value == last.number + 1 : n.value > last.number;
+    }
+
+    void startQuestion(const Number& n, const QString& rest, bool graphics) {
+        Draft draft;
+        draft.kind = kind_;
+        draft.question.type = type_;
+        draft.question.position = int(drafts_.size()) + 1;
+        draft.section = section_;
+        draft.number = n.value;
+        draft.bracketed = n.bracketed;
+        draft.skip = firstLine_ >= 0 ? firstLine_ + n.length : 0;
+        drafts_ << draft;
+        readQuestionLine(drafts_.last(), rest, graphics);
+    }
+
+    void readQuestionLine(Draft& draft, const QString& line, bool graphics) {
+        if (const int label = answerLabel(line); label >= 0) {
+            draft.part = Draft::Part::Answer;
+            takeAnswerText(draft, line.mid(label), graphics);
+            return;
+        }
+        if (const int label = analysisLabel(line); label >= 0) {
+            draft.part = Draft::Part::Analysis;
+            appendLine(draft.analysis, line.mid(label));
+            draft.answerGraphics |= graphics;
+            return;
+        }
+        if (draft.part == Draft::Part::Answer || draft.part == Draft::Part::Analysis) {
+            takeAnswerText(draft, line, graphics);
+            return;
+        }
+        const bool choiceLike = draft.question.type == kChoice || draft.kind.isEmpty();
+        const QVector<OptionStart> starts =
+            choiceLike ? options(line, QChar(char16_t(u'A' + draft.options.size())))
+                       : QVector<OptionStart>();
+        if (!starts.isEmpty() && starts.first().letter == 0) {
+            draft.part = Draft::Part::Options;
+            for (int i = 0; i < starts.size(); ++i) {
+                const int end = i + 1 < starts.size() ? starts.at(i + 1).letter : int(line.size());
+                draft.options << line.mid(starts.at(i).text, end - starts.at(i).text).trimmed();
+            }
+        } else if (draft.part == Draft::Part::Options && !draft.options.isEmpty()) {
+            draft.options.last() += u' ' + line; // an option running on over lines
+        } else {
+            draft.stemLines << line;
+            draft.stemLineParagraphs << paragraph_;
+        }
+        attachParagraph(graphics);
+    }
+
+    // An answer's text, up to a "【解析】" that follows on the same line.
+    void takeAnswerText(Draft& draft, const QString& text, bool graphics) {
+        draft.answerGraphics |= graphics;
+        const int analysis = analysisInside(text);
+        if (analysis < 0) {
+            appendLine(draft.part == Draft::Part::Answer ? draft.answer : draft.analysis, text);
+            return;
+        }
+        appendLine(draft.part == Draft::Part::Answer ? draft.answer : draft.analysis,
+                   text.left(analysis).trimmed());
+        draft.part = Draft::Part::Analysis;
+        const QString rest = text.mid(analysis);
+        appendLine(draft.analysis, rest.mid(analysisLabel(rest)));
+    }
+
+    void attachParagraph(bool graphics) {
+        if (drafts_.isEmpty())
+            return;
+        Draft& draft = drafts_.last();
+        if (draft.part == Draft::Part::Answer || draft.part == Draft::Part::Analysis) {
+            draft.answerGraphics |= graphics;
+            return;
+        }
+        draft.stemGraphics |= graphics;
+        if (draft.paragraphs.isEmpty() || draft.paragraphs.last() != paragraph_)
+            draft.paragraphs << paragraph_;
+    }
+
+    // A line of the reference answers: letters for several questions, a numbered answer, or
+    // more of the answer or analysis before.
+    void readAnswerLine(const QString& line, bool graphics) {
+        bool mismatch = false;
+        const QVector<LetterAnswer> letters = letterAnswers(line, &mismatch);
+        if (mismatch)
+            notes_ << QStringLiteral("参考答案“%1”中答案的个数与题号不符，请核对").arg(line);
+        if (!letters.isEmpty()) {
+            for (const LetterAnswer& a : letters)
+                if (Draft* draft = answerTarget(a.number, true))
+                    draft->answer = a.letter;
+            answerTarget_ = -1;
+            return;
+        }
+        if (const std::optional<Number> n = number(line)) {
+            Draft* draft = answerTarget(n->value, false);
+            answerTarget_ = draft ? int(draft - drafts_.data()) : -1;
+            if (!draft)
+                return;
+            draft->part = Draft::Part::Answer;
+            const QString text = line.mid(n->length);
+            const int label = answerLabel(text);
+            takeAnswerText(*draft, label >= 0 ? text.mid(label) : text, graphics);
+            return;
+        }
+        if (answerTarget_ < 0)
+            return;
+        Draft& draft = drafts_[answerTarget_];
+        if (const int label = analysisLabel(line); label >= 0) {
+            draft.part = Draft::Part::Analysis;
+            appendLine(draft.analysis, line.mid(label));
+            draft.answerGraphics |= graphics;
+        } else {
+            takeAnswerText(draft, line, graphics);
+        }
+    }
+
+    // The question a reference answer numbered `number` belongs to: in the section its
+    // heading names, if any, the first one of that number still without an answer; a 选择题
+    // (or a question of no section) for a letter.
+    Draft* answerTarget(int number, bool letter) {
+        for (Draft& draft : drafts_)
+            if (draft.number == number && draft.answer.isEmpty() &&
+                (!letter || draft.question.type.isEmpty() || draft.question.type == kChoice) &&
+                (!answerSection_ || inSection(draft, *answerSection_)))
+                return &draft;
+        notes_
+            << QStringLiteral("参考答案中的第 %1 题找不到没有答案的同号试题，未使用").arg(number);
+        return nullptr;
+    }
+
+    ExchangeQuestion finish(Draft& draft) {
+        ExchangeQuestion& q = draft.question;
+        const QString& type = q.type;
+        q.stem = draft.stemLines.join(u'\n');
+        if (!draft.kind.isEmpty() && type.isEmpty()) {
+            q.skipped = unsupportedKind(draft.kind);
+            return q;
+        }
+        if (type.isEmpty() && draft.options.isEmpty()) {
+            q.skipped = QStringLiteral("前面没有“一、选择题”这样的标题，不知道是哪种题");
+            return q;
+        }
+        if (type.isEmpty() || type == kChoice)
+            finishChoice(draft);
+        else if (type == kFillIn)
+            finishFillIn(draft);
+        else
+            finishWritten(draft);
+        if (draft.answerGraphics)
+            q.problems << kAnswerGraphicsDropped;
+        return q;
+    }
+
+    void finishChoice(Draft& draft) {
+        ExchangeQuestion& q = draft.question;
+        q.type = kChoice;
+        if (draft.options.size() != 4) {
+            q.skipped = wrongOptionCount(int(draft.options.size()));
+            return;
+        }
+        for (int i = 0; i < 4; ++i)
+            q.options[size_t(i)] = draft.options.at(i);
+        q.answer = draft.answer.simplified();
+        if (q.answer.isEmpty()) {
+            if (const auto shown = bracketAnswer(q.stem)) {
+                q.answer = shown->first;
+                q.stem = shown->second;
+            }
+        }
+        dropAnalysis(draft);
+        if (draft.stemGraphics)
+            q.problems << kGraphicsDropped;
+    }
+
+    void finishFillIn(Draft& draft) {
+        ExchangeQuestion& q = draft.question;
+        q.stem = markedBlanks(q.stem);
+        q.blanks = blanks(draft.answer);
+        if (q.blanks.size() > kMaxBlanks) {
+            q.skipped = tooManyBlanks(int(q.blanks.size()));
+            return;
+        }
+        dropAnalysis(draft);
+        if (draft.stemGraphics)
+            q.problems << kGraphicsDropped;
+    }
+
+    // 简答题, 设计题, 计算题: the analysis joins the answer; a 设计题 or 计算题 that shows an
+    // equation or a picture keeps its paragraphs as a document of its own.
+    void finishWritten(Draft& draft) {
+        ExchangeQuestion& q = draft.question;
+        q.answer = draft.answer;
+        if (!draft.analysis.isEmpty())
+            q.answer += (q.answer.isEmpty() ? QString() : QStringLiteral("\n")) +
+                        QStringLiteral("【解析】") + draft.analysis;
+        if (!draft.stemGraphics)
+            return;
+        if (q.type == kShortAnswer) {
+            q.problems << kGraphicsDropped;
+            return;
+        }
+        // The stem is the question's first paragraph; the document shows the rest, and the
+        // first one too when it holds an equation or a picture itself.
+        const int first = draft.paragraphs.first();
+        QStringList firstLines;
+        for (int i = 0; i < draft.stemLines.size(); ++i)
+            if (draft.stemLineParagraphs.at(i) == first)
+                firstLines << draft.stemLines.at(i);
+        q.stem = firstLines.join(u'\n');
+        QVector<int> shown = draft.paragraphs;
+        int skip = draft.skip;
+        if (!document_.paragraphs().at(first).graphics) {
+            shown.removeFirst();
+            skip = 0;
+        }
+        q.document = document_.excerpt(shown, skip);
+    }
+
+    // 选择题 and 填空题 have no place for an analysis.
+    static void dropAnalysis(Draft& draft) {
+        if (!draft.analysis.isEmpty())
+            draft.question.problems
+                << QStringLiteral("解析未导入：%1没有存放解析的地方").arg(draft.question.type);
+    }
+
+    WordParagraphs& document_;
+    QList<Draft> drafts_;
+    QStringList notes_;
+    int paragraph_ = 0;
+    int line_ = 0;       // within the paragraph
+    int firstLine_ = -1; // where the line starts in its paragraph's text; -1: not its first
+    int section_ = -1;
+    QString kind_;
+    QString type_;
+    bool inAnswers_ = false;
+    std::optional<Heading> answerSection_; // a heading inside the reference answers
+    int answerTarget_ = -1;
+};
+
+} // namespace
+
+ExchangeRead readWordBank(const QByteArray& bytes, const QString& label) {
+    try {
+        WordParagraphs document(bytes, label);
+        return WordBankParser(document).parse(label);
+    } catch (const ReportFailure& failure) {
+        ExchangeRead read;
+        read.error = failure.text();
+        return read;
+    }
+}
+
+} // namespace juanzi

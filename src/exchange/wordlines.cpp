@@ -1,0 +1,198 @@
+#include "wordlines.h"
+
+#include "core/questiontypes.h"
+#include "exchangequestion.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace juanzi::wordlines {
+
+namespace {
+
+// Heading names and the question type each stands for.
+const QHash<QString, QString>& sectionTypes() {
+    static const QHash<QString, QString> types{
+        {QStringLiteral("选择题"), kChoice},      {QStringLiteral("单选题"), kChoice},
+        {QStringLiteral("单项选择题"), kChoice},  {QStringLiteral("填空题"), kFillIn},
+        {QStringLiteral("简答题"), kShortAnswer}, {QStringLiteral("问答题"), kShortAnswer},
+        {QStringLiteral("论述题"), kShortAnswer}, {QStringLiteral("设计题"), kDesign},
+        {QStringLiteral("程序设计题"), kDesign},  {QStringLiteral("计算题"), kCalculation},
+    };
+    return types;
+}
+
+// Kinds of question the bank has no type for, known as headings without a number.
+bool isOtherKind(const QString& name) {
+    static const QStringList kinds{
+        QStringLiteral("判断题"),       QStringLiteral("多选题"),   QStringLiteral("多项选择题"),
+        QStringLiteral("不定项选择题"), QStringLiteral("名词解释"), QStringLiteral("改错题"),
+        QStringLiteral("连线题"),       QStringLiteral("阅读理解"), QStringLiteral("作文")};
+    return kinds.contains(name);
+}
+
+bool isAnswersName(const QString& name) {
+    return name.startsWith(QStringLiteral("参考答案")) || name == QStringLiteral("答案") ||
+           name.startsWith(QStringLiteral("答案及")) || name.startsWith(QStringLiteral("答案与"));
+}
+
+QRegularExpressionMatch matchFolded(const QRegularExpression& pattern, const QString& line) {
+    return pattern.match(foldedWidth(line));
+}
+
+} // namespace
+
+QString foldedWidth(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFEE0));
+        else if (u == 0x3000)
+            c = u' ';
+    }
+    return out;
+}
+
+std::optional<Heading> heading(const QString& line) {
+    static const QRegularExpression numbered(
+        QStringLiteral("^(?:[一二三四五六七八九十]+\\s*[、.,]|第[一二三四五六七八九十]+"
+                       "(?:部分|大题)\\s*[、.,:]?)\\s*(\\p{Han}{2,12})(?:$|[\\s(:,;，。；])"));
+    static const QRegularExpression bare(
+        QStringLiteral("^(\\p{Han}{2,12})\\s*(?:\\([^)]*\\))?\\s*(:?)\\s*$"));
+    Heading found{};
+    QRegularExpressionMatch m = matchFolded(numbered, line);
+    if (m.hasMatch()) {
+        found.numbered = true;
+    } else {
+        m = matchFolded(bare, line);
+        if (!m.hasMatch())
+            return std::nullopt;
+        found.colon = !m.captured(2).isEmpty();
+    }
+    found.name = m.captured(1);
+    found.answers = isAnswersName(found.name);
+    found.type = sectionTypes().value(found.name);
+    if (!found.numbered && !found.answers && found.type.isEmpty() && !isOtherKind(found.name))
+        return std::nullopt;
+    return found;
+}
+
+std::optional<Number> number(const QString& line) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:(\\d{1,4})\\s*(?:、|\\.(?!\\d))|\\(\\s*(\\d{1,4})\\s*\\))\\s*"));
+    const QRegularExpressionMatch m = matchFolded(pattern, line);
+    if (!m.hasMatch())
+        return std::nullopt;
+    Number n;
+    n.bracketed = m.captured(1).isEmpty();
+    n.value = m.captured(n.bracketed ? 2 : 1).toInt();
+    n.length = int(m.capturedLength());
+    return n;
+}
+
+QVector<OptionStart> options(const QString& line, QChar first) {
+    static const QRegularExpression pattern(QStringLiteral("(?:^|(?<=\\s))([A-H])\\s*[.、)]\\s*"));
+    QVector<OptionStart> starts;
+    QChar expected = first;
+    for (auto it = pattern.globalMatch(foldedWidth(line)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(1).at(0) != expected) {
+            if (starts.isEmpty())
+                return {};
+            continue;
+        }
+        starts.push_back({int(m.capturedStart()), int(m.capturedEnd())});
+        expected = QChar(expected.unicode() + 1);
+    }
+    return starts;
+}
+
+int answerLabel(const QString& line) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:[【\\[]\\s*(?:参考)?答案\\s*[】\\]]\\s*:?|(?:参考)?答案\\s*:)\\s*"));
+    const QRegularExpressionMatch m = matchFolded(pattern, line);
+    return m.hasMatch() ? int(m.capturedLength()) : -1;
+}
+
+int analysisLabel(const QString& line) {
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(?:[【\\[]\\s*(?:解析|分析|详解)\\s*[】\\]]\\s*:?|(?:解析|分析|详解)\\s*:)\\s*"));
+    const QRegularExpressionMatch m = matchFolded(pattern, line);
+    return m.hasMatch() ? int(m.capturedLength()) : -1;
+}
+
+int analysisInside(const QString& line) {
+    static const QRegularExpression pattern(
+        QStringLiteral("[【\\[]\\s*(?:解析|分析|详解)\\s*[】\\]]"));
+    return int(foldedWidth(line).indexOf(pattern));
+}
+
+QVector<LetterAnswer> letterAnswers(const QString& line, bool* mismatch) {
+    // "1-5 BCADA" or "6.B": a range with its letters, or one number with its letter.
+    static const QRegularExpression item(
+        QStringLiteral("\\G[\\s,;，；、]*(\\d{1,4})\\s*(?:[-~—–至到]\\s*(\\d{1,4}))?\\s*[:.、]?\\s*"
+                       "([A-Ha-h](?:[\\s,、]*[A-Ha-h])*)(?![A-Za-z])"));
+    const QString folded = foldedWidth(line);
+    QVector<LetterAnswer> answers;
+    qsizetype end = 0;
+    for (auto it = item.globalMatch(folded); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int from = m.captured(1).toInt();
+        const int to = m.captured(2).isEmpty() ? from : m.captured(2).toInt();
+        QString letters = m.captured(3).toUpper();
+        letters.remove(QRegularExpression(QStringLiteral("[^A-H]")));
+        if (to - from + 1 != letters.size()) {
+            *mismatch = true;
+        } else {
+            for (int i = 0; i < letters.size(); ++i)
+                answers.push_back({from + i, letters.at(i)});
+        }
+        end = m.capturedEnd();
+    }
+    static const QRegularExpression trailing(QStringLiteral("^[\\s,;，；、。.]*$"));
+    if (!trailing.match(QStringView(folded).mid(end)).hasMatch())
+        return {};
+    return answers;
+}
+
+QStringList blanks(const QString& answer) {
+    static const QRegularExpression separators(QStringLiteral("[；;、]|\\s{2,}|\\t"));
+    QStringList list;
+    for (const QString& piece : answer.split(separators))
+        if (!piece.trimmed().isEmpty())
+            list << piece.trimmed();
+    return list;
+}
+
+QString markedBlanks(const QString& stem) {
+    static const QRegularExpression marks(QStringLiteral("_{2,}|\\(\\s*\\)"));
+    const QString folded = foldedWidth(stem);
+    QString out;
+    qsizetype from = 0;
+    for (auto it = marks.globalMatch(folded); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(stem).mid(from, m.capturedStart() - from);
+        out += kBlankMark;
+        from = m.capturedEnd();
+    }
+    out += QStringView(stem).mid(from);
+    return out;
+}
+
+std::optional<std::pair<QChar, QString>> bracketAnswer(const QString& stem) {
+    static const QRegularExpression letter(QStringLiteral("\\(\\s*([A-Da-d])\\s*\\)"));
+    const QString folded = foldedWidth(stem);
+    QRegularExpressionMatchIterator it = letter.globalMatch(folded);
+    if (!it.hasNext())
+        return std::nullopt;
+    const QRegularExpressionMatch m = it.next();
+    if (it.hasNext())
+        return std::nullopt;
+    QString emptied = stem;
+    const qsizetype inside = m.capturedStart() + 1;
+    emptied.replace(inside, m.capturedEnd() - 1 - inside, QStringLiteral("  "));
+    return std::make_pair(m.captured(1).toUpper().at(0), emptied);
+}
+
+} // namespace juanzi::wordlines

@@ -1,0 +1,67 @@
+#pragma once
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+// The kinds of line a Word 题库 is made of. Each function takes a line as written, without
+// blanks around it, and matches full-width digits, letters and punctuation as half-width.
+namespace juanzi::wordlines {
+
+// Full-width forms of ASCII characters as ASCII, the ideographic space as a blank. One
+// character stands for one, so positions in the folded text are positions in the original.
+QString foldedWidth(const QString& text);
+
+// A section heading: "一、选择题（每小题2分）", "选择题", "三、参考答案".
+struct Heading {
+    QString type;  // one of the five question types; empty for another kind
+    QString name;  // as written: "判断题", "参考答案"
+    bool answers;  // starts the reference answers
+    bool colon;    // a bare name ended by a colon ("参考答案：")
+    bool numbered; // has a number of its own ("一、")
+};
+std::optional<Heading> heading(const QString& line);
+
+// A question number at the start of a line: "1．", "1.", "1、", "（1）", "(1)".
+struct Number {
+    int value = 0;
+    bool bracketed = false; // "（1）" rather than "1．"
+    int length = 0;         // of the number with its punctuation and the blanks after it
+};
+std::optional<Number> number(const QString& line);
+
+// Where the options starting on this line begin, when it starts with option `first`
+// ("A．…", "B、…", also several on one line: "A．3  B．4"): the position of each letter
+// and where its text starts. The letters follow each other from `first`.
+struct OptionStart {
+    int letter;
+    int text;
+};
+QVector<OptionStart> options(const QString& line, QChar first);
+
+// The length of a label "【答案】", "答案：" or "参考答案：" at the start; -1 when there is
+// none. The same for "【解析】", "解析：", "【分析】", "【详解】".
+int answerLabel(const QString& line);
+int analysisLabel(const QString& line);
+// Where a "【解析】" inside a line starts; -1 when there is none.
+int analysisInside(const QString& line);
+
+// Choice answers of a reference block: "1-5 BCADA", "1～5：B C A D A", "6.B 7.C"; the
+// numbers and their letters, or nothing when the line is not of this kind. `mismatch` is
+// set when a range has another number of letters than of numbers.
+struct LetterAnswer {
+    int number;
+    QChar letter;
+};
+QVector<LetterAnswer> letterAnswers(const QString& line, bool* mismatch);
+
+// The answers of a 填空题 written on one line: "北京；上海", "北京、上海", "北京  上海".
+QStringList blanks(const QString& answer);
+// A 填空题 stem with each blank ("____", "＿＿", "（ ）") written as kBlankMark.
+QString markedBlanks(const QString& stem);
+// A 选择题 stem that shows its answer in the brackets: "……是（ B ）。"; the letter, and the
+// stem with the brackets emptied. Nothing when there is not exactly one such letter.
+std::optional<std::pair<QChar, QString>> bracketAnswer(const QString& stem);
+
+} // namespace juanzi::wordlines

@@ -1,0 +1,275 @@
+// Reading the main part of a .docx as paragraphs of text, and packing some of them into a
+// .docx of their own with the parts they refer to.
+#include "wordparagraphs.h"
+
+#include "report/docxdocument.h"
+#include "report/reportfailure.h"
+
+#include <QSet>
+#include <cstring>
+#include <initializer_list>
+
+namespace juanzi {
+
+namespace {
+
+const char* localName(const pugi::xml_node& node) {
+    const char* name = node.name();
+    const char* colon = std::strchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+bool isOneOf(const pugi::xml_node& node, std::initializer_list<const char*> names) {
+    if (node.type() != pugi::node_element)
+        return false;
+    for (const char* name : names)
+        if (std::strcmp(localName(node), name) == 0)
+            return true;
+    return false;
+}
+
+// The node after `node` in document order within `root`; its children are passed over
+// unless `descend`. A loop, not recursion: documents may nest deeper than the stack allows.
+pugi::xml_node nextInTree(pugi::xml_node node, const pugi::xml_node& root, bool descend) {
+    if (descend && node.first_child())
+        return node.first_child();
+    for (; node && node != root; node = node.parent())
+        if (node.next_sibling())
+            return node.next_sibling();
+    return {};
+}
+
+// Calls `visit` for each element of a paragraph that makes its text, in order, leaving out
+// its settings and the fallback copies of drawings; `visit` returns whether to look inside.
+template <typename Visit> void walkParagraph(const pugi::xml_node& paragraph, Visit visit) {
+    pugi::xml_node node = paragraph.first_child();
+    while (node) {
+        const bool descend = node.type() == pugi::node_element &&
+                             !isOneOf(node, {"pPr", "rPr", "Fallback"}) && visit(node);
+        node = nextInTree(node, paragraph, descend);
+    }
+}
+
+WordParagraph readParagraph(const pugi::xml_node& p) {
+    WordParagraph paragraph;
+    paragraph.node = p;
+    walkParagraph(p, [&paragraph](const pugi::xml_node& node) {
+        if (isOneOf(node, {"t"})) // w:t and the m:t of equations
+            paragraph.text += QString::fromUtf8(node.text().get());
+        else if (isOneOf(node, {"tab"}))
+            paragraph.text += u'\t';
+        else if (isOneOf(node, {"br", "cr"}))
+            paragraph.text += u'\n';
+        else if (isOneOf(node, {"oMath", "oMathPara", "drawing", "pict", "object", "imagedata"}))
+            paragraph.graphics = true;
+        return true;
+    });
+    return paragraph;
+}
+
+// Removes the first `count` characters of a paragraph's text, tabs and breaks counting one.
+void dropLeadingText(const pugi::xml_node& p, int count) {
+    std::vector<pugi::xml_node> emptied;
+    walkParagraph(p, [&](const pugi::xml_node& node) {
+        if (count <= 0)
+            return false;
+        if (isOneOf(node, {"t"})) {
+            const QString text = QString::fromUtf8(node.text().get());
+            const int taken = std::min<int>(count, text.size());
+            node.text().set(text.mid(taken).toUtf8().constData());
+            count -= taken;
+        } else if (isOneOf(node, {"tab", "br", "cr"})) {
+            emptied.push_back(node);
+            --count;
+        }
+        return true;
+    });
+    for (pugi::xml_node node : emptied)
+        node.parent().remove_child(node);
+}
+
+std::string folderOf(const std::string& part) {
+    const size_t slash = part.rfind('/');
+    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
+// The parts inside the package that a relationships part names.
+std::vector<std::string> internalTargets(const std::string& part, const pugi::xml_node& list) {
+    std::vector<std::string> targets;
+    for (pugi::xml_node r : list.children("Relationship"))
+        if (std::strcmp(r.attribute("TargetMode").value(), "External") != 0)
+            targets.push_back(docx::resolveTarget(folderOf(part), r.attribute("Target").value()));
+    return targets;
+}
+
+bool endsWith(const std::string& text, const char* end) {
+    const size_t n = std::strlen(end);
+    return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+}
+
+// Relationships of the main part that its settings use rather than its text.
+bool isDocumentWide(const std::string& type) {
+    for (const char* end : {"/styles", "/stylesWithEffects", "/numbering", "/settings",
+                            "/webSettings", "/fontTable", "/theme"})
+        if (endsWith(type, end))
+            return true;
+    return false;
+}
+
+QString lowered(const std::string& name) {
+    return QString::fromStdString(name).toLower();
+}
+
+} // namespace
+
+WordParagraphs::WordParagraphs(const QByteArray& bytes, const QString& label) : label_(label) {
+    try {
+        package_ = std::make_unique<PackageReader>(bytes, label, budget_);
+    } catch (const ReportFailure&) {
+        throw ReportFailure(
+            QStringLiteral("文件“%1”不是有效的 Word 文档（.docx）：无法作为压缩包打开，"
+                           "可能已损坏或没有完整下载。请用 Word 或 WPS 另存为 .docx 后再试。")
+                .arg(label));
+    }
+    mainPart_ = docx::mainPart(package_->read("_rels/.rels"));
+    if (!package_->contains(mainPart_))
+        throw ReportFailure(QStringLiteral("文件“%1”不是 Word 文档：其中没有正文（%2）。"
+                                           "请用 Word 或 WPS 另存为 .docx 后再试。")
+                                .arg(label, QString::fromStdString(mainPart_)));
+    const std::string xml = package_->read(mainPart_);
+    const pugi::xml_parse_result parsed = document_.load_buffer(
+        xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    for (pugi::xml_node node : document_.document_element().children())
+        if (isOneOf(node, {"body"}))
+            body_ = node;
+    if (!parsed || !body_)
+        throw ReportFailure(
+            QStringLiteral("文件“%1”已损坏：其中的 %2 不是完整的 Word 正文（%3）。"
+                           "请用 Word 或 WPS 重新保存后再试。")
+                .arg(label, QString::fromStdString(mainPart_),
+                     QString::fromUtf8(parsed ? "没有 body" : parsed.description())));
+    for (pugi::xml_attribute a : document_.document_element().attributes())
+        if (std::strncmp(a.name(), "xmlns:", 6) == 0 &&
+            std::strcmp(a.value(), docx::kRelationshipsNs) == 0)
+            relationPrefixes_.insert(a.name() + 6);
+    readParagraphs();
+}
+
+WordParagraphs::~WordParagraphs() = default;
+
+void WordParagraphs::readParagraphs() {
+    pugi::xml_node node = body_.first_child();
+    while (node) {
+        const bool isParagraph = isOneOf(node, {"p"});
+        if (isParagraph)
+            paragraphs_ << readParagraph(node);
+        node = nextInTree(node, body_, !isParagraph && !isOneOf(node, {"sectPr"}));
+    }
+}
+
+QByteArray WordParagraphs::excerpt(const QVector<int>& paragraphIndexes, int skipCharacters) {
+    pugi::xml_document doc;
+    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    declaration.append_attribute("standalone") = "yes";
+    const pugi::xml_node root = document_.document_element();
+    pugi::xml_node outRoot = doc.append_child(root.name());
+    for (pugi::xml_attribute a : root.attributes())
+        outRoot.append_attribute(a.name()) = a.value();
+    pugi::xml_node body = outRoot.append_child(body_.name());
+    for (int index : paragraphIndexes)
+        body.append_copy(paragraphs_.at(index).node);
+    if (skipCharacters > 0)
+        dropLeadingText(body.first_child(), skipCharacters);
+    for (pugi::xml_node settings : body_.children()) {
+        if (!isOneOf(settings, {"sectPr"}))
+            continue;
+        // Page size and margins travel; the 题库's headers and footers stay behind.
+        pugi::xml_node copy = body.append_copy(settings);
+        for (pugi::xml_node child = copy.first_child(); child;) {
+            const pugi::xml_node next = child.next_sibling();
+            if (isOneOf(child, {"headerReference", "footerReference"}))
+                copy.remove_child(child);
+            child = next;
+        }
+    }
+
+    DocxPackage out;
+    out.setPart("[Content_Types].xml", {}); // first in the package; written at the end
+    std::vector<std::string> pending;
+    out.setPart(mainPart_, docx::savePart(doc));
+    out.setPart(docx::relationshipsPart(mainPart_), keptRelationships(outRoot, pending));
+    pending.push_back(std::string()); // the package itself, for its relationships
+    copyReachableParts(out, std::move(pending));
+
+    pugi::xml_document types;
+    docx::parsePart(types, package_->read("[Content_Types].xml"), label_);
+    QSet<QString> names;
+    for (const std::string& name : out.partNames())
+        names.insert(QLatin1Char('/') + lowered(name));
+    pugi::xml_node list = types.document_element();
+    for (pugi::xml_node o = list.child("Override"); o;) {
+        const pugi::xml_node next = o.next_sibling("Override");
+        if (!names.contains(lowered(o.attribute("PartName").value())))
+            list.remove_child(o);
+        o = next;
+    }
+    out.setPart("[Content_Types].xml", docx::savePart(types));
+    return out.toBytes();
+}
+
+// The main part's relationships that the excerpt uses: those its text names by id, and
+// those of the document's styles and settings. Their parts join `targets`.
+std::string WordParagraphs::keptRelationships(const pugi::xml_node& root,
+                                              std::vector<std::string>& targets) {
+    std::set<std::string> named;
+    for (pugi::xml_node node = root; node; node = nextInTree(node, root, true))
+        for (pugi::xml_attribute a : node.attributes()) {
+            const char* colon = std::strchr(a.name(), ':');
+            if (colon && relationPrefixes_.count(std::string(a.name(), colon)))
+                named.insert(a.value());
+        }
+    pugi::xml_document rels;
+    const std::string relsPart = docx::relationshipsPart(mainPart_);
+    if (package_->contains(relsPart))
+        docx::parsePart(rels, package_->read(relsPart), label_);
+    else
+        rels.append_child("Relationships").append_attribute("xmlns") =
+            "http://schemas.openxmlformats.org/package/2006/relationships";
+    pugi::xml_node list = rels.document_element();
+    for (pugi::xml_node r = list.child("Relationship"); r;) {
+        const pugi::xml_node next = r.next_sibling("Relationship");
+        if (!named.count(r.attribute("Id").value()) && !isDocumentWide(r.attribute("Type").value()))
+            list.remove_child(r);
+        r = next;
+    }
+    for (std::string& target : internalTargets(mainPart_, list))
+        targets.push_back(std::move(target));
+    return docx::savePart(rels);
+}
+
+// Copies the pending parts with their relationships and, in turn, the parts those name.
+// The empty name stands for the package, whose relationships are "_rels/.rels".
+void WordParagraphs::copyReachableParts(DocxPackage& out, std::vector<std::string> pending) {
+    while (!pending.empty()) {
+        const std::string part = std::move(pending.back());
+        pending.pop_back();
+        if (!part.empty()) {
+            if (out.contains(part) || !package_->contains(part))
+                continue;
+            out.setPart(part, package_->read(part));
+        }
+        const std::string relsPart = docx::relationshipsPart(part);
+        if (!package_->contains(relsPart) || out.contains(relsPart))
+            continue;
+        std::string xml = package_->read(relsPart);
+        pugi::xml_document rels;
+        docx::parsePart(rels, xml, label_);
+        for (std::string& target : internalTargets(part, rels.document_element()))
+            pending.push_back(std::move(target));
+        out.setPart(relsPart, std::move(xml));
+    }
+}
+
+} // namespace juanzi

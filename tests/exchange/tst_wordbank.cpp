@@ -1,0 +1,282 @@
+#include "exchange/wordbank.h"
+#include "exchangesample.h"
+#include "wordfixture.h"
+
+#include "../report/reportfixture.h"
+#include "report/docxpackage.h"
+#include "support/files.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <pugixml.hpp>
+
+using namespace juanzi;
+using Questions = QList<ExchangeQuestion>;
+
+namespace {
+
+const QString kLabel = QStringLiteral("题库.docx");
+
+ExchangeQuestion choice(const QString& stem, const QStringList& options, const QString& answer) {
+    ExchangeQuestion q = sample(kChoice, stem, QString());
+    std::copy(options.cbegin(), options.cend(), q.options.begin());
+    q.answer = answer;
+    return q;
+}
+
+ExchangeQuestion fillIn(const QString& stem, const QStringList& blanks) {
+    ExchangeQuestion q = sample(kFillIn, stem, QString());
+    q.blanks = blanks;
+    return q;
+}
+
+ExchangeQuestion written(const QString& type, const QString& stem, const QString& answer) {
+    ExchangeQuestion q = sample(type, stem, QString());
+    q.answer = answer;
+    return q;
+}
+
+ExchangeQuestion withProblem(ExchangeQuestion q, const QString& problem) {
+    q.problems << problem;
+    return q;
+}
+
+ExchangeQuestion skipped(const QString& type, const QString& stem, const QString& reason) {
+    ExchangeQuestion q = sample(type, stem, QString());
+    q.skipped = reason;
+    return q;
+}
+
+const QStringList kFour{"北京", "上海", "广州", "深圳"};
+
+ExchangeRead readTexts(const QStringList& texts) {
+    return readWordBank(test::docxBytes(texts), kLabel);
+}
+
+// The text of a question document's paragraphs, one line each.
+QStringList documentTexts(const QByteArray& docx) {
+    const DocxPackage package = DocxPackage::fromBytes(docx, QStringLiteral("题目文档"));
+    QStringList texts;
+    pugi::xml_document doc;
+    const std::string& xml = package.part("word/document.xml");
+    doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    for (pugi::xml_node p : doc.document_element().first_child().children("w:p")) {
+        QString text;
+        for (pugi::xpath_node t : p.select_nodes(".//w:t | .//m:t"))
+            text += QString::fromUtf8(t.node().text().get());
+        texts << text;
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestWordBank : public QObject {
+    Q_OBJECT
+
+private slots:
+    void questions_data();
+    void questions();
+    void referenceAnswers_data();
+    void referenceAnswers();
+    void picturesAndEquations();
+    void documentOpensInOffice();
+    void unreadable_data();
+    void unreadable();
+};
+
+void TestWordBank::questions_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<Questions>("expected");
+    const ExchangeQuestion capital = choice("中国的首都是（ ）", kFour, "A");
+    QTest::newRow("full-width numbers, options on one line with tabs")
+        << QStringList{"一、选择题（每小题2分，共4分）", "1．中国的首都是（ ）",
+                       "A．北京\tB．上海\tC．广州\tD．深圳", "【答案】A"}
+        << Questions{capital};
+    QTest::newRow("half-width, an option a line, 答案：")
+        << QStringList{"选择题", "1. 中国的首都是（ ）", "A. 北京", "B. 上海", "C. 广州", "D. 深圳",
+                       "答案：A"}
+        << Questions{capital};
+    QTest::newRow("1、 with full-width letters two on a line")
+        << QStringList{"单选题", "1、中国的首都是（ ）", "Ａ、北京  Ｂ、上海", "Ｃ、广州  Ｄ、深圳",
+                       "答案:A"}
+        << Questions{capital};
+    QTest::newRow("（1） and (2), answers in the brackets")
+        << QStringList{"一、单项选择题：本题共2小题", "（1）中国的首都是（ A ）",
+                       "A.北京 B.上海 C.广州 D.深圳", "(2)最南的是（Ｄ）",
+                       "A.北京 B.上海 C.广州 D.深圳"}
+        << Questions{choice("中国的首都是（  ）", kFour, "A"),
+                     choice("最南的是（  ）", kFour, "D")};
+    QTest::newRow("lines broken inside one paragraph, text before the first heading")
+        << QStringList{"2024年期末题库\n（供教师使用）",
+                       "一、选择题\n1．中国的首都是（ ）\nA．北京 "
+                       "B．上海 C．广州 D．深圳\n【答案】A"}
+        << Questions{capital};
+    QTest::newRow("analysis of a 选择题 is not imported")
+        << QStringList{"一、选择题", "1．中国的首都是（ ）", "A．北京 B．上海 C．广州 D．深圳",
+                       "【答案】A【解析】首都是北京。"}
+        << Questions{withProblem(capital, "解析未导入：选择题没有存放解析的地方")};
+    QTest::newRow("填空题: underlines and brackets, answers split")
+        << QStringList{"二、填空题（每空2分）", "1．____是首都，（  ）是港口。",
+                       "【答案】北京；上海", "2．长江流经＿＿＿、＿＿＿和____。",
+                       "答案：四川、湖北  上海"}
+        << Questions{fillIn("____是首都，____是港口。", {"北京", "上海"}),
+                     fillIn("长江流经____、____和____。", {"四川", "湖北", "上海"})};
+    QTest::newRow("简答题 over several lines, 解析 kept with the answer; 问答题 is 简答题")
+        << QStringList{"三、问答题",     "1．为什么天是蓝的？", "请简要说明。", "【答案】散射。",
+                       "短波散射更强。", "【解析】瑞利散射。",  "2．第二题"}
+        << Questions{written(kShortAnswer, "为什么天是蓝的？\n请简要说明。",
+                             "散射。\n短波散射更强。\n【解析】瑞利散射。"),
+                     written(kShortAnswer, "第二题", "")};
+    QTest::newRow("numbered steps of an answer stay in the answer")
+        << QStringList{"四、计算题", "3．求 x。", "答案：", "1．移项", "2．化简", "4．下一题"}
+        << Questions{written(kCalculation, "求 x。", "1．移项\n2．化简"),
+                     written(kCalculation, "下一题", "")};
+    QTest::newRow("what the bank cannot hold is skipped with its reason")
+        << QStringList{"1．没有标题的题", "一、判断题",      "1．地球是圆的。",
+                       "二、选择题",      "2．只有三个选项", "A．一 B．二 C．三",
+                       "三、填空题",      "3．______",       "【答案】1；2；3；4；5；6"}
+        << Questions{skipped("", "没有标题的题", "前面没有“一、选择题”这样的标题，不知道是哪种题"),
+                     skipped("", "地球是圆的。", unsupportedKind("判断题")),
+                     skipped(kChoice, "只有三个选项", wrongOptionCount(3)), [] {
+                         ExchangeQuestion q = fillIn("____", {"1", "2", "3", "4", "5", "6"});
+                         q.skipped = tooManyBlanks(6);
+                         return q;
+                     }()};
+}
+
+void TestWordBank::questions() {
+    QFETCH(QStringList, texts);
+    QFETCH(Questions, expected);
+    const ExchangeRead read = readTexts(texts);
+    QCOMPARE(read.error, QString());
+    compareQuestions(read.questions, expected);
+    for (int i = 0; i < read.questions.size(); ++i)
+        QCOMPARE(read.questions.at(i).position, i + 1);
+}
+
+void TestWordBank::referenceAnswers_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<Questions>("expected");
+    QTest::addColumn<QStringList>("notes");
+    const QStringList three{"A．北京 B．上海 C．广州 D．深圳"};
+    const QStringList questions =
+        QStringList{"一、选择题", "1．甲（ ）"} + three + QStringList{"2．乙（ ）"} + three +
+        QStringList{"3．丙（ ）"} + three +
+        QStringList{"二、填空题", "4．首都是____。", "三、计算题", "5．求 x。"};
+    const Questions answered{choice("甲（ ）", kFour, "B"), choice("乙（ ）", kFour, "C"),
+                             choice("丙（ ）", kFour, "A"), fillIn("首都是____。", {"北京"}),
+                             written(kCalculation, "求 x。", "x=2\n【解析】代入即得。")};
+    QTest::newRow("one numbering through the sections")
+        << questions + QStringList{"参考答案", "1-3 BCA", "4．北京", "5．x=2", "【解析】代入即得。"}
+        << answered << QStringList{};
+    QTest::newRow("参考答案： with ～, letters apart, 6、 numbering")
+        << questions +
+               QStringList{"参考答案：", "1～3：B C A", "4、北京", "5、x=2【解析】代入即得。"}
+        << answered << QStringList{};
+    QTest::newRow("single letters and a wrong count are noted")
+        << questions + QStringList{"五、参考答案", "1.B 2.C 3.A", "4-5 A", "4．北京"}
+        << Questions{answered.mid(0, 4) + Questions{written(kCalculation, "求 x。", "")}}
+        << QStringList{"参考答案“4-5 A”中答案的个数与题号不符，请核对"};
+    const QStringList restarting{"一、选择题",      "1．甲（ ）", three.first(), "二、填空题",
+                                 "1．首都是____。", "参考答案",   "一、选择题",  "1．B",
+                                 "二、填空题",      "1．北京",    "7．多余"};
+    QTest::newRow("numbers restarting per section, answers under the same headings")
+        << restarting << Questions{choice("甲（ ）", kFour, "B"), fillIn("首都是____。", {"北京"})}
+        << QStringList{"参考答案中的第 7 题找不到没有答案的同号试题，未使用"};
+}
+
+void TestWordBank::referenceAnswers() {
+    QFETCH(QStringList, texts);
+    QFETCH(Questions, expected);
+    QFETCH(QStringList, notes);
+    const ExchangeRead read = readTexts(texts);
+    QCOMPARE(read.error, QString());
+    compareQuestions(read.questions, expected);
+    QCOMPARE(read.notes, notes);
+}
+
+void TestWordBank::picturesAndEquations() {
+    using namespace test;
+    const QByteArray body =
+        paragraphs({"一、选择题", "1．图中是哪座城市？"}) + pictureParagraph() +
+        paragraphs({"A．北京 B．上海 C．广州 D．深圳", "【答案】A", "二、计算题"}) +
+        equationParagraph("2．解方程 ") + paragraph("其中 x 为正数。") + pictureParagraph() +
+        paragraphs({"【答案】x=2", "3．求面积。", "如图所示："}) + pictureParagraph() +
+        paragraphs({"答案：2", "三、简答题", "4．说明下式："}) + equationParagraph("") +
+        paragraphs({"【答案】略"}) + equationParagraph("");
+    const ExchangeRead read = readWordBank(docxBytes(body), kLabel);
+    QCOMPARE(read.error, QString());
+    ExchangeQuestion drawn = choice("图中是哪座城市？", kFour, "A");
+    drawn.problems << "题中的图片或公式未导入";
+    ExchangeQuestion equation = written(kCalculation, "解方程 x2=4", "x=2");
+    ExchangeQuestion area = written(kCalculation, "求面积。", "2");
+    ExchangeQuestion explained = written(kShortAnswer, "说明下式：\nx2=4", "略\nx2=4");
+    explained.problems << "题中的图片或公式未导入"
+                       << "答案中的图片或公式未导入";
+    compareQuestions(read.questions, {drawn, equation, area, explained});
+    QVERIFY(read.questions.at(0).document.isEmpty());
+    QVERIFY(read.questions.at(3).document.isEmpty());
+
+    // The equation's paragraph opens the document without its number; the picture and
+    // the styles travel, the unused picture does not.
+    const DocxPackage first = DocxPackage::fromBytes(read.questions.at(1).document, "题目文档");
+    QCOMPARE(documentTexts(read.questions.at(1).document),
+             QStringList({"解方程 x2=4", "其中 x 为正数。", ""}));
+    QVERIFY(first.contains("word/media/image1.png"));
+    QVERIFY(first.contains("word/styles.xml"));
+    QVERIFY(!first.contains("word/media/unused.png"));
+    // A stem paragraph of text only stays out of the document, which shows the rest.
+    QCOMPARE(documentTexts(read.questions.at(2).document), QStringList({"如图所示：", ""}));
+}
+
+void TestWordBank::documentOpensInOffice() {
+    if (test::OfficeProgram().isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed");
+    using namespace test;
+    const QByteArray body = paragraphs({"计算题", "1．解方程"}) + equationParagraph("已知 ") +
+                            pictureParagraph() + paragraphs({"【答案】x=2"});
+    const ExchangeRead read = readWordBank(docxBytes(body), kLabel);
+    QCOMPARE(read.questions.size(), 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("question.docx");
+    QVERIFY(WriteFileBytes(path, read.questions.first().document));
+    ConvertWithOffice(path, "txt:Text (encoded):UTF8", dir.path());
+    const QString text = QString::fromUtf8(ReadFileBytes(dir.filePath("question.txt")));
+    QVERIFY2(text.contains(QStringLiteral("已知")), qPrintable(text));
+}
+
+void TestWordBank::unreadable_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("not a zip")
+        << QByteArray("1．这是文本文件")
+        << "文件“题库.docx”不是有效的 Word 文档（.docx）：无法作为压缩包打开，"
+           "可能已损坏或没有完整下载。请用 Word 或 WPS 另存为 .docx 后再试。";
+    DocxPackage sheet;
+    sheet.setPart("xl/workbook.xml", "<workbook/>");
+    QTest::newRow("no document part")
+        << sheet.toBytes()
+        << "文件“题库.docx”不是 Word 文档：其中没有正文（word/document.xml）。"
+           "请用 Word 或 WPS 另存为 .docx 后再试。";
+    DocxPackage broken;
+    broken.setPart("word/document.xml", "<w:document><w:body><w:p>");
+    QTest::newRow("broken XML")
+        << broken.toBytes()
+        << "文件“题库.docx”已损坏：其中的 word/document.xml 不是完整的 Word "
+           "正文（Start-end tags mismatch）。请用 Word 或 WPS 重新保存后再试。";
+    QTest::newRow("no numbered question")
+        << test::docxBytes(QStringList{"一、选择题", "中国的首都是哪里？", "A．北京"})
+        << "文件“题库.docx”中没有找到试题（需要“一、选择题”这样的标题和“1．”这样的题号）";
+}
+
+void TestWordBank::unreadable() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    const ExchangeRead read = readWordBank(bytes, kLabel);
+    QCOMPARE(read.error, error);
+    QVERIFY(read.questions.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestWordBank)
+#include "tst_wordbank.moc"

@@ -1,0 +1,127 @@
+#pragma once
+#include "report/docxpackage.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QStringList>
+
+// Small Word documents for the 题库 reader, packed in memory.
+namespace juanzi::test {
+
+inline const QByteArray kPictureId = "rIdPicture1";
+
+// A paragraph of text runs; '\t' becomes a tab and '\n' a line break, as Word writes them.
+inline QByteArray paragraph(const QString& text) {
+    QByteArray runs;
+    QString piece;
+    auto flush = [&] {
+        if (!piece.isEmpty())
+            runs += "<w:r><w:t xml:space=\"preserve\">" + piece.toHtmlEscaped().toUtf8() +
+                    "</w:t></w:r>";
+        piece.clear();
+    };
+    for (const QChar c : text) {
+        if (c == u'\t' || c == u'\n') {
+            flush();
+            runs += c == u'\t' ? "<w:r><w:tab/></w:r>" : "<w:r><w:br/></w:r>";
+        } else {
+            piece += c;
+        }
+    }
+    flush();
+    return "<w:p>" + runs + "</w:p>";
+}
+
+inline QByteArray paragraphs(const QStringList& texts) {
+    QByteArray body;
+    for (const QString& text : texts)
+        body += paragraph(text);
+    return body;
+}
+
+// A paragraph holding the equation x² = 4 after `text`.
+inline QByteArray equationParagraph(const QString& text) {
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + text.toUtf8() +
+           "</w:t></w:r><m:oMath><m:sSup><m:e><m:r><m:t>x</m:t></m:r></m:e><m:sup><m:r>"
+           "<m:t>2</m:t></m:r></m:sup></m:sSup><m:r><m:t>=4</m:t></m:r></m:oMath></w:p>";
+}
+
+// A paragraph showing the picture of the package (pictureDocx), 2 × 1 cm.
+inline QByteArray pictureParagraph() {
+    return "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"720000\" cy=\"360000\"/>"
+           "<wp:docPr id=\"1\" name=\"图片 1\"/><a:graphic><a:graphicData "
+           "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+           "<pic:nvPicPr><pic:cNvPr id=\"1\" name=\"图片 1\"/><pic:cNvPicPr/></pic:nvPicPr>"
+           "<pic:blipFill><a:blip r:embed=\"" +
+           kPictureId +
+           "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm>"
+           "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"720000\" cy=\"360000\"/></a:xfrm><a:prstGeom "
+           "prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData>"
+           "</a:graphic></wp:inline></w:drawing></w:r></w:p>";
+}
+
+inline QByteArray pngBytes() {
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// A .docx whose body is `body`, with styles and a picture part (word/media/image1.png,
+// related as kPictureId) that only pictureParagraph() shows, and an unused second one.
+inline QByteArray docxBytes(const QByteArray& body) {
+    const char* const rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    DocxPackage package;
+    package.setPart(
+        "[Content_Types].xml",
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        R"(<Default Extension="xml" ContentType="application/xml"/>)"
+        R"(<Default Extension="png" ContentType="image/png"/>)"
+        R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+        R"(<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>)"
+        R"(</Types>)");
+    package.setPart(
+        "_rels/.rels",
+        std::string(
+            R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+            R"(<Relationship Id="rId1" Type=")") +
+            rels + R"(/officeDocument" Target="word/document.xml"/></Relationships>)");
+    package.setPart(
+        "word/_rels/document.xml.rels",
+        std::string(
+            R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)") +
+            R"(<Relationship Id="rIdStyles" Type=")" + rels +
+            R"(/styles" Target="styles.xml"/><Relationship Id=")" + kPictureId.toStdString() +
+            R"(" Type=")" + rels + R"(/image" Target="media/image1.png"/>)" +
+            R"(<Relationship Id="rIdUnused" Type=")" + rels +
+            R"(/image" Target="media/unused.png"/></Relationships>)");
+    package.setPart(
+        "word/styles.xml",
+        R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"/>)");
+    package.setPart("word/media/image1.png", pngBytes().toStdString());
+    package.setPart("word/media/unused.png", pngBytes().toStdString());
+    package.setPart(
+        "word/document.xml",
+        (R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+         R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+         R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
+         R"(xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math" )"
+         R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" )"
+         R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" )"
+         R"(xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"><w:body>)" +
+         body + R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr></w:body></w:document>)")
+            .toStdString());
+    return package.toBytes();
+}
+
+inline QByteArray docxBytes(const QStringList& texts) {
+    return docxBytes(paragraphs(texts));
+}
+
+} // namespace juanzi::test
