@@ -1,8 +1,12 @@
 // Reading a sheet of 10,000 questions in the import layout: from a .xlsx written by
 // libxlsxwriter with shared strings, and the same rows saved as CSV. Beside them, the bare
-// unzip of every part of the .xlsx, the floor any reader of the file pays.
+// unzip of every part of the .xlsx, the floor any reader of the file pays. Then 10,000
+// questions of every type exported as .xlsx, and that export read back into questions,
+// beside the bare unzip of the exported file.
+#include "core/questiontypes.h"
 #include "exchange/importlayout.h"
 #include "exchange/sheetfile.h"
+#include "exchange/sheetquestions.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -73,8 +77,71 @@ void BM_ReadCsv(benchmark::State& state) {
     readSheet(state, files().second);
 }
 
-void BM_UnzipXlsx(benchmark::State& state) {
-    const QByteArray path = QFile::encodeName(files().first);
+// 10,000 questions, the five types in turn, with texts of a usual length.
+QList<ExchangeQuestion> exportedQuestions() {
+    QList<ExchangeQuestion> questions;
+    for (int i = 0; i < kRows; ++i) {
+        ExchangeQuestion q;
+        q.type = questionTypes().at(i % questionTypes().size());
+        q.stem = QStringLiteral("第%1题:在数据结构课程中,关于线性表顺序存储与链式存储的比较,"
+                                "请按题型要求作答。")
+                     .arg(i);
+        q.difficulty = difficulties().at(i % 3);
+        q.course = QStringLiteral("数据结构");
+        q.knowledgePoint = QStringLiteral("线性表");
+        if (q.type == kChoice) {
+            for (int k = 0; k < 4; ++k)
+                q.options[k] = QStringLiteral("选项%1:顺序表第%2种说法").arg(k).arg(i);
+            q.answer = QStringLiteral("C");
+        } else if (q.type == kFillIn) {
+            q.blanks = {QStringLiteral("顺序存储"), QStringLiteral("链式存储")};
+        } else {
+            q.answer = QStringLiteral("参考答案:顺序表随机存取快,插入删除需移动元素;链表反之。");
+        }
+        questions << q;
+    }
+    return questions;
+}
+
+// The export of exportedQuestions(), written once.
+const QString& exportedFile() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString xlsx = dir.filePath(QStringLiteral("导出.xlsx"));
+        QString error;
+        QFile out(xlsx);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(
+                xlsxOfRows(questionSheetRows(exportedQuestions()), QStringLiteral("试题"), &error));
+        return xlsx;
+    }();
+    return path;
+}
+
+void BM_ExportXlsx(benchmark::State& state) {
+    const QList<ExchangeQuestion> questions = exportedQuestions();
+    for (auto _ : state) {
+        QString error;
+        const QByteArray bytes =
+            xlsxOfRows(questionSheetRows(questions), QStringLiteral("试题"), &error);
+        if (bytes.isEmpty())
+            state.SkipWithError(qPrintable(error));
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+
+void BM_ImportXlsx(benchmark::State& state) {
+    const QString path = exportedFile();
+    for (auto _ : state) {
+        const ExchangeRead read = readQuestionSheet(readSheetFile(path).sheet);
+        if (read.questions.size() != kRows)
+            state.SkipWithError(qPrintable(read.error));
+        benchmark::DoNotOptimize(read.questions.data());
+    }
+}
+
+void unzip(benchmark::State& state, const QString& file) {
+    const QByteArray path = QFile::encodeName(file);
     for (auto _ : state) {
         zip_t* archive = zip_open(path.constData(), ZIP_RDONLY, nullptr);
         std::string data;
@@ -94,9 +161,20 @@ void BM_UnzipXlsx(benchmark::State& state) {
     }
 }
 
+void BM_UnzipXlsx(benchmark::State& state) {
+    unzip(state, files().first);
+}
+
+void BM_UnzipExport(benchmark::State& state) {
+    unzip(state, exportedFile());
+}
+
 } // namespace
 
 BENCHMARK(BM_UnzipXlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnzipExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportXlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -17,6 +17,8 @@ int runImportMdb(const QStringList& args);
 int runCompose(const QStringList& args);
 int runPapers(const QStringList& args);
 int runMakeDoc(const QStringList& args);
+int runExportQuestions(const QStringList& args);
+int runImportQuestions(const QStringList& args);
 
 // Messages for the user of the tool; errors go to standard error.
 void printOut(const QString& text);

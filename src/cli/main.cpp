@@ -72,6 +72,26 @@ const Command kCommands[] = {
      "documents of doc/. Default output: temp.docx beside the program, refused while\n"
      "another program holds it open; --out FILE writes FILE instead.",
      runMakeDoc},
+    {"export",
+     "--db LOCATION --format xlsx|csv|gift|aiken|moodle [--course C] [--type T] [--paper NAME] "
+     "--out FILE",
+     "Writes the questions of the bank to FILE: of the course C, of the type T (选择题, 填空题,\n"
+     "简答题, 设计题 or 计算题) and of the paper NAME (in its order) where given. xlsx and csv\n"
+     "use the import layout; Aiken holds 选择题 only. What a format cannot hold is listed.\n"
+     "An unknown format or type gives 2; an unknown paper or no questions give 1.",
+     runExportQuestions},
+    {"import",
+     "--db LOCATION FILE [--course C] [--difficulty D] [--dry-run] [--duplicates skip|keep]",
+     "Imports the questions of FILE into the bank: a .xlsx or .csv sheet in the import\n"
+     "layout, a Word .docx 题库, GIFT, Aiken or Moodle XML, told apart by the content.\n"
+     "Prints every question read with its problems, the courses to be created and the\n"
+     "count that can be imported; --dry-run stops there, writing nothing. Otherwise the\n"
+     "importable questions are written all together or not at all, and the count per\n"
+     "type printed. --course and --difficulty (困难, 容易, 一般) serve questions that name\n"
+     "none. A question already in the bank (same text, blanks and punctuation widths\n"
+     "aside) or earlier in the file is skipped; --duplicates keep imports it anyway.\n"
+     "Bad options give 2; a file that cannot be read, or nothing to import, gives 1.",
+     runImportQuestions},
 };
 
 void printHelp() {

@@ -38,23 +38,30 @@ void BankWriter::setTotal(qint64 rows) {
     report();
 }
 
+void insertRows(const clsCurrentDb& db, const QString& table, const QStringList& columns,
+                const QVariantList& values) {
+    const int width = columns.size();
+    const int count = int(values.size() / width);
+    const int perInsert = qMax(1, kValuesPerInsert / width);
+    const QString row = QLatin1Char('(') +
+                        QStringList(width, QStringLiteral("?")).join(QStringLiteral(", ")) +
+                        QLatin1Char(')');
+    const QString insert =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quotedName(table), quotedList(columns));
+    for (int first = 0; first < count; first += perInsert) {
+        const int rows = qMin(perInsert, count - first);
+        db.ExeSql(insert + QStringList(rows, row).join(QStringLiteral(", ")),
+                  values.mid(qsizetype(first) * width, qsizetype(rows) * width));
+    }
+}
+
 void BankWriter::write(const SchemaTable& table, const QVariantList& values) {
     const int width = table.columns.size();
     const int count = int(values.size() / width);
     if (count == 0)
         return;
-    const int perInsert = qMax(1, kValuesPerInsert / width);
-    const QString row = QLatin1Char('(') +
-                        QStringList(width, QStringLiteral("?")).join(QStringLiteral(", ")) +
-                        QLatin1Char(')');
-    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
-                               .arg(quotedName(table.name), quotedList(table.columnNames()));
     try {
-        for (int first = 0; first < count; first += perInsert) {
-            const int rows = qMin(perInsert, count - first);
-            target_.ExeSql(insert + QStringList(rows, row).join(QStringLiteral(", ")),
-                           values.mid(qsizetype(first) * width, qsizetype(rows) * width));
-        }
+        insertRows(target_, table.name, table.columnNames(), values);
     } catch (const DbError& e) {
         const int key = keyColumnOf(table);
         // Only the reason's first line: the engine goes on quoting the rows' values.

@@ -8,6 +8,11 @@ namespace juanzi {
 class clsCurrentDb;
 struct SchemaTable;
 
+// Adds rows to the table: the values of `columns`, row after row, many rows per INSERT
+// (a statement per row would dominate a large write, on a server most of all).
+void insertRows(const clsCurrentDb& db, const QString& table, const QStringList& columns,
+                const QVariantList& values);
+
 // Writes rows into the tables of a new bank as they are, IDs included, and tells the
 // progress callback how far it got.
 class BankWriter {

@@ -93,6 +93,7 @@ ExchangeWrite writeAiken(const QList<ExchangeQuestion>& questions) {
             text += QStringLiteral("%1. %2\n")
                         .arg(QChar(u'A' + k), oneLine(question.options[k], &joined));
         text += QStringLiteral("ANSWER: %1\n\n").arg(question.answer);
+        ++written.written;
         if (joined)
             written.notes << exportNote(i, question,
                                         QStringLiteral("Aiken 每项只占一行，换行已改为空格"));

@@ -44,6 +44,7 @@ struct ExchangeRead {
 struct ExchangeWrite {
     QByteArray data;
     QStringList notes;
+    int written = 0; // the questions the data holds
 };
 
 // The blank a question text shows where an imported fill-in field stood.

@@ -242,6 +242,7 @@ ExchangeWrite writeGift(const QList<ExchangeQuestion>& questions) {
         text += QStringLiteral("::%1::%2 {%3}\n\n")
                     .arg(escapeGift(questionTitle(question)), escapeGift(question.stem),
                          answerPart(question));
+        ++written.written;
     }
     written.data = text.toUtf8();
     return written;

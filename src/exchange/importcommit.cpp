@@ -2,21 +2,27 @@
 
 #include "bank/bankstore.h"
 #include "bank/docfolder.h"
+#include "core/bankwriter.h"
 #include "core/conversions.h"
 #include "core/currentdb.h"
 #include "core/questiontypes.h"
+#include "core/schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <utility>
 
 namespace juanzi {
 
 namespace {
 
-// Progress is told after this many questions, and after the last.
-constexpr int kProgressStep = 50;
+// Questions written per statement, and between two reports to the progress: several rows
+// per statement save round trips to a server, while SQLite binds each parameter in a time
+// growing with the statement's parameters (10,000 questions: about 0.15 s of CPU at 20 rows,
+// 0.25 s at 40).
+constexpr int kBatchRows = 20;
 
 // Thrown out of the transaction when the progress asks to stop, to roll it back.
 struct Cancelled {};
@@ -81,6 +87,32 @@ QString saveDocuments(QList<ExchangeQuestion>& questions, QStringList& written) 
     return {};
 }
 
+// Adds the questions of the type, a batch at a time, telling `written` each batch's size.
+void addQuestionsOfType(const clsCurrentDb& db, const QString& type,
+                        const QList<ExchangeQuestion>& questions,
+                        const std::function<void(int)>& written) {
+    QStringList columns = questionColumns(type);
+    columns.removeOne(QStringLiteral("ID"));
+    QVariantList values;
+    int batch = 0;
+    const auto flush = [&] {
+        insertRows(db, type, columns, values);
+        values.clear();
+        written(std::exchange(batch, 0));
+    };
+    for (const ExchangeQuestion& q : questions) {
+        if (q.type != type)
+            continue;
+        const QVariantMap byColumn = columnValues(q);
+        for (const QString& column : columns)
+            values << byColumn.value(column);
+        if (++batch == kBatchRows)
+            flush();
+    }
+    if (batch > 0)
+        flush();
+}
+
 // Adds the courses the bank still lacks: another user may have added one since the preview.
 void addMissingCourses(const clsCurrentDb& db, const QStringList& courses, QStringList& added) {
     QSet<QString> known;
@@ -125,14 +157,14 @@ ImportOutcome commitImport(const clsCurrentDb& db, const ImportPreview& preview,
     try {
         db.inWriteTransaction([&] {
             addMissingCourses(db, preview.newCourses, outcome.coursesAdded);
-            for (int i = 0; i < questions.size(); ++i) {
-                addQuestion(db, questions[i].type, columnValues(questions[i]));
-                ++added[questionTypes().indexOf(questions[i].type)];
-                const int done = i + 1;
-                if (progress && (done % kProgressStep == 0 || done == questions.size()) &&
-                    !progress(done, questions.size()))
-                    throw Cancelled{};
-            }
+            int done = 0;
+            for (int t = 0; t < questionTypes().size(); ++t)
+                addQuestionsOfType(db, questionTypes()[t], questions, [&](int written) {
+                    added[t] += written;
+                    done += written;
+                    if (progress && !progress(done, questions.size()))
+                        throw Cancelled{};
+                });
         });
         outcome.added = added;
     } catch (const Cancelled&) {

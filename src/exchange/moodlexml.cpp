@@ -342,10 +342,12 @@ ExchangeWrite writeMoodleXml(const QList<ExchangeQuestion>& questions) {
     pugi::xml_node quiz = document.append_child("quiz");
     for (int i = 0; i < questions.size(); ++i) {
         const QString problem = notWritable(questions[i]);
-        if (problem.isEmpty())
+        if (problem.isEmpty()) {
             addQuestion(quiz, questions[i]);
-        else
+            ++written.written;
+        } else {
             written.notes << exportNote(i, questions[i], problem);
+        }
     }
     std::ostringstream stream;
     document.save(stream, "  ", pugi::format_default, pugi::encoding_utf8);

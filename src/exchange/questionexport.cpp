@@ -74,10 +74,12 @@ ExchangeWrite writeQuestions(const QList<ExchangeQuestion>& questions, ExportFor
         QString error;
         const QByteArray data =
             xlsxOfRows(questionSheetRows(questions), QStringLiteral("试题"), &error);
-        return {data, error.isEmpty() ? QStringList() : QStringList{error}};
+        if (!error.isEmpty())
+            return {{}, {error}, 0};
+        return {data, {}, int(questions.size())};
     }
     case ExportFormat::Csv:
-        return {csvOfRows(questionSheetRows(questions)), {}};
+        return {csvOfRows(questionSheetRows(questions)), {}, int(questions.size())};
     case ExportFormat::Gift:
         return writeGift(questions);
     case ExportFormat::Aiken:

@@ -5,6 +5,7 @@
 #include "questionfields.h"
 #include "xlsxbook.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace juanzi {
@@ -19,6 +20,37 @@ void noteEmptyBlanks(ExchangeQuestion& question) {
     for (int i = 0; i < question.blanks.size(); ++i)
         if (question.blanks.at(i).isEmpty())
             question.problems << QStringLiteral("第%1个空（K%1列）没有答案").arg(i + 1);
+}
+
+// The first row of a sheet: per column the layout's name it holds, empty for a column
+// ignored, and whether it has a name at all; the names ignored, in the sheet's order.
+struct SheetHeader {
+    QStringList columns;
+    QList<bool> named;
+    QStringList ignored;
+};
+
+SheetHeader readHeader(const QStringList& cells) {
+    const QStringList layout = importHeader();
+    SheetHeader header;
+    for (const QString& cell : cells) {
+        const QString name = cell.trimmed();
+        const bool taken = layout.contains(name) && !header.columns.contains(name);
+        header.columns << (taken ? name : QString());
+        header.named << !name.isEmpty();
+        if (!taken && !name.isEmpty())
+            header.ignored << (layout.contains(name) ? QStringLiteral("%1（重复）").arg(name)
+                                                     : name);
+    }
+    return header;
+}
+
+// A column's letters as a spreadsheet shows them: A…Z, AA….
+QString columnLetters(int index) {
+    QString letters;
+    for (int n = index + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
 }
 
 bool isBlankRow(const QStringList& cells) {
@@ -46,42 +78,44 @@ ExchangeRead readQuestionSheet(const Sheet& sheet) {
                          .arg(sheet.name);
         return read;
     }
-    const QStringList layout = importHeader();
-    QStringList columns; // per column of the sheet: its layout name, or empty when ignored
-    QStringList ignored;
-    for (const QString& cell : sheet.rows.first()) {
-        const QString name = cell.trimmed();
-        const bool taken = layout.contains(name) && !columns.contains(name);
-        columns << (taken ? name : QString());
-        if (!taken && !name.isEmpty())
-            ignored << (layout.contains(name) ? QStringLiteral("%1（重复）").arg(name) : name);
-    }
+    const SheetHeader header = readHeader(sheet.rows.first());
     QStringList missing;
     for (const ImportColumn& column : importColumns())
-        if (column.required && !columns.contains(column.name))
+        if (column.required && !header.columns.contains(column.name))
             missing << column.name;
     if (!missing.isEmpty()) {
         read.error = QStringLiteral("工作表“%1”缺少“%2”列")
                          .arg(sheet.name, missing.join(QStringLiteral("”、“")));
         return read;
     }
-    if (!ignored.isEmpty())
-        read.notes << QStringLiteral("忽略的列：%1").arg(ignored.join(QStringLiteral("、")));
-
+    QSet<int> unnamedWithData;
     for (int r = 1; r < sheet.rows.size(); ++r) {
         const QStringList& cells = sheet.rows.at(r);
         if (isBlankRow(cells))
             continue;
         ExchangeQuestion question;
         question.position = r + 1;
-        for (int c = 0; c < qMin(cells.size(), columns.size()); ++c) {
+        for (int c = 0; c < cells.size(); ++c) {
             const QString value = cells.at(c).trimmed();
-            if (!value.isEmpty()) // a blank left empty stays so only before one written
-                setFieldOfColumn(question, columns.at(c), value);
+            if (value.isEmpty()) // a blank left empty stays so only before one written
+                continue;
+            if (c >= header.named.size())
+                unnamedWithData.insert(c);
+            else if (!header.columns.at(c).isEmpty())
+                setFieldOfColumn(question, header.columns.at(c), value);
+            else if (!header.named.at(c))
+                unnamedWithData.insert(c);
         }
         noteEmptyBlanks(question);
         read.questions << question;
     }
+    QStringList ignored = header.ignored;
+    QList<int> unnamed(unnamedWithData.cbegin(), unnamedWithData.cend());
+    std::sort(unnamed.begin(), unnamed.end());
+    for (int c : unnamed)
+        ignored << QStringLiteral("%1 列（无列名）").arg(columnLetters(c));
+    if (!ignored.isEmpty())
+        read.notes << QStringLiteral("忽略的列：%1").arg(ignored.join(QStringLiteral("、")));
     return read;
 }
 

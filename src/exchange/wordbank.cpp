@@ -109,8 +109,8 @@ private:
 
     bool startsBlockOrSection(const Heading& h) {
         if (h.answers) {
-            if (h.colon && !startsAnswerItems())
-                return false; // "参考答案：" with the answer of this question below
+            if (h.colon && !startsAnswerItems(h))
+                return false; // "答案：" with the answer of this question below
             inAnswers_ = true;
             answerSection_.reset();
             answerTarget_ = -1;
@@ -130,10 +130,13 @@ private:
         return true;
     }
 
-    bool startsAnswerItems() const {
+    // Whether the reference answers follow a heading ending with a colon: letters for
+    // several questions, a heading, or for "参考答案：" also numbered answers.
+    bool startsAnswerItems(const Heading& h) const {
         const QString next = nextLine();
         bool mismatch = false;
-        return next.isEmpty() || heading(next) || !letterAnswers(next, &mismatch).isEmpty();
+        return next.isEmpty() || heading(next) || !letterAnswers(next, &mismatch).isEmpty() ||
+               (h.name.startsWith(QStringLiteral("参考答案")) && number(next));
     }
 
     static bool inSection(const Draft& draft, const Heading& h) {
@@ -162,7 +165,9 @@ private:
         draft.section = section_;
         draft.number = n.value;
         draft.bracketed = n.bracketed;
-        draft.skip = firstLine_ >= 0 ? firstLine_ + n.length : 0;
+        // An automatic list number is no text of the paragraph: only what follows is taken.
+        const int listNumber = document_.paragraphs().at(paragraph_).listNumber;
+        draft.skip = firstLine_ >= 0 ? std::max(0, firstLine_ + n.length - listNumber) : 0;
         drafts_ << draft;
         readQuestionLine(drafts_.last(), rest, graphics);
     }
@@ -183,17 +188,28 @@ private:
             takeAnswerText(draft, line, graphics);
             return;
         }
+        if (line.isEmpty()) {
+            attachParagraph(graphics);
+            return;
+        }
         const bool choiceLike = draft.question.type == kChoice || draft.kind.isEmpty();
         const QVector<OptionStart> starts =
             choiceLike ? options(line, QChar(char16_t(u'A' + draft.options.size())))
                        : QVector<OptionStart>();
-        if (!starts.isEmpty() && starts.first().letter == 0) {
+        if (choiceLike && draft.options.isEmpty() && starts.isEmpty()) {
+            if (const int at = optionsAfterStem(line); at > 0) {
+                readQuestionLine(draft, line.left(at).trimmed(), graphics);
+                readQuestionLine(draft, line.mid(at), graphics);
+                return;
+            }
+        }
+        if (!starts.isEmpty()) {
             draft.part = Draft::Part::Options;
             for (int i = 0; i < starts.size(); ++i) {
                 const int end = i + 1 < starts.size() ? starts.at(i + 1).letter : int(line.size());
                 draft.options << line.mid(starts.at(i).text, end - starts.at(i).text).trimmed();
             }
-        } else if (draft.part == Draft::Part::Options && !draft.options.isEmpty()) {
+        } else if (draft.part == Draft::Part::Options) {
             draft.options.last() += u' ' + line; // an option running on over lines
         } else {
             draft.stemLines << line;
@@ -313,7 +329,14 @@ private:
         }
         for (int i = 0; i < 4; ++i)
             q.options[size_t(i)] = draft.options.at(i);
-        q.answer = draft.answer.simplified();
+        const ChoiceAnswer chosen = choiceAnswer(draft.answer);
+        q.answer = chosen.letters;
+        if (!chosen.rest.isEmpty())
+            draft.analysis.prepend(chosen.rest + (draft.analysis.isEmpty() ? "" : "\n"));
+        if (q.answer.size() > 1) {
+            q.skipped = unsupportedKind(QStringLiteral("多选题"));
+            return;
+        }
         if (q.answer.isEmpty()) {
             if (const auto shown = bracketAnswer(q.stem)) {
                 q.answer = shown->first;
@@ -361,12 +384,12 @@ private:
                 firstLines << draft.stemLines.at(i);
         q.stem = firstLines.join(u'\n');
         QVector<int> shown = draft.paragraphs;
-        int skip = draft.skip;
+        std::optional<int> number = draft.skip;
         if (!document_.paragraphs().at(first).graphics) {
             shown.removeFirst();
-            skip = 0;
+            number.reset();
         }
-        q.document = document_.excerpt(shown, skip);
+        q.document = document_.excerpt(shown, number);
     }
 
     // 选择题 and 填空题 have no place for an analysis.

@@ -23,12 +23,26 @@ const QHash<QString, QString>& sectionTypes() {
 }
 
 // Kinds of question the bank has no type for, known as headings without a number.
-bool isOtherKind(const QString& name) {
+const QStringList& otherKinds() {
     static const QStringList kinds{
         QStringLiteral("判断题"),       QStringLiteral("多选题"),   QStringLiteral("多项选择题"),
         QStringLiteral("不定项选择题"), QStringLiteral("名词解释"), QStringLiteral("改错题"),
         QStringLiteral("连线题"),       QStringLiteral("阅读理解"), QStringLiteral("作文")};
-    return kinds.contains(name);
+    return kinds;
+}
+
+// The longest kind of question `text` starts with; empty when none.
+QString knownKind(const QString& text) {
+    QString kind;
+    const auto consider = [&](const QString& name) {
+        if (text.startsWith(name) && name.size() > kind.size())
+            kind = name;
+    };
+    for (auto it = sectionTypes().cbegin(); it != sectionTypes().cend(); ++it)
+        consider(it.key());
+    for (const QString& name : otherKinds())
+        consider(name);
+    return kind;
 }
 
 bool isAnswersName(const QString& name) {
@@ -55,32 +69,42 @@ QString foldedWidth(const QString& text) {
 }
 
 std::optional<Heading> heading(const QString& line) {
+    // A numbered heading may run on with notes: "一、选择题每小题2分", "二、填空题（共5空）".
     static const QRegularExpression numbered(
         QStringLiteral("^(?:[一二三四五六七八九十]+\\s*[、.,]|第[一二三四五六七八九十]+"
-                       "(?:部分|大题)\\s*[、.,:]?)\\s*(\\p{Han}{2,12})(?:$|[\\s(:,;，。；])"));
+                       "(?:部分|大题)\\s*[、.,:]?)\\s*(\\p{Han}{2,})($|[\\s(:,;，。；])?"));
     static const QRegularExpression bare(
         QStringLiteral("^(\\p{Han}{2,12})\\s*(?:\\([^)]*\\))?\\s*(:?)\\s*$"));
     Heading found{};
     QRegularExpressionMatch m = matchFolded(numbered, line);
-    if (m.hasMatch()) {
-        found.numbered = true;
+    const bool isNumbered = m.hasMatch();
+    if (isNumbered) {
+        const QString run = m.captured(1);
+        const bool ended = m.capturedStart(2) >= 0;
+        found.name = knownKind(run);
+        // Other names end in "题": answers may number their points "一、…" as well.
+        if (found.name.isEmpty() &&
+            (isAnswersName(run) || (ended && run.size() <= 12 && run.endsWith(u'题'))))
+            found.name = run;
+        if (found.name.isEmpty())
+            return std::nullopt;
     } else {
         m = matchFolded(bare, line);
         if (!m.hasMatch())
             return std::nullopt;
         found.colon = !m.captured(2).isEmpty();
+        found.name = m.captured(1);
     }
-    found.name = m.captured(1);
     found.answers = isAnswersName(found.name);
     found.type = sectionTypes().value(found.name);
-    if (!found.numbered && !found.answers && found.type.isEmpty() && !isOtherKind(found.name))
+    if (!isNumbered && !found.answers && found.type.isEmpty() && !otherKinds().contains(found.name))
         return std::nullopt;
     return found;
 }
 
 std::optional<Number> number(const QString& line) {
     static const QRegularExpression pattern(
-        QStringLiteral("^(?:(\\d{1,4})\\s*(?:、|\\.(?!\\d))|\\(\\s*(\\d{1,4})\\s*\\))\\s*"));
+        QStringLiteral("^(?:(\\d{1,5})\\s*(?:、|\\.(?!\\d))|\\(\\s*(\\d{1,5})\\s*\\))\\s*"));
     const QRegularExpressionMatch m = matchFolded(pattern, line);
     if (!m.hasMatch())
         return std::nullopt;
@@ -97,15 +121,24 @@ QVector<OptionStart> options(const QString& line, QChar first) {
     QChar expected = first;
     for (auto it = pattern.globalMatch(foldedWidth(line)); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        if (m.captured(1).at(0) != expected) {
-            if (starts.isEmpty())
-                return {};
+        if (starts.isEmpty() && (m.capturedStart() != 0 || m.captured(1).at(0) != expected))
+            return {};
+        if (m.captured(1).at(0) != expected)
             continue;
-        }
         starts.push_back({int(m.capturedStart()), int(m.capturedEnd())});
         expected = QChar(expected.unicode() + 1);
     }
     return starts;
+}
+
+int optionsAfterStem(const QString& line) {
+    static const QRegularExpression optionA(QStringLiteral("(?<=[\\s)。?])A\\s*[.、)]"));
+    for (auto it = optionA.globalMatch(foldedWidth(line)); it.hasNext();) {
+        const int at = int(it.next().capturedStart());
+        if (options(line.mid(at), u'A').size() >= 2)
+            return at;
+    }
+    return -1;
 }
 
 int answerLabel(const QString& line) {
@@ -131,7 +164,7 @@ int analysisInside(const QString& line) {
 QVector<LetterAnswer> letterAnswers(const QString& line, bool* mismatch) {
     // "1-5 BCADA" or "6.B": a range with its letters, or one number with its letter.
     static const QRegularExpression item(
-        QStringLiteral("\\G[\\s,;，；、]*(\\d{1,4})\\s*(?:[-~—–至到]\\s*(\\d{1,4}))?\\s*[:.、]?\\s*"
+        QStringLiteral("\\G[\\s,;，；、]*(\\d{1,5})\\s*(?:[-~—–至到]\\s*(\\d{1,5}))?\\s*[:.、]?\\s*"
                        "([A-Ha-h](?:[\\s,、]*[A-Ha-h])*)(?![A-Za-z])"));
     const QString folded = foldedWidth(line);
     QVector<LetterAnswer> answers;
@@ -154,6 +187,17 @@ QVector<LetterAnswer> letterAnswers(const QString& line, bool* mismatch) {
     if (!trailing.match(QStringView(folded).mid(end)).hasMatch())
         return {};
     return answers;
+}
+
+ChoiceAnswer choiceAnswer(const QString& answer) {
+    static const QRegularExpression letters(
+        QStringLiteral("^\\s*([A-Ha-h](?:[\\s,、]*[A-Ha-h])*)(?![A-Za-z])[\\s.。,，;；]*"));
+    const QRegularExpressionMatch m = matchFolded(letters, answer);
+    if (!m.hasMatch())
+        return {answer.simplified(), QString()};
+    QString found = m.captured(1).toUpper();
+    found.remove(QRegularExpression(QStringLiteral("[^A-H]")));
+    return {found, answer.mid(m.capturedEnd()).trimmed()};
 }
 
 QStringList blanks(const QString& answer) {

@@ -15,11 +15,10 @@ QString foldedWidth(const QString& text);
 
 // A section heading: "一、选择题（每小题2分）", "选择题", "三、参考答案".
 struct Heading {
-    QString type;  // one of the five question types; empty for another kind
-    QString name;  // as written: "判断题", "参考答案"
-    bool answers;  // starts the reference answers
-    bool colon;    // a bare name ended by a colon ("参考答案：")
-    bool numbered; // has a number of its own ("一、")
+    QString type; // one of the five question types; empty for another kind
+    QString name; // as written: "判断题", "参考答案"
+    bool answers; // starts the reference answers
+    bool colon;   // a bare name ended by a colon ("参考答案：")
 };
 std::optional<Heading> heading(const QString& line);
 
@@ -40,6 +39,10 @@ struct OptionStart {
 };
 QVector<OptionStart> options(const QString& line, QChar first);
 
+// Where options written after the stem on its line start ("……是（ ）A．北京 B．上海"):
+// the position of "A" that at least "B" follows; -1 when there are none.
+int optionsAfterStem(const QString& line);
+
 // The length of a label "【答案】", "答案：" or "参考答案：" at the start; -1 when there is
 // none. The same for "【解析】", "解析：", "【分析】", "【详解】".
 int answerLabel(const QString& line);
@@ -55,6 +58,15 @@ struct LetterAnswer {
     QChar letter;
 };
 QVector<LetterAnswer> letterAnswers(const QString& line, bool* mismatch);
+
+// A 选择题's answer as written: its letters ("B", "AC"; upper case) and what follows them
+// ("B。因为……" → "因为……"). Text that does not start with letters is kept whole as letters,
+// for the preview to name.
+struct ChoiceAnswer {
+    QString letters;
+    QString rest;
+};
+ChoiceAnswer choiceAnswer(const QString& answer);
 
 // The answers of a 填空题 written on one line: "北京；上海", "北京、上海", "北京  上海".
 QStringList blanks(const QString& answer);

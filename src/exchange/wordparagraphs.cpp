@@ -4,29 +4,17 @@
 
 #include "report/docxdocument.h"
 #include "report/reportfailure.h"
+#include "wordnumbering.h"
+#include "wordxml.h"
 
 #include <QSet>
 #include <cstring>
-#include <initializer_list>
 
 namespace juanzi {
 
 namespace {
 
-const char* localName(const pugi::xml_node& node) {
-    const char* name = node.name();
-    const char* colon = std::strchr(name, ':');
-    return colon ? colon + 1 : name;
-}
-
-bool isOneOf(const pugi::xml_node& node, std::initializer_list<const char*> names) {
-    if (node.type() != pugi::node_element)
-        return false;
-    for (const char* name : names)
-        if (std::strcmp(localName(node), name) == 0)
-            return true;
-    return false;
-}
+using wordxml::isOneOf;
 
 // The node after `node` in document order within `root`; its children are passed over
 // unless `descend`. A loop, not recursion: documents may nest deeper than the stack allows.
@@ -40,12 +28,14 @@ pugi::xml_node nextInTree(pugi::xml_node node, const pugi::xml_node& root, bool 
 }
 
 // Calls `visit` for each element of a paragraph that makes its text, in order, leaving out
-// its settings and the fallback copies of drawings; `visit` returns whether to look inside.
+// its settings, the fallback copies of drawings, text moved away and phonetic guides; `visit`
+// returns whether to look inside.
 template <typename Visit> void walkParagraph(const pugi::xml_node& paragraph, Visit visit) {
     pugi::xml_node node = paragraph.first_child();
     while (node) {
         const bool descend = node.type() == pugi::node_element &&
-                             !isOneOf(node, {"pPr", "rPr", "Fallback"}) && visit(node);
+                             !isOneOf(node, {"pPr", "rPr", "Fallback", "moveFrom", "rt"}) &&
+                             visit(node);
         node = nextInTree(node, paragraph, descend);
     }
 }
@@ -152,22 +142,39 @@ WordParagraphs::WordParagraphs(const QByteArray& bytes, const QString& label) : 
         if (std::strncmp(a.name(), "xmlns:", 6) == 0 &&
             std::strcmp(a.value(), docx::kRelationshipsNs) == 0)
             relationPrefixes_.insert(a.name() + 6);
-    readParagraphs();
+    std::string numbering;
+    const std::string relsPart = docx::relationshipsPart(mainPart_);
+    if (package_->contains(relsPart)) {
+        pugi::xml_document rels;
+        docx::parsePart(rels, part(relsPart), label_);
+        for (pugi::xml_node r : rels.document_element().children("Relationship"))
+            if (endsWith(r.attribute("Type").value(), "/numbering"))
+                numbering =
+                    part(docx::resolveTarget(folderOf(mainPart_), r.attribute("Target").value()));
+    }
+    readParagraphs(numbering);
 }
 
 WordParagraphs::~WordParagraphs() = default;
 
-void WordParagraphs::readParagraphs() {
+void WordParagraphs::readParagraphs(const std::string& numberingXml) {
+    ListNumbering numbering(numberingXml);
     pugi::xml_node node = body_.first_child();
     while (node) {
         const bool isParagraph = isOneOf(node, {"p"});
-        if (isParagraph)
+        if (isParagraph) {
             paragraphs_ << readParagraph(node);
+            if (const QString number = numbering.next(node); !number.isEmpty()) {
+                paragraphs_.last().text.prepend(number + u' ');
+                paragraphs_.last().listNumber = int(number.size()) + 1;
+            }
+        }
         node = nextInTree(node, body_, !isParagraph && !isOneOf(node, {"sectPr"}));
     }
 }
 
-QByteArray WordParagraphs::excerpt(const QVector<int>& paragraphIndexes, int skipCharacters) {
+QByteArray WordParagraphs::excerpt(const QVector<int>& paragraphIndexes,
+                                   std::optional<int> numberLength) {
     pugi::xml_document doc;
     pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
@@ -180,8 +187,11 @@ QByteArray WordParagraphs::excerpt(const QVector<int>& paragraphIndexes, int ski
     pugi::xml_node body = outRoot.append_child(body_.name());
     for (int index : paragraphIndexes)
         body.append_copy(paragraphs_.at(index).node);
-    if (skipCharacters > 0)
-        dropLeadingText(body.first_child(), skipCharacters);
+    if (numberLength) {
+        dropLeadingText(body.first_child(), *numberLength);
+        pugi::xml_node settings = wordxml::child(body.first_child(), "pPr");
+        settings.remove_child(wordxml::child(settings, "numPr"));
+    }
     for (pugi::xml_node settings : body_.children()) {
         if (!isOneOf(settings, {"sectPr"}))
             continue;
@@ -204,7 +214,7 @@ QByteArray WordParagraphs::excerpt(const QVector<int>& paragraphIndexes, int ski
     copyReachableParts(out, std::move(pending));
 
     pugi::xml_document types;
-    docx::parsePart(types, package_->read("[Content_Types].xml"), label_);
+    docx::parsePart(types, part("[Content_Types].xml"), label_);
     QSet<QString> names;
     for (const std::string& name : out.partNames())
         names.insert(QLatin1Char('/') + lowered(name));
@@ -233,7 +243,7 @@ std::string WordParagraphs::keptRelationships(const pugi::xml_node& root,
     pugi::xml_document rels;
     const std::string relsPart = docx::relationshipsPart(mainPart_);
     if (package_->contains(relsPart))
-        docx::parsePart(rels, package_->read(relsPart), label_);
+        docx::parsePart(rels, part(relsPart), label_);
     else
         rels.append_child("Relationships").append_attribute("xmlns") =
             "http://schemas.openxmlformats.org/package/2006/relationships";
@@ -249,6 +259,14 @@ std::string WordParagraphs::keptRelationships(const pugi::xml_node& root,
     return docx::savePart(rels);
 }
 
+// A part's bytes, unpacked once however many excerpts use it.
+const std::string& WordParagraphs::part(const std::string& name) {
+    const auto found = parts_.find(name);
+    if (found != parts_.end())
+        return found->second;
+    return parts_.emplace(name, package_->read(name)).first->second;
+}
+
 // Copies the pending parts with their relationships and, in turn, the parts those name.
 // The empty name stands for the package, whose relationships are "_rels/.rels".
 void WordParagraphs::copyReachableParts(DocxPackage& out, std::vector<std::string> pending) {
@@ -258,17 +276,17 @@ void WordParagraphs::copyReachableParts(DocxPackage& out, std::vector<std::strin
         if (!part.empty()) {
             if (out.contains(part) || !package_->contains(part))
                 continue;
-            out.setPart(part, package_->read(part));
+            out.setPart(part, this->part(part));
         }
         const std::string relsPart = docx::relationshipsPart(part);
         if (!package_->contains(relsPart) || out.contains(relsPart))
             continue;
-        std::string xml = package_->read(relsPart);
+        const std::string& xml = this->part(relsPart);
         pugi::xml_document rels;
         docx::parsePart(rels, xml, label_);
         for (std::string& target : internalTargets(part, rels.document_element()))
             pending.push_back(std::move(target));
-        out.setPart(relsPart, std::move(xml));
+        out.setPart(relsPart, xml);
     }
 }
 

@@ -4,7 +4,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QVector>
+#include <map>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <set>
 #include <string>
@@ -12,9 +14,10 @@
 namespace juanzi {
 
 // One paragraph of a Word document as text: its runs' text, with tabs as '\t' and line
-// breaks as '\n'.
+// breaks as '\n', after the number an automatic list shows before it.
 struct WordParagraph {
     QString text;
+    int listNumber = 0;    // the length of that number with the blank after it; 0: none
     bool graphics = false; // holds an equation, a picture or an embedded object
     pugi::xml_node node;   // its w:p element
 };
@@ -32,13 +35,15 @@ public:
 
     const QVector<WordParagraph>& paragraphs() const { return paragraphs_; }
 
-    // A .docx holding copies of these paragraphs, the first one without its first
-    // `skipCharacters` characters of text (a question's number), with the document's
-    // styles, page settings and the pictures they show.
-    QByteArray excerpt(const QVector<int>& paragraphIndexes, int skipCharacters);
+    // A .docx holding copies of these paragraphs, with the document's styles, page
+    // settings and the pictures they show. With `numberLength`, the first paragraph starts
+    // with a question's number: its list number and that many characters of its text are
+    // left out.
+    QByteArray excerpt(const QVector<int>& paragraphIndexes, std::optional<int> numberLength);
 
 private:
-    void readParagraphs();
+    void readParagraphs(const std::string& numberingXml);
+    const std::string& part(const std::string& name);
     void copyReachableParts(DocxPackage& out, std::vector<std::string> pending);
     std::string keptRelationships(const pugi::xml_node& body, std::vector<std::string>& targets);
 
@@ -50,6 +55,7 @@ private:
     pugi::xml_node body_;
     std::set<std::string> relationPrefixes_; // prefixes of the relationships namespace
     QVector<WordParagraph> paragraphs_;
+    std::map<std::string, std::string> parts_; // read for excerpts, by name
 };
 
 } // namespace juanzi

@@ -1,6 +1,7 @@
 #include "xlsxbook.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace juanzi {
@@ -38,8 +39,11 @@ lxw_error writeTextCell(lxw_worksheet* sheet, int row, int column, const QString
                         lxw_format* format) {
     if (text.isEmpty())
         return LXW_NO_ERROR;
+    // A reader takes "_x0041_" for the character it codes; an "_" escaped so keeps the text.
+    static const QRegularExpression coded(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+    const QString kept = QString(text).replace(coded, QStringLiteral("_x005F_\\1"));
     return worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column),
-                                  text.toUtf8().constData(), format);
+                                  kept.toUtf8().constData(), format);
 }
 
 QString addLayoutSheet(lxw_workbook* book, const QString& name, const QVector<QStringList>& rows) {

@@ -4,6 +4,7 @@
 #include "exchange/importcommit.h"
 #include "exchange/importpreview.h"
 #include "exchangesample.h"
+#include "importbank.h"
 #include "support/testenv.h"
 
 #include <QtTest>
@@ -55,13 +56,6 @@ const clsCurrentDb& bankWithCourse(TestEnvironment& env, const QString& course) 
     const clsCurrentDb& db = CurrentDb();
     db.inWriteTransaction([&] { addCourse(db, course); });
     return db;
-}
-
-int questionsInBank(const clsCurrentDb& db) {
-    int n = 0;
-    for (const QString& type : questionTypes())
-        n += db.CountRecords(type);
-    return n;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "calcconvert.h"
 #include "core/questiontypes.h"
 #include "exchange/importlayout.h"
 #include "exchange/importtemplate.h"
@@ -5,8 +6,6 @@
 #include "support/files.h"
 #include "support/fulldisk.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -78,23 +77,12 @@ void TestImportTemplate::explanationOfEveryColumn() {
 
 // LibreOffice reads the template: its first sheet converted to CSV has our header.
 void TestImportTemplate::openedByLibreOffice() {
-    const QString soffice = QStandardPaths::findExecutable("soffice");
-    if (soffice.isEmpty())
-        QSKIP("LibreOffice (soffice) is not installed");
-    // Calc is a package of its own (libreoffice-calc-nogui); without it soffice cannot load .xlsx.
-    if (!QFile::exists(QFileInfo(soffice).canonicalPath() + "/libscfiltlo.so"))
-        QSKIP("LibreOffice Calc (libreoffice-calc-nogui) is not installed");
-    QTemporaryDir out;
-    QProcess process;
-    process.start(
-        soffice,
-        {"-env:UserInstallation=" + QUrl::fromLocalFile(out.filePath("profile")).toString(),
-         "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
-         out.path(), path_});
-    QVERIFY(process.waitForFinished(120000));
-    const QString csv = out.filePath(QFileInfo(path_).completeBaseName() + ".csv");
-    QVERIFY2(QFile::exists(csv), process.readAllStandardError().constData());
-    const SheetOutcome read = readCsv(test::ReadFileBytes(csv), csv);
+    QString skipped, failure;
+    const QByteArray csv = test::csvByLibreOffice(path_, &skipped, &failure);
+    if (!skipped.isEmpty())
+        QSKIP(qPrintable(skipped));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const SheetOutcome read = readCsv(csv, QStringLiteral("LibreOffice"));
     QVERIFY2(read.ok(), qPrintable(read.error));
     QCOMPARE(read.sheet.rows.size(), 1 + questionTypes().size());
     QCOMPARE(read.sheet.rows.first(), importHeader());

@@ -177,6 +177,7 @@ void TestQuestionExport::exportReadsBackTheSame() {
     compareQuestions(exported, questions);
     const ExchangeWrite written = writeQuestions(exported, format);
     QCOMPARE(written.notes, QStringList());
+    QCOMPARE(written.written, questions.size());
     const ExchangeRead read = readBack(written.data, format);
     QCOMPARE(read.error, QString());
     compareQuestions(read.questions, questions);
@@ -186,6 +187,7 @@ void TestQuestionExport::aikenLeavesOtherTypesOut() {
     const QList<ExchangeQuestion> questions = sampleQuestions();
     const ExchangeWrite written = writeQuestions(questions, ExportFormat::Aiken);
     QCOMPARE(written.notes.size(), questions.size() - 1);
+    QCOMPARE(written.written, 1);
     QVERIFY2(written.notes[0].startsWith(QStringLiteral("第2题（中国的首都是____。）：")),
              qPrintable(written.notes[0]));
     ExchangeQuestion choice = sampleChoice(); // Aiken holds no difficulty, course or point

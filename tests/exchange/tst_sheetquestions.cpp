@@ -1,9 +1,11 @@
+#include "calcconvert.h"
 #include "exchange/importlayout.h"
 #include "exchange/sheetquestions.h"
 #include "exchangesample.h"
 #include <QTest>
 
 using namespace juanzi;
+using namespace juanzi::test;
 using Rows = QVector<QStringList>;
 
 class TestSheetQuestions : public QObject {
@@ -18,6 +20,7 @@ private slots:
     void blanksRunToTheLastOneWritten();
     void exportReadsBackTheSame_data();
     void exportReadsBackTheSame();
+    void exportOpensInLibreOfficeAsText();
     void csvQuotesWhereNeeded();
     void tooLongCellIsRefused();
 };
@@ -40,7 +43,8 @@ QList<ExchangeQuestion> trickyQuestions() {
     choice.stem = QStringLiteral("=1+1 的值是？\n第二行，\"引号\", 逗号");
     choice.options = {QStringLiteral("001"), QStringLiteral("1/2"), QStringLiteral("TRUE"),
                       QStringLiteral("1.50")};
-    choice.knowledgePoint = QStringLiteral("2024-01-02");
+    choice.knowledgePoint = QStringLiteral("2024-01-02 a\x01"
+                                           "b\tc _x0041_ d");
     ExchangeQuestion fillIn = sample(kFillIn, QStringLiteral("____，____，____"), QString());
     fillIn.blanks = {QStringLiteral("0012"), QStringLiteral("-3"), QStringLiteral("@A1")};
     ExchangeQuestion fiveBlanks = fillIn;
@@ -72,6 +76,10 @@ void TestSheetQuestions::readsHeadersByName_data() {
         << Rows{split("题型|备注|题目|分值|题目"), split("简答题|不要|简述。|5|第二个")}
         << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList{QStringLiteral("忽略的列：备注、分值、题目（重复）")};
+    QTest::newRow("data without a column name")
+        << Rows{split("题型||题目"), split("简答题|甲|简述。|||||||||||||||||||||||||乙")}
+        << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringList{QStringLiteral("忽略的列：B 列（无列名）、AB 列（无列名）")};
     QTest::newRow("type and fields as written")
         << Rows{split("题型|题目|难易度|答案"), split("判断题|地球是圆的。|很难|对")}
         << QStringLiteral("判断题 ¦ 地球是圆的。 ¦ ||| ¦ 对 ¦  ¦ 很难 ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
@@ -165,6 +173,23 @@ void TestSheetQuestions::exportReadsBackTheSame() {
     compareQuestions(read.questions, questions);
     for (int i = 0; i < questions.size(); ++i)
         QCOMPARE(read.questions[i].position, questions[i].position);
+}
+
+// Calc keeps every cell as the text it is, with no number, date or formula made of it.
+void TestSheetQuestions::exportOpensInLibreOfficeAsText() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("导出.xlsx"));
+    const QList<ExchangeQuestion> questions = trickyQuestions();
+    QString error;
+    QVERIFY(WriteFileBytes(
+        path, xlsxOfRows(questionSheetRows(questions), QStringLiteral("试题"), &error)));
+    QString skipped, failure;
+    const QByteArray csv = csvByLibreOffice(path, &skipped, &failure);
+    if (!skipped.isEmpty())
+        QSKIP(qPrintable(skipped));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    compareQuestions(readQuestionSheet(readCsv(csv, QStringLiteral("LibreOffice")).sheet).questions,
+                     questions);
 }
 
 void TestSheetQuestions::csvQuotesWhereNeeded() {

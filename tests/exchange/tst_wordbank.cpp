@@ -80,62 +80,95 @@ private slots:
     void referenceAnswers_data();
     void referenceAnswers();
     void picturesAndEquations();
+    void automaticNumbers();
     void documentOpensInOffice();
     void unreadable_data();
     void unreadable();
 };
 
 void TestWordBank::questions_data() {
-    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QByteArray>("body");
     QTest::addColumn<Questions>("expected");
     const ExchangeQuestion capital = choice("中国的首都是（ ）", kFour, "A");
     QTest::newRow("full-width numbers, options on one line with tabs")
-        << QStringList{"一、选择题（每小题2分，共4分）", "1．中国的首都是（ ）",
-                       "A．北京\tB．上海\tC．广州\tD．深圳", "【答案】A"}
+        << test::paragraphs({"一、选择题（每小题2分，共4分）", "1．中国的首都是（ ）",
+                             "A．北京\tB．上海\tC．广州\tD．深圳", "【答案】A"})
         << Questions{capital};
     QTest::newRow("half-width, an option a line, 答案：")
-        << QStringList{"选择题", "1. 中国的首都是（ ）", "A. 北京", "B. 上海", "C. 广州", "D. 深圳",
-                       "答案：A"}
+        << test::paragraphs({"选择题", "1. 中国的首都是（ ）", "A. 北京", "B. 上海", "C. 广州",
+                             "D. 深圳", "答案：A"})
         << Questions{capital};
     QTest::newRow("1、 with full-width letters two on a line")
-        << QStringList{"单选题", "1、中国的首都是（ ）", "Ａ、北京  Ｂ、上海", "Ｃ、广州  Ｄ、深圳",
-                       "答案:A"}
+        << test::paragraphs({"单选题", "1、中国的首都是（ ）", "Ａ、北京  Ｂ、上海",
+                             "Ｃ、广州  Ｄ、深圳", "答案:A"})
         << Questions{capital};
     QTest::newRow("（1） and (2), answers in the brackets")
-        << QStringList{"一、单项选择题：本题共2小题", "（1）中国的首都是（ A ）",
-                       "A.北京 B.上海 C.广州 D.深圳", "(2)最南的是（Ｄ）",
-                       "A.北京 B.上海 C.广州 D.深圳"}
+        << test::paragraphs({"一、单项选择题：本题共2小题", "（1）中国的首都是（ A ）",
+                             "A.北京 B.上海 C.广州 D.深圳", "(2)最南的是（Ｄ）",
+                             "A.北京 B.上海 C.广州 D.深圳"})
         << Questions{choice("中国的首都是（  ）", kFour, "A"),
                      choice("最南的是（  ）", kFour, "D")};
     QTest::newRow("lines broken inside one paragraph, text before the first heading")
-        << QStringList{"2024年期末题库\n（供教师使用）",
-                       "一、选择题\n1．中国的首都是（ ）\nA．北京 "
-                       "B．上海 C．广州 D．深圳\n【答案】A"}
+        << test::paragraphs({"2024年期末题库\n（供教师使用）",
+                             "一、选择题\n1．\n中国的首都是（ ）\nA．北京 "
+                             "B．上海 C．广州 D．深圳\n【答案】A"})
+        << Questions{capital};
+    QTest::newRow("options after the stem on its line")
+        << test::paragraphs({"一、选择题", "1．中国的首都是（ ）A．北京  B．上海  C．广州  D．深圳",
+                             "【答案】A"})
+        << Questions{capital};
+    auto cell = [](const QString& text) { return "<w:tc>" + test::paragraph(text) + "</w:tc>"; };
+    QTest::newRow("question and options in table cells")
+        << "<w:tbl><w:tr>" + cell("一、选择题") + "</w:tr><w:tr>" + cell("1．中国的首都是（ ）") +
+               "</w:tr><w:tr>" + cell("A．北京") + cell("B．上海") + "</w:tr><w:tr>" +
+               cell("C．广州") + cell("D．深圳") + "</w:tr></w:tbl>" +
+               test::paragraphs({"【答案】A"})
         << Questions{capital};
     QTest::newRow("analysis of a 选择题 is not imported")
-        << QStringList{"一、选择题", "1．中国的首都是（ ）", "A．北京 B．上海 C．广州 D．深圳",
-                       "【答案】A【解析】首都是北京。"}
+        << test::paragraphs({"一、选择题", "1．中国的首都是（ ）",
+                             "A．北京 B．上海 C．广州 D．深圳", "【答案】A【解析】首都是北京。"})
         << Questions{withProblem(capital, "解析未导入：选择题没有存放解析的地方")};
-    QTest::newRow("填空题: underlines and brackets, answers split")
-        << QStringList{"二、填空题（每空2分）", "1．____是首都，（  ）是港口。",
-                       "【答案】北京；上海", "2．长江流经＿＿＿、＿＿＿和____。",
-                       "答案：四川、湖北  上海"}
+    QTest::newRow("letters of the answer: lower case, followed by words, several")
+        << test::paragraphs({"一、选择题", "1．中国的首都是（ ）",
+                             "A．北京 B．上海 C．广州 D．深圳", "答案：ａ", "2．中国的首都是（ ）",
+                             "A．北京 B．上海 C．广州 D．深圳", "【答案】A。北京是首都。",
+                             "3．哪些是城市（ ）", "A．北京 B．上海 C．广州 D．深圳",
+                             "【答案】A、B"})
+        << Questions{capital, withProblem(capital, "解析未导入：选择题没有存放解析的地方"), [] {
+                         ExchangeQuestion q = choice("哪些是城市（ ）", kFour, "AB");
+                         q.skipped = unsupportedKind("多选题");
+                         return q;
+                     }()};
+    QTest::newRow("填空题 under a run-on heading: underlines and brackets, answers split")
+        << test::paragraphs({"二、填空题每空2分，共8分", "1．____是首都，（  ）是港口。",
+                             "【答案】北京；上海", "2．长江流经＿＿＿、＿＿＿和____。",
+                             "答案：四川、湖北  上海"})
         << Questions{fillIn("____是首都，____是港口。", {"北京", "上海"}),
                      fillIn("长江流经____、____和____。", {"四川", "湖北", "上海"})};
     QTest::newRow("简答题 over several lines, 解析 kept with the answer; 问答题 is 简答题")
-        << QStringList{"三、问答题",     "1．为什么天是蓝的？", "请简要说明。", "【答案】散射。",
-                       "短波散射更强。", "【解析】瑞利散射。",  "2．第二题"}
+        << test::paragraphs({"三、问答题", "1．为什么天是蓝的？", "请简要说明。", "【答案】散射。",
+                             "短波散射更强。", "【解析】瑞利散射。", "2．第二题"})
         << Questions{written(kShortAnswer, "为什么天是蓝的？\n请简要说明。",
                              "散射。\n短波散射更强。\n【解析】瑞利散射。"),
                      written(kShortAnswer, "第二题", "")};
+    QTest::newRow("points of an answer numbered 一、 stay in the answer")
+        << test::paragraphs({"三、简答题", "1．天为什么是蓝的？", "【答案】", "一、瑞利散射",
+                             "二、短波散射更强", "四、证明题", "2．证明勾股定理。"})
+        << Questions{written(kShortAnswer, "天为什么是蓝的？", "一、瑞利散射\n二、短波散射更强"),
+                     skipped("", "证明勾股定理。", unsupportedKind("证明题"))};
+    QTest::newRow("numbers of five digits")
+        << test::paragraphs({"四、计算题", "9999．倒数第二题", "10000．最后一题"})
+        << Questions{written(kCalculation, "倒数第二题", ""),
+                     written(kCalculation, "最后一题", "")};
     QTest::newRow("numbered steps of an answer stay in the answer")
-        << QStringList{"四、计算题", "3．求 x。", "答案：", "1．移项", "2．化简", "4．下一题"}
+        << test::paragraphs(
+               {"四、计算题", "3．求 x。", "答案：", "1．移项", "2．化简", "4．下一题"})
         << Questions{written(kCalculation, "求 x。", "1．移项\n2．化简"),
                      written(kCalculation, "下一题", "")};
     QTest::newRow("what the bank cannot hold is skipped with its reason")
-        << QStringList{"1．没有标题的题", "一、判断题",      "1．地球是圆的。",
-                       "二、选择题",      "2．只有三个选项", "A．一 B．二 C．三",
-                       "三、填空题",      "3．______",       "【答案】1；2；3；4；5；6"}
+        << test::paragraphs({"1．没有标题的题", "一、判断题", "1．地球是圆的。", "二、选择题",
+                             "2．只有三个选项", "A．一 B．二 C．三", "三、填空题", "3．______",
+                             "【答案】1；2；3；4；5；6"})
         << Questions{skipped("", "没有标题的题", "前面没有“一、选择题”这样的标题，不知道是哪种题"),
                      skipped("", "地球是圆的。", unsupportedKind("判断题")),
                      skipped(kChoice, "只有三个选项", wrongOptionCount(3)), [] {
@@ -146,9 +179,9 @@ void TestWordBank::questions_data() {
 }
 
 void TestWordBank::questions() {
-    QFETCH(QStringList, texts);
+    QFETCH(QByteArray, body);
     QFETCH(Questions, expected);
-    const ExchangeRead read = readTexts(texts);
+    const ExchangeRead read = readWordBank(test::docxBytes(body), kLabel);
     QCOMPARE(read.error, QString());
     compareQuestions(read.questions, expected);
     for (int i = 0; i < read.questions.size(); ++i)
@@ -174,6 +207,11 @@ void TestWordBank::referenceAnswers_data() {
         << questions +
                QStringList{"参考答案：", "1～3：B C A", "4、北京", "5、x=2【解析】代入即得。"}
         << answered << QStringList{};
+    QTest::newRow("参考答案： before numbered answers only")
+        << QStringList{"一、填空题", "1．首都是____。", "2．港口是____。",
+                       "参考答案：", "1．北京",         "2．上海"}
+        << Questions{fillIn("首都是____。", {"北京"}), fillIn("港口是____。", {"上海"})}
+        << QStringList{};
     QTest::newRow("single letters and a wrong count are noted")
         << questions + QStringList{"五、参考答案", "1.B 2.C 3.A", "4-5 A", "4．北京"}
         << Questions{answered.mid(0, 4) + Questions{written(kCalculation, "求 x。", "")}}
@@ -228,6 +266,28 @@ void TestWordBank::picturesAndEquations() {
     QVERIFY(!first.contains("word/media/unused.png"));
     // A stem paragraph of text only stays out of the document, which shows the rest.
     QCOMPARE(documentTexts(read.questions.at(2).document), QStringList({"如图所示：", ""}));
+}
+
+void TestWordBank::automaticNumbers() {
+    using namespace test;
+    QByteArray body = paragraphs({"一、选择题"}) + listItem(1, paragraph("中国的首都是（ ）"));
+    for (const QString& city : kFour)
+        body += listItem(2, paragraph(city));
+    body += paragraphs({"【答案】A"}) + listItem(1, paragraph("最南的是（ ）"));
+    for (const QString& city : kFour)
+        body += listItem(3, paragraph(city));
+    body += paragraphs({"【答案】D", "二、计算题"}) + listItem(1, equationParagraph("解方程 ")) +
+            paragraphs({"【答案】x=2"});
+    const ExchangeRead read = readWordBank(docxBytes(body, kNumbering), kLabel);
+    QCOMPARE(read.error, QString());
+    compareQuestions(read.questions,
+                     {choice("中国的首都是（ ）", kFour, "A"), choice("最南的是（ ）", kFour, "D"),
+                      written(kCalculation, "解方程 x2=4", "x=2")});
+    // The document shows the equation's paragraph without the list number.
+    const QByteArray document = read.questions.at(2).document;
+    QCOMPARE(documentTexts(document), QStringList{"解方程 x2=4"});
+    const DocxPackage package = DocxPackage::fromBytes(document, "题目文档");
+    QVERIFY(!QByteArray::fromStdString(package.part("word/document.xml")).contains("numPr"));
 }
 
 void TestWordBank::documentOpensInOffice() {

@@ -40,6 +40,25 @@ inline QByteArray paragraphs(const QStringList& texts) {
     return body;
 }
 
+// `paragraph` made an item of the automatic list `numId` (see kNumbering).
+inline QByteArray listItem(int numId, QByteArray paragraph) {
+    return paragraph.replace("<w:p>",
+                             "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" +
+                                 QByteArray::number(numId) + "\"/></w:numPr></w:pPr>");
+}
+
+// Automatic lists: 1 numbers "1．", "2．"…; 2 and 3 letter "A.", "B."…, 3 starting again.
+inline const QByteArray kNumbering =
+    R"(<w:numbering xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+    R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1"/>)"
+    R"(<w:numFmt w:val="decimal"/><w:lvlText w:val="%1．"/></w:lvl></w:abstractNum>)"
+    R"(<w:abstractNum w:abstractNumId="1"><w:lvl w:ilvl="0"><w:start w:val="1"/>)"
+    R"(<w:numFmt w:val="upperLetter"/><w:lvlText w:val="%1."/></w:lvl></w:abstractNum>)"
+    R"(<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>)"
+    R"(<w:num w:numId="2"><w:abstractNumId w:val="1"/></w:num>)"
+    R"(<w:num w:numId="3"><w:abstractNumId w:val="1"/><w:lvlOverride w:ilvl="0">)"
+    R"(<w:startOverride w:val="1"/></w:lvlOverride></w:num></w:numbering>)";
+
 // A paragraph holding the equation x² = 4 after `text`.
 inline QByteArray equationParagraph(const QString& text) {
     return "<w:p><w:r><w:t xml:space=\"preserve\">" + text.toUtf8() +
@@ -71,9 +90,10 @@ inline QByteArray pngBytes() {
     return png;
 }
 
-// A .docx whose body is `body`, with styles and a picture part (word/media/image1.png,
+// A .docx whose body is `body`, with `numbering` as its numbering part if given, styles and a
+// picture part (word/media/image1.png,
 // related as kPictureId) that only pictureParagraph() shows, and an unused second one.
-inline QByteArray docxBytes(const QByteArray& body) {
+inline QByteArray docxBytes(const QByteArray& body, const QByteArray& numbering = {}) {
     const char* const rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     DocxPackage package;
     package.setPart(
@@ -100,7 +120,13 @@ inline QByteArray docxBytes(const QByteArray& body) {
             R"(/styles" Target="styles.xml"/><Relationship Id=")" + kPictureId.toStdString() +
             R"(" Type=")" + rels + R"(/image" Target="media/image1.png"/>)" +
             R"(<Relationship Id="rIdUnused" Type=")" + rels +
-            R"(/image" Target="media/unused.png"/></Relationships>)");
+            R"(/image" Target="media/unused.png"/>)" +
+            (numbering.isEmpty() ? std::string()
+                                 : R"(<Relationship Id="rIdNumbering" Type=")" + std::string(rels) +
+                                       R"(/numbering" Target="numbering.xml"/>)") +
+            "</Relationships>");
+    if (!numbering.isEmpty())
+        package.setPart("word/numbering.xml", numbering.toStdString());
     package.setPart(
         "word/styles.xml",
         R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"/>)");

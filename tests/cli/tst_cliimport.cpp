@@ -1,0 +1,112 @@
+#include "bank/bankstore.h"
+#include "clitest.h"
+#include "core/questiontypes.h"
+#include "support/files.h"
+#include "support/testenv.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace juanzi;
+using namespace juanzi::test;
+
+class TestCliImport : public QObject {
+    Q_OBJECT
+private slots:
+    void run_data();
+    void run();
+};
+
+namespace {
+
+const QByteArray kSheet = "题型,题目,A,B,C,D,答案,难易度,课程,K1\n"
+                          "选择题,新题一,1,2,3,4,b,一般,数学\n"
+                          "选择题,已有的题,1,2,3,4,A,一般,数学\n"
+                          "填空题,首都是____,,,,,,,物理,北京\n"
+                          "判断题,对吗,,,,,,一般,数学\n";
+
+// "ID" in a text stands for the ID of the question the bank holds, "SHEET" for the sheet file.
+const QString kPreview =
+    "第2行 选择题 [一般] 数学：新题一\n"
+    "第3行 选择题 [一般] 数学：已有的题 — 不导入：与题库中第ID号选择题重复\n"
+    "第4行 填空题 [容易] 物理：首都是____ — 课程“物理”将新建\n"
+    "第5行 判断题 [一般] 数学：对吗 — 不导入：题型“判断题”不是选择题、填空题、简答题、设计题、"
+    "计算题之一\n"
+    "将新建课程：物理\n"
+    "共4题，可导入2题\n";
+
+} // namespace
+
+void TestCliImport::run_data() {
+    QTest::addColumn<QStringList>("args"); // after import --db DB
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<int>("choices"); // 选择题 in the bank afterwards
+    const QStringList file{"SHEET", "--difficulty", "容易"};
+    QTest::newRow("dry run") << file + QStringList{"--dry-run"} << 0 << kPreview << "" << 1;
+    QTest::newRow("import") << file << 0
+                            << kPreview +
+                                   "选择题：1 道\n填空题：1 道\n新建课程：物理\n跳过 2 道题\n"
+                            << "" << 2;
+    QTest::newRow("duplicates kept")
+        << file + QStringList{"--duplicates", "keep"} << 0
+        << QString(kPreview)
+                   .replace(" — 不导入：与题库中第ID号选择题重复", " — 与题库中第ID号选择题重复")
+                   .replace("可导入2题", "可导入3题") +
+               "选择题：2 道\n填空题：1 道\n新建课程：物理\n跳过 1 道题\n"
+        << "" << 3;
+    QTest::newRow("nothing importable")
+        << QStringList{"ONLY_SKIPPED"} << 1
+        << "第2行 判断题 [一般] 数学：对吗 — 不导入：题型“判断题”不是选择题、填空题、简答题、"
+           "设计题、计算题之一\n共1题，可导入0题\n"
+        << "没有可导入的试题，题库没有改变\n"
+        << 1;
+    QTest::newRow("not importable") << QStringList{"ONLY_SKIPPED.txt"} << 1 << ""
+                                    << "文件“ONLY_SKIPPED.txt”不是可导入的格式（支持 .xlsx、.csv、"
+                                       ".docx、GIFT、Aiken、Moodle XML）\n"
+                                    << 1;
+    QTest::newRow("bad duplicates") << file + QStringList{"--duplicates", "maybe"} << 2 << ""
+                                    << "--duplicates 的值 \"maybe\" 无效：应为 skip 或 keep\n"
+                                    << 1;
+    QTest::newRow("bad difficulty") << QStringList{"SHEET", "--difficulty", "很难"} << 2 << ""
+                                    << "难易度 \"很难\" 无效：应为困难、容易、一般之一\n"
+                                    << 1;
+    QTest::newRow("no file") << QStringList{} << 2 << ""
+                             << "用法: juanzi-cli import --db LOCATION FILE [--course C] "
+                                "[--difficulty D] [--dry-run] [--duplicates skip|keep]\n"
+                             << 1;
+    QTest::newRow("missing file") << QStringList{"SHEET.missing"} << 1 << ""
+                                  << "无法打开文件 SHEET.missing:No such file or directory\n"
+                                  << 1;
+}
+
+void TestCliImport::run() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(int, choices);
+    TestEnvironment env;
+    const QString bank = env.createDatabase();
+    const clsCurrentDb& db = CurrentDb();
+    qint64 id = 0;
+    db.inWriteTransaction([&] {
+        addCourse(db, "数学");
+        id = addQuestion(db, kChoice, {{"题目", "已有的题"}, {"课程", "数学"}});
+    });
+    const QString file = env.folder() + "题库.csv";
+    const QString onlySkipped = env.folder() + "判断题.csv";
+    QVERIFY(WriteFileBytes(file, kSheet));
+    QVERIFY(WriteFileBytes(onlySkipped, "题型,题目,难易度,课程\n判断题,对吗,一般,数学\n"));
+    QVERIFY(WriteFileBytes(onlySkipped + ".txt", "不是试题的文字\n"));
+    args.replaceInStrings("ONLY_SKIPPED", onlySkipped).replaceInStrings("SHEET", file);
+    const CliRun run = runCli(QStringList{"import", "--db", bank} + args);
+    QCOMPARE(run.err, err.replace("ONLY_SKIPPED", onlySkipped).replace("SHEET", file));
+    QCOMPARE(run.out, out.replace("ID", QString::number(id)));
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(db.CountRecords(kChoice), choices);
+}
+
+QTEST_GUILESS_MAIN(TestCliImport)
+#include "tst_cliimport.moc"

@@ -1,0 +1,212 @@
+#include "bank/bankstore.h"
+#include "bank/docfolder.h"
+#include "core/currentdb.h"
+#include "core/engine.h"
+#include "exchange/giftformat.h"
+#include "exchange/importcommit.h"
+#include "exchange/importfile.h"
+#include "exchange/moodlexml.h"
+#include "exchange/questionexport.h"
+#include "exchange/sheetquestions.h"
+#include "exchangesample.h"
+#include "importbank.h"
+#include "support/files.h"
+#include "support/testenv.h"
+#include "wordfixture.h"
+
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace juanzi;
+using namespace juanzi::test;
+
+Q_DECLARE_METATYPE(juanzi::ExportFormat)
+
+class TestImportFile : public QObject {
+    Q_OBJECT
+private slots:
+    void formatByContent_data();
+    void formatByContent();
+    void refusedFile_data();
+    void refusedFile();
+    void roundTrip_data();
+    void roundTrip();
+    void wordEquationKeptAsDocument();
+};
+
+namespace {
+
+// The file written into a temporary folder, read back through readQuestionFile.
+ExchangeRead readAs(const QString& name, const QByteArray& bytes, QString* path = nullptr) {
+    static QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    if (!WriteFileBytes(file, bytes))
+        qFatal("cannot write %s", qPrintable(file));
+    if (path)
+        *path = file;
+    return readQuestionFile(file);
+}
+
+QByteArray sheetCsv(const QString& stem) {
+    return "\xEF\xBB\xBF题型,题目,A,B,C,D,答案\r\n选择题," + stem.toUtf8() + ",1,2,3,4,A\r\n";
+}
+
+const QString kGift = QStringLiteral("::T1:: 二加二？ {=四 ~三 ~五 ~六}\n");
+const QString kAiken = QStringLiteral("二加二？\nA. 四\nB. 三\nC. 五\nD. 六\nANSWER: A\n");
+
+} // namespace
+
+void TestImportFile::formatByContent_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("firstStem");
+    QString error;
+    const QByteArray xlsx = xlsxOfRows(
+        QVector<QStringList>{{"题型", "题目"}, {"简答题", "表格里的题"}}, "试题", &error);
+    QTest::newRow("xlsx") << "题库.xlsx" << xlsx << "表格里的题";
+    QTest::newRow("xlsx named otherwise") << "题库.dat" << xlsx << "表格里的题";
+    QTest::newRow("csv utf-8 with BOM") << "题库.csv" << sheetCsv("逗号表格") << "逗号表格";
+    QStringEncoder gb("GB18030");
+    QTest::newRow("csv GB18030") << "题库.csv"
+                                 << QByteArray(
+                                        gb.encode(QString::fromUtf8(sheetCsv("国标").mid(3))))
+                                 << "国标";
+    QTest::newRow("docx") << "题库.docx" << docxBytes({"一、简答题", "1．文档里的题"})
+                          << "文档里的题";
+    QTest::newRow("docx named otherwise")
+        << "题库.bin" << docxBytes({"简答题", "（1）文档里的题"}) << "文档里的题";
+    QTest::newRow("gift .txt") << "题库.txt" << kGift.toUtf8() << "二加二？";
+    QTest::newRow("gift .gift in GB18030")
+        << "题库.gift" << QByteArray(gb.encode(kGift)) << "二加二？";
+    QTest::newRow("aiken") << "题库.txt" << kAiken.toUtf8() << "二加二？";
+    QTest::newRow("moodle xml") << "moodle.xml" << writeMoodleXml({sampleChoice()}).data
+                                << sampleChoice().stem;
+    QTest::newRow("moodle without .xml")
+        << "moodle.txt"
+        << "\n  " + writeMoodleXml({sampleChoice()}).data << sampleChoice().stem;
+}
+
+// The format follows from the content first, the extension only where the content does not
+// tell; text may be UTF-8 or GB18030.
+void TestImportFile::formatByContent() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, firstStem);
+    const ExchangeRead read = readAs(name, bytes);
+    QCOMPARE(read.error, QString());
+    QVERIFY(!read.questions.isEmpty());
+    QCOMPARE(read.questions[0].stem, firstStem);
+}
+
+void TestImportFile::refusedFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error"); // "FILE" stands for the file's path
+    const QString notImportable = "文件“FILE”不是可导入的格式（支持 .xlsx、.csv、.docx、GIFT、"
+                                  "Aiken、Moodle XML）";
+    QTest::newRow("empty") << "空.txt" << QByteArray() << "文件 FILE 是空的,没有可读取的内容。";
+    QTest::newRow("plain text") << "说明.txt" << QByteArray("只是一段文字。\n") << notImportable;
+    QTest::newRow("unknown extension") << "题库.pdf" << QByteArray("%PDF-1.4") << notImportable;
+    DocxPackage other;
+    other.setPart("content.xml", "<x/>");
+    QTest::newRow("other zip") << "题库.odt" << QByteArray(other.toBytes()) << notImportable;
+    QTest::newRow("old office")
+        << "题库.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rest")
+        << "文件“FILE”是旧的 Office 97-2003 格式（.xls 或 .doc），无法读取。请在 Excel、Word 或 "
+           "WPS 中另存为 .xlsx 或 .docx 后再导入。";
+    QTest::newRow("undecodable text")
+        << "题库.gift" << QByteArray("::a:: \x81\x20 {}")
+        << "无法读取文件“FILE”：文字编码无法识别（既不是 UTF-8 也不是 GBK/GB18030）。"
+           "请另存为 UTF-8 编码后再试。";
+    QTest::newRow("sheet without 题目") << "题库.csv" << QByteArray("题型,答案\n简答题,略\n")
+                                        << "无法读取文件“FILE”：工作表“题库”缺少“题目”列";
+    QTest::newRow("broken xml") << "题库.xml" << QByteArray("<?xml version=\"1.0\"?><quiz>")
+                                << "无法读取文件“FILE”：不是有效的 XML";
+}
+
+// A file that cannot be read gives one error naming it, and no questions.
+void TestImportFile::refusedFile() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    QString path;
+    const ExchangeRead read = readAs(name, bytes, &path);
+    QVERIFY2(read.error.startsWith(QString(error).replace("FILE", path)), qPrintable(read.error));
+    QCOMPARE(read.questions.size(), 0);
+    QCOMPARE(readQuestionFile(path + ".missing").error.left(7), QString("无法打开文件 "));
+}
+
+void TestImportFile::roundTrip_data() {
+    QTest::addColumn<ExportFormat>("format");
+    QTest::newRow("xlsx") << ExportFormat::Xlsx;
+    QTest::newRow("csv") << ExportFormat::Csv;
+    QTest::newRow("gift") << ExportFormat::Gift;
+    QTest::newRow("moodle") << ExportFormat::Moodle;
+    QTest::newRow("aiken") << ExportFormat::Aiken;
+}
+
+// The bank's questions exported, then imported into the emptied bank, are stored the same.
+void TestImportFile::roundTrip() {
+    QFETCH(ExportFormat, format);
+    TestEnvironment env;
+    env.createDatabase();
+    const clsCurrentDb& db = CurrentDb();
+    QList<ExchangeQuestion> questions = sampleQuestions();
+    ImportOptions options;
+    if (format == ExportFormat::Aiken) { // 选择题 alone, without course or point
+        questions = {sampleChoice()};
+        questions[0].knowledgePoint.clear();
+        options = {questions[0].course, questions[0].difficulty, DuplicatePolicy::Skip};
+    }
+    for (ExchangeQuestion& q : questions)
+        if (q.difficulty.isEmpty())
+            q.difficulty = "困难";
+    ExchangeRead original;
+    original.questions = questions;
+    QVERIFY(commitImport(db, previewImport(db, original, {})).ok());
+    QStringList stored;
+    for (const QString& type : questionTypes())
+        stored << storedRows(db, type);
+
+    const ExchangeWrite written = writeQuestions(questionsForExport(db, {}), format);
+    QCOMPARE(written.written, questions.size());
+    db.inWriteTransaction([&] {
+        for (const QString& table : questionTypes() + QStringList{"课程"})
+            db.ExeSql(QString("DELETE FROM %1").arg(quotedName(table)));
+    });
+    const ExchangeRead read = readAs("导出." + exportSuffix(format), written.data);
+    QCOMPARE(read.error, QString());
+    const ImportPreview preview = previewImport(db, read, options);
+    QCOMPARE(preview.importable(), questions.size());
+    QVERIFY(commitImport(db, preview).ok());
+    QStringList again;
+    for (const QString& type : questionTypes())
+        again << storedRows(db, type);
+    QCOMPARE(again, stored);
+}
+
+// A 计算题 of a Word 题库 holding an equation comes in with its paragraphs saved as a
+// document of its own in doc/, named in 公式文档名.
+void TestImportFile::wordEquationKeptAsDocument() {
+    TestEnvironment env;
+    env.createDatabase();
+    const clsCurrentDb& db = CurrentDb();
+    const QByteArray body = paragraphs({"一、计算题"}) + equationParagraph("1．解方程 ") +
+                            pictureParagraph() + paragraphs({"【答案】x=2"});
+    const ExchangeRead read = readAs("题库.docx", docxBytes(body));
+    QCOMPARE(read.error, QString());
+    const ImportPreview preview = previewImport(db, read, {"数学", "一般", DuplicatePolicy::Skip});
+    QCOMPARE(preview.importable(), 1);
+    QVERIFY(commitImport(db, preview).ok());
+    const QStringList rows = storedRows(db, kCalculation);
+    QCOMPARE(rows.size(), 1);
+    const QString name = rows[0].section("公式文档名=", 1).section(';', 0, 0);
+    QVERIFY2(name.endsWith(".docx"), qPrintable(rows[0]));
+    const DocxPackage saved = DocxPackage::fromFile(docPath(name));
+    QVERIFY(saved.contains("word/document.xml"));
+    QVERIFY(saved.contains("word/media/image1.png"));
+}
+
+QTEST_GUILESS_MAIN(TestImportFile)
+#include "tst_importfile.moc"
