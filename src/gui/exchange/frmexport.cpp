@@ -51,13 +51,6 @@ QStringList paperNames(const clsCurrentDb& db) {
     return names;
 }
 
-// The questions a write left out: its notes of questions "未导出".
-qsizetype leftOut(const ExchangeWrite& written) {
-    return std::count_if(written.notes.cbegin(), written.notes.cend(), [](const QString& note) {
-        return note.endsWith(QStringLiteral("未导出"));
-    });
-}
-
 // The notes of an export as lines of a message box, the first ones of a long list.
 QString shownNotes(const QStringList& notes) {
     constexpr int kShown = 15;
@@ -177,9 +170,8 @@ void frmExport::exportQuestions() {
         showErrorBox(failure);
         return;
     }
-    QString message = QStringLiteral("已导出%1题到 %2")
-                          .arg(questions.size() - leftOut(written))
-                          .arg(QDir::toNativeSeparators(path));
+    QString message =
+        QStringLiteral("已导出%1题到 %2").arg(written.written).arg(QDir::toNativeSeparators(path));
     if (!written.notes.isEmpty())
         message += QStringLiteral("\n\n") + shownNotes(written.notes);
     ShowMsg(message, MsgInformation);
