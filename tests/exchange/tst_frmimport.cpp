@@ -175,6 +175,7 @@ void TestFrmImport::importWritesAndShowsSummary() {
     QCOMPARE(f.choiceCount(), 2);
     QCOMPARE(CurrentDb().CountRecords(kFillIn), 1);
     QVERIFY(courseNames(CurrentDb()).contains(QStringLiteral("地理")));
+    QVERIFY(f.child<QComboBox>("cboCourse")->findText(QStringLiteral("地理")) > 0);
     // The preview is gone: the same rows are not imported twice by a second click.
     QCOMPARE(f.model()->rowCount(), 0);
     QVERIFY(!f.canImport());

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -64,8 +65,7 @@ frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     cboCourse_ = named<QComboBox>(this, "cboCourse");
     cboCourse_->setEditable(true);
-    cboCourse_->addItem(QString());
-    cboCourse_->addItems(courseNames(CurrentDb()));
+    fillCourses();
     cboCourse_->lineEdit()->setPlaceholderText(QStringLiteral("不指定"));
     cboCourse_->setToolTip(QStringLiteral("文件中没有写课程的试题归入此课程"));
     cboDifficulty_ = named<QComboBox>(this, "cboDifficulty");
@@ -227,6 +227,17 @@ void frmImport::importQuestions() {
     }
     ShowMsg(QStringLiteral("导入完成。\n") + outcome.summary(), MsgInformation);
     clearPreview();
+    showingDbErrors([this] { fillCourses(); }); // the courses the import created
+}
+
+void frmImport::fillCourses() {
+    const QStringList courses = courseNames(CurrentDb());
+    const QSignalBlocker quiet(cboCourse_);
+    const QString chosen = cboCourse_->currentText();
+    cboCourse_->clear();
+    cboCourse_->addItem(QString());
+    cboCourse_->addItems(courses);
+    cboCourse_->setEditText(chosen);
 }
 
 } // namespace juanzi

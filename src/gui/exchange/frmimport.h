@@ -29,6 +29,8 @@ private:
     void showPreview();
     void importQuestions();
     void clearPreview();
+    // The course list: none, then every course of the bank; the text shown is kept.
+    void fillCourses();
     ImportOptions options() const;
 
     QLineEdit* txtFile_;
