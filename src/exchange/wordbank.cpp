@@ -89,7 +89,7 @@ private:
     void read(const QString& line, bool graphics) {
         if (line.isEmpty()) {
             if (graphics)
-                attachParagraph(graphics);
+                attachGraphics();
             return;
         }
         if (const std::optional<Heading> h = heading(line); h && startsBlockOrSection(*h))
@@ -231,6 +231,14 @@ private:
         draft.part = Draft::Part::Analysis;
         const QString rest = text.mid(analysis);
         appendLine(draft.analysis, rest.mid(analysisLabel(rest)));
+    }
+
+    // A paragraph of only a picture or an equation: part of the question or answer read.
+    void attachGraphics() {
+        if (inAnswers_ && answerTarget_ >= 0)
+            drafts_[answerTarget_].answerGraphics = true;
+        else if (!inAnswers_ && !drafts_.isEmpty() && drafts_.last().section == section_)
+            attachParagraph(true);
     }
 
     void attachParagraph(bool graphics) {
@@ -375,20 +383,23 @@ private:
             q.problems << kGraphicsDropped;
             return;
         }
-        // The stem is the question's first paragraph; the document shows the rest, and the
-        // first one too when it holds an equation or a picture itself.
-        const int first = draft.paragraphs.first();
+        // The stem is the question's first paragraph of text; the document shows the
+        // paragraphs after it, and those before it or itself that hold an equation or a
+        // picture. The question's number stays out of the document.
+        const int first = draft.stemLineParagraphs.isEmpty() ? draft.paragraphs.first()
+                                                             : draft.stemLineParagraphs.first();
         QStringList firstLines;
         for (int i = 0; i < draft.stemLines.size(); ++i)
             if (draft.stemLineParagraphs.at(i) == first)
                 firstLines << draft.stemLines.at(i);
         q.stem = firstLines.join(u'\n');
-        QVector<int> shown = draft.paragraphs;
-        std::optional<int> number = draft.skip;
-        if (!document_.paragraphs().at(first).graphics) {
-            shown.removeFirst();
-            number.reset();
-        }
+        QVector<int> shown;
+        for (int p : draft.paragraphs)
+            if (p > first || document_.paragraphs().at(p).graphics)
+                shown << p;
+        std::optional<int> number;
+        if (shown.first() == draft.paragraphs.first())
+            number = draft.skip;
         q.document = document_.excerpt(shown, number);
     }
 

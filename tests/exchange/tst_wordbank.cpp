@@ -241,8 +241,9 @@ void TestWordBank::picturesAndEquations() {
         paragraphs({"A．北京 B．上海 C．广州 D．深圳", "【答案】A", "二、计算题"}) +
         equationParagraph("2．解方程 ") + paragraph("其中 x 为正数。") + pictureParagraph() +
         paragraphs({"【答案】x=2", "3．求面积。", "如图所示："}) + pictureParagraph() +
-        paragraphs({"答案：2", "三、简答题", "4．说明下式："}) + equationParagraph("") +
-        paragraphs({"【答案】略"}) + equationParagraph("");
+        paragraphs({"答案：2", "三、简答题"}) + pictureParagraph() + paragraphs({"4．说明下式："}) +
+        equationParagraph("") + paragraphs({"【答案】略"}) + equationParagraph("") +
+        paragraphs({"四、设计题", "5．", "设计一个电路："}) + pictureParagraph();
     const ExchangeRead read = readWordBank(docxBytes(body), kLabel);
     QCOMPARE(read.error, QString());
     ExchangeQuestion drawn = choice("图中是哪座城市？", kFour, "A");
@@ -252,7 +253,8 @@ void TestWordBank::picturesAndEquations() {
     ExchangeQuestion explained = written(kShortAnswer, "说明下式：\nx2=4", "略\nx2=4");
     explained.problems << "题中的图片或公式未导入"
                        << "答案中的图片或公式未导入";
-    compareQuestions(read.questions, {drawn, equation, area, explained});
+    compareQuestions(read.questions,
+                     {drawn, equation, area, explained, written(kDesign, "设计一个电路：", "")});
     QVERIFY(read.questions.at(0).document.isEmpty());
     QVERIFY(read.questions.at(3).document.isEmpty());
 
@@ -266,6 +268,7 @@ void TestWordBank::picturesAndEquations() {
     QVERIFY(!first.contains("word/media/unused.png"));
     // A stem paragraph of text only stays out of the document, which shows the rest.
     QCOMPARE(documentTexts(read.questions.at(2).document), QStringList({"如图所示：", ""}));
+    QCOMPARE(documentTexts(read.questions.at(4).document), QStringList({""}));
 }
 
 void TestWordBank::automaticNumbers() {
