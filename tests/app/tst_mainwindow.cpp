@@ -169,6 +169,10 @@ void TestMainWindow::menusInOrder() {
                                "  menLoadJS:计算题录入",
                                "  menLoadJD:简答题录入",
                                "  menLoadDesign:设计题录入",
+                               "  mnuExchangeBar:-",
+                               "  mnuImport:导入试题…",
+                               "  mnuExport:导出试题…",
+                               "  mnuImportTemplate:下载导入模板…",
                                "mnuStart:试卷",
                                "  mnuNew:新建随机试卷",
                                "  mnuHandMake:手动新建试卷",
@@ -186,7 +190,7 @@ void TestMainWindow::menusInOrder() {
                                    "Alt+P",
                                    "Alt+B",
                                    "Alt+T",
-                                   "Alt+K Alt+X Alt+T Alt+J Alt+D Alt+S",
+                                   "Alt+K Alt+X Alt+T Alt+J Alt+D Alt+S Alt+I Alt+E Alt+M",
                                    "Alt+S",
                                    "Alt+N Alt+H Alt+M Alt+A Alt+C Alt+K Alt+D",
                                    "Alt+A",
@@ -656,6 +660,10 @@ void TestMainWindow::wiredMenusOpenTheirWindows_data() {
                                   << "frmExam";
     QTest::newRow("手动新建试卷") << "mnuHandMake"
                                   << "frmHand";
+    QTest::newRow("导入试题") << "mnuImport"
+                              << "frmImport";
+    QTest::newRow("导出试题") << "mnuExport"
+                              << "frmExport";
 }
 
 void TestMainWindow::wiredMenusOpenTheirWindows() {

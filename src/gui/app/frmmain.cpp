@@ -11,6 +11,7 @@
 #include "gui/common/messageservice.h"
 #include "gui/common/programend.h"
 #include "gui/common/windowhelpers.h"
+#include "gui/exchange/exchangefiles.h"
 #include "gui/users/frmchangepassword.h"
 #include "paperlistmodel.h"
 #include "ui_frmmain.h"
@@ -69,6 +70,11 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Window, "mnuProblem", "menLoadJD", "简答题录入", QStyle::SP_FileDialogDetailedView},
     {MenuEntry::Window, "mnuProblem", "menLoadDesign", "设计题录入",
      QStyle::SP_FileDialogDetailedView},
+    {MenuEntry::Separator, "mnuProblem", "mnuExchangeBar", "-"},
+    {MenuEntry::Window, "mnuProblem", "mnuImport", "导入试题…"},
+    {MenuEntry::Window, "mnuProblem", "mnuExport", "导出试题…"},
+    {MenuEntry::Command, "mnuProblem", "mnuImportTemplate", "下载导入模板…", kNoPicture,
+     &frmMain::mnuImportTemplate_Click},
     {MenuEntry::Submenu, nullptr, "mnuStart", "试卷"},
     {MenuEntry::Window, "mnuStart", "mnuNew", "新建随机试卷", QStyle::SP_FileDialogNewFolder},
     {MenuEntry::Window, "mnuStart", "mnuHandMake", "手动新建试卷",
@@ -90,16 +96,29 @@ const MenuEntry kMenuBar[] = {
 // The access key of a menu entry (by objectName), shown after its caption as "(&X)" in the
 // Chinese manner; unique within each menu.
 const std::pair<const char*, char> kMnemonics[] = {
-    {"menuUser", 'U'},      {"mnuChangePassword", 'P'},
-    {"mnuProblem", 'T'},    {"mnuStep", 'K'},
-    {"menLoadXZ", 'X'},     {"menLoadTK", 'T'},
-    {"menLoadJS", 'J'},     {"menLoadJD", 'D'},
-    {"menLoadDesign", 'S'}, {"mnuStart", 'S'},
-    {"mnuNew", 'N'},        {"mnuHandMake", 'H'},
-    {"mnuMake", 'M'},       {"生成答案", 'A'},
-    {"mnuContent", 'C'},    {"mnuDblClickContent", 'K'},
-    {"mnuDel", 'D'},        {"mnuAbout", 'A'},
-    {"mnuEnd", 'X'},        {"mnuBackup", 'B'},
+    {"menuUser", 'U'},
+    {"mnuChangePassword", 'P'},
+    {"mnuProblem", 'T'},
+    {"mnuStep", 'K'},
+    {"menLoadXZ", 'X'},
+    {"menLoadTK", 'T'},
+    {"menLoadJS", 'J'},
+    {"menLoadJD", 'D'},
+    {"menLoadDesign", 'S'},
+    {"mnuStart", 'S'},
+    {"mnuNew", 'N'},
+    {"mnuHandMake", 'H'},
+    {"mnuMake", 'M'},
+    {"生成答案", 'A'},
+    {"mnuContent", 'C'},
+    {"mnuDblClickContent", 'K'},
+    {"mnuDel", 'D'},
+    {"mnuAbout", 'A'},
+    {"mnuEnd", 'X'},
+    {"mnuBackup", 'B'},
+    {"mnuImport", 'I'},
+    {"mnuExport", 'E'},
+    {"mnuImportTemplate", 'M'},
 };
 
 QString captionOf(const MenuEntry& entry) {
@@ -298,6 +317,10 @@ void frmMain::mnuBackup_Click() {
         return;
     }
     backUpOpenBank(this);
+}
+
+void frmMain::mnuImportTemplate_Click() {
+    saveImportTemplate(this);
 }
 
 void frmMain::mnuChangePassword_Click() {

@@ -58,6 +58,7 @@ public slots:
     void menuUser_Click();
     void mnuChangePassword_Click(); // every user changes their own password
     void mnuBackup_Click();         // level 1: a copy of the open bank to a new file
+    void mnuImportTemplate_Click(); // every level: saves the import template
     void mnuEnd_Click();
     void mnuContent_Click();
     void mnuDblClickContent_Click(); // remembers the double-click choice

@@ -2,9 +2,12 @@
 #include "core/globals.h"
 #include "frmmain.h"
 #include "gui/bank/recordeditors.h"
+#include "gui/common/messageservice.h"
 #include "gui/compose/frmexam.h"
 #include "gui/compose/frmhand.h"
 #include "gui/compose/frmpapercontent.h"
+#include "gui/exchange/frmexport.h"
+#include "gui/exchange/frmimport.h"
 #include "gui/report/desktopreport.h"
 #include "gui/users/frmuser.h"
 #include "startup.h"
@@ -22,6 +25,15 @@ void wireMainWindow(frmMain& main) {
         main.setWindowOpener(QString::fromLatin1(menu),
                              [&main, name] { return createRecordEditor(name, &main); });
     }
+    // Importing writes questions, so it is refused at level 3; exporting only reads them.
+    main.setWindowOpener(QStringLiteral("mnuImport"), [&main]() -> QWidget* {
+        if (!canEditData()) {
+            showNoRights();
+            return nullptr;
+        }
+        return new frmImport(&main);
+    });
+    main.setWindowOpener(QStringLiteral("mnuExport"), [&main] { return new frmExport(&main); });
 
     // The paper windows tell the main window when papers were written or deleted.
     main.setWindowOpener(QStringLiteral("mnuNew"), [&main] {

@@ -19,6 +19,12 @@ QString chooseNewFile(QWidget* parent, const QString& caption, const QString& of
                                         QFileDialog::DontConfirmOverwrite);
 }
 
+QString chooseExistingFile(QWidget* parent, const QString& caption, const QString& filter) {
+    if (chooser())
+        return chooser()(parent);
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
 void setNewFileChooser(NewFileChooser c) {
     chooser() = std::move(c);
 }

@@ -11,7 +11,11 @@ namespace juanzi {
 QString chooseNewFile(QWidget* parent, const QString& caption, const QString& offered,
                       const QString& filter);
 
-// Answers chooseNewFile in the dialog's place (tests); null restores the dialog.
+// Asks for an existing file to read; empty when the user cancels.
+QString chooseExistingFile(QWidget* parent, const QString& caption, const QString& filter);
+
+// Answers chooseNewFile and chooseExistingFile in the dialog's place (tests); null restores
+// the dialog.
 using NewFileChooser = std::function<QString(QWidget* parent)>;
 void setNewFileChooser(NewFileChooser chooser);
 
