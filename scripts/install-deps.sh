@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing juanzi need.
 # Usage: scripts/install-deps.sh [--test]   (--test adds LibreOffice and poppler for document tests,
-#                                            PostgreSQL and Qt's driver for the server tests)
+#                                            PostgreSQL and Qt's driver for the server tests,
+#                                            the .deb checks' dpkg-shlibdeps and validators)
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
@@ -9,7 +10,8 @@ packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt
           mdbtools-dev libxlsxwriter-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libreoffice-writer-nogui libreoffice-math-nogui libreoffice-calc-nogui poppler-utils clang-format
-              postgresql libqt6sql6-psql)
+              postgresql libqt6sql6-psql
+              dpkg-dev desktop-file-utils appstream)
 fi
 
 missing=()

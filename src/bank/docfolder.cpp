@@ -14,7 +14,7 @@
 namespace juanzi {
 
 QString docFolder() {
-    return AppFolder() + QStringLiteral("doc/");
+    return UserFolder() + QStringLiteral("doc/");
 }
 
 QString docPath(const QString& name) {

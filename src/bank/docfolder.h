@@ -3,7 +3,8 @@
 
 namespace juanzi {
 
-// The folder doc/ of the program folder, which holds the questions' documents; ends in "/".
+// The folder doc/ of the user folder (see UserFolder), which holds the questions' documents; ends
+// in "/".
 QString docFolder();
 
 // True when `name` is a bare file name of a file in doc/ (a path is never looked up).

@@ -39,7 +39,7 @@ int runImportMdb(const QStringList& args) {
     }
     const AccessMigrationRequest request{
         parser.positionalArguments().at(0), parser.value(into), parser.value(docs),
-        parser.value(oldTemplate),          docFolder(),        AppFolder()};
+        parser.value(oldTemplate),          docFolder(),        UserFolder()};
     askServerPassword(request.target);
     const bool onTerminal = isatty(STDERR_FILENO);
     const AccessMigration done =

@@ -34,7 +34,7 @@ const Command kCommands[] = {
      "is an existing file or already holds the tables. The import is made whole or not\n"
      "at all; OLD.mdb is only read. Prints the rows read and written per table;\n"
      "progress goes to standard error when it is a terminal. --doc-folder brings the\n"
-     "old question documents into doc/ beside the program: each .doc is converted to\n"
+     "old question documents into doc/ of the user folder: each .doc is converted to\n"
      ".docx with LibreOffice (one call for all) and the bank names the .docx, each\n"
      ".docx is copied; --template makes FILE (试卷模板.doc converted, or a .docx) the\n"
      "template 试卷模板.docx. A document that is not converted is listed with the\n"
@@ -68,8 +68,8 @@ const Command kCommands[] = {
      runPapers},
     {"make-doc", "--db LOCATION --paper NAME [--answers] [--out FILE]",
      "Writes the paper document (with --answers: the answer document) of the paper NAME\n"
-     "as .docx from the template 试卷模板.docx beside the program, with the question\n"
-     "documents of doc/. Default output: temp.docx beside the program, refused while\n"
+     "as .docx from the template 试卷模板.docx of the user folder, with the question\n"
+     "documents of its doc/. Default output: temp.docx in the user folder, refused while\n"
      "another program holds it open; --out FILE writes FILE instead.",
      runMakeDoc},
     {"export",
@@ -106,7 +106,9 @@ void printHelp() {
     text += QStringLiteral(
         "\nLOCATION, FROM, TO and TARGET name a bank: a file path, or a PostgreSQL server's\n"
         "database as postgresql://user@host:port/dbname. The server's password comes from\n"
-        "~/.pgpass or PGPASSWORD, never from the address.\n");
+        "~/.pgpass or PGPASSWORD, never from the address.\n"
+        "\nThe user folder is the program's folder when the program runs from a build\n"
+        "folder; an installed program uses $XDG_DATA_HOME/juanzi (~/.local/share/juanzi).\n");
     printOut(text);
 }
 

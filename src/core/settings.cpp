@@ -2,12 +2,17 @@
 
 #include "engine.h"
 #include "inifile.h"
+#include "savefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
+#include <mutex>
+#include <unistd.h>
 
 namespace juanzi {
 
@@ -19,7 +24,46 @@ QString& folderOverride() {
 }
 
 QString settingsFile(const QString& file) {
-    return file.isEmpty() ? AppFolder() + QStringLiteral("UserDefault.ini") : file;
+    return file.isEmpty() ? UserFolder() + QStringLiteral("UserDefault.ini") : file;
+}
+
+QString withSlash(const QString& folder) {
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString sharedBesideProgram() {
+    return QDir::cleanPath(AppFolder() + QStringLiteral("../share/juanzi")) + QLatin1Char('/');
+}
+
+// access() rather than the permission bits: a read-only file system refuses root as well.
+bool isInstalledProgram() {
+    const QString program = AppFolder();
+    return ::access(QFile::encodeName(program).constData(), W_OK) != 0 ||
+           QFileInfo(sharedBesideProgram()).isDir();
+}
+
+// Copies the shipped file `name` into `folder` unless a file of that name is there.
+void copyWhenMissing(const QString& from, const QString& folder, const QString& name) {
+    if (QFileInfo::exists(folder + name))
+        return;
+    QFile shipped(from + name);
+    if (shipped.open(QIODevice::ReadOnly))
+        saveFileWhole(folder + name, shipped.readAll());
+}
+
+// A file that cannot be copied (a full disk) is missing later, where it is used; that use
+// says what is wrong.
+void giveShippedFiles(const QString& folder) {
+    const QString shared = SharedFolder();
+    QDir().mkpath(folder);
+    const QDir sharedDir(shared);
+    for (const QString& name : sharedDir.entryList(QDir::Files))
+        copyWhenMissing(shared, folder, name);
+    const QString docs = QStringLiteral("doc/");
+    if (QFileInfo::exists(folder + docs) || !QDir().mkpath(folder + docs))
+        return;
+    for (const QString& name : QDir(shared + docs).entryList(QDir::Files))
+        copyWhenMissing(shared + docs, folder + docs, name);
 }
 
 const QString kSection = QStringLiteral("UserDefault");
@@ -51,11 +95,33 @@ QString AppFolder() {
     if (folder.isEmpty())
         folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                               : QDir::currentPath();
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return withSlash(folder);
 }
 
 void setAppFolder(const QString& folder) {
     folderOverride() = folder;
+}
+
+QString SharedFolder() {
+    const QString beside = sharedBesideProgram();
+    return QFileInfo(beside).isDir() ? beside : QStringLiteral("/usr/share/juanzi/");
+}
+
+QString UserFolder() {
+    if (!isInstalledProgram())
+        return AppFolder();
+    const QString folder =
+        withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
+        QStringLiteral("juanzi/");
+    // Once a run (and again should the folder move, as in tests).
+    static std::mutex mutex;
+    static QString given;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (given != folder) {
+        giveShippedFiles(folder);
+        given = folder;
+    }
+    return folder;
 }
 
 QString ReadIniValue(const QString& key, const QString& defaultValue, const QString& file) {
@@ -72,7 +138,7 @@ QString exampleDatabasePath() {
 }
 
 DatabaseLocation ResolveDatabasePath(const DatabaseLocationPrompt& ask) {
-    const QString beside = AppFolder() + QStringLiteral("Data.mdb");
+    const QString beside = UserFolder() + QStringLiteral("Data.mdb");
     if (isUsableLocation(beside))
         return {beside, {}};
     const QString remembered = ReadIniValue(QStringLiteral("DataBaseFilePath"));

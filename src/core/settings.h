@@ -10,8 +10,21 @@ QString AppFolder();
 // Points AppFolder elsewhere (tests, benchmarks); an empty path restores the real one.
 void setAppFolder(const QString& folder);
 
+// The files shipped with the program (the default template, doc/ with the demo documents):
+// share/juanzi beside the program's bin/ folder when there is one, else /usr/share/juanzi.
+// Ends in "/".
+QString SharedFolder();
+
+// Where the program writes and keeps what the user may change (UserDefault.ini, a Data.mdb
+// beside the program, temp.docx, doc/, the template); ends in "/". Run from a working
+// folder it is the program folder. An installed program (its folder not writable, or the
+// shipped files in ../share/juanzi) uses $XDG_DATA_HOME/juanzi (~/.local/share/juanzi),
+// made on first use in a run and given the shipped files it lacks: the template at each
+// run, doc/ once, when that folder is made. The user's own files are never replaced.
+QString UserFolder();
+
 // Value of key in section "UserDefault" of the settings file (default: UserDefault.ini in
-// the program folder); `defaultValue` when the value is empty. Values come back whole.
+// the user folder); `defaultValue` when the value is empty. Values come back whole.
 QString ReadIniValue(const QString& key, const QString& defaultValue = {},
                      const QString& file = {});
 // Writes key=value in section "UserDefault". Empty text on success, else the Chinese
@@ -27,7 +40,7 @@ struct DatabaseLocation {
     QString rememberError; // a typed path could not be remembered; it still serves this run
 };
 
-// Data.mdb beside the program, else the remembered DataBaseFilePath, else a path asked
+// Data.mdb in the user folder, else the remembered DataBaseFilePath, else a path asked
 // through `ask` until one names an existing file, then remembered. An empty answer (and
 // no `ask`) gives an empty path.
 DatabaseLocation ResolveDatabasePath(const DatabaseLocationPrompt& ask = {});

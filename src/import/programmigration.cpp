@@ -43,7 +43,7 @@ AccessMigrationRequest programMigrationRequest(const QString& mdbPath, const QSt
     AccessMigrationRequest request;
     request.mdbPath = mdbPath;
     request.target = target;
-    request.programDir = AppFolder();
+    request.programDir = UserFolder();
     request.docDir = docFolder();
     if (holdsOldWordFiles(request.docDir))
         request.oldDocFolder = request.docDir;

@@ -418,7 +418,7 @@ ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, Re
                             const ReportHooks& hooks) {
     const bool defaultTarget = hooks.outputPath.isEmpty();
     const QString target =
-        defaultTarget ? AppFolder() + QStringLiteral("temp.docx") : hooks.outputPath;
+        defaultTarget ? UserFolder() + QStringLiteral("temp.docx") : hooks.outputPath;
     ReportResult result;
     if (sameFile(target, db.path())) {
         result.message =
@@ -428,7 +428,7 @@ ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, Re
     // Our own runs on temp.docx one after another: the lock test then sees other programs only.
     std::optional<OwnRunLock> ownRun;
     if (defaultTarget) {
-        ownRun.emplace(AppFolder());
+        ownRun.emplace(UserFolder());
         const LockTest lock = IsFileLocked(target);
         result.lockTestError = lock.error;
         if (lock.held) {
@@ -440,7 +440,7 @@ ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, Re
         }
     }
     try {
-        const QString templatePath = AppFolder() + templateFileName();
+        const QString templatePath = UserFolder() + templateFileName();
         QFile templateFile(templatePath);
         if (!templateFile.open(QIODevice::ReadOnly))
             throw ReportFailure(QStringLiteral("无法读取模板 %1: %2")

@@ -19,7 +19,7 @@ struct ReportHooks {
     // Opens the written document with the desktop's default program; false when none
     // opened it. Empty: the document is not opened.
     std::function<bool(const QString& path)> openDocument;
-    // Where the document goes; empty: temp.docx in the program folder, after the test
+    // Where the document goes; empty: temp.docx in the user folder, after the test
     // that no other program holds it open.
     QString outputPath;
     // The LibreOffice command that converts question documents still in the old .doc
@@ -48,7 +48,7 @@ struct ReportResult {
 ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
                             const ReportHooks& hooks = {});
 
-// The template's file name in the program folder.
+// The template's file name in the user folder (see UserFolder).
 QString templateFileName();
 
 // Where the answer mode comes in as a loosely typed value, it is chosen by the number 1

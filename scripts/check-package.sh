@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the .deb (scripts/package.sh), unpacks it into a scratch root and runs the unpacked
+# juanzi-cli through a demo bank, a composed paper and its document, with the shipped files
+# of the unpacked share/juanzi; then validates the menu entry and the AppStream data.
+# Usage: scripts/check-package.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+deb=$(scripts/package.sh "${1:-build}")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+
+fail() {
+    echo "check-package.sh: $*" >&2
+    exit 1
+}
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libqt6widgets6 libqt6sql6-sqlite libsodium23 libzip4; do
+    [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
+done
+for f in usr/bin/juanzi usr/bin/juanzi-cli usr/share/juanzi/试卷模板.docx \
+         usr/share/icons/hicolor/48x48/apps/juanzi.png usr/share/icons/hicolor/128x128/apps/juanzi.png \
+         usr/share/icons/hicolor/scalable/apps/juanzi.svg; do
+    [[ -f "$root/$f" ]] || fail "the package lacks /$f"
+done
+[[ -n $(ls "$root"/usr/share/juanzi/doc/*.docx) ]] || fail "the package lacks the demo documents"
+
+# The unpacked program is an installed one: it keeps its user's files in XDG_DATA_HOME.
+export XDG_DATA_HOME=$scratch/data
+cli=$root/usr/bin/juanzi-cli
+bank=$scratch/bank.db
+echo "check-password" | "$cli" init-db "$bank" --demo --password-stdin >/dev/null
+"$cli" compose --db "$bank" --name 安装检查 --course 数据结构 --type 选择题=2x5 >/dev/null
+"$cli" make-doc --db "$bank" --paper 安装检查 >/dev/null
+user=$XDG_DATA_HOME/juanzi
+mkdir "$scratch/docx"
+(cd "$scratch/docx" && cmake -E tar xf "$user/temp.docx")
+grep -q "<w:body" "$scratch/docx/word/document.xml" || fail "make-doc wrote no document into $user"
+cmp -s "$user/试卷模板.docx" "$root/usr/share/juanzi/试卷模板.docx" ||
+    fail "the template was not copied from the unpacked share/juanzi"
+[[ ! -e "$root/usr/bin/temp.docx" && ! -e "$root/usr/bin/UserDefault.ini" ]] ||
+    fail "the installed program wrote beside itself"
+
+# Both validators must report nothing at all. The menu entry's two main categories
+# (Education;Office;) are wanted, so the hint about them is left out.
+report=$(desktop-file-validate --no-hints "$root"/usr/share/applications/*.desktop 2>&1) || true
+[[ -z "$report" ]] || fail "desktop-file-validate: $report"
+report=$(appstreamcli validate --pedantic --no-net "$root"/usr/share/metainfo/*.metainfo.xml 2>&1) ||
+    fail "appstreamcli: $report"
+! grep -q '^[EWIP]:' <<<"$report" || fail "appstreamcli: $report"
+echo "check-package.sh: $(basename "$deb") installs and works"
