@@ -36,6 +36,7 @@ struct ImportPreview {
 // already holds for the type, or that an earlier question of the file has (skipped or only
 // marked, as the options say). A course not yet in 课程 is named in newCourses. Reads the
 // bank, never writes it.
-ImportPreview previewImport(const clsCurrentDb& db, ExchangeRead read, const ImportOptions& options);
+ImportPreview previewImport(const clsCurrentDb& db, ExchangeRead read,
+                            const ImportOptions& options);
 
 } // namespace juanzi

@@ -23,8 +23,7 @@ QVector<QStringList> questionSheetRows(const QList<ExchangeQuestion>& questions)
 
 // A .xlsx package of one sheet named `sheetName` holding the rows as text cells; on
 // failure `error` says why (Chinese).
-QByteArray xlsxOfRows(const QVector<QStringList>& rows, const QString& sheetName,
-                      QString* error);
+QByteArray xlsxOfRows(const QVector<QStringList>& rows, const QString& sheetName, QString* error);
 
 // The rows as CSV in UTF-8 with a byte order mark (so that Excel reads it as UTF-8), fields
 // quoted where they need it, lines ending in CR LF.
