@@ -2,7 +2,7 @@
 // PostgreSQL server: the preview (checks and the duplicate search against the bank), the
 // commit (every question written in one transaction), and the whole import of a .xlsx file
 // (read, preview, commit). Beside them, the bare read of the bank's stems the preview starts
-// from.
+// from, and the export of the bank's 10,000 questions as a .xlsx file.
 #include "bank/bankstore.h"
 #include "benchbank.h"
 #include "core/currentdb.h"
@@ -11,6 +11,7 @@
 #include "exchange/importcommit.h"
 #include "exchange/importfile.h"
 #include "exchange/importpreview.h"
+#include "exchange/questionexport.h"
 #include "exchange/sheetquestions.h"
 
 #include <QCoreApplication>
@@ -34,9 +35,19 @@ const clsCurrentDb* bank(benchmark::State& state, BankEngine engine) {
         engine, QStringLiteral("import"),
         [](const clsCurrentDb& b) {
             b.inWriteTransaction([&] { addCourse(b, QStringLiteral("数据结构")); });
-            insertRows(b, kChoice, {QStringLiteral("题目"), QStringLiteral("课程")}, kQuestions,
-                       [](int row) {
-                           return QVariantList{stem(row), QStringLiteral("数据结构")};
+            insertRows(b, kChoice,
+                       {QStringLiteral("题目"), QStringLiteral("A"), QStringLiteral("B"),
+                        QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("答案"),
+                        QStringLiteral("难易度"), QStringLiteral("课程")},
+                       kQuestions, [](int row) {
+                           return QVariantList{stem(row),
+                                               QStringLiteral("选项一"),
+                                               QStringLiteral("选项二"),
+                                               QStringLiteral("选项三"),
+                                               QStringLiteral("选项四"),
+                                               QStringLiteral("B"),
+                                               QStringLiteral("一般"),
+                                               QStringLiteral("数据结构")};
                        });
         },
         &error);
@@ -128,6 +139,23 @@ void BM_ImportXlsx(benchmark::State& state, BankEngine engine) {
         commitAndUndo(state, *db, previewImport(*db, readQuestionFile(file), {}));
 }
 
+// The course's questions read from the bank and written as a .xlsx file.
+void BM_ExportXlsx(benchmark::State& state, BankEngine engine) {
+    const clsCurrentDb* db = bank(state, engine);
+    if (!db)
+        return;
+    QTemporaryDir dir;
+    QFile out(dir.filePath(QStringLiteral("导出.xlsx")));
+    for (auto _ : state) {
+        const ExchangeWrite written = writeQuestions(
+            questionsForExport(*db, {QStringLiteral("数据结构"), {}, {}}), ExportFormat::Xlsx);
+        if (written.written != kQuestions || !out.open(QIODevice::WriteOnly) ||
+            out.write(written.data) != written.data.size())
+            state.SkipWithError("export failed");
+        out.close();
+    }
+}
+
 void settings(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 }
@@ -141,6 +169,7 @@ int main(int argc, char** argv) {
     onBothEngines("BM_Preview", BM_Preview, settings);
     onBothEngines("BM_Commit", BM_Commit, settings);
     onBothEngines("BM_ImportXlsx", BM_ImportXlsx, settings);
+    onBothEngines("BM_ExportXlsx", BM_ExportXlsx, settings);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     closeBenchBanks();
