@@ -9,10 +9,13 @@
 
 namespace juanzi::test {
 
-// The first sheet of the spreadsheet at `path` as LibreOffice Calc saves it as CSV (UTF-8,
-// comma, double quotes). Empty with the reason in *skipped when Calc is not installed;
-// empty with *failure set when the conversion fails.
-inline QByteArray csvByLibreOffice(const QString& path, QString* skipped, QString* failure) {
+// The spreadsheet at `path` converted by LibreOffice Calc with the filter (e.g. "xlsx", or
+// "csv:Text - txt - csv (StarCalc):44,34,76"): the bytes of the file it writes. Empty with
+// the reason in *skipped when Calc is not installed; empty with *failure set when the
+// conversion fails.
+inline QByteArray convertedByLibreOffice(const QString& path, const QString& filter,
+                                         const QString& suffix, QString* skipped,
+                                         QString* failure) {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) {
         *skipped = QStringLiteral("LibreOffice (soffice) is not installed");
@@ -28,13 +31,20 @@ inline QByteArray csvByLibreOffice(const QString& path, QString* skipped, QStrin
     process.start(
         soffice,
         {"-env:UserInstallation=" + QUrl::fromLocalFile(out.filePath("profile")).toString(),
-         "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
-         out.path(), path});
+         "--headless", "--convert-to", filter, "--outdir", out.filePath("out"), path});
     process.waitForFinished(120000);
-    const QString csv = out.filePath(QFileInfo(path).completeBaseName() + ".csv");
-    if (!QFile::exists(csv))
+    const QString converted =
+        out.filePath("out/" + QFileInfo(path).completeBaseName() + "." + suffix);
+    if (!QFile::exists(converted))
         *failure = QString::fromLocal8Bit(process.readAllStandardError());
-    return ReadFileBytes(csv);
+    return ReadFileBytes(converted);
+}
+
+// The first sheet of the spreadsheet at `path` as LibreOffice Calc saves it as CSV (UTF-8,
+// comma, double quotes).
+inline QByteArray csvByLibreOffice(const QString& path, QString* skipped, QString* failure) {
+    return convertedByLibreOffice(path, "csv:Text - txt - csv (StarCalc):44,34,76", "csv", skipped,
+                                  failure);
 }
 
 } // namespace juanzi::test

@@ -1,10 +1,12 @@
 #include "bank/bankstore.h"
 #include "bank/docfolder.h"
+#include "calcconvert.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
 #include "exchange/giftformat.h"
 #include "exchange/importcommit.h"
 #include "exchange/importfile.h"
+#include "exchange/importtemplate.h"
 #include "exchange/moodlexml.h"
 #include "exchange/questionexport.h"
 #include "exchange/sheetquestions.h"
@@ -33,6 +35,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void wordEquationKeptAsDocument();
+    void templateSavedByCalcImports();
 };
 
 namespace {
@@ -209,4 +212,31 @@ void TestImportFile::wordEquationKeptAsDocument() {
 }
 
 QTEST_GUILESS_MAIN(TestImportFile)
+// The template as a teacher returns it: opened and saved again by a spreadsheet program
+// (LibreOffice Calc writes .xlsx in its own way), then imported after one preview.
+void TestImportFile::templateSavedByCalcImports() {
+    TestEnvironment env;
+    env.createDatabase();
+    const clsCurrentDb& db = CurrentDb();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kImportTemplateName);
+    QCOMPARE(writeImportTemplate(path), QString());
+    QString skipped, failure;
+    const QByteArray saved = convertedByLibreOffice(path, "xlsx", "xlsx", &skipped, &failure);
+    if (!skipped.isEmpty())
+        QFAIL(qPrintable(skipped)); // installed by scripts/install-deps.sh --test
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const ExchangeRead read = readAs("由表格程序保存.xlsx", saved);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    const ImportPreview preview = previewImport(db, read, {});
+    QCOMPARE(preview.importable(), questionTypes().size());
+    for (const ExchangeQuestion& q : preview.questions)
+        QVERIFY2(q.skipped.isEmpty(), qPrintable(q.skipped));
+    const ImportOutcome outcome = commitImport(db, preview);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+    for (qsizetype i = 0; i < questionTypes().size(); ++i)
+        QCOMPARE(db.CountRecords(questionTypes()[i]), 1);
+    QCOMPARE(outcome.added, QVector<int>(questionTypes().size(), 1));
+}
+
 #include "tst_importfile.moc"
