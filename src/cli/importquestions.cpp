@@ -81,12 +81,12 @@ std::optional<ImportOptions> importOptions(const QCommandLineParser& parser) {
 int runImportQuestions(const QStringList& args) {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("FILE"), QString());
-    for (const char* option : {"db", "course", "difficulty", "duplicates"})
+    for (const char* option : {"db", "course", "difficulty", "duplicates", "sheet"})
         parser.addOption({QString::fromLatin1(option), QString(), QStringLiteral("VALUE")});
     parser.addOption({QStringLiteral("dry-run"), QString()});
     const QString usage = QStringLiteral(
         "用法: juanzi-cli import --db LOCATION FILE [--course C] [--difficulty D] [--dry-run] "
-        "[--duplicates skip|keep]");
+        "[--duplicates skip|keep] [--sheet NAME]");
     if (!parser.parse(args) || parser.positionalArguments().size() != 1 ||
         !parser.isSet(QStringLiteral("db"))) {
         printError(parser.errorText().isEmpty() ? usage
@@ -96,7 +96,8 @@ int runImportQuestions(const QStringList& args) {
     const std::optional<ImportOptions> options = importOptions(parser);
     if (!options)
         return 2;
-    const ExchangeRead read = readQuestionFile(parser.positionalArguments().at(0));
+    const ExchangeRead read =
+        readQuestionFile(parser.positionalArguments().at(0), parser.value(QStringLiteral("sheet")));
     if (!read.error.isEmpty()) {
         printError(read.error);
         return 1;

@@ -81,7 +81,8 @@ const Command kCommands[] = {
      "An unknown format or type gives 2; an unknown paper or no questions give 1.",
      runExportQuestions},
     {"import",
-     "--db LOCATION FILE [--course C] [--difficulty D] [--dry-run] [--duplicates skip|keep]",
+     "--db LOCATION FILE [--course C] [--difficulty D] [--dry-run] [--duplicates skip|keep]\n"
+     "    [--sheet NAME]",
      "Imports the questions of FILE into the bank: a .xlsx or .csv sheet in the import\n"
      "layout, a Word .docx 题库, GIFT, Aiken or Moodle XML, told apart by the content.\n"
      "Prints every question read with its problems, the courses to be created and the\n"
@@ -90,6 +91,7 @@ const Command kCommands[] = {
      "type printed. --course and --difficulty (困难, 容易, 一般) serve questions that name\n"
      "none. A question already in the bank (same text, blanks and punctuation widths\n"
      "aside) or earlier in the file is skipped; --duplicates keep imports it anyway.\n"
+     "--sheet reads the named sheet of a .xlsx workbook instead of its first.\n"
      "Bad options give 2; a file that cannot be read, or nothing to import, gives 1.",
      runImportQuestions},
 };

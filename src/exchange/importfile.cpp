@@ -58,11 +58,12 @@ PackageKind packageKind(const QByteArray& bytes, const QString& path) {
 
 // A .xlsx or .docx by its parts; a damaged package by its extension, whose reader then
 // says what is wrong with it.
-ExchangeRead readPackage(const QByteArray& bytes, const QString& path, const QString& suffix) {
+ExchangeRead readPackage(const QByteArray& bytes, const QString& path, const QString& suffix,
+                         const QString& sheetName) {
     const PackageKind kind = packageKind(bytes, path);
     const bool damaged = kind == PackageKind::Damaged;
     if (kind == PackageKind::Workbook || (damaged && suffix == QLatin1String("xlsx")))
-        return fromSheet(readXlsx(bytes, path), path);
+        return fromSheet(readXlsx(bytes, path, sheetName), path);
     if (kind == PackageKind::Document || (damaged && suffix == QLatin1String("docx")))
         return namingFile(readWordBank(bytes, path), path);
     return notImportable(path);
@@ -104,14 +105,14 @@ ExchangeRead readText(const QByteArray& bytes, const QString& path, const QStrin
 
 } // namespace
 
-ExchangeRead readQuestionFile(const QString& path) {
+ExchangeRead readQuestionFile(const QString& path, const QString& sheetName) {
     const SourceBytes source = readSourceFile(path);
     if (!source.error.isEmpty())
         return failed(source.error);
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (isZipPackage(source.bytes) || suffix == QLatin1String("xlsx") ||
         suffix == QLatin1String("docx"))
-        return readPackage(source.bytes, path, suffix);
+        return readPackage(source.bytes, path, suffix, sheetName);
     if (source.bytes.startsWith("\xD0\xCF\x11\xE0"))
         return failed(
             QStringLiteral("文件“%1”是旧的 Office 97-2003 格式（.xls 或 .doc），无法读取。"

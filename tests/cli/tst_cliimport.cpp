@@ -1,6 +1,7 @@
 #include "bank/bankstore.h"
 #include "clitest.h"
 #include "core/questiontypes.h"
+#include "exchange/importtemplate.h"
 #include "support/files.h"
 #include "support/testenv.h"
 
@@ -74,8 +75,17 @@ void TestCliImport::run_data() {
                                     << 1;
     QTest::newRow("no file") << QStringList{} << 2 << ""
                              << "用法: juanzi-cli import --db LOCATION FILE [--course C] "
-                                "[--difficulty D] [--dry-run] [--duplicates skip|keep]\n"
+                                "[--difficulty D] [--dry-run] [--duplicates skip|keep] "
+                                "[--sheet NAME]\n"
                              << 1;
+    // The template: its first sheet "试题" holds questions, its second "说明" does not.
+    QTest::newRow("second sheet") << QStringList{"WORKBOOK", "--sheet", "说明"} << 1 << ""
+                                  << "无法读取文件“WORKBOOK”：工作表“说明”缺少“题型”、“题目”列\n"
+                                  << 1;
+    QTest::newRow("no such sheet")
+        << QStringList{"WORKBOOK", "--sheet", "第三张"} << 1 << ""
+        << "文件 WORKBOOK 中没有名为“第三张”的工作表;其中的工作表是:试题、说明。\n"
+        << 1;
     QTest::newRow("missing file") << QStringList{"SHEET.missing"} << 1 << ""
                                   << "无法打开文件 SHEET.missing:No such file or directory\n"
                                   << 1;
@@ -100,9 +110,15 @@ void TestCliImport::run() {
     QVERIFY(WriteFileBytes(file, kSheet));
     QVERIFY(WriteFileBytes(onlySkipped, "题型,题目,难易度,课程\n判断题,对吗,一般,数学\n"));
     QVERIFY(WriteFileBytes(onlySkipped + ".txt", "不是试题的文字\n"));
-    args.replaceInStrings("ONLY_SKIPPED", onlySkipped).replaceInStrings("SHEET", file);
+    const QString workbook = env.folder() + kImportTemplateName;
+    QCOMPARE(writeImportTemplate(workbook), QString());
+    args.replaceInStrings("ONLY_SKIPPED", onlySkipped)
+        .replaceInStrings("WORKBOOK", workbook)
+        .replaceInStrings("SHEET", file);
     const CliRun run = runCli(QStringList{"import", "--db", bank} + args);
-    QCOMPARE(run.err, err.replace("ONLY_SKIPPED", onlySkipped).replace("SHEET", file));
+    QCOMPARE(run.err, err.replace("ONLY_SKIPPED", onlySkipped)
+                          .replace("WORKBOOK", workbook)
+                          .replace("SHEET", file));
     QCOMPARE(run.out, out.replace("ID", QString::number(id)));
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(db.CountRecords(kChoice), choices);

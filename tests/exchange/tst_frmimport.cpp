@@ -83,6 +83,7 @@ private slots:
     void unreadableFileIsRefused_data();
     void unreadableFileIsRefused();
     void browseFillsTheFile();
+    void sheetChoosesTheWorkbooksSheet();
     void templateIsWritten();
     void menuRefusesImportAtLevelThree();
 };
@@ -233,6 +234,22 @@ void TestFrmImport::templateIsWritten() {
     QCOMPARE(prompts.size(), 2);
     QVERIFY2(prompts[0].contains(taken) && prompts[0].contains("已经存在"), qPrintable(prompts[0]));
     QVERIFY2(prompts[1].contains(written), qPrintable(prompts[1]));
+}
+
+// The template's first sheet holds its examples, its second "说明" no questions.
+void TestFrmImport::sheetChoosesTheWorkbooksSheet() {
+    ImportFixture f;
+    const QString workbook = f.env.folder() + kImportTemplateName;
+    QCOMPARE(writeImportTemplate(workbook), QString());
+    f.preview(workbook);
+    QCOMPARE(f.model()->rowCount(), questionTypes().size());
+    f.child<QLineEdit>("txtSheet")->setText("说明");
+    QCOMPARE(f.model()->rowCount(), 0); // another sheet drops the preview
+    f.child<QPushButton>("cmdPreview")->click();
+    const QStringList prompts = f.env.messages().prompts();
+    QCOMPARE(prompts.size(), 1);
+    QVERIFY2(prompts[0].contains("工作表“说明”缺少“题型”"), qPrintable(prompts[0]));
+    QCOMPARE(f.model()->rowCount(), 0);
 }
 
 void TestFrmImport::menuRefusesImportAtLevelThree() {

@@ -63,6 +63,10 @@ frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Window) {
     fileRow->addWidget(txtFile_, 1);
     fileRow->addWidget(cmdBrowse);
 
+    txtSheet_ = named<QLineEdit>(this, "txtSheet");
+    txtSheet_->setPlaceholderText(QStringLiteral("第一张"));
+    txtSheet_->setToolTip(QStringLiteral("从 .xlsx 工作簿的哪一张工作表导入；不写时用第一张"));
+
     cboCourse_ = named<QComboBox>(this, "cboCourse");
     cboCourse_->setEditable(true);
     fillCourses();
@@ -87,6 +91,7 @@ frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("文件:"), fileRow);
+    form->addRow(QStringLiteral("工作表:"), txtSheet_);
     form->addRow(QStringLiteral("默认课程:"), cboCourse_);
     form->addRow(QStringLiteral("默认难易度:"), cboDifficulty_);
     form->addRow(QStringLiteral("重复的试题:"), duplicateRow);
@@ -141,6 +146,8 @@ frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(cmdTemplate, &QPushButton::clicked, this, [this] { saveImportTemplate(this); });
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     connect(txtFile_, &QLineEdit::textChanged, this, &frmImport::clearPreview);
+    connect(txtSheet_, &QLineEdit::textChanged, this, &frmImport::clearPreview);
+    connect(txtSheet_, &QLineEdit::returnPressed, this, &frmImport::showPreview);
     connect(cboCourse_, &QComboBox::currentTextChanged, this, &frmImport::clearPreview);
     connect(cboDifficulty_, &QComboBox::currentTextChanged, this, &frmImport::clearPreview);
     connect(optSkipDuplicates_, &QRadioButton::toggled, this, &frmImport::clearPreview);
@@ -184,7 +191,7 @@ void frmImport::showPreview() {
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ExchangeRead read = readQuestionFile(path);
+    ExchangeRead read = readQuestionFile(path, txtSheet_->text().trimmed());
     ImportPreview preview;
     const bool previewed = read.error.isEmpty() && showingDbErrors([&] {
                                preview = previewImport(CurrentDb(), std::move(read), options());

@@ -34,6 +34,7 @@ private:
     ImportOptions options() const;
 
     QLineEdit* txtFile_;
+    QLineEdit* txtSheet_;
     QComboBox* cboCourse_;
     QComboBox* cboDifficulty_;
     QRadioButton* optSkipDuplicates_;
