@@ -1,9 +1,8 @@
 #include "commands.h"
 #include "terminal.h"
 
-#include "compose/demobank.h"
+#include "compose/newbank.h"
 #include "core/currentdb.h"
-#include "core/databasefile.h"
 #include "core/engine.h"
 #include "users/password.h"
 #include "users/userstore.h"
@@ -98,18 +97,10 @@ int runInitDb(const QStringList& args) {
 
     QString error;
     askServerPassword(path);
-    auto db = createBank(path, &error);
+    auto db =
+        createBankWithAdmin(path, admin, password, parser.isSet(QStringLiteral("demo")), &error);
     if (!db) {
         printError(error);
-        return 1;
-    }
-    try {
-        addUser(*db, admin, password, 1);
-        if (parser.isSet(QStringLiteral("demo")))
-            addDemoBank(*db);
-    } catch (const DbError& e) {
-        discardNewBank(std::move(db));
-        printError(e.text());
         return 1;
     }
     // A server's address may hold a password, which is not shown.

@@ -35,13 +35,6 @@ QString sharedBesideProgram() {
     return QDir::cleanPath(AppFolder() + QStringLiteral("../share/juanzi")) + QLatin1Char('/');
 }
 
-// access() rather than the permission bits: a read-only file system refuses root as well.
-bool isInstalledProgram() {
-    const QString program = AppFolder();
-    return ::access(QFile::encodeName(program).constData(), W_OK) != 0 ||
-           QFileInfo(sharedBesideProgram()).isDir();
-}
-
 // Copies the shipped file `name` into `folder` unless a file of that name is there.
 void copyWhenMissing(const QString& from, const QString& folder, const QString& name) {
     if (QFileInfo::exists(folder + name))
@@ -100,6 +93,13 @@ QString AppFolder() {
 
 void setAppFolder(const QString& folder) {
     folderOverride() = folder;
+}
+
+// access() rather than the permission bits: a read-only file system refuses root as well.
+bool isInstalledProgram() {
+    const QString program = AppFolder();
+    return ::access(QFile::encodeName(program).constData(), W_OK) != 0 ||
+           QFileInfo(sharedBesideProgram()).isDir();
 }
 
 QString SharedFolder() {

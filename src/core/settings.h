@@ -15,6 +15,10 @@ void setAppFolder(const QString& folder);
 // Ends in "/".
 QString SharedFolder();
 
+// Whether the program runs installed: its folder not writable, or the shipped files in
+// ../share/juanzi beside it.
+bool isInstalledProgram();
+
 // Where the program writes and keeps what the user may change (UserDefault.ini, a Data.mdb
 // beside the program, temp.docx, doc/, the template); ends in "/". Run from a working
 // folder it is the program folder. An installed program (its folder not writable, or the

@@ -1,6 +1,7 @@
 #include "bank/docfolder.h"
 #include "core/settings.h"
 #include "support/files.h"
+#include "support/installedlayout.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -21,35 +22,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QVERIFY(WriteFileBytes(path, bytes));
 }
 
-const QString kTemplate = QStringLiteral("试卷模板.docx");
-const QString kDemoDoc = QStringLiteral("doc/单链表逆置.docx");
-
-// A program laid out as installed under a temporary root: root/usr/bin is the program
-// folder, root/usr/share/juanzi holds the shipped template and a demo document, and
-// XDG_DATA_HOME points at root/xdg (restored afterwards).
-class InstalledLayout {
-public:
-    InstalledLayout() {
-        writeFile(shared() + kTemplate, "shipped template");
-        writeFile(shared() + kDemoDoc, "shipped demo");
-        QDir().mkpath(root_.filePath("usr/bin"));
-        setAppFolder(root_.filePath("usr/bin"));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(root_.filePath("xdg")));
-    }
-    ~InstalledLayout() {
-        if (savedXdg_.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", savedXdg_);
-    }
-    QString shared() const { return root_.filePath("usr/share/juanzi") + QLatin1Char('/'); }
-    QString user() const { return root_.filePath("xdg/juanzi") + QLatin1Char('/'); }
-    QString root() const { return root_.path() + QLatin1Char('/'); }
-
-private:
-    QTemporaryDir root_;
-    QByteArray savedXdg_ = qgetenv("XDG_DATA_HOME");
-};
+const QString kTemplate = InstalledLayout::kTemplate;
+const QString kDemoDoc = InstalledLayout::kDemoDoc;
 
 } // namespace
 

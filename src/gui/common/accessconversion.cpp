@@ -62,4 +62,20 @@ bool convertAccessBankAtStart(const QString& path) {
     return true;
 }
 
+bool importAccessBank(const QString& source, const QString& target) {
+    if (!isAccessFile(source)) {
+        showErrorBox(QStringLiteral("%1 不是 Access 格式的题库,请选择 .mdb 或 .accdb 文件。")
+                         .arg(QDir::toNativeSeparators(source)));
+        return false;
+    }
+    const AccessMigration outcome = migrateShowingProgress(source, target);
+    if (!outcome.bank.error.isEmpty()) {
+        showErrorBox(outcome.bank.error);
+        return false;
+    }
+    ShowMsg(QStringLiteral("Access 题库已导入,原来的文件没有改动。\n") + migrationSummary(outcome),
+            MsgInformation);
+    return true;
+}
+
 } // namespace juanzi

@@ -10,4 +10,9 @@ namespace juanzi {
 // (the reason shown, the original back at its name).
 bool convertAccessBankAtStart(const QString& path);
 
+// Writes a bank of ours at `target` (no file there yet) from the Access bank `source`, which
+// stays as it is, under a progress bar. True when converted (the summary shown); else the
+// reason is shown and nothing is left at `target`.
+bool importAccessBank(const QString& source, const QString& target);
+
 } // namespace juanzi

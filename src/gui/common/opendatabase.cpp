@@ -1,6 +1,7 @@
 #include "opendatabase.h"
 
 #include "accessconversion.h"
+#include "firststart.h"
 #include "messageservice.h"
 #include "programend.h"
 
@@ -16,6 +17,11 @@ std::optional<QString> askDatabaseLocation(const QString& offered) {
 }
 
 QString resolveDatabasePathAsking() {
+    // An installed program without a bank first offers the ways in.
+    if (isInstalledProgram() && ResolveDatabasePath().path.isEmpty() && !offerFirstStart()) {
+        endProgram();
+        return {};
+    }
     const DatabaseLocation location = ResolveDatabasePath(askDatabaseLocation);
     if (location.path.isEmpty()) {
         endProgram();

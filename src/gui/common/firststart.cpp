@@ -1,0 +1,131 @@
+#include "firststart.h"
+
+#include "accessconversion.h"
+#include "filechooser.h"
+#include "messageservice.h"
+
+#include "compose/newbank.h"
+#include "core/currentdb.h"
+#include "core/settings.h"
+#include "users/password.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace juanzi {
+
+namespace {
+
+QPushButton* wayButton(QDialog* dialog, const QString& name, const QString& text, int way) {
+    auto* button = new QPushButton(text, dialog);
+    button->setObjectName(name);
+    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, way] { dialog->done(way); });
+    return button;
+}
+
+QString bankInUserFolder() {
+    return UserFolder() + QStringLiteral("Data.mdb");
+}
+
+} // namespace
+
+dlgFirstStart::dlgFirstStart(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgFirstStart"));
+    setWindowTitle(msgCaption());
+    auto* layout = new QVBoxLayout(this);
+    auto* intro = new QLabel(QStringLiteral("还没有题库。请选择开始的方式:"), this);
+    layout->addWidget(intro);
+    layout->addWidget(
+        wayButton(this, QStringLiteral("cmdNewBank"), QStringLiteral("新建题库"), NewBank));
+    layout->addWidget(
+        wayButton(this, QStringLiteral("cmdOpenBank"), QStringLiteral("打开已有题库"), OpenBank));
+    layout->addWidget(wayButton(this, QStringLiteral("cmdImportAccess"),
+                                QStringLiteral("从 Access 题库导入"), ImportAccess));
+    auto* quit = new QPushButton(QStringLiteral("退出"), this);
+    quit->setObjectName(QStringLiteral("cmdQuit"));
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(quit);
+}
+
+dlgNewBank::dlgNewBank(const QString& location, QWidget* parent)
+    : QDialog(parent), location_(location) {
+    setObjectName(QStringLiteral("dlgNewBank"));
+    setWindowTitle(QStringLiteral("新建题库"));
+    txtAdmin_ = new QLineEdit(QStringLiteral("admin"), this);
+    txtAdmin_->setObjectName(QStringLiteral("txtAdmin"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("管理员名称:"), txtAdmin_);
+    const QString labels[2] = {QStringLiteral("密码:"), QStringLiteral("确认密码:")};
+    for (int i = 0; i < 2; ++i) {
+        txtPws_[i] = new QLineEdit(this);
+        txtPws_[i]->setObjectName(QStringLiteral("txtPws%1").arg(i));
+        txtPws_[i]->setEchoMode(QLineEdit::Password);
+        txtPws_[i]->setMaxLength(kMaxPasswordLength);
+        form->addRow(labels[i], txtPws_[i]);
+    }
+    chkDemo_ = new QCheckBox(QStringLiteral("加入示例试题"), this);
+    chkDemo_->setObjectName(QStringLiteral("chkDemo"));
+    chkDemo_->setChecked(true);
+    form->addRow(QString(), chkDemo_);
+
+    auto* buttons = new QDialogButtonBox(this);
+    auto* ok = buttons->addButton(QStringLiteral("创建"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("cmdCreate"));
+    auto* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &dlgNewBank::create);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("题库将保存在 %1").arg(location_), this));
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+void dlgNewBank::create() {
+    const NewAdmin admin{txtAdmin_->text().trimmed(), txtPws_[0]->text(), txtPws_[1]->text()};
+    if (const QString problem = newAdminProblem(admin); !problem.isEmpty()) {
+        ShowMsg(problem, MsgInformation);
+        (admin.name.isEmpty() ? txtAdmin_ : txtPws_[0])->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QString error;
+    if (!createBankWithAdmin(location_, admin.name, admin.password, chkDemo_->isChecked(),
+                             &error)) {
+        showErrorBox(error);
+        return;
+    }
+    WriteIniValue(QStringLiteral("UserName"), admin.name); // offered by the login window
+    accept();
+}
+
+bool offerFirstStart() {
+    for (;;) {
+        dlgFirstStart ways;
+        switch (ways.exec()) {
+        case dlgFirstStart::NewBank:
+            if (dlgNewBank(bankInUserFolder()).exec() == QDialog::Accepted)
+                return true;
+            break;
+        case dlgFirstStart::OpenBank:
+            return true;
+        case dlgFirstStart::ImportAccess: {
+            const QString source =
+                chooseExistingFile(nullptr, QStringLiteral("选择 Access 题库"),
+                                   QStringLiteral("Access 题库 (*.mdb *.accdb)"));
+            if (!source.isEmpty() && importAccessBank(source, bankInUserFolder()))
+                return true;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+}
+
+} // namespace juanzi

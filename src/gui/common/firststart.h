@@ -1,0 +1,38 @@
+#pragma once
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+
+namespace juanzi {
+
+// The ways into an installed program that finds no bank: 新建题库, 打开已有题库, 从 Access
+// 题库导入. Closes with the chosen way as its result; Rejected when the user quits.
+class dlgFirstStart : public QDialog {
+    Q_OBJECT
+public:
+    enum Way { NewBank = 2, OpenBank, ImportAccess };
+    explicit dlgFirstStart(QWidget* parent = nullptr);
+};
+
+// Asks for the new bank's super administrator and creates the bank at `location`; accepted
+// once it is there.
+class dlgNewBank : public QDialog {
+    Q_OBJECT
+public:
+    explicit dlgNewBank(const QString& location, QWidget* parent = nullptr);
+
+private:
+    void create();
+
+    QString location_;
+    QLineEdit* txtAdmin_;
+    QLineEdit* txtPws_[2];
+    QCheckBox* chkDemo_;
+};
+
+// Offers dlgFirstStart until a way in is taken: true when the bank is in the user folder now,
+// or the user chose to give its location; false when the user quits.
+bool offerFirstStart();
+
+} // namespace juanzi

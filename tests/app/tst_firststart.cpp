@@ -1,0 +1,180 @@
+#include "compose/newbank.h"
+#include "core/currentdb.h"
+#include "core/settings.h"
+#include "gui/common/firststart.h"
+#include "gui/common/opendatabase.h"
+#include "support/installedlayout.h"
+#include "support/testenv.h"
+#include "users/userstore.h"
+
+#include "../users/logsin.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace juanzi;
+using namespace juanzi::test;
+
+namespace {
+
+// Runs `act` on the modal dialog named `name` once it is open (inside its exec()); looks for
+// it at the next turns of the event loop, a bounded number of times.
+void whenModal(const QString& name, std::function<void(QWidget*)> act, int turns = 1000) {
+    QTimer::singleShot(0, [name, act, turns] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == name)
+            act(modal);
+        else if (turns > 1)
+            whenModal(name, act, turns - 1);
+    });
+}
+
+void click(QWidget* dialog, const char* button) {
+    dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+}
+
+void fillNewBank(QWidget* dialog, const QString& first, const QString& second, bool demo) {
+    dialog->findChild<QLineEdit*>("txtAdmin")->setText("teacher");
+    dialog->findChild<QLineEdit*>("txtPws0")->setText(first);
+    dialog->findChild<QLineEdit*>("txtPws1")->setText(second);
+    dialog->findChild<QCheckBox*>("chkDemo")->setChecked(demo);
+}
+
+int questionCount(const QString& bank) {
+    QString error;
+    const auto db = clsCurrentDb::open(bank, &error);
+    return db ? db->CountRecords(QStringLiteral("选择题")) : -1;
+}
+
+} // namespace
+
+class TestFirstStart : public QObject {
+    Q_OBJECT
+private slots:
+    void installedWithoutBankOffersWays();
+    void newBankHoldsAdminAndDemo_data();
+    void newBankHoldsAdminAndDemo();
+    void newAdminRefusals_data();
+    void newAdminRefusals();
+    void openExistingAsksForLocation();
+    void workingFolderKeepsThePrompt();
+};
+
+void TestFirstStart::installedWithoutBankOffersWays() {
+    TestEnvironment env;
+    InstalledLayout installed;
+    bool offered = false;
+    whenModal("dlgFirstStart", [&](QWidget* dialog) {
+        offered = true;
+        for (const char* way : {"cmdNewBank", "cmdOpenBank", "cmdImportAccess"})
+            QVERIFY(dialog->findChild<QPushButton*>(way));
+        click(dialog, "cmdQuit");
+    });
+    QCOMPARE(resolveDatabasePathAsking(), QString());
+    QVERIFY(offered);
+    QCOMPARE(env.programEnds(), 1);
+    QVERIFY(env.messages().inputBoxes.isEmpty());
+}
+
+void TestFirstStart::newBankHoldsAdminAndDemo_data() {
+    QTest::addColumn<bool>("demo");
+    QTest::newRow("with demo") << true;
+    QTest::newRow("empty") << false;
+}
+
+void TestFirstStart::newBankHoldsAdminAndDemo() {
+    QFETCH(bool, demo);
+    TestEnvironment env;
+    InstalledLayout installed;
+    whenModal("dlgFirstStart", [](QWidget* dialog) { click(dialog, "cmdNewBank"); });
+    whenModal("dlgNewBank", [demo](QWidget* dialog) {
+        fillNewBank(dialog, "pw-1", "pw-1", demo);
+        click(dialog, "cmdCreate");
+    });
+    const QString bank = installed.user() + "Data.mdb";
+    QCOMPARE(resolveDatabasePathAsking(), bank);
+    QCOMPARE(env.programEnds(), 0);
+    QCOMPARE(questionCount(bank) > 0, demo);
+    // The login window offers the new administrator, who logs in.
+    QCOMPARE(ReadIniValue("UserName"), QString("teacher"));
+    QVERIFY(logsIn("teacher", "pw-1"));
+    QVERIFY(!logsIn("teacher", "pw-2"));
+}
+
+void TestFirstStart::newAdminRefusals_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("mismatch") << "admin"
+                              << "abc"
+                              << "abd"
+                              << "输入的密码二次不一致,请确认!";
+    QTest::newRow("empty password") << "admin"
+                                    << ""
+                                    << ""
+                                    << "密码不能为空,请输入密码!";
+    QTest::newRow("no name") << "  "
+                             << "abc"
+                             << "abc"
+                             << "管理员名称不能为空,请输入管理员名称!";
+    QTest::newRow("too long") << "admin" << QString(257, 'x') << QString(257, 'x')
+                              << "密码太长: 最多 256 个字符,请缩短密码!";
+}
+
+void TestFirstStart::newAdminRefusals() {
+    QFETCH(QString, name);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, message);
+    QCOMPARE(newAdminProblem({name, first, second}), message);
+    if (first.size() > 256)
+        return; // the dialog's boxes cannot take it
+    TestEnvironment env;
+    InstalledLayout installed;
+    const QString bank = installed.user() + "Data.mdb";
+    dlgNewBank dialog(bank);
+    dialog.show();
+    fillNewBank(&dialog, first, second, true);
+    dialog.findChild<QLineEdit*>("txtAdmin")->setText(name);
+    click(&dialog, "cmdCreate");
+    QCOMPARE(env.messages().prompts(), QStringList{message});
+    QVERIFY(!QFile::exists(bank));
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(dialog.isVisible());
+}
+
+void TestFirstStart::openExistingAsksForLocation() {
+    TestEnvironment env;
+    const QString existing = env.createDatabase();
+    InstalledLayout installed;
+    whenModal("dlgFirstStart", [](QWidget* dialog) { click(dialog, "cmdOpenBank"); });
+    env.messages().queueInput(existing);
+    QCOMPARE(resolveDatabasePathAsking(), existing);
+    QCOMPARE(env.messages().inputBoxes.size(), 1);
+    QCOMPARE(env.messages().inputBoxes[0].prompt,
+             QString("程序同一目录下没有对应数据库,请输入数据位置!"));
+}
+
+void TestFirstStart::workingFolderKeepsThePrompt() {
+    TestEnvironment env;
+    bool offered = false;
+    whenModal("dlgFirstStart", [&](QWidget* dialog) {
+        offered = true;
+        dialog->close();
+    });
+    env.messages().queueInput(std::nullopt);
+    QCOMPARE(resolveDatabasePathAsking(), QString());
+    QCOMPARE(env.messages().inputBoxes.size(), 1);
+    QCOMPARE(env.programEnds(), 1);
+    QVERIFY(!offered);
+}
+
+QTEST_MAIN(TestFirstStart)
+#include "tst_firststart.moc"
