@@ -1,6 +1,7 @@
 #include "compose/newbank.h"
 #include "core/currentdb.h"
 #include "core/settings.h"
+#include "gui/common/filechooser.h"
 #include "gui/common/firststart.h"
 #include "gui/common/opendatabase.h"
 #include "support/installedlayout.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -52,6 +54,11 @@ int questionCount(const QString& bank) {
     return db ? db->CountRecords(QStringLiteral("选择题")) : -1;
 }
 
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestFirstStart : public QObject {
@@ -63,6 +70,7 @@ private slots:
     void newAdminRefusals_data();
     void newAdminRefusals();
     void openExistingAsksForLocation();
+    void accessBankImportedIntoUserFolder();
     void workingFolderKeepsThePrompt();
 };
 
@@ -160,6 +168,21 @@ void TestFirstStart::openExistingAsksForLocation() {
     QCOMPARE(env.messages().inputBoxes.size(), 1);
     QCOMPARE(env.messages().inputBoxes[0].prompt,
              QString("程序同一目录下没有对应数据库,请输入数据位置!"));
+}
+
+void TestFirstStart::accessBankImportedIntoUserFolder() {
+    TestEnvironment env;
+    InstalledLayout installed;
+    const QString original = QStringLiteral(LEGACY_FIXTURES "/Data.mdb");
+    const QByteArray before = readAll(original);
+    setNewFileChooser([&](QWidget*) { return original; });
+    const auto restore = qScopeGuard([] { setNewFileChooser(nullptr); });
+    whenModal("dlgFirstStart", [](QWidget* dialog) { click(dialog, "cmdImportAccess"); });
+    const QString bank = installed.user() + "Data.mdb";
+    QCOMPARE(resolveDatabasePathAsking(), bank);
+    QVERIFY(questionCount(bank) > 0);
+    QCOMPARE(readAll(original), before);
+    QVERIFY(env.messages().prompts().last().startsWith("Access 题库已导入"));
 }
 
 void TestFirstStart::workingFolderKeepsThePrompt() {
