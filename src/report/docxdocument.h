@@ -33,6 +33,25 @@ public:
     // are read. Throws ReportFailure naming `label` when the file is no readable .docx.
     void insertDocument(const QString& path, const QString& label);
 
+    // Inserts block-level WordprocessingML at the current point: w:p and w:tbl elements
+    // written with the prefix "w:" (and "r:", "wp:", "a:", "wps:", "v:", "o:" as in
+    // Word's own files; their namespaces are declared by this call). The elements take
+    // the prefixes of the document. Throws ReportFailure when `xml` is not well formed.
+    void insertBlocks(const std::string& xml);
+
+    // Adds a part (a header, a footer) with its content type and a relationship of
+    // `relationshipType` from the main part; returns the new relationship's id.
+    std::string addPart(const std::string& partName, const std::string& contentType,
+                        const std::string& relationshipType, const std::string& xml);
+
+    // The body's final section properties (w:sectPr), made when the template has none.
+    pugi::xml_node sectionProperties();
+
+    // The template's main part and its package (its headers and footers), to fill in
+    // what the template leaves open.
+    pugi::xml_document& mainDocument() { return document_; }
+    DocxPackage& package() { return package_; }
+
     QByteArray finish();
 
 private:

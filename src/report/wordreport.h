@@ -1,8 +1,11 @@
 #pragma once
+#include "paperlayout.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace juanzi {
 
@@ -25,6 +28,11 @@ struct ReportHooks {
     // The LibreOffice command that converts question documents still in the old .doc
     // format; empty: soffice on PATH.
     QString officeProgram;
+    // The layout of the document; empty: the classic layout.
+    std::optional<PaperLayout> layout;
+    // Called while waiting for LibreOffice (a PDF, old question documents), so that a
+    // window stays responsive; may be empty.
+    std::function<void()> keepResponsive;
 };
 
 enum class ReportOutcome { Written, Locked, Failed };

@@ -1,0 +1,7 @@
+#include "docxdocument.h"
+
+namespace juanzi {
+
+void DocxDocument::insertBlocks(const std::string&) {}
+
+} // namespace juanzi

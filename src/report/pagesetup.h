@@ -1,0 +1,27 @@
+#pragma once
+#include "paperlayout.h"
+
+#include <QMap>
+#include <QString>
+
+namespace juanzi {
+
+class DocxDocument;
+
+// Sets the page of a standard document on its final section: A4 portrait in one column,
+// or A3 landscape in two columns with a separating line; the 密封线 (a dashed line with
+// "密 封 线 内 不 要 答 题" and the fields 学校, 班级, 姓名, 考号 written vertically outside
+// it) in the binding margin of the first page, of every page, or of none; the footer
+// "第X页 共Y页" from page fields.
+void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal);
+
+// The placeholders a user's template may carry, without their braces: 学校, 学期,
+// 试卷名称, 考试时间, 满分.
+QStringList templateFieldNames();
+
+// Replaces every "{{name}}" of `values` in the template's body, headers and footers, also
+// where the word processor split a placeholder across runs; the replacement keeps the
+// formatting of the placeholder's first character. True when the template held any.
+bool fillTemplateFields(DocxDocument& document, const QMap<QString, QString>& values);
+
+} // namespace juanzi

@@ -1,0 +1,143 @@
+#include "paperlayout.h"
+
+#include "core/settings.h"
+
+#include <QDir>
+#include <utility>
+
+namespace juanzi {
+
+namespace {
+
+const QString kStyleKey = QStringLiteral("PaperStyle");
+const QString kPageKey = QStringLiteral("PaperPage");
+const QString kSealKey = QStringLiteral("PaperSeal");
+const QString kSchoolKey = QStringLiteral("PaperSchool");
+const QString kTermKey = QStringLiteral("PaperTerm");
+const QString kMinutesKey = QStringLiteral("PaperMinutes");
+const QString kNotesKey = QStringLiteral("PaperNotes");
+const QString kSaveByNameKey = QStringLiteral("PaperSaveByName");
+const QString kSaveFolderKey = QStringLiteral("PaperSaveFolder");
+
+template <typename T, size_t N>
+std::optional<T> named(const std::pair<const char*, T> (&names)[N], const QString& name) {
+    for (const auto& [text, value] : names)
+        if (name == QLatin1String(text))
+            return value;
+    return std::nullopt;
+}
+
+template <typename T, size_t N>
+QString nameOf(const std::pair<const char*, T> (&names)[N], T value) {
+    for (const auto& [text, v] : names)
+        if (v == value)
+            return QString::fromLatin1(text);
+    return {};
+}
+
+const std::pair<const char*, PaperStyle> kStyles[] = {{"classic", PaperStyle::Classic},
+                                                      {"standard", PaperStyle::Standard}};
+const std::pair<const char*, PageSize> kPages[] = {{"a4", PageSize::A4}, {"a3", PageSize::A3}};
+const std::pair<const char*, SealPages> kSeals[] = {
+    {"first", SealPages::First}, {"all", SealPages::All}, {"none", SealPages::None}};
+
+// A settings value holds one line: line breaks and backslashes are written as \n and \\.
+QString escapedLines(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c != QLatin1Char('\r'))
+            out += c;
+    }
+    return out;
+}
+
+QString unescapedLines(const QString& text) {
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\\') && i + 1 < text.size()) {
+            ++i;
+            out += text.at(i) == QLatin1Char('n') ? QChar(u'\n') : text.at(i);
+        } else {
+            out += text.at(i);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString defaultExamNotes() {
+    return QStringLiteral("1．答题前，考生务必将自己的学校、班级、姓名、考号填写在密封线内。\n"
+                          "2．请用黑色字迹的钢笔或签字笔将答案写在试卷规定的位置上。\n"
+                          "3．考试结束后，将本试卷交回。");
+}
+
+PaperLayout readPaperLayout(const QString& iniFile) {
+    PaperLayout layout;
+    auto read = [&iniFile](const QString& key) { return ReadIniValue(key, {}, iniFile); };
+    layout.style = named(kStyles, read(kStyleKey)).value_or(layout.style);
+    layout.page = named(kPages, read(kPageKey)).value_or(layout.page);
+    layout.seal = named(kSeals, read(kSealKey)).value_or(layout.seal);
+    layout.school = read(kSchoolKey);
+    layout.term = read(kTermKey);
+    bool ok = false;
+    const int minutes = read(kMinutesKey).toInt(&ok);
+    if (ok && minutes > 0 && minutes <= 24 * 60)
+        layout.examMinutes = minutes;
+    const QString notes = read(kNotesKey);
+    layout.notes = notes.isEmpty() ? defaultExamNotes() : unescapedLines(notes);
+    layout.saveByName = read(kSaveByNameKey) == QLatin1String("1");
+    layout.saveFolder = read(kSaveFolderKey);
+    return layout;
+}
+
+QString writePaperLayout(const PaperLayout& layout, const QString& iniFile) {
+    const std::pair<QString, QString> values[] = {
+        {kStyleKey, nameOf(kStyles, layout.style)},
+        {kPageKey, nameOf(kPages, layout.page)},
+        {kSealKey, nameOf(kSeals, layout.seal)},
+        {kSchoolKey, layout.school.simplified()},
+        {kTermKey, layout.term.simplified()},
+        {kMinutesKey, QString::number(layout.examMinutes)},
+        {kNotesKey, escapedLines(layout.notes)},
+        {kSaveByNameKey, layout.saveByName ? QStringLiteral("1") : QStringLiteral("0")},
+        {kSaveFolderKey, layout.saveFolder},
+    };
+    for (const auto& [key, value] : values) {
+        const QString failure = WriteIniValue(key, value, iniFile);
+        if (!failure.isEmpty())
+            return failure;
+    }
+    return {};
+}
+
+std::optional<PaperStyle> paperStyleNamed(const QString& name) {
+    return named(kStyles, name);
+}
+
+std::optional<PageSize> pageSizeNamed(const QString& name) {
+    return named(kPages, name);
+}
+
+std::optional<SealPages> sealPagesNamed(const QString& name) {
+    return named(kSeals, name);
+}
+
+QString namedDocumentPath(const QString& folder, const QString& paper, bool answers,
+                          const QString& suffix) {
+    QString base = paper;
+    for (QChar& c : base)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    if (base.startsWith(QLatin1Char('.')))
+        base.replace(0, 1, QLatin1Char('_'));
+    if (answers)
+        base += QStringLiteral("（答案）");
+    return QDir(folder).filePath(base + suffix);
+}
+
+} // namespace juanzi

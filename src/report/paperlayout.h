@@ -1,0 +1,56 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+namespace juanzi {
+
+// The two shapes of the paper and answer documents.
+enum class PaperStyle {
+    Classic,  // "经典版式": the paper as a run of paragraphs under asterisk lines
+    Standard, // "标准版式": the printed shape of a Chinese school's exam paper
+};
+
+enum class PageSize {
+    A4, // portrait, one column
+    A3, // landscape, two columns with a separating line (8开)
+};
+
+// Which pages of the standard paper carry the 密封线 in their binding margin.
+enum class SealPages { First, All, None };
+
+// How the user wants papers laid out and kept; remembered in UserDefault.ini.
+struct PaperLayout {
+    PaperStyle style = PaperStyle::Classic;
+    PageSize page = PageSize::A4;
+    SealPages seal = SealPages::First;
+    QString school;        // the school's name at the top of the standard paper
+    QString term;          // 学年学期, e.g. "2026—2027学年第一学期"
+    int examMinutes = 120; // 考试时间 of a paper that records none
+    QString notes;         // 注意事项, one per line
+    // Each paper goes to "<name>.docx" and its answers to "<name>（答案）.docx" in
+    // `saveFolder`, instead of the one working temp.docx.
+    bool saveByName = false;
+    QString saveFolder;
+};
+
+// The three numbered lines of 注意事项 a new user starts with.
+QString defaultExamNotes();
+
+// The remembered layout (default: UserDefault.ini in the user folder); defaults for what
+// was never chosen or cannot be read.
+PaperLayout readPaperLayout(const QString& iniFile = {});
+// Remembers every field; empty text on success, else the Chinese description of the failure.
+QString writePaperLayout(const PaperLayout& layout, const QString& iniFile = {});
+
+// The command line's names: "classic"/"standard", "a4"/"a3", "first"/"all"/"none".
+std::optional<PaperStyle> paperStyleNamed(const QString& name);
+std::optional<PageSize> pageSizeNamed(const QString& name);
+std::optional<SealPages> sealPagesNamed(const QString& name);
+
+// The file a paper saved by name goes to in `folder`: "<name><suffix>", or
+// "<name>（答案）<suffix>" for its answers. Characters a file name cannot hold (path
+// separators, control characters) become "_"; `suffix` is ".docx" or ".pdf".
+QString namedDocumentPath(const QString& folder, const QString& paper, bool answers,
+                          const QString& suffix);
+
+} // namespace juanzi

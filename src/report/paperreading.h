@@ -1,0 +1,99 @@
+#pragma once
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace juanzi {
+
+class clsCurrentDb;
+struct ReportHooks;
+
+// The five sections of a paper, in the order of the question types (see questionTypes()).
+inline constexpr int kSectionCount = 5;
+
+// What a document shows of a question: the parts a question table may hold.
+struct QuestionRecord {
+    QString question;
+    QString answer;
+    QStringList options; // of a choice question, in the order printed on this paper
+    QStringList blanks;  // answers of a fill-in question's blanks
+    QString document;    // name of the document shown with the question
+};
+
+// The count and scores of one section.
+struct SectionTotals {
+    int count = 0;
+    int score = 0;       // the score of the section's last question
+    int sum = 0;         // the section's subtotal
+    bool uniform = true; // every question of the section carries the same score
+};
+
+// One row of the paper, in the paper's order.
+struct PaperRow {
+    int section; // index into questionTypes()
+    QVariant questionId;
+    QString optionOrder; // of a choice question; empty: the stored order
+    int score = 0;
+};
+
+// The reading of a paper that both layouts share: its rows and scores, the question
+// records of each section, and its question documents (old .doc files converted).
+// Failures throw ReportFailure (or DbError).
+class PaperReading {
+public:
+    // Reads the rows and scores; counts and sums beyond the 16-bit range fail.
+    PaperReading(const clsCurrentDb& db, const QString& paper);
+    ~PaperReading();
+    PaperReading(const PaperReading&) = delete;
+    PaperReading& operator=(const PaperReading&) = delete;
+
+    const QString& paperName() const { return paper_; }
+    const std::vector<PaperRow>& rows() const { return rows_; }
+    const SectionTotals& section(int s) const { return sections_[size_t(s)]; }
+    int questionCount() const { return total_; }
+    int fullMarks() const; // the sum of every row's score
+
+    // Reads the question records and converts old .doc question documents with the
+    // LibreOffice command `officeProgram` (empty: soffice on PATH). Call once, after the
+    // counts are shown.
+    void readQuestions(const QString& officeProgram);
+
+    // The question of a row (after readQuestions), a choice question's options and answer
+    // in the paper's printed order; every part empty when the record does not exist.
+    QuestionRecord question(const PaperRow& row) const;
+
+    // The path of a question document to merge (a converted copy for an old .doc); empty
+    // when there is none to show.
+    QString documentPath(const QString& name) const;
+
+private:
+    class SectionRecords;
+    void convertOldDocuments(const QString& officeProgram);
+
+    const clsCurrentDb& db_;
+    const QString paper_;
+    std::vector<PaperRow> rows_;
+    std::array<SectionTotals, kSectionCount> sections_{};
+    std::array<std::unique_ptr<SectionRecords>, kSectionCount> records_;
+    QHash<QString, QString> converted_; // old .doc document name → path of its .docx
+    int total_ = 0;
+};
+
+// The progress display of a document run: one step per question.
+class ReportProgress {
+public:
+    explicit ReportProgress(const ReportHooks& hooks) : hooks_(hooks) {}
+    void start(int total); // shows the display at 0 of `total`
+    void step();           // one more question written
+
+private:
+    const ReportHooks& hooks_;
+    int total_ = 0;
+    int value_ = 0;
+};
+
+} // namespace juanzi
