@@ -104,19 +104,19 @@ void dlgNewBank::create() {
     accept();
 }
 
-bool offerFirstStart() {
+bool offerFirstStart(QWidget* window) {
     for (;;) {
-        dlgFirstStart ways;
+        dlgFirstStart ways(window);
         switch (ways.exec()) {
         case dlgFirstStart::NewBank:
-            if (dlgNewBank(bankInUserFolder()).exec() == QDialog::Accepted)
+            if (dlgNewBank(bankInUserFolder(), window).exec() == QDialog::Accepted)
                 return true;
             break;
         case dlgFirstStart::OpenBank:
             return true;
         case dlgFirstStart::ImportAccess: {
             const QString source =
-                chooseExistingFile(nullptr, QStringLiteral("选择 Access 题库"),
+                chooseExistingFile(window, QStringLiteral("选择 Access 题库"),
                                    QStringLiteral("Access 题库 (*.mdb *.accdb)"));
             if (!source.isEmpty() && importAccessBank(source, bankInUserFolder()))
                 return true;

@@ -32,7 +32,8 @@ private:
 };
 
 // Offers dlgFirstStart until a way in is taken: true when the bank is in the user folder now,
-// or the user chose to give its location; false when the user quits.
-bool offerFirstStart();
+// or the user chose to give its location; false when the user quits. The dialogs belong to
+// `window`, so that they stay above it.
+bool offerFirstStart(QWidget* window = nullptr);
 
 } // namespace juanzi

@@ -16,9 +16,9 @@ std::optional<QString> askDatabaseLocation(const QString& offered) {
                                      msgCaption(), offered);
 }
 
-QString resolveDatabasePathAsking() {
+QString resolveDatabasePathAsking(QWidget* window) {
     // An installed program without a bank first offers the ways in.
-    if (isInstalledProgram() && ResolveDatabasePath().path.isEmpty() && !offerFirstStart()) {
+    if (isInstalledProgram() && ResolveDatabasePath().path.isEmpty() && !offerFirstStart(window)) {
         endProgram();
         return {};
     }

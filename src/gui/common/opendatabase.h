@@ -2,6 +2,8 @@
 #include <QString>
 #include <optional>
 
+class QWidget;
+
 namespace juanzi {
 
 class clsCurrentDb;
@@ -11,8 +13,8 @@ std::optional<QString> askDatabaseLocation(const QString& offered);
 
 // ResolveDatabasePath asking with the input box. A typed path that cannot be remembered is
 // said in the plain error box; when the user gives none the program ends and the result
-// is empty.
-QString resolveDatabasePathAsking();
+// is empty. The first-start dialogs open over `window` (the login window, kept on top).
+QString resolveDatabasePathAsking(QWidget* window = nullptr);
 
 // The masked box asking for the password of the user a server location names; `refused`
 // says first that the last one was wrong. nullopt when cancelled.

@@ -81,7 +81,7 @@ void frmLogin::Form_Load() {
     // Centred across the whole screen, at a quarter of the free height.
     if (QScreen* screen = screenOf(this))
         centreWindow(this, screen->geometry(), 0.25);
-    resolveDatabasePathAsking(); // may ask for the path or end the program
+    resolveDatabasePathAsking(this); // may ask for the path or end the program
 }
 
 void frmLogin::Form_Activate() {
