@@ -65,6 +65,40 @@ const PageCase kPageCases[] = {
     {"a3-first", PageSize::A3, SealPages::First, 180},
 };
 
+// `runs` as one paragraph, its first run bold, in a part whose root is `root`.
+std::string paragraphPart(const char* root, const QStringList& runs) {
+    std::string xml = std::string("<w:") + root +
+                      " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                      "relationships\">";
+    if (std::strcmp(root, "document") == 0)
+        xml += "<w:body>";
+    xml += "<w:p>";
+    for (const QString& run : runs)
+        xml += std::string("<w:r>") + (&run == &runs.first() ? "<w:rPr><w:b/></w:rPr>" : "") +
+               "<w:t xml:space=\"preserve\">" + run.toStdString() + "</w:t></w:r>";
+    xml += "</w:p>";
+    if (std::strcmp(root, "document") == 0)
+        xml +=
+            "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId3\"/></w:sectPr></w:body>";
+    return xml + "</w:" + root + ">";
+}
+
+// The text of the first paragraph of `part`, and whether the run holding `value` is bold.
+QPair<QString, bool> firstParagraph(const std::string& part, const QString& value) {
+    pugi::xml_document xml;
+    xml.load_string(part.c_str());
+    QString text;
+    bool bold = false;
+    for (const pugi::xpath_node t : xml.select_nodes("(//w:p)[1]//w:t")) {
+        const QString piece = QString::fromUtf8(t.node().text().get());
+        text += piece;
+        if (!value.isEmpty() && piece.contains(value))
+            bold = bool(t.node().parent().child("w:rPr").child("w:b"));
+    }
+    return {text, bold};
+}
+
 class TestPageSetup : public QObject {
     Q_OBJECT
 
@@ -72,6 +106,8 @@ private slots:
     void initTestCase();
     void page_data();
     void page();
+    void templateFields_data();
+    void templateFields();
 
 private:
     QTemporaryDir dir_;
@@ -165,6 +201,55 @@ void TestPageSetup::page() {
         const bool sealed = seal == SealPages::All || (seal == SealPages::First && p == 1);
         QVERIFY2(text.contains(kSeal) == sealed, qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("考号")) == sealed, qPrintable(text));
+    }
+}
+
+void TestPageSetup::templateFields_data() {
+    QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("value"); // lands in the bold first run; empty: none filled
+    QTest::newRow("one run") << QStringList{"{{学校}}"} << "育才中学"
+                             << "育才中学";
+    QTest::newRow("split across runs") << QStringList{"{{学", "校}}期中"} << "育才中学期中"
+                                       << "育才中学";
+    QTest::newRow("split in three, text around")
+        << QStringList{"本卷：{{", "试卷名", "称}}（A）"} << "本卷：期中数学（A）"
+        << "期中数学";
+    QTest::newRow("several in a paragraph")
+        << QStringList{"{{学期}}", " 时间{{考试时", "间}}分钟 满分{{满分}}"}
+        << "2026—2027学年第一学期 时间90分钟 满分100"
+        << "2026—2027学年第一学期";
+    QTest::newRow("unknown name left alone")
+        << QStringList{"{{班主任}}：{{学", "校}}"} << "{{班主任}}：育才中学"
+        << "育才中学";
+    QTest::newRow("unknown name only") << QStringList{"{{班主任}}"} << "{{班主任}}"
+                                       << "";
+    QTest::newRow("no placeholder") << QStringList{"学校：", "{学校}", "{{"} << "学校：{学校}{{"
+                                    << "";
+}
+
+// The placeholders of the body and of a header are filled, also across runs; the result
+// says whether there were any.
+void TestPageSetup::templateFields() {
+    QFETCH(QStringList, runs);
+    QFETCH(QString, expected);
+    QFETCH(QString, value);
+    DocxPackage package = DocxPackage::fromBytes(templateBytes(), "template");
+    package.setPart("word/document.xml", paragraphPart("document", runs));
+    package.setPart("word/header1.xml", paragraphPart("hdr", runs));
+    ReadBudget budget;
+    DocxDocument document(std::move(package), "template", budget);
+    const QMap<QString, QString> values{{"学校", "育才中学"},
+                                        {"学期", "2026—2027学年第一学期"},
+                                        {"试卷名称", "期中数学"},
+                                        {"考试时间", "90"},
+                                        {"满分", "100"}};
+    QCOMPARE(fillTemplateFields(document, values), !value.isEmpty());
+    const DocxPackage out = DocxPackage::fromBytes(document.finish(), "out");
+    for (const char* part : {"word/document.xml", "word/header1.xml"}) {
+        const auto [text, bold] = firstParagraph(out.part(part), value);
+        QCOMPARE(text, expected);
+        QCOMPARE(bold, !value.isEmpty());
     }
 }
 
