@@ -65,6 +65,25 @@ const PageCase kPageCases[] = {
     {"a3-first", PageSize::A3, SealPages::First, 180},
 };
 
+// Where the words of page `page` of `pdf` are printed, in points from the top left corner;
+// the first place of a word printed more than once.
+QMap<QString, QRectF> wordBoxes(const QString& pdf, int page) {
+    const QString n = QString::number(page);
+    static const QRegularExpression word(
+        QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QMap<QString, QRectF> boxes;
+    const QString listing =
+        tool(QStringLiteral("pdftotext"), {"-bbox", "-f", n, "-l", n, pdf, "-"});
+    for (const QRegularExpressionMatch& m : word.globalMatch(listing)) {
+        if (!boxes.contains(m.captured(5)))
+            boxes.insert(m.captured(5),
+                         QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+    }
+    return boxes;
+}
+
 // `runs` as one paragraph, its first run bold, in a part whose root is `root`.
 std::string paragraphPart(const char* root, const QStringList& runs) {
     std::string xml = std::string("<w:") + root +
@@ -201,6 +220,19 @@ void TestPageSetup::page() {
         const bool sealed = seal == SealPages::All || (seal == SealPages::First && p == 1);
         QVERIFY2(text.contains(kSeal) == sealed, qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("考号")) == sealed, qPrintable(text));
+        if (!sealed)
+            continue;
+        // In the binding margin, reading bottom to top: the seal text across the middle of
+        // the page, the fields between it and the page's edge.
+        const QMap<QString, QRectF> at = wordBoxes(pdf, p);
+        const QRectF first = at.value("密"), last = at.value("题");
+        const QRectF school = at.value("学校"), number = at.value("考号");
+        QVERIFY(!first.isNull() && !last.isNull() && !school.isNull() && !number.isNull());
+        QVERIFY(first.right() < left / 20.0);
+        QVERIFY(last.bottom() < first.top());
+        QVERIFY(qAbs((first.bottom() + last.top()) / 2 - 841.89 / 2) < 40);
+        QVERIFY(school.right() < first.left());
+        QVERIFY(number.bottom() < school.top());
     }
 }
 
