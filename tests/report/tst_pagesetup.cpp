@@ -125,6 +125,9 @@ private slots:
     void initTestCase();
     void page_data();
     void page();
+    void anyTemplateSection_data();
+    void anyTemplateSection();
+    void addedPartKeepsTemplatePart();
     void templateFields_data();
     void templateFields();
 
@@ -234,6 +237,86 @@ void TestPageSetup::page() {
         QVERIFY(school.right() < first.left());
         QVERIFY(number.bottom() < school.top());
     }
+}
+
+void TestPageSetup::anyTemplateSection_data() {
+    QTest::addColumn<QString>("section");
+    QTest::newRow("none") << QString();
+    QTest::newRow("first page of its own, columns, grid")
+        << QStringLiteral("<w:sectPr><w:headerReference w:type=\"first\" r:id=\"rId3\"/>"
+                          "<w:footerReference w:type=\"default\" r:id=\"rId3\"/>"
+                          "<w:pgSz w:w=\"100\" w:h=\"200\"/><w:cols w:num=\"3\"/><w:titlePg/>"
+                          "<w:docGrid w:linePitch=\"312\"/></w:sectPr>");
+}
+
+// Whatever section settings the template has, the paper's page replaces them: one
+// header and one footer for every page, saved with their content types, and the
+// settings in the order Word requires.
+void TestPageSetup::anyTemplateSection() {
+    QFETCH(QString, section);
+    DocxPackage package = DocxPackage::fromBytes(templateBytes(), "template");
+    package.setPart("word/document.xml",
+                    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
+                    "2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                    "relationships\"><w:body><w:p><w:r><w:t>正文</w:t></w:r></w:p>" +
+                        section.toStdString() + "</w:body></w:document>");
+    ReadBudget budget;
+    DocxDocument document(std::move(package), "template", budget);
+    applyStandardPage(document, PageSize::A3, SealPages::First);
+    const DocxPackage out = DocxPackage::fromBytes(document.finish(), "out");
+
+    pugi::xml_document main, relations, types;
+    main.load_string(out.part("word/document.xml").c_str());
+    relations.load_string(out.part("word/_rels/document.xml.rels").c_str());
+    types.load_string(out.part("[Content_Types].xml").c_str());
+    const pugi::xml_node body = main.child("w:document").child("w:body");
+    QVERIFY(body.last_child() == body.child("w:sectPr"));
+    QStringList order;
+    for (const pugi::xml_node c : body.child("w:sectPr").children()) {
+        order << c.name();
+        if (order.last().endsWith("Reference")) {
+            QCOMPARE(c.attribute("w:type").value(), "default");
+            const std::string target =
+                relations.document_element()
+                    .find_child_by_attribute("Id", c.attribute("r:id").value())
+                    .attribute("Target")
+                    .value();
+            QVERIFY(out.contains("word/" + target));
+            QVERIFY(types.document_element().find_child_by_attribute("PartName",
+                                                                     ("/word/" + target).c_str()));
+        }
+    }
+    const QStringList expected{"w:headerReference", "w:footerReference", "w:pgSz", "w:pgMar",
+                               "w:cols"};
+    QCOMPARE(order.mid(0, 5), expected);
+    QCOMPARE(order.mid(5), section.isEmpty() ? QStringList() : QStringList{"w:docGrid"});
+    // The seal of the first page stands in its first paragraph, before its text.
+    QCOMPARE(body.child("w:p").first_child().first_child().name(), "mc:AlternateContent");
+}
+
+// A part named like one of the template's is added under another name.
+void TestPageSetup::addedPartKeepsTemplatePart() {
+    ReadBudget budget;
+    DocxDocument document(DocxPackage::fromBytes(templateBytes(), "template", budget), "template",
+                          budget);
+    const std::string header =
+        "<w:hdr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>";
+    const std::string id = document.addPart(
+        "word/header1.xml",
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml",
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header", header);
+    const DocxPackage out = DocxPackage::fromBytes(document.finish(), "out");
+    QVERIFY(out.part("word/header1.xml").find(">juanzi<") != std::string::npos);
+    pugi::xml_document relations;
+    relations.load_string(out.part("word/_rels/document.xml.rels").c_str());
+    QCOMPARE(relations.select_nodes(("//Relationship[@Id='" + id + "']").c_str()).size(),
+             size_t(1));
+    const std::string target = relations.document_element()
+                                   .find_child_by_attribute("Id", id.c_str())
+                                   .attribute("Target")
+                                   .value();
+    QVERIFY(target != "header1.xml");
+    QCOMPARE(out.part("word/" + target), header);
 }
 
 void TestPageSetup::templateFields_data() {
