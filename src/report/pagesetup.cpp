@@ -185,6 +185,8 @@ void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal) {
     section.remove("headerReference");
     section.remove("footerReference");
     section.remove("titlePg");
+    // "第X页" counts from 1 in plain figures, whatever numbering the template set.
+    section.remove("pgNumType");
     addReference(document, section, "header", headerXml(seal == SealPages::All));
     addReference(document, section, "footer", footerXml());
     if (seal == SealPages::First)

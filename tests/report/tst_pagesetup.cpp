@@ -242,10 +242,11 @@ void TestPageSetup::page() {
 void TestPageSetup::anyTemplateSection_data() {
     QTest::addColumn<QString>("section");
     QTest::newRow("none") << QString();
-    QTest::newRow("first page of its own, columns, grid")
+    QTest::newRow("first page of its own, numbering, columns, grid")
         << QStringLiteral("<w:sectPr><w:headerReference w:type=\"first\" r:id=\"rId3\"/>"
                           "<w:footerReference w:type=\"default\" r:id=\"rId3\"/>"
-                          "<w:pgSz w:w=\"100\" w:h=\"200\"/><w:cols w:num=\"3\"/><w:titlePg/>"
+                          "<w:pgSz w:w=\"100\" w:h=\"200\"/><w:pgNumType w:fmt=\"upperRoman\" "
+                          "w:start=\"3\"/><w:cols w:num=\"3\"/><w:titlePg/>"
                           "<w:docGrid w:linePitch=\"312\"/></w:sectPr>");
 }
 
