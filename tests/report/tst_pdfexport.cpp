@@ -1,3 +1,5 @@
+#include "reportfixture.h"
+
 #include "support/files.h"
 #include "support/pdftools.h"
 
@@ -5,6 +7,7 @@
 #include "report/pdfexport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +112,49 @@ private slots:
         QVERIFY(WriteFileBytes(pdf, "old"));
         QCOMPARE(convertDocxToPdf(docx_, pdf, program, {}, 300), message);
         QCOMPARE(ReadFileBytes(pdf), QByteArray("old"));
+    }
+
+    // The paper goes through a temporary document into the PDF; the progress display stays
+    // up, busy while LibreOffice runs, and the PDF is opened; temp.docx is not touched.
+    void writesPaperAsPdf() {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty() ||
+            !pdfToolsInstalled())
+            QSKIP("LibreOffice (soffice) or poppler-utils is not installed");
+        ReportFixture f;
+        const QString paper = QStringLiteral("期中");
+        f.addRow(paper, QStringLiteral("简答题"),
+                 f.addQuestion(QStringLiteral("简答题"), {{"题目", "什么是栈？"}}), 10);
+        const QString pdf = f.env.folder() + QStringLiteral("期中.pdf");
+        const ReportResult result = MakePdfReport(f.db(), paper, ReportMode::Paper, pdf, f.hooks);
+        QCOMPARE(result.message, QString());
+        QCOMPARE(result.outcome, ReportOutcome::Written);
+        QCOMPARE(f.opened, QStringList{pdf});
+        QVERIFY(pdfText(pdf).contains(QStringLiteral("什么是栈？")));
+        QCOMPARE(f.shown, (QVector<bool>{true, false}));
+        QCOMPARE(f.maxima.last(), 0);
+        QVERIFY(!QFileInfo::exists(f.tempPath()));
+    }
+
+    // A failed conversion and a PDF named as the bank file write nothing and open nothing.
+    void pdfFailureWritesNothing() {
+        ReportFixture f;
+        const QString paper = QStringLiteral("期中");
+        f.addRow(paper, QStringLiteral("简答题"),
+                 f.addQuestion(QStringLiteral("简答题"), {{"题目", "什么是栈？"}}), 10);
+        f.hooks.officeProgram = QStringLiteral("/nonexistent/soffice");
+        const QString pdf = f.env.folder() + QStringLiteral("期中.pdf");
+        ReportResult result = MakePdfReport(f.db(), paper, ReportMode::Paper, pdf, f.hooks);
+        QCOMPARE(result.outcome, ReportOutcome::Failed);
+        QCOMPARE(result.message, pdfOfficeMissingMessage());
+        QVERIFY(!QFileInfo::exists(pdf));
+        QCOMPARE(f.shown.last(), false);
+
+        const QByteArray bank = ReadFileBytes(f.db().path());
+        result = MakePdfReport(f.db(), paper, ReportMode::Paper, f.db().path(), f.hooks);
+        QCOMPARE(result.outcome, ReportOutcome::Failed);
+        QVERIFY(result.message.contains(QStringLiteral("题库数据库文件")));
+        QCOMPARE(ReadFileBytes(f.db().path()), bank);
+        QVERIFY(f.opened.isEmpty());
     }
 };
 
