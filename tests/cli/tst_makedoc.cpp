@@ -89,6 +89,12 @@ QString makeBank(const QString& folder) {
     return path;
 }
 
+// A folder holding a demo bank.
+struct BankFolder {
+    QTemporaryDir dir;
+    QString bank = makeBank(dir.path());
+};
+
 } // namespace
 
 class TestMakeDoc : public QObject {
@@ -224,9 +230,10 @@ void TestMakeDoc::layoutChoices() {
     QFETCH(QString, remembered);
     QFETCH(QStringList, options);
     QFETCH(bool, standard);
-    QTemporaryDir dir;
-    const QString bank = makeBank(dir.path());
-    QVERIFY(!bank.isEmpty());
+    const BankFolder f;
+    QVERIFY(!f.bank.isEmpty());
+    const QTemporaryDir& dir = f.dir;
+    const QString& bank = f.bank;
     const QString program = ownProgramFolder(dir.path());
     QVERIFY(!program.isEmpty());
     if (!remembered.isEmpty()) {
@@ -288,9 +295,10 @@ void TestMakeDoc::pdfIsWritten() {
     QFETCH(QStringList, options);
     QFETCH(QString, file);
     QFETCH(QSizeF, pageSize);
-    QTemporaryDir dir;
-    const QString bank = makeBank(dir.path());
-    QVERIFY(!bank.isEmpty());
+    const BankFolder f;
+    QVERIFY(!f.bank.isEmpty());
+    const QTemporaryDir& dir = f.dir;
+    const QString& bank = f.bank;
     const CliRun run =
         runCli(QStringList{"make-doc", "--db", bank, "--paper", kDemoPaper, "--pdf"} + options,
                QStringLiteral(JUANZI_CLI), dir.path());
@@ -309,9 +317,10 @@ void TestMakeDoc::pdfIsWritten() {
 
 // Without LibreOffice the message names the package to install, and no file is written.
 void TestMakeDoc::pdfWithoutOffice() {
-    QTemporaryDir dir;
-    const QString bank = makeBank(dir.path());
-    QVERIFY(!bank.isEmpty());
+    const BankFolder f;
+    QVERIFY(!f.bank.isEmpty());
+    const QTemporaryDir& dir = f.dir;
+    const QString& bank = f.bank;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PATH"), dir.filePath(QStringLiteral("nothing-here")));
     const CliRun run = runCli({"make-doc", "--db", bank, "--paper", kDemoPaper, "--pdf"},
