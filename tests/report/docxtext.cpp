@@ -17,8 +17,9 @@ QString NodeText(const pugi::xml_node& node) {
             text += QLatin1Char('\t');
         else if (std::strcmp(c.name(), "w:br") == 0)
             text += QLatin1Char('\n');
-        else if (std::strcmp(c.name(), "w:pPr") != 0) // its tab stops are no text
-            text += NodeText(c);
+        else if (std::strcmp(c.name(), "w:pPr") != 0 && std::strcmp(c.name(), "w:drawing") != 0 &&
+                 std::strcmp(c.name(), "mc:AlternateContent") != 0)
+            text += NodeText(c); // no tab stops, nor text boxes drawn from the paragraph
     }
     return text;
 }

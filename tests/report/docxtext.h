@@ -7,7 +7,8 @@
 namespace juanzi::test {
 
 // The blocks of a document's body read back from word/document.xml: one entry per
-// paragraph with its text (a tab as "\t", a line break as "\n"), "[table]" for a table.
+// paragraph with its text (a tab as "\t", a line break as "\n"; without the text of
+// shapes anchored in it), "[table]" for a table.
 // The final section settings are not listed.
 QStringList BodyTexts(const QByteArray& docx);
 QStringList BodyTexts(const pugi::xml_node& body);
