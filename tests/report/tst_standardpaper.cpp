@@ -38,10 +38,14 @@ PaperLayout standardLayout() {
     return layout;
 }
 
-// The body as lines: a paragraph's text, or a table row's cells joined by "|".
+// The body as lines without drawings: a paragraph's text, or a table row's cells joined by "|".
 QStringList bodyLines(const QByteArray& docx) {
     pugi::xml_document doc;
     ParseDocument(doc, docx);
+    // The 密封线's drawing holds text of its own.
+    for (const pugi::xpath_node& drawing :
+         doc.select_nodes("//mc:AlternateContent | //w:drawing | //w:pict"))
+        drawing.node().parent().remove_child(drawing.node());
     QStringList lines;
     for (pugi::xml_node block : doc.document_element().child("w:body").children()) {
         if (std::strcmp(block.name(), "w:p") == 0) {
@@ -193,35 +197,31 @@ private slots:
 
     void optionsPerLine_data() {
         QTest::addColumn<QStringList>("options");
-        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("column"); // twips; the options are indented by 420
         QTest::addColumn<int>("perLine");
-        const QString quarter(7, u'汉'); // 3 + 14 + 2 units fit a quarter of A4 (20.5)
-        const QString overQuarter(8, u'汉');
+        // A quarter of 9000 - 420 holds 20 units: "A．" (3), the text, a gap (2).
+        const QString quarter(7, u'汉');
         const QString half(17, u'汉');
-        QTest::newRow("short") << QStringList{"1", "2", "3", quarter} << int(PageSize::A4) << 4;
-        QTest::newRow("one wide") << QStringList{"1", "2", "3", overQuarter} << int(PageSize::A4)
-                                  << 2;
-        QTest::newRow("latin counts half")
-            << QStringList{"1", QString(15, u'x')} << int(PageSize::A4) << 4;
-        QTest::newRow("half line") << QStringList{"1", half} << int(PageSize::A4) << 2;
-        QTest::newRow("over half") << QStringList{"1", half + "汉"} << int(PageSize::A4) << 1;
-        QTest::newRow("A3 column is wider")
-            << QStringList{"1", half + "汉"} << int(PageSize::A3) << 2;
-        QTest::newRow("line break") << QStringList{"1", "a\nb"} << int(PageSize::A4) << 1;
-        QTest::newRow("full-width letters")
-            << QStringList{"1", "ＡＢＣＤＥＦＧＨ"} << int(PageSize::A4) << 2;
+        QTest::newRow("short") << QStringList{"1", "2", "3", quarter} << 9000 << 4;
+        QTest::newRow("one wide") << QStringList{"1", "2", "3", quarter + "汉"} << 9000 << 2;
+        QTest::newRow("latin counts half") << QStringList{"1", QString(15, u'x')} << 9000 << 4;
+        QTest::newRow("half line") << QStringList{"1", half} << 9000 << 2;
+        QTest::newRow("over half") << QStringList{"1", half + "汉"} << 9000 << 1;
+        QTest::newRow("wider column") << QStringList{"1", half + "汉"} << 9600 << 2;
+        QTest::newRow("line break") << QStringList{"1", "a\nb"} << 9000 << 1;
+        QTest::newRow("full-width letters") << QStringList{"1", "ＡＢＣＤＥＦＧＨ"} << 9000 << 2;
     }
     void optionsPerLine() {
         QFETCH(QStringList, options);
-        QFETCH(int, page);
+        QFETCH(int, column);
         QFETCH(int, perLine);
-        QCOMPARE(juanzi::optionsPerLine(options, textColumnTwips(PageSize(page)), 420), perLine);
+        QCOMPARE(juanzi::optionsPerLine(options, column, 420), perLine);
     }
 
     // Options two and one to a line in the document.
     void longOptions() {
         StandardFixture f;
-        const QString half(17, u'汉');
+        const QString half(16, u'汉'); // half of A4 beside the 密封线
         QVariantMap two = choiceQ("二");
         two["A"] = half;
         QVariantMap one = choiceQ("一");
