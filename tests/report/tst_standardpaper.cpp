@@ -1,12 +1,18 @@
 #include "docxtext.h"
 #include "reportfixture.h"
 
+#include "support/pdftools.h"
+
+#include "compose/demobank.h"
 #include "compose/paperinfo.h"
 #include "core/questiontypes.h"
 #include "report/choicelayout.h"
 #include "report/docxdocument.h"
+#include "report/pdfexport.h"
 #include "report/reportfailure.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 #include <cstring>
 
@@ -83,6 +89,34 @@ struct StandardFixture : ReportFixture {
     }
 };
 
+// The text of a PDF column after column, its lines without blanks: a landscape page is read
+// as two halves.
+QString readingText(const QString& pdf) {
+    const QSizeF page = pdfPageSizePoints(pdf);
+    const int columns = page.width() > page.height() ? 2 : 1;
+    const int width = int(page.width()) / columns + 1;
+    QString text;
+    for (int p = 1; p <= pdfPageCount(pdf); ++p) {
+        for (int c = 0; c < columns; ++c) {
+            QProcess tool;
+            tool.start(QStringLiteral("pdftotext"),
+                       {"-layout", "-f", QString::number(p), "-l", QString::number(p), "-x",
+                        QString::number(c * width), "-y", "0", "-W", QString::number(width), "-H",
+                        QString::number(int(page.height()) + 1), pdf, "-"});
+            tool.waitForFinished(60000);
+            text += QString::fromUtf8(tool.readAllStandardOutput());
+        }
+    }
+    return text.remove(QRegularExpression(QStringLiteral("[ \\t\\f\\r]")));
+}
+
+QStringList allMatches(const QString& text, const QString& pattern) {
+    QStringList found;
+    for (const auto& m : QRegularExpression(pattern).globalMatch(text))
+        found << m.captured(1);
+    return found;
+}
+
 } // namespace
 
 class TestStandardPaper : public QObject {
@@ -118,6 +152,50 @@ private slots:
                                      emptyLines(9) + QStringList{"6．算二"} + emptyLines(12);
         QCOMPARE(f.write(kPaper, false), expected);
         QCOMPARE(f.values.last(), 6);
+    }
+
+    // A demo paper without 设计题 printed on A3 as a teacher gets it: the 得分栏 of its four
+    // sections, 满分 their sum, the sections numbered 一 to 四, the questions 1 to 14, the
+    // page count in the footer, and the choice answers in a table.
+    void printed() {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty() ||
+            !pdfToolsInstalled())
+            QSKIP("LibreOffice (soffice) or poppler-utils is not installed");
+        StandardFixture f;
+        f.hooks.layout->page = PageSize::A3;
+        f.db().inWriteTransaction([&] { addDemoBank(f.db()); });
+        for (const char* name : {"单链表逆置.docx", "二叉树结点数.docx", "数组地址计算.docx"})
+            f.copyDemoDocument(QString::fromUtf8(name));
+        const QString paper = QStringLiteral("计算机网络单元测验");
+        const QString pdf = f.env.folder() + QStringLiteral("卷.pdf");
+        for (const bool answers : {false, true}) {
+            QCOMPARE(f.run(paper, answers ? 1 : 0), ReportOutcome::Written);
+            QCOMPARE(convertDocxToPdf(f.tempPath(), pdf, {}), QString());
+            const QString lines = readingText(pdf);
+            const QString text = QString(lines).remove(QLatin1Char('\n'));
+            const QString sections = QStringLiteral("([一二三四五]、..题)（本大题共");
+            QCOMPARE(allMatches(text, sections),
+                     (QStringList{"一、选择题", "二、填空题", "三、简答题", "四、计算题"}));
+            if (answers) {
+                QVERIFY2(QRegularExpression(QStringLiteral("题号12345答案[A-D]{5}二、"))
+                             .match(text)
+                             .hasMatch(),
+                         qPrintable(text));
+                continue;
+            }
+            QVERIFY(text.contains(QStringLiteral("考试时间：90分钟满分：100分")));
+            QVERIFY(text.contains(QStringLiteral("题号一二三四总分得分评卷人")));
+            QStringList numbers;
+            for (int n = 1; n <= 14; ++n)
+                numbers << QString::number(n);
+            const QString questions = lines.mid(lines.indexOf(QStringLiteral("一、选择题")));
+            QCOMPARE(allMatches(questions, QStringLiteral("(?m)^(\\d+)．")), numbers);
+            const int pages = pdfPageCount(pdf);
+            QVERIFY(text.contains(QStringLiteral("第1页共%1页").arg(pages)));
+            const QSizeF size = pdfPageSizePoints(pdf);
+            QVERIFY2(qAbs(size.width() - 1191) < 2 && qAbs(size.height() - 842) < 2,
+                     qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        }
     }
 
     // The title carries the version mark once; the paper's own 考试时间 wins over the
