@@ -31,6 +31,8 @@ constexpr int kLabelColumn = 1200;
 constexpr int kScoreColumn = 900;
 constexpr int kScoreRowHeight = 567;
 constexpr int kAnswersPerRow = 10;
+// Half a line before a section's heading and before 注意事项.
+constexpr int kHeadingSpace = 156;
 
 const TextStyle kBody;
 const TextStyle kHeading{kSizeWuHao, true, true};
@@ -110,7 +112,7 @@ private:
             const int s = sections_[ordinal];
             writeChoiceAnswers(); // those of the section before, in the answer document
             ParagraphFormat format = keptWithNext();
-            format.spaceBefore = 156;
+            format.spaceBefore = kHeadingSpace;
             blocks_.paragraph(sectionHeading(int(ordinal), s, paper_.section(s)), kHeading, format);
             for (const PaperRow& row : paper_.rows()) {
                 if (row.section != s)
@@ -178,7 +180,7 @@ private:
         if (lines.isEmpty())
             return;
         ParagraphFormat format = keptWithNext();
-        format.spaceBefore = 156;
+        format.spaceBefore = kHeadingSpace;
         blocks_.paragraph(QStringLiteral("注意事项："), kHeading, format);
         for (const QString& line : lines)
             blocks_.paragraph(line.trimmed());
