@@ -3,6 +3,7 @@
 #include "choicelayout.h"
 #include "docxdocument.h"
 #include "ooxmlblocks.h"
+#include "pagesetup.h"
 #include "paperreading.h"
 #include "wordreport.h"
 
@@ -30,6 +31,8 @@ constexpr int kLabelColumn = 1200;
 constexpr int kScoreColumn = 900;
 constexpr int kScoreRowHeight = 567;
 constexpr int kAnswersPerRow = 10;
+// Half a line before a section's heading and before 注意事项.
+constexpr int kHeadingSpace = 156;
 
 const TextStyle kBody;
 const TextStyle kHeading{kSizeWuHao, true, true};
@@ -83,7 +86,7 @@ public:
             writeHeading(heading);
         writeScoreTable();
         writeNotes(layout.notes);
-        columnTwips_ = textColumnTwips(layout.page);
+        columnTwips_ = textColumnTwips(layout.page, layout.seal);
         forEachQuestion(
             [this](int s, const PaperRow& row, int number) { writeQuestion(s, row, number); });
         flush();
@@ -109,7 +112,7 @@ private:
             const int s = sections_[ordinal];
             writeChoiceAnswers(); // those of the section before, in the answer document
             ParagraphFormat format = keptWithNext();
-            format.spaceBefore = 156;
+            format.spaceBefore = kHeadingSpace;
             blocks_.paragraph(sectionHeading(int(ordinal), s, paper_.section(s)), kHeading, format);
             for (const PaperRow& row : paper_.rows()) {
                 if (row.section != s)
@@ -177,7 +180,7 @@ private:
         if (lines.isEmpty())
             return;
         ParagraphFormat format = keptWithNext();
-        format.spaceBefore = 156;
+        format.spaceBefore = kHeadingSpace;
         blocks_.paragraph(QStringLiteral("注意事项："), kHeading, format);
         for (const QString& line : lines)
             blocks_.paragraph(line.trimmed());
@@ -244,7 +247,8 @@ private:
         if (choiceAnswers_.empty())
             return;
         std::vector<int> widths(kAnswersPerRow + 1,
-                                (textColumnTwips(PageSize::A4) - kLabelColumn) / kAnswersPerRow);
+                                (textColumnTwips(PageSize::A4, SealPages::None) - kLabelColumn) /
+                                    kAnswersPerRow);
         widths.front() = kLabelColumn;
         std::vector<TableRow> rows;
         for (size_t i = 0; i < choiceAnswers_.size(); ++i) {
@@ -264,8 +268,8 @@ private:
     const ReportHooks& hooks_;
     ReportProgress progress_;
     OoxmlBlocks blocks_;
-    std::vector<int> sections_; // the sections that hold questions
-    int columnTwips_ = textColumnTwips(PageSize::A4);
+    std::vector<int> sections_;                              // the sections that hold questions
+    int columnTwips_ = 0;                                    // of the paper's page
     std::vector<std::pair<QString, QString>> choiceAnswers_; // question number, answer
 };
 
