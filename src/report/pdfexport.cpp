@@ -29,7 +29,7 @@ QString writeFontConfig(const QString& folder) {
     if (!rule.open(QIODevice::ReadOnly))
         return kWorkFailure;
     const QString rulePath = folder + QStringLiteral("/juanzi-fonts.conf");
-    QString failure = saveFileWhole(rulePath, rule.readAll());
+    const QString failure = saveFileWhole(rulePath, rule.readAll());
     if (!failure.isEmpty())
         return failure;
     const QString config = QStringLiteral(
