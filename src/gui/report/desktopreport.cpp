@@ -111,9 +111,13 @@ bool applyRememberedLayout(ReportHooks& hooks, const QString& PaperName, ReportM
     return true;
 }
 
+QString offeredPdfPath(const QString& PaperName, ReportMode mode) {
+    return namedDocumentPath(pdfFolder(readPaperLayout()), PaperName, mode == ReportMode::Answers,
+                             QStringLiteral(".pdf"));
+}
+
 QString choosePdfPath(QWidget* parent, const QString& PaperName, ReportMode mode) {
-    const QString offered = namedDocumentPath(pdfFolder(readPaperLayout()), PaperName,
-                                              mode == ReportMode::Answers, QStringLiteral(".pdf"));
+    const QString offered = offeredPdfPath(PaperName, mode);
     const QString caption =
         mode == ReportMode::Answers ? QStringLiteral("导出答案 PDF") : QStringLiteral("导出 PDF");
     QString path = chooseNewFile(parent, caption, offered, QStringLiteral("PDF 文件 (*.pdf)"));

@@ -33,9 +33,11 @@ bool mayReplace(const QString& path);
 // gone (told) or the user keeps the existing file.
 bool applyRememberedLayout(ReportHooks& hooks, const QString& PaperName, ReportMode mode);
 
-// Asks where the PDF of the paper (or its answers) goes, offering its name in the
-// save-by-name folder, else the folder of the last PDF, else the home folder; remembers the
-// folder chosen. Empty when the user cancels or keeps an existing file.
+// The file first offered for the PDF of the paper (or its answers): its name in the
+// save-by-name folder, else in the folder of the last PDF, else in the home folder.
+QString offeredPdfPath(const QString& PaperName, ReportMode mode);
+// Asks where the PDF goes, offering offeredPdfPath; remembers the folder chosen. Empty when
+// the user cancels or keeps an existing file.
 QString choosePdfPath(QWidget* parent, const QString& PaperName, ReportMode mode);
 
 } // namespace juanzi
