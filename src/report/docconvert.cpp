@@ -1,4 +1,5 @@
 #include "docconvert.h"
+#include "officeprocess.h"
 #include "wordreport.h"
 
 #include "bank/docfolder.h"
@@ -7,14 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <algorithm>
 #include <climits>
-#include <csignal>
-#include <unistd.h>
 
 namespace juanzi {
 
@@ -67,33 +63,6 @@ QString unfitForOffice(const QString& path) {
     return looksLikeWord(file.read(8)) ? QString() : QStringLiteral("不是 Word 文档,无法转换。");
 }
 
-struct OfficeRun {
-    QString failure; // the call as a whole failed: the reason for every file
-    QString log;     // what LibreOffice printed
-};
-
-// Runs LibreOffice in a process group of its own, so that a hung call is killed whole.
-OfficeRun runOffice(const QString& program, const QStringList& args, int timeoutMs) {
-    const QString executable =
-        QFileInfo(program).isAbsolute() ? program : QStandardPaths::findExecutable(program);
-    if (executable.isEmpty() || !QFileInfo(executable).isExecutable())
-        return {officeMissingMessage(), {}};
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setChildProcessModifier([] { ::setsid(); });
-    process.start(executable, args);
-    if (!process.waitForStarted())
-        return {officeMissingMessage(), {}};
-    if (!process.waitForFinished(timeoutMs)) {
-        ::kill(-pid_t(process.processId()), SIGKILL);
-        process.waitForFinished();
-        return {
-            QStringLiteral("LibreOffice 在 %1 秒内没有完成转换,已被终止。").arg(timeoutMs / 1000),
-            {}};
-    }
-    return {{}, QString::fromLocal8Bit(process.readAll()).trimmed()};
-}
-
 } // namespace
 
 DocConverter::DocConverter(QString program) : program_(std::move(program)) {}
@@ -119,13 +88,8 @@ QVector<DocConversion> DocConverter::convert(const QStringList& files, const QSt
     }
     // Each file goes to LibreOffice through a numbered link: names that look like options
     // or share a base name cannot disturb the call, and nothing is copied.
-    QStringList args{QStringLiteral("-env:UserInstallation=") +
-                         QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
-                     QStringLiteral("--headless"),
-                     QStringLiteral("--convert-to"),
-                     QStringLiteral("docx"),
-                     QStringLiteral("--outdir"),
-                     out};
+    QStringList args{QStringLiteral("--convert-to"), QStringLiteral("docx"),
+                     QStringLiteral("--outdir"), out};
     QVector<int> pending;
     for (int i = 0; i < results.size(); ++i) {
         const QString link = in + QString::number(i) + QStringLiteral(".doc");
@@ -141,7 +105,8 @@ QVector<DocConversion> DocConverter::convert(const QStringList& files, const QSt
     if (pending.isEmpty())
         return results;
     const qint64 limit = baseMs_ + qint64(perFileMs_) * pending.size();
-    const OfficeRun run = runOffice(program_, args, int(std::min<qint64>(limit, INT_MAX)));
+    const OfficeRun run = runOffice(
+        {program_, args, int(std::min<qint64>(limit, INT_MAX)), officeMissingMessage(), {}, {}});
     for (const int i : pending) {
         DocConversion& r = results[i];
         const QString staged = out + QString::number(i) + QStringLiteral(".docx");

@@ -1,20 +1,134 @@
 #include "pdfexport.h"
+#include "officeprocess.h"
+
+#include "core/currentdb.h"
+#include "core/savefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+// The resource lives in a static library: register it before its first use.
+static void initFontResource() {
+    Q_INIT_RESOURCE(fonts);
+}
 
 namespace juanzi {
 
-QString convertDocxToPdf(const QString&, const QString&, const QString&,
-                         const std::function<void()>&, int) {
-    return pdfOfficeMissingMessage();
+namespace {
+
+const QString kWorkFailure =
+    QStringLiteral("无法建立转换 PDF 用的临时文件夹,请检查磁盘空间和写入权限。");
+
+// A fontconfig file for LibreOffice: our aliases of the Chinese faces first, then the
+// system's configuration. Empty text on success, else the failure.
+QString writeFontConfig(const QString& folder) {
+    initFontResource();
+    QFile rule(QStringLiteral(":/fontconfig/juanzi-fonts.conf"));
+    if (!rule.open(QIODevice::ReadOnly))
+        return kWorkFailure;
+    const QString rulePath = folder + QStringLiteral("/juanzi-fonts.conf");
+    QString failure = saveFileWhole(rulePath, rule.readAll());
+    if (!failure.isEmpty())
+        return failure;
+    const QString config = QStringLiteral(
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+        "<fontconfig>\n"
+        "  <include ignore_missing=\"yes\">%1</include>\n"
+        "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+        "</fontconfig>\n");
+    return saveFileWhole(folder + QStringLiteral("/fonts.conf"),
+                         config.arg(rulePath.toHtmlEscaped()).toUtf8());
+}
+
+QString readWhole(const QString& path, QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            return {};
+    }
+    return QStringLiteral("无法读取 LibreOffice 生成的 PDF:%1").arg(file.errorString());
+}
+
+} // namespace
+
+QString convertDocxToPdf(const QString& docx, const QString& pdf, const QString& officeProgram,
+                         const std::function<void()>& keepResponsive, int timeLimitMs) {
+    if (!QFileInfo(docx).isFile())
+        return QStringLiteral("找不到要转换的文档 %1。").arg(docx);
+    QTemporaryDir work;
+    const QString in = work.filePath(QStringLiteral("in"));
+    const QString out = work.filePath(QStringLiteral("out"));
+    if (!work.isValid() || !QDir().mkpath(in) || !QDir().mkpath(out))
+        return kWorkFailure;
+    // The document goes to LibreOffice through a link of a plain name: a name that looks
+    // like an option cannot disturb the call, and nothing is copied.
+    const QString link = in + QStringLiteral("/document.docx");
+    if (!QFile::link(QFileInfo(docx).absoluteFilePath(), link))
+        return kWorkFailure;
+    const QString fontFailure = writeFontConfig(work.path());
+    if (!fontFailure.isEmpty())
+        return fontFailure;
+    const OfficeRun run = runOffice(
+        {officeProgram.isEmpty() ? QStringLiteral("soffice") : officeProgram,
+         {QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), out,
+          link},
+         timeLimitMs,
+         pdfOfficeMissingMessage(),
+         {{QStringLiteral("FONTCONFIG_FILE"), work.filePath(QStringLiteral("fonts.conf"))}},
+         keepResponsive});
+    if (!run.failure.isEmpty())
+        return run.failure;
+    const QString staged = out + QStringLiteral("/document.pdf");
+    if (!QFileInfo(staged).isFile())
+        return QStringLiteral("LibreOffice 没有生成 PDF 文件。") +
+               (run.log.isEmpty() ? QString() : QStringLiteral("\n") + run.log);
+    QByteArray bytes;
+    const QString readFailure = readWhole(staged, bytes);
+    return readFailure.isEmpty() ? saveFileWhole(pdf, bytes) : readFailure;
 }
 
 QString pdfOfficeMissingMessage() {
     return QStringLiteral("未找到 LibreOffice，无法导出 PDF。请安装软件包 libreoffice-writer。");
 }
 
-ReportResult MakePdfReport(const clsCurrentDb&, const QString&, ReportMode, const QString&,
-                           const ReportHooks&) {
+ReportResult MakePdfReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
+                           const QString& pdfPath, const ReportHooks& hooks) {
     ReportResult result;
-    result.message = pdfOfficeMissingMessage();
+    if (sameFile(pdfPath, db.path())) {
+        result.message =
+            QStringLiteral("PDF 不能写到题库数据库文件 %1 上,请换一个文件名。").arg(pdfPath);
+        return result;
+    }
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        result.message = kWorkFailure;
+        return result;
+    }
+    const QString docx = work.filePath(QStringLiteral("document.docx"));
+    ReportHooks documentHooks = hooks;
+    documentHooks.outputPath = docx;
+    documentHooks.openDocument = {};
+    // The progress display stays up from the document to the end of the conversion.
+    documentHooks.showProgress = [&hooks](bool visible) {
+        if (visible && hooks.showProgress)
+            hooks.showProgress(true);
+    };
+    result = MakeWordReport(db, PaperName, mode, documentHooks);
+    if (result.outcome == ReportOutcome::Written) {
+        if (hooks.setProgressMaximum)
+            hooks.setProgressMaximum(0); // busy: LibreOffice tells no progress
+        result.message = convertDocxToPdf(docx, pdfPath, hooks.officeProgram, hooks.keepResponsive);
+        if (!result.message.isEmpty())
+            result.outcome = ReportOutcome::Failed;
+    }
+    if (hooks.showProgress)
+        hooks.showProgress(false);
+    if (result.outcome == ReportOutcome::Written && hooks.openDocument &&
+        !hooks.openDocument(pdfPath))
+        result.message = QStringLiteral("PDF 已生成,但没有程序能打开它:\n%1").arg(pdfPath);
     return result;
 }
 

@@ -29,15 +29,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
         throw ReportFailure(failure);
 }
 
-// Whether two paths name one file (also through links or other spellings of the path).
-bool sameFile(const QString& a, const QString& b) {
-    struct stat first {};
-    struct stat second {};
-    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 // The document in memory: the template with the paper written into it in the chosen layout.
 QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, bool answers,
                          const ReportHooks& hooks, const QByteArray& templateBytes,
@@ -108,6 +99,14 @@ QString reportTimeText(const QDateTime& time) {
     static const QRegularExpression zone(QStringLiteral("\\s*(?<![A-Za-z'])t+(?![A-Za-z'])\\s*"));
     format.replace(zone, QStringLiteral(" "));
     return date + QLatin1Char(' ') + locale.toString(time.time(), format.trimmed());
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat first {};
+    struct stat second {};
+    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 bool isBareFileName(const QString& name) {
