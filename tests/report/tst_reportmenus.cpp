@@ -9,12 +9,14 @@
 #include "gui/report/dlgpaperlayout.h"
 #include "report/pdfexport.h"
 #include "support/files.h"
+#include "support/pdftools.h"
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFrame>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QTreeView>
 #include <QtTest>
 
@@ -190,6 +192,36 @@ private slots:
         QVERIFY(m.main->menuBar()->isEnabled());
         QVERIFY(m.main->list()->isEnabled());
         QVERIFY(m.main->findChild<QFrame*>(QStringLiteral("Picture1"))->isHidden());
+    }
+
+    // One click writes the PDF (".pdf" added to a name typed without it) and opens it; the
+    // window keeps answering while LibreOffice runs, its commands disabled.
+    void pdfFromTheWindow() {
+        if (OfficeProgram().isEmpty() || !pdfToolsInstalled())
+            QSKIP("LibreOffice (soffice) or poppler-utils is not installed");
+        MenuFixture m;
+        QTemporaryDir out;
+        const QString pdf = out.path() + QStringLiteral("/卷.pdf");
+        setNewFileChooser([&](QWidget*) { return out.path() + QStringLiteral("/卷"); });
+        // While LibreOffice runs the bar is busy (maximum 0): the ticks seen then show that
+        // the window answers, and how its menus stand.
+        QTimer ticker;
+        QVector<bool> menusWhileConverting;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            const QProgressBar* bar = m.main->progressBar();
+            if (bar->isVisible() && bar->maximum() == 0)
+                menusWhileConverting << m.main->menuBar()->isEnabled();
+        });
+        ticker.start(20);
+        trigger(*m.main, "mnuPdf");
+        ticker.stop();
+        QCOMPARE(m.f.env.messages().prompts(), QStringList{});
+        QCOMPARE(opened_, QStringList{pdf});
+        QCOMPARE(pdfPageCount(pdf), 1);
+        QVERIFY(pdfText(pdf).contains(kPaper));
+        QVERIFY(!menusWhileConverting.isEmpty());
+        QVERIFY(!menusWhileConverting.contains(true));
+        QVERIFY(m.main->menuBar()->isEnabled());
     }
 
     void pdfNotWritten_data() {
