@@ -382,6 +382,11 @@ void TestMainWindow::emptyDatabaseCommandsDoNothing() {
     frmMain main;
     int writes = 0, opened = 0;
     main.setDocumentWriter([&](const QString&, bool) { ++writes; });
+    main.setPdfExport({[&](const QString&, bool) {
+                           ++writes;
+                           return QStringLiteral("/tmp/x.pdf");
+                       },
+                       [&](const QString&, bool, const QString&) { ++writes; }});
     main.setWindowOpener(QStringLiteral("mnuNew"), [&]() -> QWidget* {
         ++opened;
         return nullptr;
@@ -390,6 +395,8 @@ void TestMainWindow::emptyDatabaseCommandsDoNothing() {
     trigger(main, "mnuDel");
     trigger(main, "mnuMake");
     trigger(main, "生成答案");
+    trigger(main, "mnuPdf");
+    trigger(main, "mnuAnswerPdf");
     main.lvw_DblClick();
     QVERIFY(env.messages().boxes.isEmpty());
     QCOMPARE(writes, 0);
