@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the .deb (scripts/package.sh), unpacks it into a scratch root and runs the unpacked
-# juanzi-cli through a demo bank, a composed paper and its document, with the shipped files
+# juanzi-cli through a demo bank, a composed paper and its documents (classic, standard
+# A3 and its PDF where LibreOffice is installed), with the shipped files
 # of the unpacked share/juanzi; then validates the menu entry and the AppStream data.
 # Usage: scripts/check-package.sh [BUILD_DIR]
 set -euo pipefail
@@ -40,6 +41,16 @@ mkdir "$scratch/docx"
 grep -q "<w:body" "$scratch/docx/word/document.xml" || fail "make-doc wrote no document into $user"
 cmp -s "$user/试卷模板.docx" "$root/usr/share/juanzi/试卷模板.docx" ||
     fail "the template was not copied from the unpacked share/juanzi"
+# The standard layout on A3 for this run, as .docx and, where LibreOffice is installed, as PDF.
+"$cli" make-doc --db "$bank" --paper 安装检查 --layout standard --page a3 \
+    --out "$scratch/standard.docx" >/dev/null
+(cd "$scratch" && cmake -E tar tf standard.docx | grep -qx "word/document.xml") ||
+    fail "make-doc --layout standard wrote no document"
+if command -v soffice >/dev/null; then
+    "$cli" make-doc --db "$bank" --paper 安装检查 --layout standard --page a3 --pdf \
+        --out "$scratch/standard.pdf" >/dev/null
+    [[ $(head -c 5 "$scratch/standard.pdf") == "%PDF-" ]] || fail "make-doc --pdf wrote no PDF"
+fi
 [[ ! -e "$root/usr/bin/temp.docx" && ! -e "$root/usr/bin/UserDefault.ini" ]] ||
     fail "the installed program wrote beside itself"
 

@@ -3,12 +3,55 @@
 
 #include "compose/paperstore.h"
 #include "core/currentdb.h"
+#include "report/paperlayout.h"
+#include "report/pdfexport.h"
 #include "report/wordreport.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 
 namespace juanzi::cli {
+
+namespace {
+
+const QString kUsage = QStringLiteral(
+    "用法: juanzi-cli make-doc --db LOCATION --paper NAME [--answers] [--out FILE] [--pdf]\n"
+    "                          [--layout standard|classic] [--page a4|a3] "
+    "[--seal first|all|none]");
+
+// Sets `field` from the option `name` when it is given. The usage error naming the
+// allowed values when the value is not one of them, else empty text.
+template <typename T>
+QString takeChoice(const QCommandLineParser& parser, const QString& name,
+                   std::optional<T> (*named)(const QString&), const QString& allowed, T& field) {
+    if (!parser.isSet(name))
+        return {};
+    const QString value = parser.value(name);
+    const std::optional<T> chosen = named(value);
+    if (!chosen)
+        return QStringLiteral("--%1 的值 \"%2\" 无效,可用的值: %3")
+            .arg(name, printable(value), allowed);
+    field = *chosen;
+    return {};
+}
+
+// The remembered layout with the command line's choices for this run; the usage error
+// when a choice is not allowed.
+QString chosenLayout(const QCommandLineParser& parser, PaperLayout& layout) {
+    layout = readPaperLayout();
+    for (const QString& error : {takeChoice(parser, QStringLiteral("layout"), paperStyleNamed,
+                                            QStringLiteral("standard、classic"), layout.style),
+                                 takeChoice(parser, QStringLiteral("page"), pageSizeNamed,
+                                            QStringLiteral("a4、a3"), layout.page),
+                                 takeChoice(parser, QStringLiteral("seal"), sealPagesNamed,
+                                            QStringLiteral("first、all、none"), layout.seal)})
+        if (!error.isEmpty())
+            return error;
+    return {};
+}
+
+} // namespace
 
 int runMakeDoc(const QStringList& args) {
     QCommandLineParser parser;
@@ -16,12 +59,20 @@ int runMakeDoc(const QStringList& args) {
     parser.addOption({QStringLiteral("paper"), QString(), QStringLiteral("NAME")});
     parser.addOption({QStringLiteral("answers"), QString()});
     parser.addOption({QStringLiteral("out"), QString(), QStringLiteral("FILE")});
-    const QString usage = QStringLiteral(
-        "用法: juanzi-cli make-doc --db LOCATION --paper NAME [--answers] [--out FILE]");
+    parser.addOption({QStringLiteral("pdf"), QString()});
+    parser.addOption({QStringLiteral("layout"), QString(), QStringLiteral("STYLE")});
+    parser.addOption({QStringLiteral("page"), QString(), QStringLiteral("SIZE")});
+    parser.addOption({QStringLiteral("seal"), QString(), QStringLiteral("PAGES")});
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty() ||
         !parser.isSet(QStringLiteral("db")) || !parser.isSet(QStringLiteral("paper"))) {
-        printError(parser.errorText().isEmpty() ? usage
-                                                : parser.errorText() + QLatin1Char('\n') + usage);
+        printError(parser.errorText().isEmpty() ? kUsage
+                                                : parser.errorText() + QLatin1Char('\n') + kUsage);
+        return 2;
+    }
+    PaperLayout layout;
+    const QString choiceError = chosenLayout(parser, layout);
+    if (!choiceError.isEmpty()) {
+        printError(choiceError + QLatin1Char('\n') + kUsage);
         return 2;
     }
     QString error;
@@ -41,8 +92,10 @@ int runMakeDoc(const QStringList& args) {
         return 1;
     }
     ReportHooks hooks;
-    if (parser.isSet(QStringLiteral("out")))
-        hooks.outputPath = QFileInfo(parser.value(QStringLiteral("out"))).absoluteFilePath();
+    hooks.layout = layout;
+    const QString out = parser.isSet(QStringLiteral("out"))
+                            ? QFileInfo(parser.value(QStringLiteral("out"))).absoluteFilePath()
+                            : QString();
     QString written;
     hooks.openDocument = [&written](const QString& path) {
         written = path;
@@ -50,7 +103,17 @@ int runMakeDoc(const QStringList& args) {
     };
     const ReportMode mode =
         parser.isSet(QStringLiteral("answers")) ? ReportMode::Answers : ReportMode::Paper;
-    const ReportResult result = MakeWordReport(*db, paper, mode, hooks);
+    ReportResult result;
+    if (parser.isSet(QStringLiteral("pdf"))) {
+        const QString pdf =
+            out.isEmpty() ? namedDocumentPath(QDir::currentPath(), paper,
+                                              mode == ReportMode::Answers, QStringLiteral(".pdf"))
+                          : out;
+        result = MakePdfReport(*db, paper, mode, pdf, hooks);
+    } else {
+        hooks.outputPath = out;
+        result = MakeWordReport(*db, paper, mode, hooks);
+    }
     for (const QString& told : {result.lockTestError, result.message})
         if (!told.isEmpty())
             printError(told);

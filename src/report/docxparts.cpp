@@ -1,14 +1,44 @@
 #include "docxdocument.h"
 
+#include <cstring>
+
 namespace juanzi {
 
-std::string DocxDocument::addPart(const std::string&, const std::string&, const std::string&,
-                                  const std::string&) {
-    return {};
+std::string DocxDocument::addPart(const std::string& partName, const std::string& contentType,
+                                  const std::string& relationshipType, const std::string& xml) {
+    // A part of the template keeps its name; the new one takes another.
+    const std::string name = package_.contains(partName) ? uniquePartName(partName) : partName;
+    package_.setPart(name, xml);
+    pugi::xml_node override = types_.document_element().append_child("Override");
+    override.append_attribute("PartName") = ("/" + name).c_str();
+    override.append_attribute("ContentType") = contentType.c_str();
+    const std::string mainDir = mainPart_.substr(0, mainPart_.rfind('/') + 1);
+    const std::string target =
+        name.compare(0, mainDir.size(), mainDir) == 0 ? name.substr(mainDir.size()) : "/" + name;
+    std::string id;
+    do {
+        id = "rIdJz" + std::to_string(++relationCounter_);
+    } while (relationIds_.count(id));
+    relationIds_.insert(id);
+    pugi::xml_node relationship = relations_.document_element().append_child("Relationship");
+    relationship.append_attribute("Id") = id.c_str();
+    relationship.append_attribute("Type") = relationshipType.c_str();
+    relationship.append_attribute("Target") = target.c_str();
+    return id;
 }
 
 pugi::xml_node DocxDocument::sectionProperties() {
-    return {};
+    for (pugi::xml_node last = body_.last_child(); last; last = last.previous_sibling()) {
+        if (last.type() != pugi::node_element)
+            continue;
+        const char* colon = std::strchr(last.name(), ':');
+        if (std::strcmp(colon ? colon + 1 : last.name(), "sectPr") == 0)
+            return last;
+        break;
+    }
+    const char* colon = std::strchr(body_.name(), ':');
+    const std::string prefix = colon ? std::string(body_.name(), colon + 1) : std::string();
+    return body_.append_child((prefix + "sectPr").c_str());
 }
 
 } // namespace juanzi

@@ -1,16 +1,284 @@
 #include "standardpaper.h"
 
-#include "reportfailure.h"
+#include "choicelayout.h"
+#include "docxdocument.h"
+#include "ooxmlblocks.h"
+#include "paperreading.h"
+#include "wordreport.h"
+
+#include "core/questiontypes.h"
+
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace juanzi {
 
-void writeStandardPaper(DocxDocument&, PaperReading&, const PaperLayout&, const PaperHeading&,
-                        const ReportHooks&) {
-    throw ReportFailure(QStringLiteral("标准版式尚未完成"));
+namespace {
+
+const QString kNumerals[kSectionCount] = {QStringLiteral("一"), QStringLiteral("二"),
+                                          QStringLiteral("三"), QStringLiteral("四"),
+                                          QStringLiteral("五")};
+const QString kNumberDot = QStringLiteral("．");
+// The options of a choice question stand indented by two characters.
+constexpr int kOptionIndent = 420;
+// The answer space after a question answered in writing: lines per point within bounds.
+constexpr int kAnswerLinesPerTwoPoints = 3;
+constexpr int kLeastAnswerLines = 4;
+constexpr int kMostAnswerLines = 20;
+// The 得分栏 and the choice answer table.
+constexpr int kLabelColumn = 1200;
+constexpr int kScoreColumn = 900;
+constexpr int kScoreRowHeight = 567;
+constexpr int kAnswersPerRow = 10;
+
+const TextStyle kBody;
+const TextStyle kHeading{kSizeWuHao, true, true};
+
+// The paper's name with its version mark, unless the name already ends in it.
+QString paperTitle(const PaperHeading& heading) {
+    if (heading.versionMark.isEmpty() || heading.title.endsWith(heading.versionMark))
+        return heading.title;
+    return heading.title + QStringLiteral("（") + heading.versionMark + QStringLiteral("）");
 }
 
-void writeStandardAnswers(DocxDocument&, PaperReading&, const PaperHeading&, const ReportHooks&) {
-    throw ReportFailure(QStringLiteral("标准版式尚未完成"));
+// "一、选择题（本大题共10小题，每小题2分，共20分）"; "共N小题，共S分" when the scores differ.
+QString sectionHeading(int ordinal, int section, const SectionTotals& totals) {
+    QString counts = QStringLiteral("本大题共%1小题，").arg(totals.count);
+    if (totals.uniform)
+        counts += QStringLiteral("每小题%1分，").arg(totals.score);
+    return kNumerals[ordinal] + QStringLiteral("、") + questionTypes().at(section) +
+           QStringLiteral("（") + counts + QStringLiteral("共%1分）").arg(totals.sum);
+}
+
+// A choice stem ends with the brackets the answer goes in: "（　　）" is added unless the
+// stem already ends in a pair of brackets.
+QString withAnswerBrackets(const QString& stem) {
+    static const QRegularExpression bracketsAtEnd(QStringLiteral("[（(][\\s　]*[）)][\\s　]*$"));
+    if (bracketsAtEnd.match(stem).hasMatch())
+        return stem;
+    return stem + QStringLiteral("（　　）");
+}
+
+int answerLines(int score) {
+    return std::clamp(score * kAnswerLinesPerTwoPoints / 2, kLeastAnswerLines, kMostAnswerLines);
+}
+
+ParagraphFormat keptWithNext() {
+    ParagraphFormat format;
+    format.keepNext = true;
+    return format;
+}
+
+class StandardWriter {
+public:
+    StandardWriter(DocxDocument& document, PaperReading& paper, const ReportHooks& hooks)
+        : document_(document), paper_(paper), hooks_(hooks), progress_(hooks) {
+        for (int s = 0; s < kSectionCount; ++s)
+            if (paper_.section(s).count > 0)
+                sections_.push_back(s);
+    }
+
+    void writePaper(const PaperLayout& layout, const PaperHeading& heading) {
+        if (!heading.fromTemplate)
+            writeHeading(heading);
+        writeScoreTable();
+        writeNotes(layout.notes);
+        columnTwips_ = textColumnTwips(layout.page);
+        forEachQuestion(
+            [this](int s, const PaperRow& row, int number) { writeQuestion(s, row, number); });
+        flush();
+    }
+
+    void writeAnswers(const PaperHeading& heading) {
+        if (!heading.fromTemplate)
+            writeTitle(paperTitle(heading) + QStringLiteral("参考答案及评分标准"));
+        forEachQuestion(
+            [this](int s, const PaperRow& row, int number) { writeAnswer(s, row, number); });
+        writeChoiceAnswers();
+        flush();
+    }
+
+private:
+    // Reads the questions and calls `write` for each in the paper's order, section by
+    // section under the sections' headings, with the questions numbered through the paper.
+    template <typename Write> void forEachQuestion(Write write) {
+        progress_.start(paper_.questionCount());
+        paper_.readQuestions(hooks_.officeProgram);
+        int number = 0;
+        for (size_t ordinal = 0; ordinal < sections_.size(); ++ordinal) {
+            const int s = sections_[ordinal];
+            writeChoiceAnswers(); // those of the section before, in the answer document
+            ParagraphFormat format = keptWithNext();
+            format.spaceBefore = 156;
+            blocks_.paragraph(sectionHeading(int(ordinal), s, paper_.section(s)), kHeading, format);
+            for (const PaperRow& row : paper_.rows()) {
+                if (row.section != s)
+                    continue;
+                write(s, row, ++number);
+                progress_.step();
+            }
+        }
+    }
+
+    void flush() {
+        if (!blocks_.empty())
+            document_.insertBlocks(blocks_.take());
+    }
+
+    // Merges the question document `name` names, when there is one to show.
+    void merge(const QString& name) {
+        const QString path = paper_.documentPath(name);
+        if (path.isEmpty())
+            return;
+        flush();
+        document_.insertDocument(path, path);
+    }
+
+    void writeTitle(const QString& title) {
+        ParagraphFormat centred;
+        centred.align = Align::Center;
+        blocks_.paragraph(title, {kSizeXiaoEr, true, false}, centred);
+    }
+
+    void writeHeading(const PaperHeading& heading) {
+        ParagraphFormat centred;
+        centred.align = Align::Center;
+        QStringList schoolAndTerm;
+        for (const QString& part : {heading.school, heading.term})
+            if (!part.isEmpty())
+                schoolAndTerm << part;
+        if (!schoolAndTerm.isEmpty())
+            blocks_.paragraph(schoolAndTerm.join(QStringLiteral("　")), {kSizeXiaoSi, true, false},
+                              centred);
+        writeTitle(paperTitle(heading));
+        blocks_.paragraph(QStringLiteral("考试时间：%1分钟　满分：%2分")
+                              .arg(heading.examMinutes)
+                              .arg(heading.fullMarks),
+                          kBody, centred);
+    }
+
+    // 题号 | 一 | 二 | … | 总分, over the empty rows 得分 and 评卷人.
+    void writeScoreTable() {
+        TableRow numbers{{QStringLiteral("题号")}};
+        for (size_t ordinal = 0; ordinal < sections_.size(); ++ordinal)
+            numbers.cells << kNumerals[ordinal];
+        numbers.cells << QStringLiteral("总分");
+        std::vector<int> widths(size_t(numbers.cells.size()), kScoreColumn);
+        widths.front() = kLabelColumn;
+        blocks_.table(widths,
+                      {numbers,
+                       {{QStringLiteral("得分")}, kScoreRowHeight},
+                       {{QStringLiteral("评卷人")}, kScoreRowHeight}},
+                      true);
+    }
+
+    void writeNotes(const QString& notes) {
+        const QStringList lines = notes.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (lines.isEmpty())
+            return;
+        ParagraphFormat format = keptWithNext();
+        format.spaceBefore = 156;
+        blocks_.paragraph(QStringLiteral("注意事项："), kHeading, format);
+        for (const QString& line : lines)
+            blocks_.paragraph(line.trimmed());
+    }
+
+    void writeQuestion(int s, const PaperRow& row, int number) {
+        const QuestionRecord q = paper_.question(row);
+        const QString& type = questionTypes().at(s);
+        const QString numbered = QString::number(number) + kNumberDot;
+        if (type == kChoice) {
+            blocks_.paragraph(numbered + withAnswerBrackets(q.question), kBody, keptWithNext());
+            writeOptions(q.options);
+        } else if (type == kFillIn) {
+            blocks_.paragraph(numbered + q.question);
+        } else {
+            blocks_.paragraph(numbered + q.question);
+            merge(q.document);
+            for (int line = answerLines(row.score); line > 0; --line)
+                blocks_.paragraph({});
+        }
+    }
+
+    // The options four, two or one to a line, aligned on tab stops.
+    void writeOptions(const QStringList& options) {
+        const int perLine = optionsPerLine(options, columnTwips_, kOptionIndent);
+        ParagraphFormat format;
+        format.indent = kOptionIndent;
+        const int slot = (columnTwips_ - kOptionIndent) / perLine;
+        for (int k = 1; k < perLine; ++k)
+            format.tabs.push_back(kOptionIndent + k * slot);
+        for (int o = 0; o < options.size(); ++o) {
+            if (o % perLine == 0) {
+                if (o > 0)
+                    blocks_.endParagraph();
+                blocks_.beginParagraph(format);
+            } else {
+                blocks_.tab();
+            }
+            blocks_.text(QChar(u'A' + o) + kNumberDot + options.at(o));
+        }
+        if (!options.isEmpty())
+            blocks_.endParagraph();
+    }
+
+    void writeAnswer(int s, const PaperRow& row, int number) {
+        const QuestionRecord q = paper_.question(row);
+        const QString& type = questionTypes().at(s);
+        const QString numbered = QString::number(number) + kNumberDot;
+        if (type == kChoice) {
+            choiceAnswers_.push_back({QString::number(number), q.answer});
+        } else if (type == kFillIn) {
+            QStringList blanks = q.blanks;
+            while (!blanks.isEmpty() && blanks.last().isEmpty())
+                blanks.removeLast(); // the blanks the question does not have
+            blocks_.paragraph(numbered + blanks.join(QStringLiteral("；")));
+        } else {
+            blocks_.paragraph(numbered + QStringLiteral("（%1分）").arg(row.score) + q.answer);
+            merge(q.document);
+        }
+    }
+
+    // The choice answers gathered so far as rows of 题号 over 答案, ten to a row.
+    void writeChoiceAnswers() {
+        if (choiceAnswers_.empty())
+            return;
+        std::vector<int> widths(kAnswersPerRow + 1,
+                                (textColumnTwips(PageSize::A4) - kLabelColumn) / kAnswersPerRow);
+        widths.front() = kLabelColumn;
+        std::vector<TableRow> rows;
+        for (size_t i = 0; i < choiceAnswers_.size(); ++i) {
+            if (i % kAnswersPerRow == 0) {
+                rows.push_back({{QStringLiteral("题号")}});
+                rows.push_back({{QStringLiteral("答案")}});
+            }
+            rows[rows.size() - 2].cells << choiceAnswers_[i].first;
+            rows.back().cells << choiceAnswers_[i].second;
+        }
+        blocks_.table(widths, rows, true);
+        choiceAnswers_.clear();
+    }
+
+    DocxDocument& document_;
+    PaperReading& paper_;
+    const ReportHooks& hooks_;
+    ReportProgress progress_;
+    OoxmlBlocks blocks_;
+    std::vector<int> sections_; // the sections that hold questions
+    int columnTwips_ = textColumnTwips(PageSize::A4);
+    std::vector<std::pair<QString, QString>> choiceAnswers_; // question number, answer
+};
+
+} // namespace
+
+void writeStandardPaper(DocxDocument& document, PaperReading& paper, const PaperLayout& layout,
+                        const PaperHeading& heading, const ReportHooks& hooks) {
+    StandardWriter(document, paper, hooks).writePaper(layout, heading);
+}
+
+void writeStandardAnswers(DocxDocument& document, PaperReading& paper, const PaperHeading& heading,
+                          const ReportHooks& hooks) {
+    StandardWriter(document, paper, hooks).writeAnswers(heading);
 }
 
 } // namespace juanzi

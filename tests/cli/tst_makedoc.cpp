@@ -1,12 +1,18 @@
+#include "../report/docxtext.h"
+
 #include "core/currentdb.h"
+#include "report/paperlayout.h"
+#include "report/pdfexport.h"
 #include "support/files.h"
 #include "support/fulldisk.h"
+#include "support/pdftools.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -29,11 +35,32 @@ CliRun finish(QProcess& p) {
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-CliRun runCli(const QStringList& args, const QString& program = QStringLiteral(JUANZI_CLI)) {
+CliRun runCli(const QStringList& args, const QString& program = QStringLiteral(JUANZI_CLI),
+              const QString& workFolder = {},
+              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
+    p.setWorkingDirectory(workFolder);
+    p.setProcessEnvironment(environment);
     p.start(program, args);
     p.closeWriteChannel();
     return finish(p);
+}
+
+// A program folder of its own in `folder`: the tool and the template, so that its
+// UserDefault.ini is the test's. Returns the tool's path.
+QString ownProgramFolder(const QString& folder) {
+    const QString program = folder + QStringLiteral("/juanzi-cli");
+    if (!QFile::copy(QStringLiteral(JUANZI_CLI), program) ||
+        !QFile::copy(QFileInfo(QStringLiteral(JUANZI_CLI)).absolutePath() +
+                         QStringLiteral("/试卷模板.docx"),
+                     folder + QStringLiteral("/试卷模板.docx")))
+        return {};
+    return program;
+}
+
+bool soffice() {
+    return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty() &&
+           pdfToolsInstalled();
 }
 
 const QString kDemoPaper = QStringLiteral("数据结构期中考试");
@@ -62,6 +89,12 @@ QString makeBank(const QString& folder) {
     return path;
 }
 
+// A folder holding a demo bank.
+struct BankFolder {
+    QTemporaryDir dir;
+    QString bank = makeBank(dir.path());
+};
+
 } // namespace
 
 class TestMakeDoc : public QObject {
@@ -73,6 +106,13 @@ private slots:
     void outNamingTheBankIsRefused();
     void fullDiskKeepsTheOldFileAndFails();
     void ownRunsAtOnceAreNotRefused();
+    void layoutChoices_data();
+    void layoutChoices();
+    void wrongChoicesAreUsageErrors_data();
+    void wrongChoicesAreUsageErrors();
+    void pdfIsWritten_data();
+    void pdfIsWritten();
+    void pdfWithoutOffice();
 };
 
 void TestMakeDoc::outIsReplacedOnlyByAFinishedDocument_data() {
@@ -170,6 +210,125 @@ void TestMakeDoc::ownRunsAtOnceAreNotRefused() {
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     }
     QVERIFY(ReadFileBytes(dir.filePath(QStringLiteral("temp.docx"))).startsWith("PK"));
+}
+
+void TestMakeDoc::layoutChoices_data() {
+    QTest::addColumn<QString>("remembered"); // the style in UserDefault.ini; empty: none
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("standard");
+    QTest::newRow("nothing chosen: classic") << QString() << QStringList() << false;
+    QTest::newRow("remembered standard") << "standard" << QStringList() << true;
+    QTest::newRow("classic for this run")
+        << "standard" << QStringList{"--layout", "classic"} << false;
+    QTest::newRow("standard for this run")
+        << "classic" << QStringList{"--layout", "standard", "--page", "a3", "--seal", "all"}
+        << true;
+}
+
+// The remembered layout serves unless the command line chooses another for the run.
+void TestMakeDoc::layoutChoices() {
+    QFETCH(QString, remembered);
+    QFETCH(QStringList, options);
+    QFETCH(bool, standard);
+    const BankFolder f;
+    QVERIFY(!f.bank.isEmpty());
+    const QTemporaryDir& dir = f.dir;
+    const QString& bank = f.bank;
+    const QString program = ownProgramFolder(dir.path());
+    QVERIFY(!program.isEmpty());
+    if (!remembered.isEmpty()) {
+        PaperLayout layout;
+        layout.style = *paperStyleNamed(remembered);
+        QCOMPARE(writePaperLayout(layout, dir.filePath(QStringLiteral("UserDefault.ini"))),
+                 QString());
+    }
+    const QString out = dir.filePath(QStringLiteral("卷.docx"));
+    const CliRun run =
+        runCli(QStringList{"make-doc", "--db", bank, "--paper", kDemoPaper, "--out", out} + options,
+               program);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString text = BodyTexts(ReadFileBytes(out)).join('\n');
+    QCOMPARE(text.contains(QStringLiteral("生成时间")), !standard); // the classic title block
+    QCOMPARE(text.contains(QStringLiteral("考试时间")), standard);
+}
+
+void TestMakeDoc::wrongChoicesAreUsageErrors_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("allowed");
+    QTest::newRow("layout") << QStringList{"--layout", "fancy"} << "standard、classic";
+    QTest::newRow("page") << QStringList{"--page", "A5"} << "a4、a3";
+    QTest::newRow("seal") << QStringList{"--seal", "every"} << "first、all、none";
+    QTest::newRow("no value") << QStringList{"--page"} << "--page";
+}
+
+void TestMakeDoc::wrongChoicesAreUsageErrors() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, allowed);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("卷.docx"));
+    const CliRun run = runCli(
+        QStringList{"make-doc", "--db", dir.filePath("Data.mdb"), "--paper", "P", "--out", out} +
+        options);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(allowed) && run.err.contains(QStringLiteral("用法")),
+             qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestMakeDoc::pdfIsWritten_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("file"); // where the PDF goes, in the working folder
+    QTest::addColumn<QSizeF>("pageSize");
+    QTest::newRow("answers by the paper's name")
+        << QStringList{"--answers"} << kDemoPaper + QStringLiteral("（答案）.pdf")
+        << QSizeF(595, 842);
+    QTest::newRow("standard A3 to --out")
+        << QStringList{"--layout", "standard", "--page", "a3", "--out", "卷.pdf"}
+        << QStringLiteral("卷.pdf") << QSizeF(1191, 842);
+}
+
+// A PDF in the chosen layout and page, whose page count pdfinfo reads; nothing else left
+// in the folder.
+void TestMakeDoc::pdfIsWritten() {
+    if (!soffice())
+        QSKIP("LibreOffice (soffice) or poppler-utils is not installed");
+    QFETCH(QStringList, options);
+    QFETCH(QString, file);
+    QFETCH(QSizeF, pageSize);
+    const BankFolder f;
+    QVERIFY(!f.bank.isEmpty());
+    const QTemporaryDir& dir = f.dir;
+    const QString& bank = f.bank;
+    const CliRun run =
+        runCli(QStringList{"make-doc", "--db", bank, "--paper", kDemoPaper, "--pdf"} + options,
+               QStringLiteral(JUANZI_CLI), dir.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString pdf = dir.filePath(file);
+    QVERIFY2(run.out.contains(pdf), qPrintable(run.out));
+    QVERIFY(pdfPageCount(pdf) >= 1);
+    const QSizeF size = pdfPageSizePoints(pdf);
+    QVERIFY2(qAbs(size.width() - pageSize.width()) < 1 &&
+                 qAbs(size.height() - pageSize.height()) < 1,
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    files.removeOne(QStringLiteral("Data.mdb"));
+    QCOMPARE(files, QStringList{file});
+}
+
+// Without LibreOffice the message names the package to install, and no file is written.
+void TestMakeDoc::pdfWithoutOffice() {
+    const BankFolder f;
+    QVERIFY(!f.bank.isEmpty());
+    const QTemporaryDir& dir = f.dir;
+    const QString& bank = f.bank;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), dir.filePath(QStringLiteral("nothing-here")));
+    const CliRun run = runCli({"make-doc", "--db", bank, "--paper", kDemoPaper, "--pdf"},
+                              QStringLiteral(JUANZI_CLI), dir.path(), environment);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(pdfOfficeMissingMessage()), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!QFileInfo::exists(dir.filePath(kDemoPaper + QStringLiteral(".pdf"))));
 }
 
 QTEST_GUILESS_MAIN(TestMakeDoc)

@@ -8,9 +8,8 @@
 
 namespace juanzi::test {
 
-namespace {
-
-void collect(const pugi::xml_node& node, QString& text) {
+QString NodeText(const pugi::xml_node& node) {
+    QString text;
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (std::strcmp(c.name(), "w:t") == 0)
             text += QString::fromUtf8(c.text().get());
@@ -18,12 +17,11 @@ void collect(const pugi::xml_node& node, QString& text) {
             text += QLatin1Char('\t');
         else if (std::strcmp(c.name(), "w:br") == 0)
             text += QLatin1Char('\n');
-        else
-            collect(c, text);
+        else if (std::strcmp(c.name(), "w:pPr") != 0) // its tab stops are no text
+            text += NodeText(c);
     }
+    return text;
 }
-
-} // namespace
 
 void ParseDocument(pugi::xml_document& doc, const QByteArray& docx) {
     const DocxPackage package = DocxPackage::fromBytes(docx, QStringLiteral("test"));
@@ -34,9 +32,7 @@ QStringList BodyTexts(const pugi::xml_node& body) {
     QStringList list;
     for (pugi::xml_node block = body.first_child(); block; block = block.next_sibling()) {
         if (std::strcmp(block.name(), "w:p") == 0) {
-            QString text;
-            collect(block, text);
-            list << text;
+            list << NodeText(block);
         } else if (std::strcmp(block.name(), "w:tbl") == 0) {
             list << QStringLiteral("[table]");
         }

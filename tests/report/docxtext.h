@@ -12,6 +12,9 @@ namespace juanzi::test {
 QStringList BodyTexts(const QByteArray& docx);
 QStringList BodyTexts(const pugi::xml_node& body);
 
+// The text below a node: a tab as "\t", a line break as "\n".
+QString NodeText(const pugi::xml_node& node);
+
 // word/document.xml of a package, parsed.
 void ParseDocument(pugi::xml_document& doc, const QByteArray& docx);
 

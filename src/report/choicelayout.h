@@ -1,0 +1,23 @@
+#pragma once
+#include "paperlayout.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace juanzi {
+
+// The width of the text column of a standard paper in twips: A4 portrait in one column, or
+// one of the two columns of A3 landscape.
+int textColumnTwips(PageSize page);
+
+// The printed width of `text` in half-width units: a CJK or full-width character counts 2,
+// any other character 1.
+int printedWidth(const QString& text);
+
+// How many of a choice question's options ("A．…") share a line in a column of
+// `columnTwips` at 五号 with the options indented by `indentTwips`: 4 when every option
+// fits a quarter of the line, 2 when every one fits half of it, else 1. An option running
+// over several lines stands alone.
+int optionsPerLine(const QStringList& options, int columnTwips, int indentTwips);
+
+} // namespace juanzi

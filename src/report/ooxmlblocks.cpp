@@ -1,0 +1,167 @@
+#include "ooxmlblocks.h"
+
+#include "bodywriter.h"
+
+namespace juanzi {
+
+namespace {
+
+void appendEscaped(std::string& out, const QString& text) {
+    for (const char c : text.toStdString()) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+std::string runProperties(const TextStyle& style) {
+    const std::string eastAsia = style.heiti ? "黑体" : "宋体";
+    std::string xml = "<w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\" "
+                      "w:eastAsia=\"" +
+                      eastAsia + "\"/>";
+    if (style.bold)
+        xml += "<w:b/><w:bCs/>";
+    const std::string size = std::to_string(style.size);
+    xml += "<w:sz w:val=\"" + size + "\"/><w:szCs w:val=\"" + size + "\"/>";
+    return xml + "<w:lang w:eastAsia=\"zh-CN\"/></w:rPr>";
+}
+
+// `text` split at its line ends, which count once each as BodyWriter counts them.
+QStringList linesOf(const QString& text) {
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normal.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    normal.replace(QChar(11), QLatin1Char('\n'));
+    return normal.split(QLatin1Char('\n'));
+}
+
+// The characters of `line` that XML can carry; a tab ends the text piece.
+void appendLine(std::string& out, const QString& line) {
+    QString piece;
+    auto flush = [&] {
+        if (piece.isEmpty())
+            return;
+        out += "<w:t xml:space=\"preserve\">";
+        appendEscaped(out, piece);
+        out += "</w:t>";
+        piece.clear();
+    };
+    for (int i = 0; i < line.size(); ++i) {
+        const char32_t c = line.at(i).unicode();
+        if (c == '\t') {
+            flush();
+            out += "<w:tab/>";
+        } else if (QChar::isHighSurrogate(c) && i + 1 < line.size() &&
+                   line.at(i + 1).isLowSurrogate()) {
+            piece += line.mid(i++, 2);
+        } else if (!isXmlInvalid(c)) {
+            piece += QChar(c);
+        }
+    }
+    flush();
+}
+
+} // namespace
+
+void OoxmlBlocks::beginParagraph(const ParagraphFormat& format) {
+    xml_ += "<w:p><w:pPr>";
+    if (format.keepNext)
+        xml_ += "<w:keepNext/>";
+    if (!format.tabs.empty()) {
+        xml_ += "<w:tabs>";
+        for (const int pos : format.tabs)
+            xml_ += "<w:tab w:val=\"left\" w:pos=\"" + std::to_string(pos) + "\"/>";
+        xml_ += "</w:tabs>";
+    }
+    if (format.spaceBefore > 0)
+        xml_ += "<w:spacing w:before=\"" + std::to_string(format.spaceBefore) + "\"/>";
+    if (format.indent > 0)
+        xml_ += "<w:ind w:left=\"" + std::to_string(format.indent) + "\"/>";
+    if (format.align == Align::Center)
+        xml_ += "<w:jc w:val=\"center\"/>";
+    TextStyle mark;
+    mark.size = format.markSize;
+    xml_ += runProperties(mark) + "</w:pPr>";
+    inParagraph_ = true;
+}
+
+void OoxmlBlocks::text(const QString& text, const TextStyle& style) {
+    const QStringList lines = linesOf(text);
+    xml_ += "<w:r>" + runProperties(style);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            xml_ += "<w:br/>";
+        appendLine(xml_, lines.at(i));
+    }
+    xml_ += "</w:r>";
+}
+
+void OoxmlBlocks::tab() {
+    xml_ += "<w:r><w:tab/></w:r>";
+}
+
+void OoxmlBlocks::endParagraph() {
+    xml_ += "</w:p>";
+    inParagraph_ = false;
+}
+
+void OoxmlBlocks::paragraph(const QString& text, const TextStyle& style,
+                            const ParagraphFormat& format) {
+    beginParagraph(format);
+    if (!text.isEmpty())
+        this->text(text, style);
+    endParagraph();
+}
+
+void OoxmlBlocks::table(const std::vector<int>& widths, const std::vector<TableRow>& rows,
+                        bool bordered, const TextStyle& style) {
+    int total = 0;
+    for (const int w : widths)
+        total += w;
+    const std::string border = bordered ? "single" : "nil";
+    xml_ += "<w:tbl><w:tblPr><w:tblW w:w=\"" + std::to_string(total) +
+            "\" w:type=\"dxa\"/><w:jc w:val=\"center\"/><w:tblBorders>";
+    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        xml_ += std::string("<w:") + side + " w:val=\"" + border +
+                "\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/>";
+    xml_ += "</w:tblBorders><w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tblGrid>";
+    for (const int w : widths)
+        xml_ += "<w:gridCol w:w=\"" + std::to_string(w) + "\"/>";
+    xml_ += "</w:tblGrid>";
+    ParagraphFormat centred;
+    centred.align = Align::Center;
+    centred.markSize = style.size;
+    for (const TableRow& row : rows) {
+        xml_ += "<w:tr>";
+        if (row.height > 0)
+            xml_ += "<w:trPr><w:trHeight w:val=\"" + std::to_string(row.height) +
+                    "\" w:hRule=\"atLeast\"/></w:trPr>";
+        for (size_t c = 0; c < widths.size(); ++c) {
+            xml_ += "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(widths[c]) +
+                    "\" w:type=\"dxa\"/><w:vAlign w:val=\"center\"/></w:tcPr>";
+            paragraph(row.cells.value(qsizetype(c)), style, centred);
+            xml_ += "</w:tc>";
+        }
+        xml_ += "</w:tr>";
+    }
+    xml_ += "</w:tbl>";
+}
+
+std::string OoxmlBlocks::take() {
+    if (inParagraph_)
+        endParagraph();
+    return std::exchange(xml_, std::string());
+}
+
+} // namespace juanzi

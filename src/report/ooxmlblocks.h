@@ -1,0 +1,65 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+namespace juanzi {
+
+// Font sizes in half points, as Chinese documents name them.
+inline constexpr int kSizeWuHao = 21;  // 五号, 10.5 pt
+inline constexpr int kSizeXiaoSi = 24; // 小四, 12 pt
+inline constexpr int kSizeXiaoEr = 36; // 小二, 18 pt
+inline constexpr int kTwipsPerCm = 567;
+
+// How a run of text is printed: 宋体 (Times New Roman for Latin letters), or 黑体 for
+// headings, always marked Simplified Chinese so that CJK glyphs come from an SC face.
+struct TextStyle {
+    int size = kSizeWuHao;
+    bool bold = false;
+    bool heiti = false;
+};
+
+enum class Align { Left, Center };
+
+struct ParagraphFormat {
+    Align align = Align::Left;
+    int indent = 0;            // left indent in twips
+    std::vector<int> tabs;     // left tab stops in twips from the column's left edge
+    int spaceBefore = 0;       // in twips
+    bool keepNext = false;     // on the same page as the next paragraph
+    int markSize = kSizeWuHao; // the size of the paragraph mark: the height of an empty line
+};
+
+// One row of a simple table: a centred paragraph of text per cell.
+struct TableRow {
+    QStringList cells;
+    int height = 0; // least height in twips; 0: as the text needs
+};
+
+// Writes block-level WordprocessingML with the prefix "w:" for DocxDocument::insertBlocks.
+// Text is escaped; a line end (CR LF, LF CR, lone CR or LF counting once) or character 11
+// becomes a line break, a tab a tab, and characters XML cannot carry are dropped.
+class OoxmlBlocks {
+public:
+    void beginParagraph(const ParagraphFormat& format = {});
+    void text(const QString& text, const TextStyle& style = {});
+    void tab();
+    void endParagraph();
+    // A paragraph of one run.
+    void paragraph(const QString& text, const TextStyle& style = {},
+                   const ParagraphFormat& format = {});
+    // A centred table whose columns are `widths` twips wide, with single borders or none.
+    void table(const std::vector<int>& widths, const std::vector<TableRow>& rows, bool bordered,
+               const TextStyle& style = {});
+
+    bool empty() const { return xml_.empty(); }
+    // The blocks written so far, taken out of the writer.
+    std::string take();
+
+private:
+    std::string xml_;
+    bool inParagraph_ = false;
+};
+
+} // namespace juanzi

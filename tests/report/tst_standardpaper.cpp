@@ -1,0 +1,293 @@
+#include "docxtext.h"
+#include "reportfixture.h"
+
+#include "compose/paperinfo.h"
+#include "core/questiontypes.h"
+#include "report/choicelayout.h"
+#include "report/docxdocument.h"
+#include "report/reportfailure.h"
+
+#include <QtTest>
+#include <cstring>
+
+using namespace juanzi;
+using namespace juanzi::test;
+
+namespace {
+
+const QString kPaper = QStringLiteral("期中考试");
+const QString kShortOptions = QStringLiteral("A．a\tB．b\tC．c\tD．d");
+const QStringList kNotes{QStringLiteral("注意事项："), QStringLiteral("1．第一条"),
+                         QStringLiteral("2．第二条")};
+
+QVariantMap choiceQ(const QString& text, const QString& answer = QStringLiteral("B")) {
+    return {{"题目", text}, {"A", "a"}, {"B", "b"}, {"C", "c"}, {"D", "d"}, {"答案", answer}};
+}
+
+QVariantMap writtenQ(const QString& text, const QString& answer = QString()) {
+    return {{"题目", text}, {"答案", answer}};
+}
+
+PaperLayout standardLayout() {
+    PaperLayout layout;
+    layout.style = PaperStyle::Standard;
+    layout.school = QStringLiteral("第一中学");
+    layout.term = QStringLiteral("2026—2027学年第一学期");
+    layout.examMinutes = 90;
+    layout.notes = QStringLiteral("1．第一条\n2．第二条\n");
+    return layout;
+}
+
+// The body as lines: a paragraph's text, or a table row's cells joined by "|".
+QStringList bodyLines(const QByteArray& docx) {
+    pugi::xml_document doc;
+    ParseDocument(doc, docx);
+    QStringList lines;
+    for (pugi::xml_node block : doc.document_element().child("w:body").children()) {
+        if (std::strcmp(block.name(), "w:p") == 0) {
+            lines << NodeText(block);
+        }
+        for (pugi::xml_node row : block.children("w:tr")) {
+            QStringList cells;
+            for (pugi::xml_node cell : row.children("w:tc"))
+                cells << NodeText(cell);
+            lines << cells.join(QLatin1Char('|'));
+        }
+    }
+    return lines;
+}
+
+QStringList emptyLines(int n) {
+    return QStringList(n, QString());
+}
+
+// A fixture writing the standard layout.
+struct StandardFixture : ReportFixture {
+    StandardFixture() { hooks.layout = standardLayout(); }
+
+    void addRows(const QString& paper, const QString& type, const QList<QVariantMap>& questions,
+                 const QList<int>& scores) {
+        for (int i = 0; i < questions.size(); ++i)
+            addRow(paper, type, addQuestion(type, questions[i]), scores.value(i, scores.last()));
+    }
+
+    QStringList write(const QString& paper, bool answers) {
+        const ReportOutcome outcome = run(paper, answers ? 1 : 0);
+        if (outcome != ReportOutcome::Written)
+            qWarning() << "not written";
+        return bodyLines(output());
+    }
+};
+
+} // namespace
+
+class TestStandardPaper : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The heading, the 得分栏 of the sections that hold questions, 注意事项, the sections
+    // numbered without the empty types, the questions numbered through the paper, and the
+    // answer space in proportion to the score.
+    void paper() {
+        StandardFixture f;
+        f.addRows(kPaper, kChoice, {choiceQ("甲"), choiceQ("乙（ ）"), choiceQ("丙( )。")}, {2});
+        f.addRows(kPaper, kShortAnswer, {writtenQ("简")}, {10});
+        f.addRows(kPaper, kCalculation, {writtenQ("算一"), writtenQ("算二")}, {6, 8});
+        const QStringList expected = QStringList{"第一中学　2026—2027学年第一学期",
+                                                 kPaper,
+                                                 "考试时间：90分钟　满分：30分",
+                                                 "题号|一|二|三|总分",
+                                                 "得分||||",
+                                                 "评卷人||||"} +
+                                     kNotes +
+                                     QStringList{"一、选择题（本大题共3小题，每小题2分，共6分）",
+                                                 "1．甲（　　）",
+                                                 kShortOptions,
+                                                 "2．乙（ ）",
+                                                 kShortOptions,
+                                                 "3．丙( )。（　　）",
+                                                 kShortOptions,
+                                                 "二、简答题（本大题共1小题，每小题10分，共10分）",
+                                                 "4．简"} +
+                                     emptyLines(15) +
+                                     QStringList{"三、计算题（本大题共2小题，共14分）", "5．算一"} +
+                                     emptyLines(9) + QStringList{"6．算二"} + emptyLines(12);
+        QCOMPARE(f.write(kPaper, false), expected);
+        QCOMPARE(f.values.last(), 6);
+    }
+
+    // The title carries the version mark once; the paper's own 考试时间 wins over the
+    // remembered one; without school and term their line is left out.
+    void heading_data() {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("versioned name") << "期中A卷"
+                                        << "A"
+                                        << "期中A卷";
+        QTest::newRow("name without mark") << "期中"
+                                           << "B"
+                                           << "期中（B卷）";
+        QTest::newRow("no version") << "期中"
+                                    << ""
+                                    << "期中";
+    }
+    void heading() {
+        QFETCH(QString, paper);
+        QFETCH(QString, version);
+        QFETCH(QString, title);
+        StandardFixture f;
+        f.hooks.layout->school.clear();
+        f.hooks.layout->term.clear();
+        f.db().inWriteTransaction([&] {
+            PaperInfo info;
+            info.name = paper;
+            info.createdAt = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+            info.examMinutes = 45;
+            info.version = version;
+            addPaperInfo(f.db(), info);
+        });
+        f.addRows(paper, kFillIn, {{{"题目", "填____"}}}, {3});
+        QCOMPARE(f.write(paper, false).mid(0, 5),
+                 (QStringList{title, "考试时间：45分钟　满分：3分", "题号|一|总分", "得分||",
+                              "评卷人||"}));
+        QCOMPARE(f.write(paper, true).mid(0, 3),
+                 (QStringList{title + "参考答案及评分标准",
+                              "一、填空题（本大题共1小题，每小题3分，共3分）", "1．"}));
+    }
+
+    // The choice answers ten to a row under the paper's numbers, then the fill-in answers
+    // and the written answers with their scores, numbered on through the paper.
+    void answers() {
+        StandardFixture f;
+        QList<QVariantMap> choices;
+        for (int i = 0; i < 12; ++i)
+            choices << choiceQ(QString::number(i), QString(QChar(u'A' + i % 4)));
+        f.addRows(kPaper, kChoice, choices, {2});
+        f.addRows(kPaper, kFillIn, {{{"题目", "填"}, {"K1", "x"}, {"K2", "y"}}}, {4});
+        f.addRows(kPaper, kDesign, {writtenQ("设", "先画图\n再说明")}, {12});
+        QCOMPARE(
+            f.write(kPaper, true),
+            (QStringList{
+                kPaper + "参考答案及评分标准", "一、选择题（本大题共12小题，每小题2分，共24分）",
+                "题号|1|2|3|4|5|6|7|8|9|10", "答案|A|B|C|D|A|B|C|D|A|B", "题号|11|12||||||||",
+                "答案|C|D||||||||", "二、填空题（本大题共1小题，每小题4分，共4分）", "13．x；y",
+                "三、设计题（本大题共1小题，每小题12分，共12分）", "14．（12分）先画图\n再说明"}));
+    }
+
+    // A version prints the options in its row's order, and the answer table gives the
+    // letter the right option has there.
+    void shuffledOptions() {
+        StandardFixture f;
+        f.addRows(kPaper, kChoice, {choiceQ("甲", "B"), choiceQ("乙", "C")}, {3});
+        f.db().ExeSql(QStringLiteral("UPDATE \"试卷\" SET \"选项顺序\" = ? WHERE \"题目编号\" = ?"),
+                      {QStringLiteral("CADB"),
+                       f.db()
+                           .OpenRecordset(QStringLiteral("SELECT MIN(\"题目编号\") FROM \"试卷\""))
+                           .value(0, 0)});
+        const QStringList paper = f.write(kPaper, false);
+        QCOMPARE(paper.mid(paper.indexOf("1．甲（　　）") + 1, 3),
+                 (QStringList{"A．c\tB．a\tC．d\tD．b", "2．乙（　　）", kShortOptions}));
+        QVERIFY(f.write(kPaper, true).contains("答案|D|C||||||||"));
+    }
+
+    void optionsPerLine_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("perLine");
+        const QString quarter(7, u'汉'); // 3 + 14 + 2 units fit a quarter of A4 (20.5)
+        const QString overQuarter(8, u'汉');
+        const QString half(17, u'汉');
+        QTest::newRow("short") << QStringList{"1", "2", "3", quarter} << int(PageSize::A4) << 4;
+        QTest::newRow("one wide") << QStringList{"1", "2", "3", overQuarter} << int(PageSize::A4)
+                                  << 2;
+        QTest::newRow("latin counts half")
+            << QStringList{"1", QString(15, u'x')} << int(PageSize::A4) << 4;
+        QTest::newRow("half line") << QStringList{"1", half} << int(PageSize::A4) << 2;
+        QTest::newRow("over half") << QStringList{"1", half + "汉"} << int(PageSize::A4) << 1;
+        QTest::newRow("A3 column is wider")
+            << QStringList{"1", half + "汉"} << int(PageSize::A3) << 2;
+        QTest::newRow("line break") << QStringList{"1", "a\nb"} << int(PageSize::A4) << 1;
+        QTest::newRow("full-width letters")
+            << QStringList{"1", "ＡＢＣＤＥＦＧＨ"} << int(PageSize::A4) << 2;
+    }
+    void optionsPerLine() {
+        QFETCH(QStringList, options);
+        QFETCH(int, page);
+        QFETCH(int, perLine);
+        QCOMPARE(juanzi::optionsPerLine(options, textColumnTwips(PageSize(page)), 420), perLine);
+    }
+
+    // Options two and one to a line in the document.
+    void longOptions() {
+        StandardFixture f;
+        const QString half(17, u'汉');
+        QVariantMap two = choiceQ("二");
+        two["A"] = half;
+        QVariantMap one = choiceQ("一");
+        one["D"] = half + half;
+        f.addRows(kPaper, kChoice, {two, one}, {2});
+        const QStringList lines = f.write(kPaper, false);
+        const int first = int(lines.indexOf("1．二（　　）"));
+        QCOMPARE(lines.mid(first, 7),
+                 (QStringList{"1．二（　　）", "A．" + half + "\tB．b", "C．c\tD．d",
+                              "2．一（　　）", "A．a", "B．b", "C．c"}));
+        QCOMPARE(lines.value(first + 7), "D．" + half + half);
+    }
+
+    // Blocks written with "w:" take the document's own prefix, or the default namespace;
+    // text appended afterwards runs on in the last inserted paragraph.
+    void insertBlocks_data() {
+        QTest::addColumn<QString>("root");   // the document element's start
+        QTest::addColumn<QString>("prefix"); // of the main namespace in the output
+        const QString ns = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+        QTest::newRow("w") << "<w:document xmlns:w=\"" + ns + "\">"
+                           << "w:";
+        QTest::newRow("ns0") << "<ns0:document xmlns:ns0=\"" + ns + "\">"
+                             << "ns0:";
+        QTest::newRow("default") << "<document xmlns=\"" + ns + "\">"
+                                 << "";
+    }
+    void insertBlocks() {
+        QFETCH(QString, root);
+        QFETCH(QString, prefix);
+        const std::string p = prefix.toStdString();
+        const std::string xml = root.toStdString() + "<" + p + "body><" + p + "sectPr/></" + p +
+                                "body></" + p + "document>";
+        DocxPackage package = DocxPackage::fromFile(ReportFixture::programDir() + "/试卷模板.docx");
+        package.setPart("word/document.xml", xml);
+        ReadBudget budget;
+        DocxDocument document(std::move(package), "t", budget);
+        document.body().append("前");
+        document.insertBlocks("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>格</w:t></w:r></w:p></w:tc>"
+                              "</w:tr></w:tbl><w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>"
+                              "<w:r><w:t>中</w:t></w:r></w:p>");
+        document.body().append("后\n下");
+        QVERIFY_THROWS_EXCEPTION(ReportFailure, document.insertBlocks("<w:p>"));
+
+        pugi::xml_document out;
+        ParseDocument(out, document.finish());
+        const pugi::xml_node body = out.document_element().first_child();
+        QCOMPARE(QString(body.name()), prefix + "body");
+        QStringList names;
+        for (pugi::xml_node block : body.children())
+            names << QString(block.name());
+        QCOMPARE(names, (QStringList{prefix + "p", prefix + "tbl", prefix + "p", prefix + "p",
+                                     prefix + "sectPr"}));
+        pugi::xml_node centred = body.first_child().next_sibling().next_sibling();
+        const std::string jc = p + "pPr/" + p + "jc";
+        QCOMPARE(QString(centred.first_element_by_path(jc.c_str())
+                             .attribute(prefix.isEmpty() ? "w:val" : (p + "val").c_str())
+                             .value()),
+                 QString("center"));
+        const std::string r = p + "r";
+        const std::string t = p + "t";
+        QString runs;
+        for (pugi::xml_node run : centred.children(r.c_str()))
+            runs += QString::fromUtf8(run.child(t.c_str()).text().get());
+        QCOMPARE(runs, QString("中后"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStandardPaper)
+#include "tst_standardpaper.moc"
