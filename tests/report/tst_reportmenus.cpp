@@ -145,6 +145,20 @@ private slots:
         QCOMPARE(opened_, QStringList{m.f.tempPath()});
     }
 
+    // The layout chosen in the dialog is the one the window writes.
+    void rememberedLayoutWritten() {
+        MenuFixture m;
+        PaperLayout layout;
+        layout.style = PaperStyle::Standard;
+        layout.examMinutes = 45;
+        QCOMPARE(writePaperLayout(layout), QString());
+        trigger(*m.main, "mnuMake");
+        const QStringList texts = m.f.texts();
+        QVERIFY2(texts.contains(QStringLiteral("考试时间：45分钟　满分：5分")),
+                 qPrintable(texts.join('|')));
+        QVERIFY(!texts.contains(Stars()));
+    }
+
     void pdfOffered_data() {
         QTest::addColumn<bool>("saveByName");
         QTest::addColumn<bool>("lastFolder");
