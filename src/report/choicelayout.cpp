@@ -1,7 +1,5 @@
 #include "choicelayout.h"
 
-#include "ooxmlblocks.h"
-
 #include <algorithm>
 
 namespace juanzi {
@@ -23,12 +21,6 @@ bool isWide(char32_t c) {
 }
 
 } // namespace
-
-int textColumnTwips(PageSize page) {
-    // A4: 21 cm less two margins of 2.55 cm; A3 landscape: 42 cm less the binding margin,
-    // the outer margin and the gap between the columns, halved.
-    return page == PageSize::A4 ? 159 * kTwipsPerCm / 10 : 170 * kTwipsPerCm / 10;
-}
 
 int printedWidth(const QString& text) {
     int width = 0;

@@ -1,14 +1,8 @@
 #pragma once
-#include "paperlayout.h"
-
 #include <QString>
 #include <QStringList>
 
 namespace juanzi {
-
-// The width of the text column of a standard paper in twips: A4 portrait in one column, or
-// one of the two columns of A3 landscape.
-int textColumnTwips(PageSize page);
 
 // The printed width of `text` in half-width units: a CJK or full-width character counts 2,
 // any other character 1.

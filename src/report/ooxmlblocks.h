@@ -10,7 +10,6 @@ namespace juanzi {
 inline constexpr int kSizeWuHao = 21;  // 五号, 10.5 pt
 inline constexpr int kSizeXiaoSi = 24; // 小四, 12 pt
 inline constexpr int kSizeXiaoEr = 36; // 小二, 18 pt
-inline constexpr int kTwipsPerCm = 567;
 
 // How a run of text is printed: 宋体 (Times New Roman for Latin letters), or 黑体 for
 // headings, always marked Simplified Chinese so that CJK glyphs come from an SC face.

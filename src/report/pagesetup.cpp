@@ -159,6 +159,13 @@ void addReference(DocxDocument& document, Section& section, const char* kind,
 
 } // namespace
 
+int textColumnTwips(PageSize page, SealPages seal) {
+    const int left = seal == SealPages::None ? kMargin : kSealMarginTwips;
+    if (page == PageSize::A4)
+        return kA4Width - left - kMargin;
+    return (kA3Width - left - kMargin - kColumnSpace) / 2;
+}
+
 void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal) {
     Section section(document.sectionProperties());
     const bool a3 = page == PageSize::A3;

@@ -15,6 +15,10 @@ class DocxDocument;
 // "第X页 共Y页" from page fields.
 void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal);
 
+// The width in twips of the text column that page set-up leaves: one column of A4, or one of
+// the two of A3, less the 密封线's margin when it is there.
+int textColumnTwips(PageSize page, SealPages seal);
+
 // The placeholders a user's template may carry, without their braces: 学校, 学期,
 // 试卷名称, 考试时间, 满分.
 QStringList templateFieldNames();

@@ -3,6 +3,7 @@
 #include "choicelayout.h"
 #include "docxdocument.h"
 #include "ooxmlblocks.h"
+#include "pagesetup.h"
 #include "paperreading.h"
 #include "wordreport.h"
 
@@ -83,7 +84,7 @@ public:
             writeHeading(heading);
         writeScoreTable();
         writeNotes(layout.notes);
-        columnTwips_ = textColumnTwips(layout.page);
+        columnTwips_ = textColumnTwips(layout.page, layout.seal);
         forEachQuestion(
             [this](int s, const PaperRow& row, int number) { writeQuestion(s, row, number); });
         flush();
@@ -244,7 +245,8 @@ private:
         if (choiceAnswers_.empty())
             return;
         std::vector<int> widths(kAnswersPerRow + 1,
-                                (textColumnTwips(PageSize::A4) - kLabelColumn) / kAnswersPerRow);
+                                (textColumnTwips(PageSize::A4, SealPages::None) - kLabelColumn) /
+                                    kAnswersPerRow);
         widths.front() = kLabelColumn;
         std::vector<TableRow> rows;
         for (size_t i = 0; i < choiceAnswers_.size(); ++i) {
@@ -264,8 +266,8 @@ private:
     const ReportHooks& hooks_;
     ReportProgress progress_;
     OoxmlBlocks blocks_;
-    std::vector<int> sections_; // the sections that hold questions
-    int columnTwips_ = textColumnTwips(PageSize::A4);
+    std::vector<int> sections_;                              // the sections that hold questions
+    int columnTwips_ = 0;                                    // of the paper's page
     std::vector<std::pair<QString, QString>> choiceAnswers_; // question number, answer
 };
 

@@ -1,12 +1,18 @@
 #include "docxtext.h"
 #include "reportfixture.h"
 
+#include "support/pdftools.h"
+
+#include "compose/demobank.h"
 #include "compose/paperinfo.h"
 #include "core/questiontypes.h"
 #include "report/choicelayout.h"
 #include "report/docxdocument.h"
+#include "report/pdfexport.h"
 #include "report/reportfailure.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 #include <cstring>
 
@@ -38,10 +44,14 @@ PaperLayout standardLayout() {
     return layout;
 }
 
-// The body as lines: a paragraph's text, or a table row's cells joined by "|".
+// The body as lines without drawings: a paragraph's text, or a table row's cells joined by "|".
 QStringList bodyLines(const QByteArray& docx) {
     pugi::xml_document doc;
     ParseDocument(doc, docx);
+    // The 密封线's drawing holds text of its own.
+    for (const pugi::xpath_node& drawing :
+         doc.select_nodes("//mc:AlternateContent | //w:drawing | //w:pict"))
+        drawing.node().parent().remove_child(drawing.node());
     QStringList lines;
     for (pugi::xml_node block : doc.document_element().child("w:body").children()) {
         if (std::strcmp(block.name(), "w:p") == 0) {
@@ -79,6 +89,34 @@ struct StandardFixture : ReportFixture {
     }
 };
 
+// The text of a PDF column after column, its lines without blanks: a landscape page is read
+// as two halves.
+QString readingText(const QString& pdf) {
+    const QSizeF page = pdfPageSizePoints(pdf);
+    const int columns = page.width() > page.height() ? 2 : 1;
+    const int width = int(page.width()) / columns + 1;
+    QString text;
+    for (int p = 1; p <= pdfPageCount(pdf); ++p) {
+        for (int c = 0; c < columns; ++c) {
+            QProcess tool;
+            tool.start(QStringLiteral("pdftotext"),
+                       {"-layout", "-f", QString::number(p), "-l", QString::number(p), "-x",
+                        QString::number(c * width), "-y", "0", "-W", QString::number(width), "-H",
+                        QString::number(int(page.height()) + 1), pdf, "-"});
+            tool.waitForFinished(60000);
+            text += QString::fromUtf8(tool.readAllStandardOutput());
+        }
+    }
+    return text.remove(QRegularExpression(QStringLiteral("[ \\t\\f\\r]")));
+}
+
+QStringList allMatches(const QString& text, const QString& pattern) {
+    QStringList found;
+    for (const auto& m : QRegularExpression(pattern).globalMatch(text))
+        found << m.captured(1);
+    return found;
+}
+
 } // namespace
 
 class TestStandardPaper : public QObject {
@@ -114,6 +152,50 @@ private slots:
                                      emptyLines(9) + QStringList{"6．算二"} + emptyLines(12);
         QCOMPARE(f.write(kPaper, false), expected);
         QCOMPARE(f.values.last(), 6);
+    }
+
+    // A demo paper without 设计题 printed on A3 as a teacher gets it: the 得分栏 of its four
+    // sections, 满分 their sum, the sections numbered 一 to 四, the questions 1 to 14, the
+    // page count in the footer, and the choice answers in a table.
+    void printed() {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty() ||
+            !pdfToolsInstalled())
+            QSKIP("LibreOffice (soffice) or poppler-utils is not installed");
+        StandardFixture f;
+        f.hooks.layout->page = PageSize::A3;
+        f.db().inWriteTransaction([&] { addDemoBank(f.db()); });
+        for (const char* name : {"单链表逆置.docx", "二叉树结点数.docx", "数组地址计算.docx"})
+            f.copyDemoDocument(QString::fromUtf8(name));
+        const QString paper = QStringLiteral("计算机网络单元测验");
+        const QString pdf = f.env.folder() + QStringLiteral("卷.pdf");
+        for (const bool answers : {false, true}) {
+            QCOMPARE(f.run(paper, answers ? 1 : 0), ReportOutcome::Written);
+            QCOMPARE(convertDocxToPdf(f.tempPath(), pdf, {}), QString());
+            const QString lines = readingText(pdf);
+            const QString text = QString(lines).remove(QLatin1Char('\n'));
+            const QString sections = QStringLiteral("([一二三四五]、..题)（本大题共");
+            QCOMPARE(allMatches(text, sections),
+                     (QStringList{"一、选择题", "二、填空题", "三、简答题", "四、计算题"}));
+            if (answers) {
+                QVERIFY2(QRegularExpression(QStringLiteral("题号12345答案[A-D]{5}二、"))
+                             .match(text)
+                             .hasMatch(),
+                         qPrintable(text));
+                continue;
+            }
+            QVERIFY(text.contains(QStringLiteral("考试时间：90分钟满分：100分")));
+            QVERIFY(text.contains(QStringLiteral("题号一二三四总分得分评卷人")));
+            QStringList numbers;
+            for (int n = 1; n <= 14; ++n)
+                numbers << QString::number(n);
+            const QString questions = lines.mid(lines.indexOf(QStringLiteral("一、选择题")));
+            QCOMPARE(allMatches(questions, QStringLiteral("(?m)^(\\d+)．")), numbers);
+            const int pages = pdfPageCount(pdf);
+            QVERIFY(text.contains(QStringLiteral("第1页共%1页").arg(pages)));
+            const QSizeF size = pdfPageSizePoints(pdf);
+            QVERIFY2(qAbs(size.width() - 1191) < 2 && qAbs(size.height() - 842) < 2,
+                     qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        }
     }
 
     // The title carries the version mark once; the paper's own 考试时间 wins over the
@@ -193,35 +275,31 @@ private slots:
 
     void optionsPerLine_data() {
         QTest::addColumn<QStringList>("options");
-        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("column"); // twips; the options are indented by 420
         QTest::addColumn<int>("perLine");
-        const QString quarter(7, u'汉'); // 3 + 14 + 2 units fit a quarter of A4 (20.5)
-        const QString overQuarter(8, u'汉');
+        // A quarter of 9000 - 420 holds 20 units: "A．" (3), the text, a gap (2).
+        const QString quarter(7, u'汉');
         const QString half(17, u'汉');
-        QTest::newRow("short") << QStringList{"1", "2", "3", quarter} << int(PageSize::A4) << 4;
-        QTest::newRow("one wide") << QStringList{"1", "2", "3", overQuarter} << int(PageSize::A4)
-                                  << 2;
-        QTest::newRow("latin counts half")
-            << QStringList{"1", QString(15, u'x')} << int(PageSize::A4) << 4;
-        QTest::newRow("half line") << QStringList{"1", half} << int(PageSize::A4) << 2;
-        QTest::newRow("over half") << QStringList{"1", half + "汉"} << int(PageSize::A4) << 1;
-        QTest::newRow("A3 column is wider")
-            << QStringList{"1", half + "汉"} << int(PageSize::A3) << 2;
-        QTest::newRow("line break") << QStringList{"1", "a\nb"} << int(PageSize::A4) << 1;
-        QTest::newRow("full-width letters")
-            << QStringList{"1", "ＡＢＣＤＥＦＧＨ"} << int(PageSize::A4) << 2;
+        QTest::newRow("short") << QStringList{"1", "2", "3", quarter} << 9000 << 4;
+        QTest::newRow("one wide") << QStringList{"1", "2", "3", quarter + "汉"} << 9000 << 2;
+        QTest::newRow("latin counts half") << QStringList{"1", QString(15, u'x')} << 9000 << 4;
+        QTest::newRow("half line") << QStringList{"1", half} << 9000 << 2;
+        QTest::newRow("over half") << QStringList{"1", half + "汉"} << 9000 << 1;
+        QTest::newRow("wider column") << QStringList{"1", half + "汉"} << 9600 << 2;
+        QTest::newRow("line break") << QStringList{"1", "a\nb"} << 9000 << 1;
+        QTest::newRow("full-width letters") << QStringList{"1", "ＡＢＣＤＥＦＧＨ"} << 9000 << 2;
     }
     void optionsPerLine() {
         QFETCH(QStringList, options);
-        QFETCH(int, page);
+        QFETCH(int, column);
         QFETCH(int, perLine);
-        QCOMPARE(juanzi::optionsPerLine(options, textColumnTwips(PageSize(page)), 420), perLine);
+        QCOMPARE(juanzi::optionsPerLine(options, column, 420), perLine);
     }
 
     // Options two and one to a line in the document.
     void longOptions() {
         StandardFixture f;
-        const QString half(17, u'汉');
+        const QString half(16, u'汉'); // half of A4 beside the 密封线
         QVariantMap two = choiceQ("二");
         two["A"] = half;
         QVariantMap one = choiceQ("一");
