@@ -178,10 +178,14 @@ void TestMainWindow::menusInOrder() {
                                "  mnuHandMake:手动新建试卷",
                                "  mnuMake:生成试卷",
                                "  生成答案:生成答案",
+                               "  mnuPdf:导出 PDF",
+                               "  mnuAnswerPdf:导出答案 PDF",
                                "  mnuContent:试卷内容",
                                "  mnuDblClickContent:双击时查看试卷内容",
                                "  mnuBar:-",
                                "  mnuDel:删除选中试卷",
+                               "  mnuLayoutBar:-",
+                               "  mnuLayout:试卷版式…",
                                "mnuAbout:关于",
                                "mnuEnd:退出"};
     QCOMPARE(items, expected);
@@ -192,7 +196,7 @@ void TestMainWindow::menusInOrder() {
                                    "Alt+T",
                                    "Alt+K Alt+X Alt+T Alt+J Alt+D Alt+S Alt+I Alt+E Alt+M",
                                    "Alt+S",
-                                   "Alt+N Alt+H Alt+M Alt+A Alt+C Alt+K Alt+D",
+                                   "Alt+N Alt+H Alt+M Alt+A Alt+P Alt+F Alt+C Alt+K Alt+D Alt+L",
                                    "Alt+A",
                                    "Alt+X"};
     QCOMPARE(keys, expectedKeys);
@@ -378,6 +382,11 @@ void TestMainWindow::emptyDatabaseCommandsDoNothing() {
     frmMain main;
     int writes = 0, opened = 0;
     main.setDocumentWriter([&](const QString&, bool) { ++writes; });
+    main.setPdfExport({[&](const QString&, bool) {
+                           ++writes;
+                           return QStringLiteral("/tmp/x.pdf");
+                       },
+                       [&](const QString&, bool, const QString&) { ++writes; }});
     main.setWindowOpener(QStringLiteral("mnuNew"), [&]() -> QWidget* {
         ++opened;
         return nullptr;
@@ -386,6 +395,8 @@ void TestMainWindow::emptyDatabaseCommandsDoNothing() {
     trigger(main, "mnuDel");
     trigger(main, "mnuMake");
     trigger(main, "生成答案");
+    trigger(main, "mnuPdf");
+    trigger(main, "mnuAnswerPdf");
     main.lvw_DblClick();
     QVERIFY(env.messages().boxes.isEmpty());
     QCOMPARE(writes, 0);

@@ -12,6 +12,7 @@
 #include "gui/common/programend.h"
 #include "gui/common/windowhelpers.h"
 #include "gui/exchange/exchangefiles.h"
+#include "gui/report/dlgpaperlayout.h"
 #include "gui/users/frmchangepassword.h"
 #include "paperlistmodel.h"
 #include "ui_frmmain.h"
@@ -82,6 +83,9 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Command, "mnuStart", "mnuMake", "生成试卷", QStyle::SP_DialogSaveButton,
      &frmMain::mnuMake_Click},
     {MenuEntry::Command, "mnuStart", "生成答案", "生成答案", kNoPicture, &frmMain::mnuAnswer_Click},
+    {MenuEntry::Command, "mnuStart", "mnuPdf", "导出 PDF", kNoPicture, &frmMain::mnuPdf_Click},
+    {MenuEntry::Command, "mnuStart", "mnuAnswerPdf", "导出答案 PDF", kNoPicture,
+     &frmMain::mnuAnswerPdf_Click},
     {MenuEntry::Command, "mnuStart", "mnuContent", "试卷内容", kNoPicture,
      &frmMain::mnuContent_Click},
     {MenuEntry::Option, "mnuStart", "mnuDblClickContent", "双击时查看试卷内容", kNoPicture,
@@ -89,6 +93,9 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Separator, "mnuStart", "mnuBar", "-"},
     {MenuEntry::Command, "mnuStart", "mnuDel", "删除选中试卷", QStyle::SP_TrashIcon,
      &frmMain::mnuDel_Click},
+    {MenuEntry::Separator, "mnuStart", "mnuLayoutBar", "-"},
+    {MenuEntry::Command, "mnuStart", "mnuLayout", "试卷版式…", kNoPicture,
+     &frmMain::mnuLayout_Click},
     {MenuEntry::Window, nullptr, "mnuAbout", "关于"},
     {MenuEntry::Command, nullptr, "mnuEnd", "退出", kNoPicture, &frmMain::mnuEnd_Click},
 };
@@ -96,29 +103,19 @@ const MenuEntry kMenuBar[] = {
 // The access key of a menu entry (by objectName), shown after its caption as "(&X)" in the
 // Chinese manner; unique within each menu.
 const std::pair<const char*, char> kMnemonics[] = {
-    {"menuUser", 'U'},
-    {"mnuChangePassword", 'P'},
-    {"mnuProblem", 'T'},
-    {"mnuStep", 'K'},
-    {"menLoadXZ", 'X'},
-    {"menLoadTK", 'T'},
-    {"menLoadJS", 'J'},
-    {"menLoadJD", 'D'},
-    {"menLoadDesign", 'S'},
-    {"mnuStart", 'S'},
-    {"mnuNew", 'N'},
-    {"mnuHandMake", 'H'},
-    {"mnuMake", 'M'},
-    {"生成答案", 'A'},
-    {"mnuContent", 'C'},
-    {"mnuDblClickContent", 'K'},
-    {"mnuDel", 'D'},
-    {"mnuAbout", 'A'},
-    {"mnuEnd", 'X'},
-    {"mnuBackup", 'B'},
-    {"mnuImport", 'I'},
-    {"mnuExport", 'E'},
-    {"mnuImportTemplate", 'M'},
+    {"menuUser", 'U'},      {"mnuChangePassword", 'P'},
+    {"mnuProblem", 'T'},    {"mnuStep", 'K'},
+    {"menLoadXZ", 'X'},     {"menLoadTK", 'T'},
+    {"menLoadJS", 'J'},     {"menLoadJD", 'D'},
+    {"menLoadDesign", 'S'}, {"mnuStart", 'S'},
+    {"mnuNew", 'N'},        {"mnuHandMake", 'H'},
+    {"mnuMake", 'M'},       {"生成答案", 'A'},
+    {"mnuPdf", 'P'},        {"mnuAnswerPdf", 'F'},
+    {"mnuContent", 'C'},    {"mnuDblClickContent", 'K'},
+    {"mnuDel", 'D'},        {"mnuLayout", 'L'},
+    {"mnuAbout", 'A'},      {"mnuEnd", 'X'},
+    {"mnuBackup", 'B'},     {"mnuImport", 'I'},
+    {"mnuExport", 'E'},     {"mnuImportTemplate", 'M'},
 };
 
 QString captionOf(const MenuEntry& entry) {
@@ -285,13 +282,35 @@ void frmMain::writeDocument(bool answerMode) {
                                         : QStringLiteral("您确认要生成试卷 %1对应的试卷文档吗?");
     if (ShowMsg(question.arg(name), MsgYesNoAsk) == AnswerNo)
         return;
+    runShowingProgress([&] { documentWriter_(name, answerMode); });
+}
+
+void frmMain::runShowingProgress(const std::function<void()>& write) {
     Logo();
     try {
-        showingDbErrors([&] { documentWriter_(name, answerMode); });
+        showingDbErrors(write);
     } catch (const std::exception& e) {
         showErrorBox(QString::fromUtf8(e.what()));
     }
     Logo(); // hidden again in every case
+}
+
+void frmMain::writePdf(bool answerMode) {
+    lvw_->setFocus();
+    const QString name = selectedPaper();
+    if (name.isEmpty() || exportingPdf_ || !pdfExport_.choosePath || !pdfExport_.write)
+        return;
+    const QString pdf = pdfExport_.choosePath(name, answerMode);
+    if (pdf.isEmpty())
+        return;
+    exportingPdf_ = true;
+    menuBar()->setEnabled(false);
+    lvw_->setEnabled(false);
+    runShowingProgress([&] { pdfExport_.write(name, answerMode, pdf); });
+    lvw_->setEnabled(true);
+    menuBar()->setEnabled(true);
+    exportingPdf_ = false;
+    lvw_->setFocus();
 }
 
 void frmMain::mnuMake_Click() {
@@ -300,6 +319,20 @@ void frmMain::mnuMake_Click() {
 
 void frmMain::mnuAnswer_Click() {
     writeDocument(true);
+}
+
+void frmMain::mnuPdf_Click() {
+    writePdf(false);
+}
+
+void frmMain::mnuAnswerPdf_Click() {
+    writePdf(true);
+}
+
+void frmMain::mnuLayout_Click() {
+    auto* dialog = new dlgPaperLayout(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void frmMain::menuUser_Click() {
@@ -412,6 +445,11 @@ void frmMain::showEvent(QShowEvent* event) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    if (exportingPdf_) {
+        ShowMsg(QStringLiteral("正在导出 PDF，请等它完成后再关闭。"), MsgInformation);
+        event->ignore();
+        return;
+    }
     // Closing the main window closes every other window, then the connection.
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == this || !w->isVisible())

@@ -24,6 +24,12 @@ public:
     using WindowFactory = std::function<QWidget*()>;
     using DocumentWriter = std::function<void(const QString& paperName, bool answerMode)>;
     using ModalOpener = std::function<void(QWidget* parent)>;
+    // "导出 PDF" and "导出答案 PDF": `choosePath` asks where the PDF goes (empty: nothing
+    // to do), then `write` writes it between the two Logo() calls.
+    struct PdfExport {
+        std::function<QString(const QString& paperName, bool answerMode)> choosePath;
+        std::function<void(const QString& paperName, bool answerMode, const QString& pdf)> write;
+    };
 
     explicit frmMain(QWidget* parent = nullptr);
 
@@ -36,6 +42,9 @@ public:
     void setWindowOpener(const QString& menuObjectName, WindowFactory factory);
     // "生成试卷" and "生成答案" call this between the two Logo() calls.
     void setDocumentWriter(DocumentWriter writer) { documentWriter_ = std::move(writer); }
+    // While a PDF is written the window stays responsive, with the menus and the list
+    // disabled and closing refused, so that no second run starts inside this one.
+    void setPdfExport(PdfExport pdfExport) { pdfExport_ = std::move(pdfExport); }
     // "用户管理" calls this for a level-1 user; it shows the user window modally.
     void setUserWindowOpener(ModalOpener opener) { userWindowOpener_ = std::move(opener); }
     // The window a menu item has open, or null.
@@ -55,6 +64,9 @@ public slots:
     void mnuDel_Click();
     void mnuMake_Click();
     void mnuAnswer_Click(); // the item 生成答案
+    void mnuPdf_Click();
+    void mnuAnswerPdf_Click();
+    void mnuLayout_Click(); // the 试卷版式 dialog
     void menuUser_Click();
     void mnuChangePassword_Click(); // every user changes their own password
     void mnuBackup_Click();         // level 1: a copy of the open bank to a new file
@@ -76,6 +88,9 @@ private:
     // Shows the window of the menu item, kept under `key` (empty: the item's objectName).
     void showChildWindow(const QString& menuObjectName, const QString& key = {});
     void writeDocument(bool answerMode);
+    void writePdf(bool answerMode);
+    // Runs `write` with the progress panel shown, telling a failure.
+    void runShowingProgress(const std::function<void()>& write);
     void placePanel();
     // Opens the pop-up menu at the selected paper's row (the top of the list when none is).
     void popUpAtSelection();
@@ -92,6 +107,8 @@ private:
     QHash<QString, WindowFactory> factories_;
     QHash<QString, QPointer<QWidget>> windows_;
     DocumentWriter documentWriter_;
+    PdfExport pdfExport_;
+    bool exportingPdf_ = false;
     ModalOpener userWindowOpener_;
 };
 

@@ -12,6 +12,8 @@
 #include "gui/users/frmuser.h"
 #include "startup.h"
 
+#include <QCoreApplication>
+
 namespace juanzi {
 
 void wireMainWindow(frmMain& main) {
@@ -53,10 +55,23 @@ void wireMainWindow(frmMain& main) {
         return window;
     });
 
-    main.setDocumentWriter([&main](const QString& paper, bool answerMode) {
-        runWordReport(CurrentDb(), paper, answerMode ? ReportMode::Answers : ReportMode::Paper,
-                      windowReportHooks(main.progressBar()));
+    auto modeOf = [](bool answerMode) {
+        return answerMode ? ReportMode::Answers : ReportMode::Paper;
+    };
+    main.setDocumentWriter([&main, modeOf](const QString& paper, bool answerMode) {
+        ReportHooks hooks = windowReportHooks(main.progressBar());
+        if (applyRememberedLayout(hooks, paper, modeOf(answerMode)))
+            runWordReport(CurrentDb(), paper, modeOf(answerMode), hooks);
     });
+    main.setPdfExport({[&main, modeOf](const QString& paper, bool answerMode) {
+                           return choosePdfPath(&main, paper, modeOf(answerMode));
+                       },
+                       [&main, modeOf](const QString& paper, bool answerMode, const QString& pdf) {
+                           ReportHooks hooks = windowReportHooks(main.progressBar());
+                           hooks.layout = readPaperLayout();
+                           hooks.keepResponsive = [] { QCoreApplication::processEvents(); };
+                           runPdfReport(CurrentDb(), paper, modeOf(answerMode), pdf, hooks);
+                       }});
     main.setUserWindowOpener(showUserWindow);
 }
 

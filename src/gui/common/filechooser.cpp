@@ -25,6 +25,12 @@ QString chooseExistingFile(QWidget* parent, const QString& caption, const QStrin
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
+QString chooseFolder(QWidget* parent, const QString& caption, const QString& start) {
+    if (chooser())
+        return chooser()(parent);
+    return QFileDialog::getExistingDirectory(parent, caption, start);
+}
+
 void setNewFileChooser(NewFileChooser c) {
     chooser() = std::move(c);
 }

@@ -14,8 +14,11 @@ QString chooseNewFile(QWidget* parent, const QString& caption, const QString& of
 // Asks for an existing file to read; empty when the user cancels.
 QString chooseExistingFile(QWidget* parent, const QString& caption, const QString& filter);
 
-// Answers chooseNewFile and chooseExistingFile in the dialog's place (tests); null restores
-// the dialog.
+// Asks for an existing folder, starting in `start`; empty when the user cancels.
+QString chooseFolder(QWidget* parent, const QString& caption, const QString& start);
+
+// Answers chooseNewFile, chooseExistingFile and chooseFolder in the dialog's place (tests); null
+// restores the dialog.
 using NewFileChooser = std::function<QString(QWidget* parent)>;
 void setNewFileChooser(NewFileChooser chooser);
 

@@ -1,15 +1,44 @@
 #include "desktopreport.h"
 
+#include "core/settings.h"
+#include "gui/common/filechooser.h"
 #include "gui/common/messageservice.h"
+#include "report/pdfexport.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProgressBar>
 #include <QUrl>
 
 namespace juanzi {
+
+namespace {
+
+// Settings key remembering the folder of the last PDF written.
+const QString kPdfFolderKey = QStringLiteral("LastPdfFolder");
+
+ReportOutcome showReportResult(const ReportResult& result) {
+    if (!result.lockTestError.isEmpty())
+        showLockTestError(result.lockTestError);
+    if (result.outcome == ReportOutcome::Failed)
+        showErrorBox(result.message);
+    else if (!result.message.isEmpty())
+        ShowMsg(result.message, MsgInformation);
+    return result.outcome;
+}
+
+QString pdfFolder(const PaperLayout& layout) {
+    if (layout.saveByName && QFileInfo(layout.saveFolder).isDir())
+        return layout.saveFolder;
+    const QString last = ReadIniValue(kPdfFolderKey);
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+}
+
+} // namespace
 
 bool openWithDesktop(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -48,14 +77,60 @@ void showLockTestError(const QString& error) {
 
 ReportOutcome runWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
                             const ReportHooks& hooks) {
-    const ReportResult result = MakeWordReport(db, PaperName, mode, hooks);
-    if (!result.lockTestError.isEmpty())
-        showLockTestError(result.lockTestError);
-    if (result.outcome == ReportOutcome::Failed)
-        showErrorBox(result.message);
-    else if (!result.message.isEmpty())
-        ShowMsg(result.message, MsgInformation);
-    return result.outcome;
+    return showReportResult(MakeWordReport(db, PaperName, mode, hooks));
+}
+
+ReportOutcome runPdfReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
+                           const QString& pdfPath, const ReportHooks& hooks) {
+    return showReportResult(MakePdfReport(db, PaperName, mode, pdfPath, hooks));
+}
+
+bool mayReplace(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return true;
+    const QString question = QStringLiteral("文件 %1 已存在，是否替换？");
+    return ShowMsg(question.arg(QDir::toNativeSeparators(path)), MsgYesNoAsk) == AnswerYes;
+}
+
+bool applyRememberedLayout(ReportHooks& hooks, const QString& PaperName, ReportMode mode) {
+    const PaperLayout layout = readPaperLayout();
+    hooks.layout = layout;
+    if (!layout.saveByName)
+        return true;
+    if (!QFileInfo(layout.saveFolder).isDir()) {
+        const QString gone = QStringLiteral("保存试卷的文件夹 %1 已不存在，文档没有写出。"
+                                            "请在“试卷版式…”中重新选择文件夹。");
+        ShowMsg(gone.arg(QDir::toNativeSeparators(layout.saveFolder)), MsgInformation);
+        return false;
+    }
+    const QString path = namedDocumentPath(layout.saveFolder, PaperName,
+                                           mode == ReportMode::Answers, QStringLiteral(".docx"));
+    if (!mayReplace(path))
+        return false;
+    hooks.outputPath = path;
+    return true;
+}
+
+QString offeredPdfPath(const QString& PaperName, ReportMode mode) {
+    return namedDocumentPath(pdfFolder(readPaperLayout()), PaperName, mode == ReportMode::Answers,
+                             QStringLiteral(".pdf"));
+}
+
+QString choosePdfPath(QWidget* parent, const QString& PaperName, ReportMode mode) {
+    const QString offered = offeredPdfPath(PaperName, mode);
+    const QString caption =
+        mode == ReportMode::Answers ? QStringLiteral("导出答案 PDF") : QStringLiteral("导出 PDF");
+    QString path = chooseNewFile(parent, caption, offered, QStringLiteral("PDF 文件 (*.pdf)"));
+    if (path.isEmpty())
+        return {};
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    if (!mayReplace(path))
+        return {};
+    // Only a convenience for the next export: a settings file that cannot be written is
+    // not worth a box here.
+    WriteIniValue(kPdfFolderKey, QFileInfo(path).absolutePath());
+    return path;
 }
 
 } // namespace juanzi

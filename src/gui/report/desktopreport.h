@@ -2,6 +2,7 @@
 #include "report/wordreport.h"
 
 class QProgressBar;
+class QWidget;
 
 namespace juanzi {
 
@@ -20,5 +21,23 @@ void showLockTestError(const QString& error);
 // program opened the written document (information icon).
 ReportOutcome runWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
                             const ReportHooks& hooks);
+// MakePdfReport from a window, showing what the run has to tell as runWordReport does.
+ReportOutcome runPdfReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
+                           const QString& pdfPath, const ReportHooks& hooks);
+
+// Asks "文件 … 已存在，是否替换？" when `path` exists; true when it does not or on Yes.
+bool mayReplace(const QString& path);
+
+// Gives `hooks` the remembered layout and, when papers are saved by name, the file in the
+// chosen folder the document goes to. False when nothing is to be written: the folder is
+// gone (told) or the user keeps the existing file.
+bool applyRememberedLayout(ReportHooks& hooks, const QString& PaperName, ReportMode mode);
+
+// The file first offered for the PDF of the paper (or its answers): its name in the
+// save-by-name folder, else in the folder of the last PDF, else in the home folder.
+QString offeredPdfPath(const QString& PaperName, ReportMode mode);
+// Asks where the PDF goes, offering offeredPdfPath; remembers the folder chosen. Empty when
+// the user cancels or keeps an existing file.
+QString choosePdfPath(QWidget* parent, const QString& PaperName, ReportMode mode);
 
 } // namespace juanzi

@@ -1,0 +1,202 @@
+#include "dlgpaperlayout.h"
+
+#include "gui/common/filechooser.h"
+#include "gui/common/messageservice.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace juanzi {
+
+namespace {
+
+template <typename T>
+QComboBox* choiceBox(const QString& name, std::initializer_list<std::pair<const char*, T>> items) {
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    for (const auto& [caption, value] : items)
+        box->addItem(QString::fromUtf8(caption), static_cast<int>(value));
+    return box;
+}
+
+template <typename T> void choose(QComboBox* box, T value) {
+    box->setCurrentIndex(qMax(0, box->findData(static_cast<int>(value))));
+}
+
+template <typename T> T chosenIn(const QComboBox* box) {
+    return static_cast<T>(box->currentData().toInt());
+}
+
+template <typename W> W* named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+dlgPaperLayout::dlgPaperLayout(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("试卷版式"));
+    optClassic_ = named(new QRadioButton(QStringLiteral("经典版式")), "optClassic");
+    optStandard_ = named(new QRadioButton(QStringLiteral("标准版式")), "optStandard");
+    auto* styles = new QHBoxLayout;
+    styles->addWidget(optClassic_);
+    styles->addWidget(optStandard_);
+    styles->addStretch();
+
+    cboPage_ = choiceBox<PageSize>(QStringLiteral("cboPage"), {{"A4 纵向（一栏）", PageSize::A4},
+                                                               {"A3 横向（两栏）", PageSize::A3}});
+    cboSeal_ = choiceBox<SealPages>(
+        QStringLiteral("cboSeal"),
+        {{"仅第一页", SealPages::First}, {"每一页", SealPages::All}, {"不要", SealPages::None}});
+    txtSchool_ = named(new QLineEdit, "txtSchool");
+    txtTerm_ = named(new QLineEdit, "txtTerm");
+    txtTerm_->setToolTip(QStringLiteral("例如 2026—2027学年第一学期"));
+    spnMinutes_ = named(new QSpinBox, "spnMinutes");
+    spnMinutes_->setRange(1, 24 * 60);
+    auto* minutesHint = new QLabel(QStringLiteral("试卷本身记有考试时间时，以试卷的为准。"));
+    minutesHint->setEnabled(false); // greyed: a hint, not a field
+    auto* minutes = new QHBoxLayout;
+    minutes->addWidget(spnMinutes_);
+    minutes->addWidget(minutesHint, 1);
+    txtNotes_ = named(new QPlainTextEdit, "txtNotes");
+    txtNotes_->setTabChangesFocus(true);
+    txtNotes_->setMinimumHeight(fontMetrics().lineSpacing() * 7);
+    cmdDefaultNotes_ = named(new QPushButton(QStringLiteral("恢复默认")), "cmdDefaultNotes");
+    auto* notesButtons = new QHBoxLayout;
+    notesButtons->addStretch();
+    notesButtons->addWidget(cmdDefaultNotes_);
+    auto* standard = new QGroupBox(QStringLiteral("标准版式"));
+    standard->setObjectName(QStringLiteral("grpStandard"));
+    auto* form = new QFormLayout(standard);
+    form->addRow(QStringLiteral("纸张："), cboPage_);
+    form->addRow(QStringLiteral("密封线："), cboSeal_);
+    form->addRow(QStringLiteral("学校："), txtSchool_);
+    form->addRow(QStringLiteral("学年学期："), txtTerm_);
+    form->addRow(QStringLiteral("考试时间（分钟）："), minutes);
+    form->addRow(QStringLiteral("注意事项："), txtNotes_);
+    form->addRow(QString(), notesButtons);
+    standardFields_ = standard;
+
+    chkSaveByName_ = named(new QCheckBox(QStringLiteral("按试卷名称保存")), "chkSaveByName");
+    txtFolder_ = named(new QLineEdit, "txtFolder");
+    txtFolder_->setPlaceholderText(QStringLiteral("保存试卷的文件夹"));
+    cmdFolder_ = named(new QPushButton(QStringLiteral("选择…")), "cmdFolder");
+    auto* folder = new QHBoxLayout;
+    folder->addWidget(txtFolder_, 1);
+    folder->addWidget(cmdFolder_);
+    auto* saving = new QGroupBox(QStringLiteral("保存"));
+    auto* savingLayout = new QVBoxLayout(saving);
+    savingLayout->addWidget(chkSaveByName_);
+    savingLayout->addLayout(folder);
+    savingLayout->addWidget(
+        new QLabel(QStringLiteral("试卷保存为“试卷名称.docx”，答案保存为“试卷名称（答案）.docx”；\n"
+                                  "不选时写入工作文件 temp.docx。")));
+
+    auto* buttons = new QDialogButtonBox;
+    auto* cmdOK =
+        named(buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole), "cmdOK");
+    named(buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole), "cmdCancel");
+    cmdOK->setDefault(true);
+
+    setMinimumWidth(fontMetrics().horizontalAdvance(QChar(0x4E2D)) * 46);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(styles);
+    layout->addWidget(standard);
+    layout->addWidget(saving);
+    layout->addWidget(buttons);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &dlgPaperLayout::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &dlgPaperLayout::reject);
+    connect(optClassic_, &QRadioButton::toggled, this, &dlgPaperLayout::enableFields);
+    connect(chkSaveByName_, &QCheckBox::toggled, this, &dlgPaperLayout::enableFields);
+    connect(cmdDefaultNotes_, &QPushButton::clicked, this,
+            [this] { txtNotes_->setPlainText(defaultExamNotes()); });
+    connect(cmdFolder_, &QPushButton::clicked, this, &dlgPaperLayout::chooseSaveFolder);
+
+    showLayout(readPaperLayout());
+}
+
+void dlgPaperLayout::showLayout(const PaperLayout& layout) {
+    (layout.style == PaperStyle::Standard ? optStandard_ : optClassic_)->setChecked(true);
+    choose(cboPage_, layout.page);
+    choose(cboSeal_, layout.seal);
+    txtSchool_->setText(layout.school);
+    txtTerm_->setText(layout.term);
+    spnMinutes_->setValue(layout.examMinutes);
+    txtNotes_->setPlainText(layout.notes);
+    chkSaveByName_->setChecked(layout.saveByName);
+    txtFolder_->setText(QDir::toNativeSeparators(layout.saveFolder));
+    enableFields();
+}
+
+PaperLayout dlgPaperLayout::chosen() const {
+    PaperLayout layout;
+    layout.style = optStandard_->isChecked() ? PaperStyle::Standard : PaperStyle::Classic;
+    layout.page = chosenIn<PageSize>(cboPage_);
+    layout.seal = chosenIn<SealPages>(cboSeal_);
+    layout.school = txtSchool_->text().trimmed();
+    layout.term = txtTerm_->text().trimmed();
+    layout.examMinutes = spnMinutes_->value();
+    layout.notes = txtNotes_->toPlainText().trimmed();
+    layout.saveByName = chkSaveByName_->isChecked();
+    layout.saveFolder = QDir::fromNativeSeparators(txtFolder_->text().trimmed());
+    return layout;
+}
+
+QString dlgPaperLayout::folderProblem() const {
+    if (!chkSaveByName_->isChecked())
+        return {};
+    const QString folder = txtFolder_->text().trimmed();
+    if (folder.isEmpty())
+        return QStringLiteral("按试卷名称保存需要一个文件夹，请用“选择…”选择保存试卷的文件夹。");
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return QStringLiteral("文件夹 %1 不存在，请选择一个已有的文件夹。").arg(folder);
+    if (!info.isWritable())
+        return QStringLiteral("文件夹 %1 不能写入，请选择另一个文件夹。").arg(folder);
+    return {};
+}
+
+void dlgPaperLayout::accept() {
+    const QString problem = folderProblem();
+    if (!problem.isEmpty()) {
+        ShowMsg(problem, MsgInformation);
+        txtFolder_->setFocus();
+        return;
+    }
+    const QString failure = writePaperLayout(chosen());
+    if (!failure.isEmpty()) {
+        showErrorBox(failure);
+        return;
+    }
+    QDialog::accept();
+}
+
+void dlgPaperLayout::enableFields() {
+    standardFields_->setEnabled(optStandard_->isChecked());
+    txtFolder_->setEnabled(chkSaveByName_->isChecked());
+    cmdFolder_->setEnabled(chkSaveByName_->isChecked());
+}
+
+void dlgPaperLayout::chooseSaveFolder() {
+    const QString start = txtFolder_->text().trimmed();
+    const QString folder = chooseFolder(this, QStringLiteral("选择保存试卷的文件夹"),
+                                        start.isEmpty() ? QDir::homePath() : start);
+    if (!folder.isEmpty())
+        txtFolder_->setText(QDir::toNativeSeparators(folder));
+}
+
+} // namespace juanzi
