@@ -16,6 +16,8 @@ const QString kSchoolKey = QStringLiteral("PaperSchool");
 const QString kTermKey = QStringLiteral("PaperTerm");
 const QString kMinutesKey = QStringLiteral("PaperMinutes");
 const QString kNotesKey = QStringLiteral("PaperNotes");
+// Set once notes were chosen, so that notes emptied on purpose stay empty.
+const QString kNotesChosenKey = QStringLiteral("PaperNotesChosen");
 const QString kSaveByNameKey = QStringLiteral("PaperSaveByName");
 const QString kSaveFolderKey = QStringLiteral("PaperSaveFolder");
 
@@ -88,8 +90,8 @@ PaperLayout readPaperLayout(const QString& iniFile) {
     const int minutes = read(kMinutesKey).toInt(&ok);
     if (ok && minutes > 0 && minutes <= 24 * 60)
         layout.examMinutes = minutes;
-    const QString notes = read(kNotesKey);
-    layout.notes = notes.isEmpty() ? defaultExamNotes() : unescapedLines(notes);
+    layout.notes = read(kNotesChosenKey) == QLatin1String("1") ? unescapedLines(read(kNotesKey))
+                                                               : defaultExamNotes();
     layout.saveByName = read(kSaveByNameKey) == QLatin1String("1");
     layout.saveFolder = read(kSaveFolderKey);
     return layout;
@@ -104,6 +106,7 @@ QString writePaperLayout(const PaperLayout& layout, const QString& iniFile) {
         {kTermKey, layout.term.simplified()},
         {kMinutesKey, QString::number(layout.examMinutes)},
         {kNotesKey, escapedLines(layout.notes)},
+        {kNotesChosenKey, QStringLiteral("1")},
         {kSaveByNameKey, layout.saveByName ? QStringLiteral("1") : QStringLiteral("0")},
         {kSaveFolderKey, layout.saveFolder},
     };

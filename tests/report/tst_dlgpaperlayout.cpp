@@ -106,6 +106,16 @@ private slots:
         QCOMPARE(after.saveFolder, other.path());
     }
 
+    // Notes emptied on purpose stay empty; notes never chosen are the default ones.
+    void emptiedNotesKept() {
+        TestEnvironment env;
+        QCOMPARE(readPaperLayout().notes, defaultExamNotes());
+        PaperLayout layout;
+        layout.notes.clear();
+        QCOMPARE(writePaperLayout(layout), QString());
+        QCOMPARE(readPaperLayout().notes, QString());
+    }
+
     // A new user sees the classic layout, A4, the seal on the first page and the default notes.
     void defaultsShown() {
         TestEnvironment env;
