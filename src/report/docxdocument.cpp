@@ -368,20 +368,27 @@ std::string DocxDocument::copyRelationship(Source& src, const std::string& id) {
         return {};
     const pugi::xml_node from = found->second;
     std::vector<std::string> pending;
-    std::string target = copiedTarget(src, src.mainPart, from, pending);
+    const std::string target = copiedTarget(src, src.mainPart, from, pending);
     copyParts(src, pending);
     if (target.empty())
         return {};
-    const std::string mainDir = "/" + directoryOf(mainPart_);
-    if (!isExternal(from) && target.compare(0, mainDir.size(), mainDir) == 0)
-        target.erase(0, mainDir.size());
-    do {
-        newId = "rIdJz" + std::to_string(++relationCounter_);
-    } while (relationIds_.count(newId));
-    relationIds_.insert(newId);
-    appendRelationship(relations_.document_element(), newId.c_str(), from.attribute("Type").value(),
-                       target, isExternal(from));
+    newId = addMainRelationship(from.attribute("Type").value(), target, isExternal(from));
     return newId;
+}
+
+// A relationship of the main part under a fresh id; an internal `target` ("/word/x.xml")
+// is written relative to the main part's folder where it lies in it.
+std::string DocxDocument::addMainRelationship(const char* type, std::string target, bool external) {
+    const std::string mainDir = "/" + directoryOf(mainPart_);
+    if (!external && target.compare(0, mainDir.size(), mainDir) == 0)
+        target.erase(0, mainDir.size());
+    std::string id;
+    do {
+        id = "rIdJz" + std::to_string(++relationCounter_);
+    } while (relationIds_.count(id));
+    relationIds_.insert(id);
+    appendRelationship(relations_.document_element(), id.c_str(), type, target, external);
+    return id;
 }
 
 // Gives `to` the name, value and attributes of `from`, with relationship ids renamed,

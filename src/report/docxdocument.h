@@ -58,6 +58,7 @@ private:
     struct Source;
     Source& source(const QString& path, const QString& label);
     std::string copyRelationship(Source& src, const std::string& id);
+    std::string addMainRelationship(const char* type, std::string target, bool external);
     std::string copiedTarget(Source& src, const std::string& part, pugi::xml_node relationship,
                              std::vector<std::string>& pending);
     void copyParts(Source& src, std::vector<std::string>& pending);

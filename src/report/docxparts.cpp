@@ -12,19 +12,7 @@ std::string DocxDocument::addPart(const std::string& partName, const std::string
     pugi::xml_node override = types_.document_element().append_child("Override");
     override.append_attribute("PartName") = ("/" + name).c_str();
     override.append_attribute("ContentType") = contentType.c_str();
-    const std::string mainDir = mainPart_.substr(0, mainPart_.rfind('/') + 1);
-    const std::string target =
-        name.compare(0, mainDir.size(), mainDir) == 0 ? name.substr(mainDir.size()) : "/" + name;
-    std::string id;
-    do {
-        id = "rIdJz" + std::to_string(++relationCounter_);
-    } while (relationIds_.count(id));
-    relationIds_.insert(id);
-    pugi::xml_node relationship = relations_.document_element().append_child("Relationship");
-    relationship.append_attribute("Id") = id.c_str();
-    relationship.append_attribute("Type") = relationshipType.c_str();
-    relationship.append_attribute("Target") = target.c_str();
-    return id;
+    return addMainRelationship(relationshipType.c_str(), "/" + name, false);
 }
 
 pugi::xml_node DocxDocument::sectionProperties() {
