@@ -1,4 +1,5 @@
 #include "bodywriter.h"
+#include "docxdocument.h"
 
 #include <cstring>
 
@@ -52,9 +53,7 @@ void appendUtf8(std::string& out, const char16_t* from, const char16_t* to) {
 }
 
 bool isPrefixed(const pugi::xml_node& node, const char* local) {
-    const char* name = node.name();
-    const char* colon = std::strchr(name, ':');
-    return std::strcmp(colon ? colon + 1 : name, local) == 0;
+    return std::strcmp(docx::localName(node), local) == 0;
 }
 
 } // namespace
@@ -67,9 +66,7 @@ bool isXmlInvalid(char32_t c) {
 
 BodyWriter::BodyWriter(pugi::xml_node body) : body_(body) {
     // Elements are named with the prefix the document gives its main namespace.
-    const char* colon = std::strchr(body.name(), ':');
-    names_ =
-        Names(colon ? std::string(body.name(), size_t(colon - body.name()) + 1) : std::string());
+    names_ = Names(docx::prefixWithColon(body));
     for (pugi::xml_node last = body.last_child(); last; last = last.previous_sibling()) {
         if (last.type() != pugi::node_element)
             continue;

@@ -56,9 +56,7 @@ void DocxDocument::insertBlocks(const std::string& xml) {
         throw ReportFailure(
             QStringLiteral("生成的文档内容有误(%1),无法写入文档。").arg(parsed.description()));
 
-    const char* colon = std::strchr(body_.name(), ':');
-    const std::string prefix =
-        colon ? std::string(body_.name(), size_t(colon - body_.name()) + 1) : std::string();
+    const std::string prefix = docx::prefixWithColon(body_);
     // The namespaces the fragment uses and the document's root does not declare alike are
     // declared on each inserted block.
     std::vector<std::pair<std::string, const char*>> declare;

@@ -8,6 +8,8 @@
 
 namespace juanzi {
 
+using docx::localName;
+
 namespace {
 
 constexpr size_t kMainPartRoom = size_t(16) << 20;
@@ -15,11 +17,6 @@ constexpr const char* kWordNs = "http://schemas.openxmlformats.org/wordprocessin
 constexpr const char* kW14Ns = "http://schemas.microsoft.com/office/word/2010/wordml";
 constexpr const char* kPackageRelsNs =
     "http://schemas.openxmlformats.org/package/2006/relationships";
-
-const char* localName(const char* name) {
-    const char* colon = std::strchr(name, ':');
-    return colon ? colon + 1 : name;
-}
 
 std::string prefixOf(const char* name) {
     const char* colon = std::strchr(name, ':');
@@ -120,6 +117,15 @@ pugi::xml_node travelling(pugi::xml_node node, const std::string& wordPrefix) {
 } // namespace
 
 namespace docx {
+
+const char* localName(const char* name) {
+    const char* colon = std::strchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+std::string prefixWithColon(pugi::xml_node node) {
+    return std::string(node.name(), size_t(localName(node) - node.name()));
+}
 
 void parsePart(pugi::xml_document& doc, const std::string& bytes, const QString& label) {
     const pugi::xml_parse_result result = doc.load_buffer(

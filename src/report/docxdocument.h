@@ -87,6 +87,13 @@ private:
 namespace docx {
 inline constexpr const char* kRelationshipsNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+// The local part of an element's name: "p" for "w:p".
+const char* localName(const char* name);
+inline const char* localName(pugi::xml_node node) {
+    return localName(node.name());
+}
+// The prefix of an element's name with its colon ("w:" as a rule), or empty.
+std::string prefixWithColon(pugi::xml_node node);
 // The main document part named by the package relationships ("word/document.xml").
 std::string mainPart(const std::string& packageRelationships);
 inline std::string mainPart(const DocxPackage& package) {

@@ -19,14 +19,11 @@ pugi::xml_node DocxDocument::sectionProperties() {
     for (pugi::xml_node last = body_.last_child(); last; last = last.previous_sibling()) {
         if (last.type() != pugi::node_element)
             continue;
-        const char* colon = std::strchr(last.name(), ':');
-        if (std::strcmp(colon ? colon + 1 : last.name(), "sectPr") == 0)
+        if (std::strcmp(docx::localName(last), "sectPr") == 0)
             return last;
         break;
     }
-    const char* colon = std::strchr(body_.name(), ':');
-    const std::string prefix = colon ? std::string(body_.name(), colon + 1) : std::string();
-    return body_.append_child((prefix + "sectPr").c_str());
+    return body_.append_child((docx::prefixWithColon(body_) + "sectPr").c_str());
 }
 
 } // namespace juanzi

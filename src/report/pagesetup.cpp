@@ -29,16 +29,6 @@ constexpr const char* kSectionOrder[] = {
     "formProt",        "vAlign",          "noEndnote",       "titlePg",     "textDirection", "bidi",
     "rtlGutter",       "docGrid",         "printerSettings", "sectPrChange"};
 
-const char* localName(pugi::xml_node node) {
-    const char* colon = std::strchr(node.name(), ':');
-    return colon ? colon + 1 : node.name();
-}
-
-// "w:" as a rule: the prefix of `node`'s name with its colon.
-std::string wordPrefix(pugi::xml_node node) {
-    return std::string(node.name(), size_t(localName(node) - node.name()));
-}
-
 int sectionRank(const char* local) {
     int rank = 0;
     for (const char* name : kSectionOrder) {
@@ -52,12 +42,13 @@ int sectionRank(const char* local) {
 // Section settings changed in place, their children kept in the schema's order.
 class Section {
 public:
-    explicit Section(pugi::xml_node sectPr) : node_(sectPr), prefix_(wordPrefix(sectPr)) {}
+    explicit Section(pugi::xml_node sectPr)
+        : node_(sectPr), prefix_(docx::prefixWithColon(sectPr)) {}
 
     void remove(const char* local) {
         for (pugi::xml_node c = node_.first_child(); c;) {
             const pugi::xml_node next = c.next_sibling();
-            if (c.type() == pugi::node_element && std::strcmp(localName(c), local) == 0)
+            if (c.type() == pugi::node_element && std::strcmp(docx::localName(c), local) == 0)
                 node_.remove_child(c);
             c = next;
         }
@@ -67,8 +58,8 @@ public:
     pugi::xml_node add(const char* local) {
         const int rank = sectionRank(local);
         pugi::xml_node before = node_.first_child();
-        while (before &&
-               (before.type() != pugi::node_element || sectionRank(localName(before)) <= rank))
+        while (before && (before.type() != pugi::node_element ||
+                          sectionRank(docx::localName(before)) <= rank))
             before = before.next_sibling();
         const std::string name = prefix_ + local;
         return before ? node_.insert_child_before(name.c_str(), before)
@@ -126,7 +117,7 @@ void sealFirstPage(DocxDocument& document) {
                             sealRuns(kPageHeight, kMargin, kMargin) + "</runs>";
     runs.load_buffer(xml.data(), xml.size());
     pugi::xml_node body = document.sectionProperties().parent();
-    const std::string prefix = wordPrefix(body);
+    const std::string prefix = docx::prefixWithColon(body);
     const std::string p = prefix + "p";
     pugi::xml_node paragraph = body.child(p.c_str());
     if (!paragraph)
