@@ -18,15 +18,20 @@ fail() {
 }
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6sql6-sqlite libsodium23 libzip4; do
+for lib in libqt6widgets6 libqt6sql6-sqlite libsodium23 libzip4 qt6-translations-l10n; do
     [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 for f in usr/bin/juanzi usr/bin/juanzi-cli usr/share/juanzi/试卷模板.docx \
          usr/share/icons/hicolor/48x48/apps/juanzi.png usr/share/icons/hicolor/128x128/apps/juanzi.png \
-         usr/share/icons/hicolor/scalable/apps/juanzi.svg; do
+         usr/share/icons/hicolor/scalable/apps/juanzi.svg usr/share/doc/juanzi/copyright; do
     [[ -f "$root/$f" ]] || fail "the package lacks /$f"
 done
 [[ -n $(ls "$root"/usr/share/juanzi/doc/*.docx) ]] || fail "the package lacks the demo documents"
+# The copyright file in Debian's machine-readable format, naming the licence of LICENSE.
+copyright=$root/usr/share/doc/juanzi/copyright
+[[ $(head -n 1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+    fail "/usr/share/doc/juanzi/copyright is not in the machine-readable format"
+grep -qx "License: GPL-3+" "$copyright" || fail "/usr/share/doc/juanzi/copyright names no GPL-3+"
 
 # The unpacked program is an installed one: it keeps its user's files in XDG_DATA_HOME.
 export XDG_DATA_HOME=$scratch/data
