@@ -25,7 +25,7 @@ void appendEscaped(std::string& out, const QString& text) {
 }
 
 std::string runProperties(const TextStyle& style) {
-    const std::string eastAsia = style.heiti ? "黑体" : "宋体";
+    const std::string eastAsia = style.sans ? "黑体" : "宋体";
     std::string xml = "<w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\" "
                       "w:eastAsia=\"" +
                       eastAsia + "\"/>";

@@ -6,28 +6,28 @@
 
 namespace juanzi {
 
-// Font sizes in half points, as Chinese documents name them.
-inline constexpr int kSizeWuHao = 21;  // 五号, 10.5 pt
-inline constexpr int kSizeXiaoSi = 24; // 小四, 12 pt
-inline constexpr int kSizeXiaoEr = 36; // 小二, 18 pt
+// Font sizes in half points, named for their use on a paper; the Chinese size name beside each.
+inline constexpr int kSizeBody = 21;     // 五号, 10.5 pt
+inline constexpr int kSizeSubtitle = 24; // 小四, 12 pt
+inline constexpr int kSizeTitle = 36;    // 小二, 18 pt
 
 // How a run of text is printed: 宋体 (Times New Roman for Latin letters), or 黑体 for
 // headings, always marked Simplified Chinese so that CJK glyphs come from an SC face.
 struct TextStyle {
-    int size = kSizeWuHao;
+    int size = kSizeBody;
     bool bold = false;
-    bool heiti = false;
+    bool sans = false; // 黑体 in place of 宋体
 };
 
 enum class Align { Left, Center };
 
 struct ParagraphFormat {
     Align align = Align::Left;
-    int indent = 0;            // left indent in twips
-    std::vector<int> tabs;     // left tab stops in twips from the column's left edge
-    int spaceBefore = 0;       // in twips
-    bool keepNext = false;     // on the same page as the next paragraph
-    int markSize = kSizeWuHao; // the size of the paragraph mark: the height of an empty line
+    int indent = 0;           // left indent in twips
+    std::vector<int> tabs;    // left tab stops in twips from the column's left edge
+    int spaceBefore = 0;      // in twips
+    bool keepNext = false;    // on the same page as the next paragraph
+    int markSize = kSizeBody; // the size of the paragraph mark: the height of an empty line
 };
 
 // One row of a simple table: a centred paragraph of text per cell.

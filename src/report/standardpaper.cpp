@@ -35,7 +35,7 @@ constexpr int kAnswersPerRow = 10;
 constexpr int kHeadingSpace = 156;
 
 const TextStyle kBody;
-const TextStyle kHeading{kSizeWuHao, true, true};
+const TextStyle kHeading{kSizeBody, true, true};
 
 // The paper's name with its version mark, unless the name already ends in it.
 QString paperTitle(const PaperHeading& heading) {
@@ -140,7 +140,7 @@ private:
     void writeTitle(const QString& title) {
         ParagraphFormat centred;
         centred.align = Align::Center;
-        blocks_.paragraph(title, {kSizeXiaoEr, true, false}, centred);
+        blocks_.paragraph(title, {kSizeTitle, true, false}, centred);
     }
 
     void writeHeading(const PaperHeading& heading) {
@@ -151,8 +151,8 @@ private:
             if (!part.isEmpty())
                 schoolAndTerm << part;
         if (!schoolAndTerm.isEmpty())
-            blocks_.paragraph(schoolAndTerm.join(QStringLiteral("　")), {kSizeXiaoSi, true, false},
-                              centred);
+            blocks_.paragraph(schoolAndTerm.join(QStringLiteral("　")),
+                              {kSizeSubtitle, true, false}, centred);
         writeTitle(paperTitle(heading));
         blocks_.paragraph(QStringLiteral("考试时间：%1分钟　满分：%2分")
                               .arg(heading.examMinutes)
