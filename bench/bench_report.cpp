@@ -8,7 +8,7 @@
 #include "core/databasefile.h"
 #include "core/questiontypes.h"
 #include "core/settings.h"
-#include "report/docxpackage.h"
+#include "ooxml/docxpackage.h"
 #include "report/wordreport.h"
 
 #include <QCoreApplication>

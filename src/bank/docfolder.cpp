@@ -1,15 +1,11 @@
 #include "docfolder.h"
 
-#include "core/savefile.h"
+#include "core/filecopy.h"
 #include "core/settings.h"
-#include "report/wordreport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace juanzi {
 
@@ -21,32 +17,18 @@ QString docPath(const QString& name) {
     return isBareFileName(name) ? docFolder() + name : QString();
 }
 
+bool isBareFileName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
 bool isDocInFolder(const QString& name) {
     const QString path = docPath(name);
     return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
-namespace {
-
-// The n-th candidate name: the name itself, then "base(n).suffix".
-QString numberedName(const QString& fileName, int n) {
-    if (n == 1)
-        return fileName;
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0)
-        return QStringLiteral("%1(%2)").arg(fileName).arg(n);
-    return QStringLiteral("%1(%2)%3").arg(fileName.left(dot)).arg(n).arg(fileName.mid(dot));
-}
-
-} // namespace
-
-QString freeFileName(const QString& folder, const QString& fileName) {
-    const QDir dir(folder);
-    for (int n = 1;; ++n) {
-        const QString candidate = numberedName(fileName, n);
-        if (!QFileInfo::exists(dir.filePath(candidate)))
-            return candidate;
-    }
 }
 
 DocCopy copyIntoDocFolder(const QString& source) {
@@ -64,29 +46,6 @@ DocCopy copyIntoDocFolder(const QString& source) {
     if (!QDir().mkpath(folder))
         return {{}, QStringLiteral("无法建立文件夹 %1,请检查它所在文件夹的写入权限。").arg(folder)};
     return writeUnderFreeName(folder, from.fileName(), bytes);
-}
-
-DocCopy writeUnderFreeName(const QString& folder, const QString& fileName,
-                           const QByteArray& bytes) {
-    // The free name is taken by creating the file, so that a name another program takes
-    // meanwhile is not written over; the whole-file write then fills it.
-    for (;;) {
-        const QString name = freeFileName(folder, fileName);
-        const int fd = ::open(QFile::encodeName(folder + name).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return {{}, describeWriteFailure(folder + name, errno)};
-        }
-        ::close(fd);
-        const QString failure = saveFileWhole(folder + name, bytes);
-        if (!failure.isEmpty()) {
-            QFile::remove(folder + name);
-            return {{}, failure};
-        }
-        return {name, {}};
-    }
 }
 
 } // namespace juanzi

@@ -4,7 +4,7 @@
 #include "compose/paperstore.h"
 #include "core/currentdb.h"
 #include "report/paperlayout.h"
-#include "report/pdfexport.h"
+#include "report/pdfreport.h"
 #include "report/wordreport.h"
 
 #include <QCommandLineParser>

@@ -4,7 +4,7 @@
 #include "wordbank.h"
 
 #include "core/questiontypes.h"
-#include "report/reportfailure.h"
+#include "ooxml/reportfailure.h"
 #include "wordlines.h"
 #include "wordparagraphs.h"
 

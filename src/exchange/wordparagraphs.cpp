@@ -2,8 +2,8 @@
 // .docx of their own with the parts they refer to.
 #include "wordparagraphs.h"
 
-#include "report/docxdocument.h"
-#include "report/reportfailure.h"
+#include "ooxml/docxdocument.h"
+#include "ooxml/reportfailure.h"
 #include "wordnumbering.h"
 #include "wordxml.h"
 

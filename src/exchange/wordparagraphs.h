@@ -1,5 +1,5 @@
 #pragma once
-#include "report/docxpackage.h"
+#include "ooxml/docxpackage.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,8 +2,8 @@
 // part; cells refer to the shared strings or hold their value inline.
 #include "sheetfile.h"
 
-#include "report/docxpackage.h"
-#include "report/reportfailure.h"
+#include "ooxml/docxpackage.h"
+#include "ooxml/reportfailure.h"
 
 #include <QDir>
 #include <QHash>

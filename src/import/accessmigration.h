@@ -1,6 +1,6 @@
 #pragma once
 #include "accessimport.h"
-#include "report/docconvert.h"
+#include "documentimport.h"
 
 namespace juanzi {
 

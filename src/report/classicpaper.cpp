@@ -1,10 +1,10 @@
 #include "classicpaper.h"
 
-#include "docxdocument.h"
 #include "paperreading.h"
 #include "wordreport.h"
 
 #include "core/questiontypes.h"
+#include "ooxml/docxdocument.h"
 
 #include <array>
 

@@ -1,7 +1,8 @@
 #include "pagesetup.h"
 
-#include "docxdocument.h"
 #include "sealline.h"
+
+#include "ooxml/docxdocument.h"
 
 #include <cstring>
 

@@ -1,7 +1,5 @@
 #include "paperreading.h"
 
-#include "docconvert.h"
-#include "reportfailure.h"
 #include "wordreport.h"
 
 #include "bank/docfolder.h"
@@ -11,6 +9,8 @@
 #include "core/engine.h"
 #include "core/questiontypes.h"
 #include "core/schema.h"
+#include "office/docconvert.h"
+#include "ooxml/reportfailure.h"
 
 #include <QFile>
 #include <QFileInfo>

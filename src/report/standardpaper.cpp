@@ -1,13 +1,13 @@
 #include "standardpaper.h"
 
 #include "choicelayout.h"
-#include "docxdocument.h"
-#include "ooxmlblocks.h"
 #include "pagesetup.h"
 #include "paperreading.h"
 #include "wordreport.h"
 
 #include "core/questiontypes.h"
+#include "ooxml/docxdocument.h"
+#include "ooxml/ooxmlblocks.h"
 
 #include <QRegularExpression>
 #include <algorithm>

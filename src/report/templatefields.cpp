@@ -1,5 +1,6 @@
-#include "docxdocument.h"
 #include "pagesetup.h"
+
+#include "ooxml/docxdocument.h"
 
 #include <QRegularExpression>
 #include <cstring>

@@ -1,10 +1,8 @@
 #include "wordreport.h"
 
 #include "classicpaper.h"
-#include "docxdocument.h"
 #include "pagesetup.h"
 #include "paperreading.h"
-#include "reportfailure.h"
 #include "standardpaper.h"
 
 #include "compose/paperinfo.h"
@@ -12,6 +10,8 @@
 #include "core/filelock.h"
 #include "core/savefile.h"
 #include "core/settings.h"
+#include "ooxml/docxdocument.h"
+#include "ooxml/reportfailure.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -107,15 +107,6 @@ bool sameFile(const QString& a, const QString& b) {
     return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
            ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-bool isBareFileName(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
-            return false;
-    return true;
 }
 
 ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,

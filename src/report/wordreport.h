@@ -70,8 +70,4 @@ QString reportTimeText(const QDateTime& time);
 // Whether two paths name one file (also through links or other spellings of the path).
 bool sameFile(const QString& a, const QString& b);
 
-// A question-document name that can be looked up in doc/: no path separator, not "." or
-// "..", no control character.
-bool isBareFileName(const QString& name);
-
 } // namespace juanzi

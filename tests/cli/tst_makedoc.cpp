@@ -1,8 +1,8 @@
 #include "../report/docxtext.h"
 
 #include "core/currentdb.h"
+#include "office/pdfexport.h"
 #include "report/paperlayout.h"
-#include "report/pdfexport.h"
 #include "support/files.h"
 #include "support/fulldisk.h"
 #include "support/pdftools.h"

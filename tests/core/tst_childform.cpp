@@ -1,5 +1,6 @@
 #include "core/currentdb.h"
 #include "gui/common/childform.h"
+#include "gui/controls/requiredfields.h"
 #include "gui/controls/usrtext.h"
 #include "support/testenv.h"
 

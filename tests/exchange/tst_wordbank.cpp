@@ -3,7 +3,7 @@
 #include "wordfixture.h"
 
 #include "../report/reportfixture.h"
-#include "report/docxpackage.h"
+#include "ooxml/docxpackage.h"
 #include "support/files.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "docxtext.h"
 
-#include "report/docxdocument.h"
-#include "report/docxpackage.h"
+#include "ooxml/docxdocument.h"
+#include "ooxml/docxpackage.h"
 
 #include <QFile>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "docxtext.h"
 
-#include "report/bodywriter.h"
+#include "ooxml/bodywriter.h"
 
 #include <QtTest>
 #include <sstream>

@@ -4,8 +4,9 @@
 
 #include "core/questiontypes.h"
 #include "core/savefile.h"
-#include "report/docconvert.h"
-#include "report/docxpackage.h"
+#include "import/documentimport.h"
+#include "office/docconvert.h"
+#include "ooxml/docxpackage.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "compose/demobank.h"
 #include "core/databasefile.h"
 #include "core/questiontypes.h"
-#include "report/docxdocument.h"
-#include "report/docxpackage.h"
+#include "ooxml/docxdocument.h"
+#include "ooxml/docxpackage.h"
 
 #include <QDir>
 #include <QFileInfo>

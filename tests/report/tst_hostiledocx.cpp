@@ -3,8 +3,8 @@
 
 #include "core/questiontypes.h"
 #include "gui/common/messageservice.h"
-#include "report/docxdocument.h"
-#include "report/docxpackage.h"
+#include "ooxml/docxdocument.h"
+#include "ooxml/docxpackage.h"
 
 #include <QFile>
 #include <QtTest>

@@ -3,7 +3,7 @@
 #include "docxtext.h"
 #include "reportfixture.h"
 
-#include "report/docxdocument.h"
+#include "ooxml/docxdocument.h"
 #include "report/pagesetup.h"
 
 #include <QProcess>

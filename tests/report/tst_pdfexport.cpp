@@ -3,8 +3,9 @@
 #include "support/files.h"
 #include "support/pdftools.h"
 
-#include "report/docxpackage.h"
-#include "report/pdfexport.h"
+#include "office/pdfexport.h"
+#include "ooxml/docxpackage.h"
+#include "report/pdfreport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include "gui/common/filechooser.h"
 #include "gui/report/desktopreport.h"
 #include "gui/report/dlgpaperlayout.h"
-#include "report/pdfexport.h"
+#include "office/pdfexport.h"
 #include "support/files.h"
 #include "support/pdftools.h"
 

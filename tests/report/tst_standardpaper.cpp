@@ -6,10 +6,10 @@
 #include "compose/demobank.h"
 #include "compose/paperinfo.h"
 #include "core/questiontypes.h"
+#include "office/pdfexport.h"
+#include "ooxml/docxdocument.h"
+#include "ooxml/reportfailure.h"
 #include "report/choicelayout.h"
-#include "report/docxdocument.h"
-#include "report/pdfexport.h"
-#include "report/reportfailure.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -4,7 +4,7 @@
 #include "compose/papercontent.h"
 #include "core/appinfo.h"
 #include "core/questiontypes.h"
-#include "report/docxpackage.h"
+#include "ooxml/docxpackage.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -10,6 +10,7 @@
 #include "gui/common/messageservice.h"
 #include "gui/compose/planpanel.h"
 #include "gui/compose/supplymark.h"
+#include "gui/controls/requiredfields.h"
 #include "gui/controls/usrtext.h"
 #include "ui_frmexam.h"
 

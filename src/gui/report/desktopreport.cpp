@@ -3,7 +3,7 @@
 #include "core/settings.h"
 #include "gui/common/filechooser.h"
 #include "gui/common/messageservice.h"
-#include "report/pdfexport.h"
+#include "report/pdfreport.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

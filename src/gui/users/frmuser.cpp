@@ -5,6 +5,7 @@
 #include "gui/common/childform.h"
 #include "gui/common/dbfailures.h"
 #include "gui/common/messageservice.h"
+#include "gui/controls/requiredfields.h"
 #include "ui_frmuser.h"
 #include "users/password.h"
 #include "users/userlist.h"

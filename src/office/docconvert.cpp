@@ -1,8 +1,7 @@
 #include "docconvert.h"
 #include "officeprocess.h"
-#include "wordreport.h"
 
-#include "bank/docfolder.h"
+#include "core/filecopy.h"
 #include "core/savefile.h"
 
 #include <QDir>
@@ -16,30 +15,11 @@ namespace juanzi {
 
 namespace {
 
-struct FileBytes {
-    QByteArray bytes;
-    QString error;
-};
-
-FileBytes readWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("无法读取文件 %1:%2").arg(path, file.errorString())};
-    FileBytes read{file.readAll(), {}};
-    if (file.error() != QFileDevice::NoError)
-        read.error = QStringLiteral("无法读取文件 %1:%2").arg(path, file.errorString());
-    return read;
-}
-
 // Word 97–2003 and Word 6/95 files are OLE compound files; old banks also hold RTF and
 // .docx files saved under a .doc name. Anything else LibreOffice would take as plain text.
 bool looksLikeWord(const QByteArray& bytes) {
     return bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || bytes.startsWith("{\\rtf") ||
            bytes.startsWith("PK\x03\x04");
-}
-
-QString withSlash(const QString& folder) {
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 // Puts a converted file as `name` into `folder` (see ExistingDocx).
@@ -50,7 +30,7 @@ DocCopy place(const QString& folder, const QString& name, const QByteArray& byte
         const QString failure = saveFileWhole(path, bytes);
         return failure.isEmpty() ? DocCopy{name, {}} : DocCopy{{}, failure};
     }
-    if (QFileInfo(path).isFile() && readWhole(path).bytes == bytes)
+    if (QFileInfo(path).isFile() && readFileWhole(path).bytes == bytes)
         return {name, {}};
     return writeUnderFreeName(folder, name, bytes);
 }
@@ -116,7 +96,7 @@ QVector<DocConversion> DocConverter::convert(const QStringList& files, const QSt
             r.error = QStringLiteral("LibreOffice 没有生成 .docx 文件。") +
                       (run.log.isEmpty() ? QString() : QStringLiteral("\n") + run.log);
         } else {
-            const FileBytes converted = readWhole(staged);
+            const FileBytes converted = readFileWhole(staged);
             const DocCopy copy = converted.error.isEmpty() ? place(target, docxNameFor(r.source),
                                                                    converted.bytes, existing)
                                                            : DocCopy{{}, converted.error};
@@ -138,88 +118,6 @@ bool isOldWordName(const QString& name) {
 
 QString docxNameFor(const QString& docName) {
     return QFileInfo(docName).completeBaseName() + QStringLiteral(".docx");
-}
-
-DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
-                                const DocConverter& converter) {
-    const QString target = withSlash(docDir);
-    DocFolderImport result;
-    QStringList oldFiles;
-    if (!QFileInfo(sourceDir).isDir()) {
-        result.problems.push_back({sourceDir, QStringLiteral("找不到这个文档文件夹。")});
-        return result;
-    }
-    if (!QDir().mkpath(target)) {
-        result.problems.push_back(
-            {target, QStringLiteral("无法建立文件夹,请检查它所在文件夹的写入权限。")});
-        return result;
-    }
-    const QFileInfoList entries = QDir(sourceDir).entryInfoList(QDir::Files, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        const QString name = entry.fileName();
-        if (name.startsWith(QStringLiteral("~$"))) // Word's owner file of an open document
-            continue;
-        if (isOldWordName(name)) {
-            oldFiles << entry.filePath();
-            continue;
-        }
-        if (!name.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive))
-            continue;
-        const FileBytes read = readWhole(entry.filePath());
-        QString problem = read.error;
-        if (problem.isEmpty() && QFileInfo::exists(target + name)) {
-            if (readWhole(target + name).bytes != read.bytes)
-                problem = QStringLiteral("文档文件夹中已有内容不同的同名文件 %1,未覆盖。")
-                              .arg(target + name);
-        } else if (problem.isEmpty()) {
-            problem = saveFileWhole(target + name, read.bytes);
-        }
-        if (!problem.isEmpty())
-            result.problems.push_back({name, problem});
-    }
-    for (const DocConversion& c : converter.convert(oldFiles, target, ExistingDocx::TakeFreeName)) {
-        const QString name = QFileInfo(c.source).fileName();
-        if (c.error.isEmpty())
-            result.renamed.insert(name, c.name);
-        else
-            result.problems.push_back({name, c.error});
-    }
-    return result;
-}
-
-TemplateImport importTemplate(const QString& file, const QString& programDir,
-                              const DocConverter& converter) {
-    FileBytes chosen;
-    QTemporaryDir work;
-    if (isOldWordName(file)) {
-        const DocConversion c =
-            converter.convert({file}, work.path() + QStringLiteral("/"), ExistingDocx::Replace)
-                .value(0);
-        chosen = c.error.isEmpty() ? readWhole(work.filePath(c.name)) : FileBytes{{}, c.error};
-    } else if (file.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive)) {
-        chosen = readWhole(file);
-    } else {
-        chosen.error = QStringLiteral("模板 %1 不是 .doc 或 .docx 文件。").arg(file);
-    }
-    if (!chosen.error.isEmpty())
-        return {chosen.error, {}};
-    TemplateImport result;
-    const QString folder = withSlash(programDir);
-    const QString target = folder + templateFileName();
-    if (QFileInfo::exists(target)) {
-        const FileBytes current = readWhole(target);
-        if (current.bytes == chosen.bytes && current.error.isEmpty())
-            return result;
-        // The template in place is kept, under a free name, before it is replaced.
-        const DocCopy kept = current.error.isEmpty()
-                                 ? writeUnderFreeName(folder, templateFileName(), current.bytes)
-                                 : DocCopy{{}, current.error};
-        if (!kept.error.isEmpty())
-            return {kept.error, {}};
-        result.keptAs = kept.name;
-    }
-    result.error = saveFileWhole(target, chosen.bytes);
-    return result;
 }
 
 } // namespace juanzi

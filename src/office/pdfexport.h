@@ -1,6 +1,4 @@
 #pragma once
-#include "wordreport.h"
-
 #include <QString>
 #include <functional>
 
@@ -20,11 +18,7 @@ QString convertDocxToPdf(const QString& docx, const QString& pdf, const QString&
 // The message when LibreOffice is not installed; it names the package to install.
 QString pdfOfficeMissingMessage();
 
-// Writes the paper (or its answers) as the PDF `pdfPath`: the document is built as
-// MakeWordReport builds it, in a temporary folder, then converted; the progress display
-// stays up while LibreOffice runs. hooks.outputPath is not used; hooks.openDocument gets
-// the PDF. Outcomes and messages as MakeWordReport's.
-ReportResult MakePdfReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
-                           const QString& pdfPath, const ReportHooks& hooks = {});
+// The message when no temporary folder for the conversion can be made.
+QString pdfWorkFailureMessage();
 
 } // namespace juanzi

@@ -1,0 +1,74 @@
+#include "filecopy.h"
+
+#include "core/savefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace juanzi {
+
+FileBytes readFileWhole(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, QStringLiteral("无法读取文件 %1:%2").arg(path, file.errorString())};
+    FileBytes read{file.readAll(), {}};
+    if (file.error() != QFileDevice::NoError)
+        read.error = QStringLiteral("无法读取文件 %1:%2").arg(path, file.errorString());
+    return read;
+}
+
+QString withSlash(const QString& folder) {
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+namespace {
+
+// The n-th candidate name: the name itself, then "base(n).suffix".
+QString numberedName(const QString& fileName, int n) {
+    if (n == 1)
+        return fileName;
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return QStringLiteral("%1(%2)").arg(fileName).arg(n);
+    return QStringLiteral("%1(%2)%3").arg(fileName.left(dot)).arg(n).arg(fileName.mid(dot));
+}
+
+} // namespace
+
+QString freeFileName(const QString& folder, const QString& fileName) {
+    const QDir dir(folder);
+    for (int n = 1;; ++n) {
+        const QString candidate = numberedName(fileName, n);
+        if (!QFileInfo::exists(dir.filePath(candidate)))
+            return candidate;
+    }
+}
+
+DocCopy writeUnderFreeName(const QString& folder, const QString& fileName,
+                           const QByteArray& bytes) {
+    // The free name is taken by creating the file, so that a name another program takes
+    // meanwhile is not written over; the whole-file write then fills it.
+    for (;;) {
+        const QString name = freeFileName(folder, fileName);
+        const int fd = ::open(QFile::encodeName(folder + name).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return {{}, describeWriteFailure(folder + name, errno)};
+        }
+        ::close(fd);
+        const QString failure = saveFileWhole(folder + name, bytes);
+        if (!failure.isEmpty()) {
+            QFile::remove(folder + name);
+            return {{}, failure};
+        }
+        return {name, {}};
+    }
+}
+
+} // namespace juanzi

@@ -1,0 +1,31 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace juanzi {
+
+// A file read whole, or why it could not be read (naming the file).
+struct FileBytes {
+    QByteArray bytes;
+    QString error;
+};
+FileBytes readFileWhole(const QString& path);
+
+// `folder` ending in "/".
+QString withSlash(const QString& folder);
+
+// The file name a copy of `fileName` takes in `folder`: the name itself when it is free,
+// else "name(2).docx", "name(3).docx" … the first one free.
+QString freeFileName(const QString& folder, const QString& fileName);
+
+// A file copied into a folder.
+struct DocCopy {
+    QString name;  // the name it has there; empty on failure
+    QString error; // why it could not be copied, in words for the user
+};
+
+// Writes `bytes` into `folder` (ending in "/") under the first free name for `fileName`,
+// never over an existing file.
+DocCopy writeUnderFreeName(const QString& folder, const QString& fileName, const QByteArray& bytes);
+
+} // namespace juanzi

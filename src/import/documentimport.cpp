@@ -1,0 +1,95 @@
+#include "documentimport.h"
+
+#include "core/filecopy.h"
+#include "core/savefile.h"
+#include "report/wordreport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace juanzi {
+
+DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
+                                const DocConverter& converter) {
+    const QString target = withSlash(docDir);
+    DocFolderImport result;
+    QStringList oldFiles;
+    if (!QFileInfo(sourceDir).isDir()) {
+        result.problems.push_back({sourceDir, QStringLiteral("找不到这个文档文件夹。")});
+        return result;
+    }
+    if (!QDir().mkpath(target)) {
+        result.problems.push_back(
+            {target, QStringLiteral("无法建立文件夹,请检查它所在文件夹的写入权限。")});
+        return result;
+    }
+    const QFileInfoList entries = QDir(sourceDir).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (name.startsWith(QStringLiteral("~$"))) // Word's owner file of an open document
+            continue;
+        if (isOldWordName(name)) {
+            oldFiles << entry.filePath();
+            continue;
+        }
+        if (!name.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive))
+            continue;
+        const FileBytes read = readFileWhole(entry.filePath());
+        QString problem = read.error;
+        if (problem.isEmpty() && QFileInfo::exists(target + name)) {
+            if (readFileWhole(target + name).bytes != read.bytes)
+                problem = QStringLiteral("文档文件夹中已有内容不同的同名文件 %1,未覆盖。")
+                              .arg(target + name);
+        } else if (problem.isEmpty()) {
+            problem = saveFileWhole(target + name, read.bytes);
+        }
+        if (!problem.isEmpty())
+            result.problems.push_back({name, problem});
+    }
+    for (const DocConversion& c : converter.convert(oldFiles, target, ExistingDocx::TakeFreeName)) {
+        const QString name = QFileInfo(c.source).fileName();
+        if (c.error.isEmpty())
+            result.renamed.insert(name, c.name);
+        else
+            result.problems.push_back({name, c.error});
+    }
+    return result;
+}
+
+TemplateImport importTemplate(const QString& file, const QString& programDir,
+                              const DocConverter& converter) {
+    FileBytes chosen;
+    QTemporaryDir work;
+    if (isOldWordName(file)) {
+        const DocConversion c =
+            converter.convert({file}, work.path() + QStringLiteral("/"), ExistingDocx::Replace)
+                .value(0);
+        chosen = c.error.isEmpty() ? readFileWhole(work.filePath(c.name)) : FileBytes{{}, c.error};
+    } else if (file.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive)) {
+        chosen = readFileWhole(file);
+    } else {
+        chosen.error = QStringLiteral("模板 %1 不是 .doc 或 .docx 文件。").arg(file);
+    }
+    if (!chosen.error.isEmpty())
+        return {chosen.error, {}};
+    TemplateImport result;
+    const QString folder = withSlash(programDir);
+    const QString target = folder + templateFileName();
+    if (QFileInfo::exists(target)) {
+        const FileBytes current = readFileWhole(target);
+        if (current.bytes == chosen.bytes && current.error.isEmpty())
+            return result;
+        // The template in place is kept, under a free name, before it is replaced.
+        const DocCopy kept = current.error.isEmpty()
+                                 ? writeUnderFreeName(folder, templateFileName(), current.bytes)
+                                 : DocCopy{{}, current.error};
+        if (!kept.error.isEmpty())
+            return {kept.error, {}};
+        result.keptAs = kept.name;
+    }
+    result.error = saveFileWhole(target, chosen.bytes);
+    return result;
+}
+
+} // namespace juanzi

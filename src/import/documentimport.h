@@ -1,0 +1,39 @@
+#pragma once
+#include "office/docconvert.h"
+
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+namespace juanzi {
+
+// A file of a document folder that was not brought across, and why.
+struct DocProblem {
+    QString name;
+    QString reason;
+};
+
+struct DocFolderImport {
+    QMap<QString, QString> renamed; // bare .doc name → name of its .docx in the doc folder
+    QVector<DocProblem> problems;
+};
+
+// Brings the documents of `sourceDir` into `docDir`: every .doc converted
+// (a different file of the converted name already there stays; the copy takes a free name),
+// every .docx copied as it is (never over a different file: that is a problem), other
+// files ignored.
+DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
+                                const DocConverter& converter = DocConverter());
+
+struct TemplateImport {
+    QString error;  // empty on success
+    QString keptAs; // the name the replaced, different template was kept under
+};
+
+// Makes `file` (.doc converted, .docx as it is) the template 试卷模板.docx of
+// `programDir`. A different template already there is kept under a free
+// name.
+TemplateImport importTemplate(const QString& file, const QString& programDir,
+                              const DocConverter& converter = DocConverter());
+
+} // namespace juanzi

@@ -1,0 +1,48 @@
+#include "pdfreport.h"
+
+#include "core/currentdb.h"
+#include "office/pdfexport.h"
+
+#include <QTemporaryDir>
+
+namespace juanzi {
+
+ReportResult MakePdfReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
+                           const QString& pdfPath, const ReportHooks& hooks) {
+    ReportResult result;
+    if (sameFile(pdfPath, db.path())) {
+        result.message =
+            QStringLiteral("PDF 不能写到题库数据库文件 %1 上,请换一个文件名。").arg(pdfPath);
+        return result;
+    }
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        result.message = pdfWorkFailureMessage();
+        return result;
+    }
+    const QString docx = work.filePath(QStringLiteral("document.docx"));
+    ReportHooks documentHooks = hooks;
+    documentHooks.outputPath = docx;
+    documentHooks.openDocument = {};
+    // The progress display stays up from the document to the end of the conversion.
+    documentHooks.showProgress = [&hooks](bool visible) {
+        if (visible && hooks.showProgress)
+            hooks.showProgress(true);
+    };
+    result = MakeWordReport(db, PaperName, mode, documentHooks);
+    if (result.outcome == ReportOutcome::Written) {
+        if (hooks.setProgressMaximum)
+            hooks.setProgressMaximum(0); // busy: LibreOffice tells no progress
+        result.message = convertDocxToPdf(docx, pdfPath, hooks.officeProgram, hooks.keepResponsive);
+        if (!result.message.isEmpty())
+            result.outcome = ReportOutcome::Failed;
+    }
+    if (hooks.showProgress)
+        hooks.showProgress(false);
+    if (result.outcome == ReportOutcome::Written && hooks.openDocument &&
+        !hooks.openDocument(pdfPath))
+        result.message = QStringLiteral("PDF 已生成,但没有程序能打开它:\n%1").arg(pdfPath);
+    return result;
+}
+
+} // namespace juanzi

@@ -1,0 +1,15 @@
+#pragma once
+#include "wordreport.h"
+
+#include <QString>
+
+namespace juanzi {
+
+// Writes the paper (or its answers) as the PDF `pdfPath`: the document is built as
+// MakeWordReport builds it, in a temporary folder, then converted; the progress display
+// stays up while LibreOffice runs. hooks.outputPath is not used; hooks.openDocument gets
+// the PDF. Outcomes and messages as MakeWordReport's.
+ReportResult MakePdfReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
+                           const QString& pdfPath, const ReportHooks& hooks = {});
+
+} // namespace juanzi
