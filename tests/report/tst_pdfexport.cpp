@@ -82,9 +82,9 @@ private slots:
             QSKIP("LibreOffice (soffice) or poppler-utils is not installed");
         const QString pdf = path(QStringLiteral("-卷.pdf"));
         QVERIFY(WriteFileBytes(pdf, "old"));
-        int waits = 0;
-        QCOMPARE(convertDocxToPdf(docx_, pdf, {}, [&waits] { ++waits; }), QString());
-        QVERIFY(waits > 0);
+        const Result<Ended> converted = convertDocxToPdf(docx_, pdf, {});
+        QVERIFY2(converted, qPrintable(converted.message()));
+        QVERIFY(*converted == Ended::Done);
         QCOMPARE(pdfPageCount(pdf), 1);
         QVERIFY(pdfText(pdf).contains(QStringLiteral("宋体正文：数据结构期中考试")));
         const QStringList fonts = pdfFonts(pdf);
@@ -110,7 +110,7 @@ private slots:
         QFETCH(QString, message);
         const QString pdf = path(QStringLiteral("旧.pdf"));
         QVERIFY(WriteFileBytes(pdf, "old"));
-        QCOMPARE(convertDocxToPdf(docx_, pdf, program, {}, 300), message);
+        QCOMPARE(convertDocxToPdf(docx_, pdf, program, nullptr, 300).message(), message);
         QCOMPARE(ReadFileBytes(pdf), QByteArray("old"));
     }
 
