@@ -1,16 +1,21 @@
 #include "reportfixture.h"
 
+#include "support/fakeoffice.h"
 #include "support/files.h"
 #include "support/pdftools.h"
 
 #include "report/docxpackage.h"
 #include "report/pdfexport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <memory>
+#include <optional>
 
 using namespace juanzi;
 using namespace juanzi::test;
@@ -112,6 +117,38 @@ private slots:
         QVERIFY(WriteFileBytes(pdf, "old"));
         QCOMPARE(convertDocxToPdf(docx_, pdf, program, nullptr, 300).message(), message);
         QCOMPARE(ReadFileBytes(pdf), QByteArray("old"));
+    }
+
+    // A cancel kills LibreOffice with what it started, at once; the PDF is left as it was
+    // (absent, or the older file), even with a half-written one in LibreOffice's folder,
+    // and nothing else is left beside it.
+    void cancelKillsConverter_data() {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("no PDF yet") << false;
+        QTest::newRow("older PDF") << true;
+    }
+    void cancelKillsConverter() {
+        QFETCH(bool, older);
+        const FakeOffice office("printf '%%PDF-1.4 half' > \"$OUT/document.pdf\"; wait");
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("卷.pdf"));
+        if (older)
+            QVERIFY(WriteFileBytes(pdf, "old"));
+        CancelToken cancel;
+        std::optional<Result<Ended>> converted;
+        const std::unique_ptr<QThread> worker(QThread::create(
+            [&] { converted = convertDocxToPdf(docx_, pdf, office.program(), &cancel); }));
+        worker->start();
+        QTRY_VERIFY(office.running());
+        cancel.cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 2000);
+        QVERIFY2(*converted, qPrintable(converted->message()));
+        QCOMPARE(**converted, Ended::Cancelled);
+        QTRY_VERIFY(office.allGone());
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 older ? QStringList{QStringLiteral("卷.pdf")} : QStringList{});
+        if (older)
+            QCOMPARE(ReadFileBytes(pdf), QByteArray("old"));
     }
 
     // The paper goes through a temporary document into the PDF; the progress display stays
