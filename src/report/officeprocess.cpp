@@ -5,9 +5,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace juanzi {
@@ -21,9 +24,8 @@ void killGroup(QProcess& process) {
         ::kill(-pid_t(process.processId()), SIGKILL);
 }
 
-} // namespace
-
-Result<OfficeRun> runOffice(const OfficeCall& call) {
+// The call on the current thread, waiting in an event loop of its own.
+Result<OfficeRun> runHere(const OfficeCall& call) {
     const QString executable = QFileInfo(call.program).isAbsolute()
                                    ? call.program
                                    : QStandardPaths::findExecutable(call.program);
@@ -82,6 +84,18 @@ Result<OfficeRun> runOffice(const OfficeCall& call) {
                         .arg(call.timeLimitMs / 1000),
                     executable);
     return OfficeRun{Ended::Done, QString::fromLocal8Bit(process.readAll()).trimmed()};
+}
+
+} // namespace
+
+Result<OfficeRun> runOffice(const OfficeCall& call) {
+    // The process and its event loop live on a thread of their own, so that no event of
+    // the calling thread (a window's, perhaps) is handled while it waits.
+    std::optional<Result<OfficeRun>> outcome;
+    const std::unique_ptr<QThread> thread(QThread::create([&] { outcome = runHere(call); }));
+    thread->start();
+    thread->wait();
+    return std::move(*outcome);
 }
 
 } // namespace juanzi

@@ -26,8 +26,8 @@ struct OfficeRun {
 
 // Runs LibreOffice with a temporary user profile of its own (a running instance would take
 // the job and return at once), in a process group of its own, so that a call over its time
-// limit or cancelled is killed whole. Blocks the calling thread, which must not be a
-// window's: it waits in an event loop of its own for the process to end.
+// limit or cancelled is killed whole. Blocks the calling thread without handling any of
+// its events: a window's thread stops painting meanwhile, so a window runs it on a worker.
 Result<OfficeRun> runOffice(const OfficeCall& call);
 
 } // namespace juanzi
