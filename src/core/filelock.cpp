@@ -3,16 +3,19 @@
 #include "appinfo.h"
 
 #include <QFileInfo>
-#include <QThread>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace juanzi {
@@ -86,20 +89,76 @@ OwnRunLock::OwnRunLock(const QString& folder) {
         return;
     // flock locks belong to the open file description, so two runs in one process wait
     // for each other too.
-    for (int waited = 0; waited < 60000; waited += 20) {
-        if (flock(fd_, LOCK_EX | LOCK_NB) == 0)
-            return;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            break;
-        QThread::msleep(20);
+    int taken = 0;
+    do
+        taken = flock(fd_, LOCK_EX | LOCK_NB);
+    while (taken != 0 && errno == EINTR);
+    mustWait_ = taken != 0 && errno == EWOULDBLOCK;
+    if (taken != 0 && !mustWait_) {
+        ::close(fd_);
+        fd_ = -1;
     }
-    ::close(fd_);
-    fd_ = -1;
 }
 
 OwnRunLock::~OwnRunLock() {
     if (fd_ >= 0)
         ::close(fd_); // releases the lock
+}
+
+Ended OwnRunLock::wait(const CancelToken& cancel, int limitMs) {
+    if (!mustWait_)
+        return Ended::Done;
+    mustWait_ = false;
+    // What the helper thread and this one share; it outlives whichever lets go first.
+    struct Handoff {
+        std::mutex mutex;
+        std::condition_variable woken;
+        bool locked = false;
+        bool ended = false;
+        bool cancelled = false;
+    };
+    const auto handoff = std::make_shared<Handoff>();
+    // The helper blocks in flock on a second descriptor of the same open file description,
+    // so the lock it gets is ours; it then closes its descriptor, and the lock lasts while
+    // fd_ is open. When this side has given up and closed fd_ meanwhile, that close lets
+    // the lock go at once.
+    const int helperFd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (helperFd < 0) {
+        ::close(fd_);
+        fd_ = -1;
+        return Ended::Done;
+    }
+    std::thread([handoff, helperFd] {
+        int taken = 0;
+        do
+            taken = flock(helperFd, LOCK_EX);
+        while (taken != 0 && errno == EINTR);
+        ::close(helperFd);
+        {
+            const std::lock_guard<std::mutex> lock(handoff->mutex);
+            handoff->locked = taken == 0;
+            handoff->ended = true;
+        }
+        handoff->woken.notify_all();
+    }).detach();
+    const CancelToken::Subscription onCancel = cancel.subscribe([handoff] {
+        {
+            const std::lock_guard<std::mutex> lock(handoff->mutex);
+            handoff->cancelled = true;
+        }
+        handoff->woken.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(handoff->mutex);
+    handoff->woken.wait_for(lock, std::chrono::milliseconds(limitMs),
+                            [&] { return handoff->ended || handoff->cancelled; });
+    const bool held = handoff->ended && handoff->locked && !handoff->cancelled;
+    const bool cancelled = handoff->cancelled;
+    lock.unlock();
+    if (!held) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    return cancelled ? Ended::Cancelled : Ended::Done;
 }
 
 } // namespace juanzi

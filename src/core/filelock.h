@@ -1,4 +1,6 @@
 #pragma once
+#include "cancel.h"
+
 #include <QString>
 
 namespace juanzi {
@@ -22,13 +24,23 @@ LockTest IsFileLocked(const QString& path);
 // cannot be locked, runs are not serialised.
 class OwnRunLock {
 public:
+    // Takes the lock when it is free; when another run holds it, see mustWait() and wait().
     explicit OwnRunLock(const QString& folder);
     ~OwnRunLock();
     OwnRunLock(const OwnRunLock&) = delete;
     OwnRunLock& operator=(const OwnRunLock&) = delete;
 
+    // Another run holds the lock: call wait() before the shared file is touched.
+    bool mustWait() const { return mustWait_; }
+
+    // Blocks until the other run lets go (then the lock is held), `limitMs` pass (then the
+    // runs go on unserialised) or `cancel` is cancelled (then nothing is held). Without
+    // polling: a helper thread sleeps in the kernel's lock wait.
+    Ended wait(const CancelToken& cancel, int limitMs = 60000);
+
 private:
     int fd_ = -1;
+    bool mustWait_ = false;
 };
 
 } // namespace juanzi

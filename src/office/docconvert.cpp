@@ -53,7 +53,8 @@ void DocConverter::setTimeLimit(int baseMs, int perFileMs) {
 }
 
 QVector<DocConversion> DocConverter::convert(const QStringList& files, const QString& outDir,
-                                             ExistingDocx existing) const {
+                                             ExistingDocx existing,
+                                             const CancelToken* cancel) const {
     const QString target = withSlash(outDir);
     QVector<DocConversion> results;
     for (const QString& file : files)
@@ -85,16 +86,22 @@ QVector<DocConversion> DocConverter::convert(const QStringList& files, const QSt
     if (pending.isEmpty())
         return results;
     const qint64 limit = baseMs_ + qint64(perFileMs_) * pending.size();
-    const OfficeRun run = runOffice(
-        {program_, args, int(std::min<qint64>(limit, INT_MAX)), officeMissingMessage(), {}, {}});
+    const Result<OfficeRun> run = runOffice({program_,
+                                             args,
+                                             int(std::min<qint64>(limit, INT_MAX)),
+                                             officeMissingMessage(),
+                                             {},
+                                             cancel});
     for (const int i : pending) {
         DocConversion& r = results[i];
         const QString staged = out + QString::number(i) + QStringLiteral(".docx");
-        if (!run.failure.isEmpty()) {
-            r.error = run.failure;
+        if (!run) {
+            r.error = run.message();
+        } else if (run->ended == Ended::Cancelled) {
+            r.cancelled = true;
         } else if (!QFileInfo(staged).isFile()) {
             r.error = QStringLiteral("LibreOffice 没有生成 .docx 文件。") +
-                      (run.log.isEmpty() ? QString() : QStringLiteral("\n") + run.log);
+                      (run->log.isEmpty() ? QString() : QStringLiteral("\n") + run->log);
         } else {
             const FileBytes converted = readFileWhole(staged);
             const DocCopy copy = converted.error.isEmpty() ? place(target, docxNameFor(r.source),

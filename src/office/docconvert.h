@@ -1,4 +1,6 @@
 #pragma once
+#include "core/cancel.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -7,9 +9,10 @@ namespace juanzi {
 
 // What became of one old Word file.
 struct DocConversion {
-    QString source; // the file as given
-    QString name;   // name of the .docx in the output folder; empty when not converted
-    QString error;  // why it was not converted, for the user
+    QString source;         // the file as given
+    QString name;           // name of the .docx in the output folder; empty when not converted
+    QString error;          // why it was not converted, for the user
+    bool cancelled = false; // the call was cancelled before it ended: neither name nor error
 };
 
 // How a converted file takes its place beside a different file of the same name.
@@ -30,9 +33,11 @@ public:
     void setTimeLimit(int baseMs, int perFileMs);
 
     // Converts `files` into `outDir`; the new name is the base name with .docx. One entry
-    // per file, in order.
+    // per file, in order. A cancel through `cancel` (may be null) kills LibreOffice and
+    // writes nothing into `outDir`. Blocks the calling thread.
     QVector<DocConversion> convert(const QStringList& files, const QString& outDir,
-                                   ExistingDocx existing) const;
+                                   ExistingDocx existing,
+                                   const CancelToken* cancel = nullptr) const;
 
 private:
     QString program_;

@@ -1,46 +1,42 @@
 #include "officeprocess.h"
 
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace juanzi {
 
 namespace {
 
-// How long one wait lasts before keepResponsive is called again.
-constexpr int kWaitSliceMs = 50;
-
-// Waits for `process` until it ends or `limitMs` pass; false when the time ran out.
-bool waitWithin(QProcess& process, int limitMs, const std::function<void()>& keepResponsive) {
-    QElapsedTimer clock;
-    clock.start();
-    while (process.state() != QProcess::NotRunning) {
-        if (clock.elapsed() >= limitMs)
-            return false;
-        process.waitForFinished(kWaitSliceMs);
-        if (keepResponsive)
-            keepResponsive();
-    }
-    return true;
+// Kills the process with everything it started. Called on the process's own thread while
+// it has not been reaped, so its group id cannot have passed to another process.
+void killGroup(QProcess& process) {
+    if (process.state() != QProcess::NotRunning)
+        ::kill(-pid_t(process.processId()), SIGKILL);
 }
 
-} // namespace
-
-OfficeRun runOffice(const OfficeCall& call) {
+// The call on the current thread, waiting in an event loop of its own.
+Result<OfficeRun> runHere(const OfficeCall& call) {
     const QString executable = QFileInfo(call.program).isAbsolute()
                                    ? call.program
                                    : QStandardPaths::findExecutable(call.program);
     if (executable.isEmpty() || !QFileInfo(executable).isExecutable())
-        return {call.missingMessage, {}};
+        return fail(call.missingMessage, call.program);
+    if (call.cancel && call.cancel->cancelled())
+        return OfficeRun{Ended::Cancelled, {}};
     QTemporaryDir profile;
     if (!profile.isValid())
-        return {QStringLiteral("无法建立 LibreOffice 的临时文件夹,请检查磁盘空间和写入权限。"), {}};
+        return fail(QStringLiteral("无法建立 LibreOffice 的临时文件夹,请检查磁盘空间和写入权限。"),
+                    profile.errorString());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = call.environment.cbegin(); it != call.environment.cend(); ++it)
         environment.insert(it.key(), it.value());
@@ -53,15 +49,53 @@ OfficeRun runOffice(const OfficeCall& call) {
                                           QStringLiteral("--headless")} +
                                   call.args);
     if (!process.waitForStarted())
-        return {call.missingMessage, {}};
-    if (!waitWithin(process, call.timeLimitMs, call.keepResponsive)) {
-        ::kill(-pid_t(process.processId()), SIGKILL);
-        process.waitForFinished();
-        return {QStringLiteral("LibreOffice 在 %1 秒内没有完成转换,已被终止。")
-                    .arg(call.timeLimitMs / 1000),
-                {}};
-    }
-    return {{}, QString::fromLocal8Bit(process.readAll()).trimmed()};
+        return fail(call.missingMessage, process.errorString());
+
+    // The end of the process, the time limit and a cancel all arrive as events here.
+    enum class Stop { None, TimeLimit, Cancel } stop = Stop::None;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &process, [&] {
+        stop = Stop::TimeLimit;
+        killGroup(process);
+    });
+    limit.start(call.timeLimitMs);
+    CancelToken::Subscription cancelled;
+    if (call.cancel)
+        cancelled = call.cancel->subscribe([&process, &stop] {
+            QMetaObject::invokeMethod(
+                &process,
+                [&process, &stop] {
+                    if (stop == Stop::None)
+                        stop = Stop::Cancel;
+                    killGroup(process);
+                },
+                Qt::QueuedConnection);
+        });
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    cancelled = {};
+    if (stop == Stop::Cancel)
+        return OfficeRun{Ended::Cancelled, {}};
+    if (stop == Stop::TimeLimit)
+        return fail(QStringLiteral("LibreOffice 在 %1 秒内没有完成转换,已被终止。")
+                        .arg(call.timeLimitMs / 1000),
+                    executable);
+    return OfficeRun{Ended::Done, QString::fromLocal8Bit(process.readAll()).trimmed()};
+}
+
+} // namespace
+
+Result<OfficeRun> runOffice(const OfficeCall& call) {
+    // The process and its event loop live on a thread of their own, so that no event of
+    // the calling thread (a window's, perhaps) is handled while it waits.
+    std::optional<Result<OfficeRun>> outcome;
+    const std::unique_ptr<QThread> thread(QThread::create([&] { outcome = runHere(call); }));
+    thread->start();
+    thread->wait();
+    return std::move(*outcome);
 }
 
 } // namespace juanzi

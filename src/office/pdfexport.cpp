@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <optional>
 
 // The resource lives in a static library: register it before its first use.
 static void initFontResource() {
@@ -53,40 +54,47 @@ QString readWhole(const QString& path, QByteArray& bytes) {
 
 } // namespace
 
-QString convertDocxToPdf(const QString& docx, const QString& pdf, const QString& officeProgram,
-                         const std::function<void()>& keepResponsive, int timeLimitMs) {
+Result<Ended> convertDocxToPdf(const QString& docx, const QString& pdf,
+                               const QString& officeProgram, const CancelToken* cancel,
+                               int timeLimitMs) {
     if (!QFileInfo(docx).isFile())
-        return QStringLiteral("找不到要转换的文档 %1。").arg(docx);
+        return fail(QStringLiteral("找不到要转换的文档 %1。").arg(docx));
     QTemporaryDir work;
     const QString in = work.filePath(QStringLiteral("in"));
     const QString out = work.filePath(QStringLiteral("out"));
     if (!work.isValid() || !QDir().mkpath(in) || !QDir().mkpath(out))
-        return kWorkFailure;
+        return fail(kWorkFailure, work.errorString());
     // The document goes to LibreOffice through a link of a plain name: a name that looks
     // like an option cannot disturb the call, and nothing is copied.
     const QString link = in + QStringLiteral("/document.docx");
     if (!QFile::link(QFileInfo(docx).absoluteFilePath(), link))
-        return kWorkFailure;
+        return fail(kWorkFailure, link);
     const QString fontFailure = writeFontConfig(work.path());
     if (!fontFailure.isEmpty())
-        return fontFailure;
-    const OfficeRun run = runOffice(
+        return fail(fontFailure);
+    const Result<OfficeRun> run = runOffice(
         {officeProgram.isEmpty() ? QStringLiteral("soffice") : officeProgram,
          {QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), out,
           link},
          timeLimitMs,
          pdfOfficeMissingMessage(),
          {{QStringLiteral("FONTCONFIG_FILE"), work.filePath(QStringLiteral("fonts.conf"))}},
-         keepResponsive});
-    if (!run.failure.isEmpty())
-        return run.failure;
+         cancel});
+    if (!run)
+        return run.failure();
+    if (run->ended == Ended::Cancelled)
+        return Ended::Cancelled; // the work folder goes, with whatever LibreOffice left there
     const QString staged = out + QStringLiteral("/document.pdf");
     if (!QFileInfo(staged).isFile())
-        return QStringLiteral("LibreOffice 没有生成 PDF 文件。") +
-               (run.log.isEmpty() ? QString() : QStringLiteral("\n") + run.log);
+        return fail(QStringLiteral("LibreOffice 没有生成 PDF 文件。") +
+                    (run->log.isEmpty() ? QString() : QStringLiteral("\n") + run->log));
     QByteArray bytes;
-    const QString readFailure = readWhole(staged, bytes);
-    return readFailure.isEmpty() ? saveFileWhole(pdf, bytes) : readFailure;
+    QString failure = readWhole(staged, bytes);
+    if (failure.isEmpty())
+        failure = saveFileWhole(pdf, bytes);
+    if (!failure.isEmpty())
+        return fail(failure);
+    return Ended::Done;
 }
 
 QString pdfOfficeMissingMessage() {

@@ -11,4 +11,7 @@ public:
     QString text() const { return QString::fromStdString(what()); }
 };
 
+// Thrown when the user cancelled a slow step of the document; the run ends without a word.
+struct ReportCancelled {};
+
 } // namespace juanzi

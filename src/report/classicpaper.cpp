@@ -33,7 +33,7 @@ public:
     void write() {
         writeTitle();
         progress_.start(paper_.questionCount());
-        paper_.readQuestions(hooks_.officeProgram);
+        paper_.readQuestions(hooks_);
         for (int s = 0; s < kSectionCount; ++s)
             writeSection(s);
         put(kLineEnd + kLineEnd + kLineEnd);

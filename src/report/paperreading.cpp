@@ -164,12 +164,12 @@ int PaperReading::fullMarks() const {
     return marks;
 }
 
-void PaperReading::readQuestions(const QString& officeProgram) {
+void PaperReading::readQuestions(const ReportHooks& hooks) {
     for (int s = 0; s < kSectionCount; ++s)
         if (sections_[size_t(s)].count > 0)
             records_[size_t(s)] =
                 std::make_unique<SectionRecords>(db_, paper_, questionTypes().at(s));
-    convertOldDocuments(officeProgram);
+    convertOldDocuments(hooks);
 }
 
 QuestionRecord PaperReading::question(const PaperRow& row) const {
@@ -190,7 +190,7 @@ QString PaperReading::documentPath(const QString& name) const {
 // The questions' documents still in the old .doc format are converted in one go before
 // the document is written. The converted copy stays beside the original in doc/ and serves
 // every later run until the .doc is changed.
-void PaperReading::convertOldDocuments(const QString& officeProgram) {
+void PaperReading::convertOldDocuments(const ReportHooks& hooks) {
     QStringList stale;
     for (const PaperRow& row : rows_) {
         if (row.section < 2)
@@ -205,9 +205,21 @@ void PaperReading::convertOldDocuments(const QString& officeProgram) {
         if (!copy.isFile() || copy.lastModified() < QFileInfo(path).lastModified())
             stale << path;
     }
-    const DocConverter converter(officeProgram.isEmpty() ? QStringLiteral("soffice")
-                                                         : officeProgram);
-    for (const DocConversion& c : converter.convert(stale, docFolder(), ExistingDocx::Replace))
+    if (stale.isEmpty())
+        return;
+    // The records are read above, on this thread: only LibreOffice runs through runSlow.
+    const DocConverter converter(hooks.officeProgram.isEmpty() ? QStringLiteral("soffice")
+                                                               : hooks.officeProgram);
+    const QString folder = docFolder();
+    QVector<DocConversion> conversions;
+    runSlow(hooks.runSlow, QStringLiteral("正在把旧格式(.doc)的题目文档转换为 .docx…"),
+            [&](const CancelToken& cancel) {
+                conversions = converter.convert(stale, folder, ExistingDocx::Replace, &cancel);
+            });
+    for (const DocConversion& c : conversions)
+        if (c.cancelled)
+            throw ReportCancelled();
+    for (const DocConversion& c : conversions)
         if (!c.error.isEmpty())
             throw ReportFailure(QStringLiteral("题目文档 %1 无法转换为 .docx:%2")
                                     .arg(QFileInfo(c.source).fileName(), c.error));

@@ -58,9 +58,9 @@ public:
     int fullMarks() const; // the sum of every row's score
 
     // Reads the question records and converts old .doc question documents with the
-    // LibreOffice command `officeProgram` (empty: soffice on PATH). Call once, after the
-    // counts are shown.
-    void readQuestions(const QString& officeProgram);
+    // LibreOffice command hooks.officeProgram (empty: soffice on PATH), through
+    // hooks.runSlow; a cancel throws ReportCancelled. Call once, after the counts are shown.
+    void readQuestions(const ReportHooks& hooks);
 
     // The question of a row (after readQuestions), a choice question's options and answer
     // in the paper's printed order; every part empty when the record does not exist.
@@ -72,7 +72,7 @@ public:
 
 private:
     class SectionRecords;
-    void convertOldDocuments(const QString& officeProgram);
+    void convertOldDocuments(const ReportHooks& hooks);
 
     const clsCurrentDb& db_;
     const QString paper_;

@@ -4,6 +4,7 @@
 #include "office/pdfexport.h"
 
 #include <QTemporaryDir>
+#include <optional>
 
 namespace juanzi {
 
@@ -33,9 +34,17 @@ ReportResult MakePdfReport(const clsCurrentDb& db, const QString& PaperName, Rep
     if (result.outcome == ReportOutcome::Written) {
         if (hooks.setProgressMaximum)
             hooks.setProgressMaximum(0); // busy: LibreOffice tells no progress
-        result.message = convertDocxToPdf(docx, pdfPath, hooks.officeProgram, hooks.keepResponsive);
-        if (!result.message.isEmpty())
+        std::optional<Result<Ended>> converted;
+        runSlow(hooks.runSlow, QStringLiteral("正在把试卷转换为 PDF…"),
+                [&](const CancelToken& cancel) {
+                    converted = convertDocxToPdf(docx, pdfPath, hooks.officeProgram, &cancel);
+                });
+        if (!*converted) {
             result.outcome = ReportOutcome::Failed;
+            result.message = converted->message();
+        } else if (**converted == Ended::Cancelled) {
+            result.outcome = ReportOutcome::Cancelled;
+        }
     }
     if (hooks.showProgress)
         hooks.showProgress(false);

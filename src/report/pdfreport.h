@@ -6,9 +6,10 @@
 namespace juanzi {
 
 // Writes the paper (or its answers) as the PDF `pdfPath`: the document is built as
-// MakeWordReport builds it, in a temporary folder, then converted; the progress display
-// stays up while LibreOffice runs. hooks.outputPath is not used; hooks.openDocument gets
-// the PDF. Outcomes and messages as MakeWordReport's.
+// MakeWordReport builds it, in a temporary folder, then converted through hooks.runSlow;
+// the progress display stays up while LibreOffice runs. hooks.outputPath is not used;
+// hooks.openDocument gets the PDF. Outcomes and messages as MakeWordReport's; a cancelled
+// conversion is Cancelled, without a message, and leaves `pdfPath` as it was.
 ReportResult MakePdfReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
                            const QString& pdfPath, const ReportHooks& hooks = {});
 

@@ -106,7 +106,7 @@ private:
     // section under the sections' headings, with the questions numbered through the paper.
     template <typename Write> void forEachQuestion(Write write) {
         progress_.start(paper_.questionCount());
-        paper_.readQuestions(hooks_.officeProgram);
+        paper_.readQuestions(hooks_);
         int number = 0;
         for (size_t ordinal = 0; ordinal < sections_.size(); ++ordinal) {
             const int s = sections_[ordinal];

@@ -124,6 +124,16 @@ ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, Re
     std::optional<OwnRunLock> ownRun;
     if (defaultTarget) {
         ownRun.emplace(UserFolder());
+        Ended waited = Ended::Done;
+        if (ownRun->mustWait())
+            runSlow(hooks.runSlow, QStringLiteral("正在等待本程序的另一次生成完成…"),
+                    [&](const CancelToken& cancel) { waited = ownRun->wait(cancel); });
+        if (waited == Ended::Cancelled) {
+            if (hooks.showProgress)
+                hooks.showProgress(false);
+            result.outcome = ReportOutcome::Cancelled;
+            return result;
+        }
         const LockTest lock = IsFileLocked(target);
         result.lockTestError = lock.error;
         if (lock.held) {
@@ -144,6 +154,8 @@ ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, Re
         try {
             writeFile(target, buildDocument(db, PaperName, mode == ReportMode::Answers, hooks,
                                             templateBytes, templatePath));
+        } catch (const ReportCancelled&) {
+            throw; // nothing was written: the output stays as it was
         } catch (...) {
             // A failed run leaves the template copy in temp.docx; written only then, it
             // spares every good run a second synchronised write. A file named by the
@@ -152,6 +164,11 @@ ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, Re
                 saveFileWhole(target, templateBytes);
             throw;
         }
+    } catch (const ReportCancelled&) {
+        if (hooks.showProgress)
+            hooks.showProgress(false);
+        result.outcome = ReportOutcome::Cancelled;
+        return result;
     } catch (const ReportFailure& e) {
         result.message = e.text();
         return result;

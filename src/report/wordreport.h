@@ -1,6 +1,8 @@
 #pragma once
 #include "paperlayout.h"
 
+#include "core/cancel.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -30,12 +32,14 @@ struct ReportHooks {
     QString officeProgram;
     // The layout of the document; empty: the classic layout.
     std::optional<PaperLayout> layout;
-    // Called while waiting for LibreOffice (a PDF, old question documents), so that a
-    // window stays responsive; may be empty.
-    std::function<void()> keepResponsive;
+    // Runs the slow steps that need no database (LibreOffice converting a PDF or old
+    // question documents, the wait for another run of this program), so that a window can
+    // run them off its thread and let the user cancel them; empty: they run here.
+    SlowRunner runSlow;
 };
 
-enum class ReportOutcome { Written, Locked, Failed };
+// Cancelled: the user cancelled a slow step; nothing was written and there is nothing to tell.
+enum class ReportOutcome { Written, Locked, Failed, Cancelled };
 
 // What the document holds: the paper itself, or the paper with the answer of every question.
 enum class ReportMode { Paper, Answers };
@@ -52,7 +56,8 @@ struct ReportResult {
 
 // Writes the paper `PaperName` into a copy of the template 试卷模板.docx in the program
 // folder. The document is built in memory and replaces the output file in one step at the
-// end; a failure leaves the template copy in place. The locked case writes nothing.
+// end; a failure leaves the template copy in place. The locked and the cancelled case
+// write nothing.
 ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
                             const ReportHooks& hooks = {});
 

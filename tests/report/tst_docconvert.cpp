@@ -1,5 +1,7 @@
 #include "reportfixture.h"
 
+#include "support/fakeoffice.h"
+
 #include "docxtext.h"
 
 #include "core/questiontypes.h"
@@ -127,20 +129,19 @@ private slots:
         QCOMPARE(importDocFolder(dir.filePath("无此文件夹"), doc).problems.size(), 1);
     }
 
-    // A LibreOffice that never returns is killed when the time is up.
+    // A LibreOffice that never returns is killed when the time is up, with what it started.
     void hungOfficeIsKilled() {
         QTemporaryDir dir;
-        const QString fake = dir.filePath("soffice");
-        writeBytes(fake, "#!/bin/sh\nsleep 60\n");
-        QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const FakeOffice office("wait");
         writeBytes(dir.filePath("旧.doc"), oleNoise());
-        DocConverter converter(fake);
+        DocConverter converter(office.program());
         converter.setTimeLimit(200, 0);
         const QVector<DocConversion> result = converter.convert(
             {dir.filePath("旧.doc")}, dir.filePath("out/"), ExistingDocx::Replace);
         QCOMPARE(result.size(), 1);
         QVERIFY(result[0].name.isEmpty());
         QVERIFY2(result[0].error.contains("已被终止"), qPrintable(result[0].error));
+        QTRY_VERIFY(office.allGone());
     }
 
     // A paper naming an old .doc shows its content; the converted copy stays beside it and

@@ -1,5 +1,6 @@
 #include "reportfixture.h"
 
+#include "support/fakeoffice.h"
 #include "support/files.h"
 #include "support/pdftools.h"
 
@@ -7,11 +8,15 @@
 #include "ooxml/docxpackage.h"
 #include "report/pdfreport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <memory>
+#include <optional>
 
 using namespace juanzi;
 using namespace juanzi::test;
@@ -83,9 +88,9 @@ private slots:
             QSKIP("LibreOffice (soffice) or poppler-utils is not installed");
         const QString pdf = path(QStringLiteral("-卷.pdf"));
         QVERIFY(WriteFileBytes(pdf, "old"));
-        int waits = 0;
-        QCOMPARE(convertDocxToPdf(docx_, pdf, {}, [&waits] { ++waits; }), QString());
-        QVERIFY(waits > 0);
+        const Result<Ended> converted = convertDocxToPdf(docx_, pdf, {});
+        QVERIFY2(converted, qPrintable(converted.message()));
+        QVERIFY(*converted == Ended::Done);
         QCOMPARE(pdfPageCount(pdf), 1);
         QVERIFY(pdfText(pdf).contains(QStringLiteral("宋体正文：数据结构期中考试")));
         const QStringList fonts = pdfFonts(pdf);
@@ -111,8 +116,40 @@ private slots:
         QFETCH(QString, message);
         const QString pdf = path(QStringLiteral("旧.pdf"));
         QVERIFY(WriteFileBytes(pdf, "old"));
-        QCOMPARE(convertDocxToPdf(docx_, pdf, program, {}, 300), message);
+        QCOMPARE(convertDocxToPdf(docx_, pdf, program, nullptr, 300).message(), message);
         QCOMPARE(ReadFileBytes(pdf), QByteArray("old"));
+    }
+
+    // A cancel kills LibreOffice with what it started, at once; the PDF is left as it was
+    // (absent, or the older file), even with a half-written one in LibreOffice's folder,
+    // and nothing else is left beside it.
+    void cancelKillsConverter_data() {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("no PDF yet") << false;
+        QTest::newRow("older PDF") << true;
+    }
+    void cancelKillsConverter() {
+        QFETCH(bool, older);
+        const FakeOffice office("printf '%%PDF-1.4 half' > \"$OUT/document.pdf\"; wait");
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("卷.pdf"));
+        if (older)
+            QVERIFY(WriteFileBytes(pdf, "old"));
+        CancelToken cancel;
+        std::optional<Result<Ended>> converted;
+        const std::unique_ptr<QThread> worker(QThread::create(
+            [&] { converted = convertDocxToPdf(docx_, pdf, office.program(), &cancel); }));
+        worker->start();
+        QTRY_VERIFY(office.running());
+        cancel.cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 2000);
+        QVERIFY2(*converted, qPrintable(converted->message()));
+        QCOMPARE(**converted, Ended::Cancelled);
+        QTRY_VERIFY(office.allGone());
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 older ? QStringList{QStringLiteral("卷.pdf")} : QStringList{});
+        if (older)
+            QCOMPARE(ReadFileBytes(pdf), QByteArray("old"));
     }
 
     // The paper goes through a temporary document into the PDF; the progress display stays

@@ -8,6 +8,7 @@
 #include "gui/report/desktopreport.h"
 #include "gui/report/dlgpaperlayout.h"
 #include "office/pdfexport.h"
+#include "support/fakeoffice.h"
 #include "support/files.h"
 #include "support/pdftools.h"
 
@@ -15,8 +16,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFrame>
+#include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTreeView>
 #include <QtTest>
 
@@ -59,6 +62,60 @@ struct MenuFixture {
     }
     ReportFixture f;
     std::unique_ptr<frmMain> main;
+};
+
+// Watches for the slow-work dialog while a menu command runs (the command returns only when
+// the dialog has closed). Once the dialog is up and `ready` holds, it asks the main window
+// to paint, and when the paint came it notes how the window stands and presses Cancel.
+class CancelWhenRunning : public QObject {
+public:
+    CancelWhenRunning(frmMain& main, std::function<bool()> ready)
+        : main_(main), ready_(std::move(ready)) {
+        main_.installEventFilter(this);
+        connect(&ticker_, &QTimer::timeout, this, &CancelWhenRunning::look);
+        ticker_.start(10);
+    }
+
+    bool cancelled = false;
+    bool menusEnabled = true;
+    bool listEnabled = true;
+    bool closed = true;
+    QString label;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &main_ && event->type() == QEvent::Paint)
+            ++paints_;
+        return false;
+    }
+
+private:
+    void look() {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (cancelled || !dialog || dialog->objectName() != QStringLiteral("dlgSlowWork") ||
+            !ready_())
+            return;
+        if (paintsAsked_ < 0) {
+            paintsAsked_ = paints_;
+            main_.update();
+            return;
+        }
+        if (paints_ == paintsAsked_)
+            return; // the window has not painted yet: look again
+        menusEnabled = main_.menuBar()->isEnabled();
+        listEnabled = main_.list()->isEnabled();
+        closed = main_.close();
+        label = dialog->findChild<QLabel*>(QStringLiteral("lblSlowWork"))->text();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel")),
+                          Qt::LeftButton);
+        cancelled = true;
+    }
+
+    frmMain& main_;
+    std::function<bool()> ready_;
+    QTimer ticker_;
+    int paints_ = 0;
+    int paintsAsked_ = -1;
 };
 
 } // namespace
@@ -236,6 +293,78 @@ private slots:
         QVERIFY(!menusWhileConverting.isEmpty());
         QVERIFY(!menusWhileConverting.contains(true));
         QVERIFY(m.main->menuBar()->isEnabled());
+    }
+
+    // While LibreOffice converts (the PDF, or an old question document), the window keeps
+    // painting behind the dialog, its commands disabled and closing refused; Cancel kills
+    // LibreOffice, tells nothing more and leaves the output as it was.
+    void cancelledFromTheWindow_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("busy");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("PDF") << "mnuPdf" << QStringLiteral("正在导出 PDF，请等它完成后再关闭。")
+                             << QStringLiteral("PDF");
+        QTest::newRow("old question document")
+            << "mnuMake" << QStringLiteral("正在生成文档，请等它完成后再关闭。")
+            << QStringLiteral(".doc");
+    }
+    void cancelledFromTheWindow() {
+        QFETCH(QString, item);
+        QFETCH(QString, busy);
+        QFETCH(QString, step);
+        const bool pdfRun = item == QStringLiteral("mnuPdf");
+        MenuFixture m;
+        FakeOffice office("wait");
+        office.putOnPath();
+        QTemporaryDir out;
+        const QString pdf = out.path() + QStringLiteral("/卷.pdf");
+        setNewFileChooser([&](QWidget*) { return pdf; });
+        auto& messages = m.f.env.messages();
+        if (!pdfRun) {
+            QVERIFY(WriteFileBytes(m.f.docFolder() + QStringLiteral("旧题.doc"),
+                                   QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+                                       QByteArray(512, 'x')));
+            m.f.addRow(kPaper, kDesign,
+                       m.f.addQuestion(kDesign, {{"题目", "设计"}, {"题目文档名", "旧题.doc"}}), 5);
+            QVERIFY(WriteFileBytes(m.f.tempPath(), "old"));
+            messages.queueAnswer(AnswerYes); // 您确认要生成…
+        }
+        CancelWhenRunning watch(*m.main, [&] { return office.running(); });
+        trigger(*m.main, item.toUtf8().constData());
+
+        QVERIFY(watch.cancelled);
+        QVERIFY2(watch.label.contains(step), qPrintable(watch.label));
+        QVERIFY(!watch.menusEnabled);
+        QVERIFY(!watch.listEnabled);
+        QVERIFY(!watch.closed);
+        QCOMPARE(messages.prompts().mid(pdfRun ? 0 : 1), QStringList{busy});
+        QTRY_VERIFY(office.allGone());
+        QVERIFY(opened_.isEmpty());
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{});
+        if (!pdfRun) {
+            QCOMPARE(ReadFileBytes(m.f.tempPath()), QByteArray("old"));
+            QVERIFY(!QFile::exists(m.f.docFolder() + QStringLiteral("旧题.docx")));
+        }
+        QVERIFY(m.main->menuBar()->isEnabled());
+        QVERIFY(m.main->list()->isEnabled());
+        QVERIFY(m.main->findChild<QFrame*>(QStringLiteral("Picture1"))->isHidden());
+        QVERIFY(m.main->isVisible());
+    }
+
+    // A conversion that ends behind the dialog gives the PDF, which is opened.
+    void pdfFinishedBehindTheDialog() {
+        MenuFixture m;
+        FakeOffice office("printf '%%PDF-1.4 fake' > \"$OUT/document.pdf\"; kill $!");
+        office.putOnPath();
+        QTemporaryDir out;
+        const QString pdf = out.path() + QStringLiteral("/卷.pdf");
+        setNewFileChooser([&](QWidget*) { return pdf; });
+        trigger(*m.main, "mnuPdf");
+        QCOMPARE(m.f.env.messages().prompts(), QStringList{});
+        QCOMPARE(ReadFileBytes(pdf), QByteArray("%PDF-1.4 fake"));
+        QCOMPARE(opened_, QStringList{pdf});
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void pdfNotWritten_data() {

@@ -170,7 +170,7 @@ private slots:
         const QString pdf = f.env.folder() + QStringLiteral("卷.pdf");
         for (const bool answers : {false, true}) {
             QCOMPARE(f.run(paper, answers ? 1 : 0), ReportOutcome::Written);
-            QCOMPARE(convertDocxToPdf(f.tempPath(), pdf, {}), QString());
+            QCOMPARE(convertDocxToPdf(f.tempPath(), pdf, {}).message(), QString());
             const QString lines = readingText(pdf);
             const QString text = QString(lines).remove(QLatin1Char('\n'));
             const QString sections = QStringLiteral("([一二三四五]、..题)（本大题共");

@@ -244,7 +244,6 @@ void frmMain::Logo() {
         Picture1_->raise();
     }
     repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void frmMain::placePanel() {
@@ -276,16 +275,22 @@ void frmMain::mnuDel_Click() {
 void frmMain::writeDocument(bool answerMode) {
     lvw_->setFocus();
     const QString name = selectedPaper();
-    if (name.isEmpty() || !documentWriter_)
+    if (name.isEmpty() || !busyReason_.isEmpty() || !documentWriter_)
         return;
     const QString question = answerMode ? QStringLiteral("您确认要生成试卷 %1对应的试卷答案文档吗?")
                                         : QStringLiteral("您确认要生成试卷 %1对应的试卷文档吗?");
     if (ShowMsg(question.arg(name), MsgYesNoAsk) == AnswerNo)
         return;
-    runShowingProgress([&] { documentWriter_(name, answerMode); });
+    runShowingProgress(QStringLiteral("正在生成文档，请等它完成后再关闭。"),
+                       [&] { documentWriter_(name, answerMode); });
 }
 
-void frmMain::runShowingProgress(const std::function<void()>& write) {
+void frmMain::runShowingProgress(const QString& busyReason, const std::function<void()>& write) {
+    // The slow steps wait behind a dialog while the window keeps painting: the menus and
+    // the list stay disabled and closing is refused, so that no second run starts inside.
+    busyReason_ = busyReason;
+    menuBar()->setEnabled(false);
+    lvw_->setEnabled(false);
     Logo();
     try {
         showingDbErrors(write);
@@ -293,24 +298,22 @@ void frmMain::runShowingProgress(const std::function<void()>& write) {
         showErrorBox(QString::fromUtf8(e.what()));
     }
     Logo(); // hidden again in every case
+    lvw_->setEnabled(true);
+    menuBar()->setEnabled(true);
+    busyReason_.clear();
+    lvw_->setFocus();
 }
 
 void frmMain::writePdf(bool answerMode) {
     lvw_->setFocus();
     const QString name = selectedPaper();
-    if (name.isEmpty() || exportingPdf_ || !pdfExport_.choosePath || !pdfExport_.write)
+    if (name.isEmpty() || !busyReason_.isEmpty() || !pdfExport_.choosePath || !pdfExport_.write)
         return;
     const QString pdf = pdfExport_.choosePath(name, answerMode);
     if (pdf.isEmpty())
         return;
-    exportingPdf_ = true;
-    menuBar()->setEnabled(false);
-    lvw_->setEnabled(false);
-    runShowingProgress([&] { pdfExport_.write(name, answerMode, pdf); });
-    lvw_->setEnabled(true);
-    menuBar()->setEnabled(true);
-    exportingPdf_ = false;
-    lvw_->setFocus();
+    runShowingProgress(QStringLiteral("正在导出 PDF，请等它完成后再关闭。"),
+                       [&] { pdfExport_.write(name, answerMode, pdf); });
 }
 
 void frmMain::mnuMake_Click() {
@@ -445,8 +448,8 @@ void frmMain::showEvent(QShowEvent* event) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (exportingPdf_) {
-        ShowMsg(QStringLiteral("正在导出 PDF，请等它完成后再关闭。"), MsgInformation);
+    if (!busyReason_.isEmpty()) {
+        ShowMsg(busyReason_, MsgInformation);
         event->ignore();
         return;
     }

@@ -42,8 +42,8 @@ public:
     void setWindowOpener(const QString& menuObjectName, WindowFactory factory);
     // "生成试卷" and "生成答案" call this between the two Logo() calls.
     void setDocumentWriter(DocumentWriter writer) { documentWriter_ = std::move(writer); }
-    // While a PDF is written the window stays responsive, with the menus and the list
-    // disabled and closing refused, so that no second run starts inside this one.
+    // While a document or a PDF is written the window keeps painting, with the menus and
+    // the list disabled and closing refused, so that no second run starts inside this one.
     void setPdfExport(PdfExport pdfExport) { pdfExport_ = std::move(pdfExport); }
     // "用户管理" calls this for a level-1 user; it shows the user window modally.
     void setUserWindowOpener(ModalOpener opener) { userWindowOpener_ = std::move(opener); }
@@ -90,7 +90,7 @@ private:
     void writeDocument(bool answerMode);
     void writePdf(bool answerMode);
     // Runs `write` with the progress panel shown, telling a failure.
-    void runShowingProgress(const std::function<void()>& write);
+    void runShowingProgress(const QString& busyReason, const std::function<void()>& write);
     void placePanel();
     // Opens the pop-up menu at the selected paper's row (the top of the list when none is).
     void popUpAtSelection();
@@ -108,7 +108,7 @@ private:
     QHash<QString, QPointer<QWidget>> windows_;
     DocumentWriter documentWriter_;
     PdfExport pdfExport_;
-    bool exportingPdf_ = false;
+    QString busyReason_; // while a document or PDF is written: why closing is refused
     ModalOpener userWindowOpener_;
 };
 

@@ -12,8 +12,6 @@
 #include "gui/users/frmuser.h"
 #include "startup.h"
 
-#include <QCoreApplication>
-
 namespace juanzi {
 
 void wireMainWindow(frmMain& main) {
@@ -69,7 +67,6 @@ void wireMainWindow(frmMain& main) {
                        [&main, modeOf](const QString& paper, bool answerMode, const QString& pdf) {
                            ReportHooks hooks = windowReportHooks(main.progressBar());
                            hooks.layout = readPaperLayout();
-                           hooks.keepResponsive = [] { QCoreApplication::processEvents(); };
                            runPdfReport(CurrentDb(), paper, modeOf(answerMode), pdf, hooks);
                        }});
     main.setUserWindowOpener(showUserWindow);

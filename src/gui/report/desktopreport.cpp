@@ -3,12 +3,11 @@
 #include "core/settings.h"
 #include "gui/common/filechooser.h"
 #include "gui/common/messageservice.h"
+#include "gui/common/slowwork.h"
 #include "report/pdfreport.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProgressBar>
@@ -51,8 +50,8 @@ ReportHooks windowReportHooks(QProgressBar* pB) {
         if (!bar)
             return;
         bar->setVisible(visible);
-        // Let the bar appear; clicks wait, so that no second run starts inside this one.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (visible)
+            bar->repaint(); // the run does not return to the event loop until it is done
     };
     hooks.setProgressMaximum = [bar](int maximum) {
         if (bar)
@@ -68,6 +67,7 @@ ReportHooks windowReportHooks(QProgressBar* pB) {
             bar->repaint();
     };
     hooks.openDocument = openWithDesktop;
+    hooks.runSlow = windowSlowRunner(pB ? pB->window() : nullptr);
     return hooks;
 }
 

@@ -10,7 +10,8 @@ namespace juanzi {
 bool openWithDesktop(const QString& path);
 
 // Hooks for MakeWordReport from a window: the progress bar `pB` (may be null) shows the
-// progress, and the written document is opened with the desktop's default program.
+// progress, the slow steps run behind a cancellable dialog over the bar's window, and the
+// written document is opened with the desktop's default program.
 ReportHooks windowReportHooks(QProgressBar* pB);
 
 // The box of an unexpected file error of the lock test: OK, no icon, captioned "Error".
@@ -18,7 +19,7 @@ void showLockTestError(const QString& error);
 
 // MakeWordReport from a window, showing what the run has to tell: a lock test error first,
 // then the locked message (information icon), the failure (the plain error box) or that no
-// program opened the written document (information icon).
+// program opened the written document (information icon); a cancelled run tells nothing.
 ReportOutcome runWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
                             const ReportHooks& hooks);
 // MakePdfReport from a window, showing what the run has to tell as runWordReport does.
