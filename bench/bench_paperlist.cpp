@@ -28,7 +28,7 @@ constexpr int kPapers = 10000;
 constexpr int kQuestionsPerType = 200;
 QMap<QPair<int, bool>, QString> bankPaths; // by questions per paper and random papers
 
-void fillBank(const clsCurrentDb& db, int questionsPerPaper, bool random) {
+void fillBank(clsCurrentDb& db, int questionsPerPaper, bool random) {
     const QStringList courses{"数据结构", "操作系统", "高等数学"};
     QRandomGenerator generator(11);
     db.inWriteTransaction([&] {

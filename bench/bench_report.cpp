@@ -29,7 +29,7 @@ QString filler(int i) {
         .arg(i);
 }
 
-void fillBank(const clsCurrentDb& db) {
+void fillBank(clsCurrentDb& db) {
     db.inWriteTransaction([&] {
         for (const QString& type : questionTypes()) {
             for (int i = 0; i < 200; ++i) {

@@ -63,9 +63,8 @@ const char* engineName(BankEngine engine) {
     return engine == BankEngine::File ? "file" : "server";
 }
 
-const clsCurrentDb* benchBank(BankEngine engine, const QString& name,
-                              const std::function<void(const clsCurrentDb&)>& fill,
-                              QString* error) {
+clsCurrentDb* benchBank(BankEngine engine, const QString& name,
+                        const std::function<void(clsCurrentDb&)>& fill, QString* error) {
     std::unique_ptr<clsCurrentDb>& db = banks().open[{engine, name}];
     if (db)
         return db.get();
@@ -89,7 +88,7 @@ const clsCurrentDb* benchBank(BankEngine engine, const QString& name,
     return db.get();
 }
 
-void insertRows(const clsCurrentDb& db, const QString& table, const QStringList& columns, int rows,
+void insertRows(clsCurrentDb& db, const QString& table, const QStringList& columns, int rows,
                 const std::function<QVariantList(int row)>& valuesOfRow) {
     QStringList quoted;
     for (const QString& column : columns)

@@ -64,7 +64,7 @@ QString readTypeQuota(const QString& type, const QString& countText, const QStri
     return {};
 }
 
-ComposeResult composeRandomPaper(const clsCurrentDb& db, const RandomPaperRequest& request,
+ComposeResult composeRandomPaper(clsCurrentDb& db, const RandomPaperRequest& request,
                                  const ComposeProgress& progress) {
     return composeBlueprintPapers(db, planOf(request), progress);
 }

@@ -69,7 +69,7 @@ using ComposeProgress = std::function<void(int rowsWritten)>;
 // The name test, the supply checks, every row and the paper's 试卷信息 record (no creator:
 // composeBlueprintPapers records one) run in one write transaction, so the paper is written whole
 // or not at all and two writers cannot both take one name.
-ComposeResult composeRandomPaper(const clsCurrentDb& db, const RandomPaperRequest& request,
+ComposeResult composeRandomPaper(clsCurrentDb& db, const RandomPaperRequest& request,
                                  const ComposeProgress& progress = {});
 
 } // namespace juanzi

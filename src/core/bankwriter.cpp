@@ -38,7 +38,7 @@ void BankWriter::setTotal(qint64 rows) {
     report();
 }
 
-void insertRows(const clsCurrentDb& db, const QString& table, const QStringList& columns,
+void insertRows(clsCurrentDb& db, const QString& table, const QStringList& columns,
                 const QVariantList& values) {
     const int width = columns.size();
     const int count = int(values.size() / width);

@@ -10,14 +10,14 @@ struct SchemaTable;
 
 // Adds rows to the table: the values of `columns`, row after row, many rows per INSERT
 // (a statement per row would dominate a large write, on a server most of all).
-void insertRows(const clsCurrentDb& db, const QString& table, const QStringList& columns,
+void insertRows(clsCurrentDb& db, const QString& table, const QStringList& columns,
                 const QVariantList& values);
 
 // Writes rows into the tables of a new bank as they are, IDs included, and tells the
 // progress callback how far it got.
 class BankWriter {
 public:
-    BankWriter(const clsCurrentDb& target, const CopyProgress& progress)
+    BankWriter(clsCurrentDb& target, const CopyProgress& progress)
         : target_(target), progress_(progress) {}
 
     // The rows to write in all; tells the progress that none is written yet.
@@ -33,7 +33,7 @@ public:
 private:
     void report();
 
-    const clsCurrentDb& target_;
+    clsCurrentDb& target_;
     const CopyProgress& progress_;
     QVector<CopiedTable> tables_;
     qint64 tableRows_ = 0;

@@ -36,7 +36,7 @@ QString asText(const QVariant& value) {
 }
 
 // Upgrades a bank made by an earlier version; why that failed, else empty text.
-QString upgradeFailure(const clsCurrentDb& db) {
+QString upgradeFailure(clsCurrentDb& db) {
     try {
         if (needsUpgrade(db))
             upgradeSchema(db);
@@ -176,18 +176,18 @@ Recordset clsCurrentDb::OpenRecordset(const QString& statement, const QVariantLi
     return rs;
 }
 
-int clsCurrentDb::ExeSql(const QString& statement, const QVariantList& params) const {
+int clsCurrentDb::ExeSql(const QString& statement, const QVariantList& params) {
     return run(statement, params).numRowsAffected();
 }
 
-void clsCurrentDb::executeUnprepared(const QString& statement) const {
+void clsCurrentDb::executeUnprepared(const QString& statement) {
     QSqlQuery query(usableDatabase());
     if (!query.exec(statement))
         throw failure(query.lastError().text());
 }
 
 QVariant clsCurrentDb::insertRow(const QString& table, const QStringList& columns,
-                                 const QVariantList& values, const QString& keyColumn) const {
+                                 const QVariantList& values, const QString& keyColumn) {
     QStringList quoted;
     for (const QString& c : columns)
         quoted << quotedName(c);
@@ -218,7 +218,7 @@ int clsCurrentDb::CountRecords(const QString& table) const {
         .toInt();
 }
 
-void clsCurrentDb::inWriteTransaction(const std::function<void()>& body) const {
+void clsCurrentDb::inWriteTransaction(const std::function<void()>& body) {
     if (inTransaction_) // part of the transaction already running
         return body();
     QSqlDatabase db = usableDatabase();

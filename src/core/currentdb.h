@@ -80,14 +80,14 @@ public:
     Recordset OpenRecordset(const QString& statement, const QVariantList& params = {}) const;
     // Runs a statement as given, with its parameters bound; any result is discarded.
     // Returns the number of rows it changed.
-    int ExeSql(const QString& statement, const QVariantList& params = {}) const;
+    int ExeSql(const QString& statement, const QVariantList& params = {});
     // Runs a statement without parameters as plain text, unprepared: what a server cannot
     // prepare (tables and indexes created, settings).
-    void executeUnprepared(const QString& statement) const;
+    void executeUnprepared(const QString& statement);
     // Adds a row holding the values in the columns (none: every column's default);
     // returns the key the database gave it in keyColumn.
     QVariant insertRow(const QString& table, const QStringList& columns, const QVariantList& values,
-                       const QString& keyColumn = QStringLiteral("ID")) const;
+                       const QString& keyColumn = QStringLiteral("ID"));
 
     // First column of the first row as text; empty text for no row and for null.
     QString LookupFirstValue(const QString& statement, const QVariantList& params = {}) const;
@@ -100,7 +100,7 @@ public:
     // Runs body in one write transaction that holds the write lock from its start:
     // all of its statements take effect, or none (a DbError or any exception rolls back).
     // Called inside another, body runs as part of that one.
-    void inWriteTransaction(const std::function<void()>& body) const;
+    void inWriteTransaction(const std::function<void()>& body);
 
 private:
     explicit clsCurrentDb(std::unique_ptr<Engine> engine);

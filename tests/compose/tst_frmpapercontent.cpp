@@ -36,7 +36,7 @@ struct WindowFixture {
 
     explicit WindowFixture(const QString& level = QStringLiteral("2")) {
         path = env.createDatabase();
-        const clsCurrentDb& db = CurrentDb();
+        clsCurrentDb& db = CurrentDb();
         choice = addQuestions(db, kChoice, "数学", 4);
         const QVector<qint64> fillIn = addQuestions(db, kFillIn, "数学", 1);
         addPaperRow(db, kPaper, kChoice, choice[0], 2, "数学");

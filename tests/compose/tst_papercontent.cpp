@@ -24,7 +24,7 @@ struct ContentFixture {
 
     ContentFixture() {
         path = env.createDatabase();
-        const clsCurrentDb& db = CurrentDb();
+        clsCurrentDb& db = CurrentDb();
         groups["数学一般"] = addQuestions(db, kChoice, "数学", 4);
         groups["数学困难"] = addQuestions(db, kChoice, "数学", 2, "困难");
         groups["语文一般"] = addQuestions(db, kChoice, "语文", 2);
@@ -33,7 +33,7 @@ struct ContentFixture {
         groups["填空"] = addQuestions(db, kFillIn, "数学", 2);
         groups["gone"] = {9999};
     }
-    const clsCurrentDb& db() const { return CurrentDb(); }
+    clsCurrentDb& db() const { return CurrentDb(); }
     void addRow(const QString& type, qint64 id, int score, const QVariant& course = "数学") const {
         addPaperRow(db(), kPaper, type, id, score, course);
     }

@@ -180,7 +180,7 @@ void TestCurrentDb::openingReportsWhyWithoutShowing() {
 void TestCurrentDb::semicolonsRemovedByOpenRecordsetOnly() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     QCOMPARE(db.LookupFirstValue("  SELECT 'a;b' ;  "), QStringLiteral("ab"));
     QCOMPARE(db.LookupFirstValue("SELECT ?", {"x;y"}), QStringLiteral("x;y"));
     db.ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES ('c;d')");
@@ -192,7 +192,7 @@ void TestCurrentDb::semicolonsRemovedByOpenRecordsetOnly() {
 void TestCurrentDb::lookupsGiveEmptyTextForNoRowAndNull() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     QCOMPARE(db.CountRecords(kChoice), 0);
     QCOMPARE(db.LookupField("题目", kChoice, "\"ID\" = ?", {1}), QString());
     db.ExeSql("INSERT INTO \"选择题\" (\"题目\", \"答案\") VALUES (?, NULL)", {"1+1=?"});
@@ -208,7 +208,7 @@ void TestCurrentDb::lookupsGiveEmptyTextForNoRowAndNull() {
 void TestCurrentDb::namesCompareIgnoringCase() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     db.ExeSql(
         "INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", \"题目分值\", \"课程\") "
         "VALUES ('Midterm A', '选择题', 1, 2, 'Math')");
@@ -224,7 +224,7 @@ void TestCurrentDb::namesCompareIgnoringCase() {
 void TestCurrentDb::schemaHasItsTablesWithDatabaseIds() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     const Recordset rs = db.OpenRecordset(
         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
     QStringList tables;
@@ -253,7 +253,7 @@ void TestCurrentDb::schemaHasItsTablesWithDatabaseIds() {
 void TestCurrentDb::insertRowGivesTheNewKey() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     QCOMPARE(db.insertRow("课程", {"课程名称"}, {"数学"}).toLongLong(), 1);
     QCOMPARE(db.insertRow("课程", {}, {}).toLongLong(), 2);
     const Recordset rs = db.OpenRecordset("SELECT \"ID\", \"课程名称\" FROM \"课程\"");
@@ -273,7 +273,7 @@ void TestCurrentDb::statementErrorsReachTheCaller() {
 void TestCurrentDb::writeTransactionIsAllOrNothing() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     const auto insert = [&] { db.ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES ('x')"); };
     QVERIFY_THROWS_EXCEPTION(DbError, db.inWriteTransaction([&] {
         insert();

@@ -215,7 +215,7 @@ private slots:
         const auto bank = openBank();
         if (!bank)
             return;
-        const clsCurrentDb& db = *bank;
+        clsCurrentDb& db = *bank;
 
         db.insertRow(kShortAnswer, {"题目", "课程"}, {"q1", "Math"});
         db.insertRow(kShortAnswer, {"题目", "课程"}, {"q2", "数学É"});

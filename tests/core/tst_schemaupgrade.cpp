@@ -41,7 +41,7 @@ QString quotedList(const QStringList& names) {
 }
 
 // Adds rows to every table, then deletes some: IDs with gaps.
-void fill(const clsCurrentDb& db) {
+void fill(clsCurrentDb& db) {
     for (const SchemaTable& table : firstVersionTables()) {
         QStringList columns = table.columnNames();
         columns.removeOne("ID");

@@ -31,7 +31,7 @@ struct ExportFixture {
 
     ExportFixture() {
         env.createDatabase();
-        const clsCurrentDb& db = CurrentDb();
+        clsCurrentDb& db = CurrentDb();
         for (const char* course : {"数学", "物理"})
             addCourse(db, QString::fromUtf8(course));
         const QVector<qint64> choice = addQuestions(db, kChoice, QStringLiteral("数学"), 3);

@@ -154,7 +154,7 @@ void TestImportFile::roundTrip() {
     QFETCH(ExportFormat, format);
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     QList<ExchangeQuestion> questions = sampleQuestions();
     ImportOptions options;
     if (format == ExportFormat::Aiken) { // 选择题 alone, without course or point
@@ -194,7 +194,7 @@ void TestImportFile::roundTrip() {
 void TestImportFile::wordEquationKeptAsDocument() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     const QByteArray body = paragraphs({"一、计算题"}) + equationParagraph("1．解方程 ") +
                             pictureParagraph() + paragraphs({"【答案】x=2"});
     const ExchangeRead read = readAs("题库.docx", docxBytes(body));
@@ -217,7 +217,7 @@ QTEST_GUILESS_MAIN(TestImportFile)
 void TestImportFile::templateSavedByCalcImports() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     QTemporaryDir dir;
     const QString path = dir.filePath(kImportTemplateName);
     QCOMPARE(writeImportTemplate(path), QString());

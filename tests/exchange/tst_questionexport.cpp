@@ -33,7 +33,7 @@ const QString kPaper = QStringLiteral("Mid 期中");
 
 // The sample questions stored, and one more 选择题 stored after them; the paper holds, in
 // its order, the 计算题, the first 选择题, the second 填空题 and a question that is gone.
-void storeBank(const clsCurrentDb& db) {
+void storeBank(clsCurrentDb& db) {
     ExchangeQuestion second = sampleChoice();
     second.stem = QStringLiteral("第二道选择题");
     second.course = QStringLiteral("电子");
