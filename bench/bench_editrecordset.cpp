@@ -122,9 +122,9 @@ void BM_OpenEditorWindow(benchmark::State& state, BankEngine engine) {
     for (const EditorDescription& d : editorDescriptions())
         if (d.table == kShortAnswer)
             description = &d;
-    const QString error = openCurrentDb(db->path());
-    if (!error.isEmpty() || !description) {
-        state.SkipWithError(error.isEmpty() ? "no short-answer editor" : qPrintable(error));
+    const Status opened = openCurrentDb(db->path());
+    if (!opened || !description) {
+        state.SkipWithError(opened ? "no short-answer editor" : qPrintable(opened.message()));
         return;
     }
     timedAgainstPlainRead(state, *db, [&] {

@@ -73,9 +73,12 @@ clsCurrentDb* benchBank(BankEngine engine, const QString& name,
         return nullptr;
     QElapsedTimer filling;
     filling.start();
-    db = createBank(location, error);
-    if (!db)
+    auto created = createBank(location);
+    if (!created) {
+        *error = created.message();
         return nullptr;
+    }
+    db = std::move(*created);
     try {
         fill(*db);
     } catch (const DbError& e) {

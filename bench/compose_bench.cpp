@@ -189,9 +189,8 @@ void BM_OpenBank(benchmark::State& state, BankEngine engine) {
     if (!db)
         return;
     for (auto _ : state) {
-        QString error;
-        if (!clsCurrentDb::open(db->path(), &error))
-            qFatal("%s", qPrintable(error));
+        if (const auto opened = clsCurrentDb::open(db->path()); !opened)
+            qFatal("%s", qPrintable(opened.message()));
     }
 }
 

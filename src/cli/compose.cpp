@@ -19,11 +19,12 @@ std::unique_ptr<clsCurrentDb> openDatabase(const QCommandLineParser& parser) {
         printError(QStringLiteral("请用 --db 指定数据库文件"));
         return nullptr;
     }
-    QString error;
-    auto db = openBank(path, &error);
-    if (!db)
-        printError(error);
-    return db;
+    auto db = openBank(path);
+    if (!db) {
+        printError(db.message());
+        return nullptr;
+    }
+    return std::move(*db);
 }
 
 // "选择题=10x2" into the request; the refusal message, or empty text.

@@ -102,12 +102,12 @@ int runImportQuestions(const QStringList& args) {
         printError(read.error);
         return 1;
     }
-    QString error;
-    const auto db = openBank(parser.value(QStringLiteral("db")), &error);
-    if (!db) {
-        printError(error);
+    auto opened = openBank(parser.value(QStringLiteral("db")));
+    if (!opened) {
+        printError(opened.message());
         return 1;
     }
+    const auto db = std::move(*opened);
     ImportPreview preview;
     try {
         preview = previewImport(*db, read, *options);

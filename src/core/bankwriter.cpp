@@ -91,9 +91,12 @@ void BankWriter::report() {
 BankCopy fillNewBank(const QString& to, const QString& action, const CopyProgress& progress,
                      const std::function<void(BankWriter&)>& fill) {
     BankCopy outcome;
-    auto target = createBank(to, &outcome.error);
-    if (!target)
+    auto created = createBank(to);
+    if (!created) {
+        outcome.error = created.message();
         return outcome;
+    }
+    auto target = std::move(*created);
     try {
         BankWriter writer(*target, progress);
         target->inWriteTransaction([&] { fill(writer); });

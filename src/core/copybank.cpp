@@ -96,9 +96,12 @@ qint64 BankCopy::rowsOf(const QString& table) const {
 
 BankCopy copyBank(const QString& from, const QString& to, const CopyProgress& progress) {
     BankCopy outcome;
-    auto source = clsCurrentDb::openAsIs(from, &outcome.error);
-    if (!source)
+    auto opened = clsCurrentDb::openAsIs(from);
+    if (!opened) {
+        outcome.error = opened.message();
         return outcome;
+    }
+    const auto source = std::move(*opened);
     try {
         const Snapshot snapshot(*source);
         const auto tables = copiedTables(*source);

@@ -54,8 +54,8 @@ QString upgradeFailure(clsCurrentDb& db) {
 
 clsCurrentDb::clsCurrentDb(std::unique_ptr<Engine> engine) : engine_(std::move(engine)) {}
 
-std::unique_ptr<clsCurrentDb> clsCurrentDb::connect(const QString& path, QString* error,
-                                                    OpenFailure* failure) {
+Result<std::unique_ptr<clsCurrentDb>> clsCurrentDb::connect(const QString& path,
+                                                            OpenFailure* failure) {
     std::unique_ptr<clsCurrentDb> db(new clsCurrentDb(Engine::forLocation(path)));
     db->connectionName_ = nextConnectionName();
     db->path_ = path;
@@ -64,43 +64,41 @@ std::unique_ptr<clsCurrentDb> clsCurrentDb::connect(const QString& path, QString
         return db;
     if (failure)
         *failure = db->engine_->openFailure(db->connectionName_);
-    *error = cannotOpen(*db->engine_, path, reason);
-    return nullptr;
+    return fail(cannotOpen(*db->engine_, path, reason));
 }
 
-std::unique_ptr<clsCurrentDb> clsCurrentDb::openBank(const QString& path, QString* error,
-                                                     OpenFailure* failure, bool upgrade) {
+Result<std::unique_ptr<clsCurrentDb>> clsCurrentDb::openBank(const QString& path,
+                                                             OpenFailure* failure, bool upgrade) {
     if (failure)
         *failure = OpenFailure::Other;
-    auto db = connect(path, error, failure);
+    auto db = connect(path, failure);
     if (!db)
-        return nullptr;
+        return db;
     // The engine reads the file first here: a damaged file, or one locked too long, fails now.
     QString reason;
     try {
-        reason = schemaShortfall(*db);
+        reason = schemaShortfall(**db);
     } catch (const DbError& e) {
         reason = e.text();
     }
     if (reason.isEmpty() && upgrade)
-        reason = upgradeFailure(*db);
+        reason = upgradeFailure(**db);
     if (reason.isEmpty())
         return db;
-    *error = cannotOpen(*db->engine_, path, reason);
-    return nullptr;
+    return fail(cannotOpen(*(*db)->engine_, path, reason));
 }
 
-std::unique_ptr<clsCurrentDb> clsCurrentDb::open(const QString& path, QString* error,
-                                                 OpenFailure* failure) {
-    return openBank(path, error, failure, true);
+Result<std::unique_ptr<clsCurrentDb>> clsCurrentDb::open(const QString& path,
+                                                         OpenFailure* failure) {
+    return openBank(path, failure, true);
 }
 
-std::unique_ptr<clsCurrentDb> clsCurrentDb::openAsIs(const QString& path, QString* error) {
-    return openBank(path, error, nullptr, false);
+Result<std::unique_ptr<clsCurrentDb>> clsCurrentDb::openAsIs(const QString& path) {
+    return openBank(path, nullptr, false);
 }
 
-std::unique_ptr<clsCurrentDb> clsCurrentDb::openNew(const QString& path, QString* error) {
-    return connect(path, error, nullptr);
+Result<std::unique_ptr<clsCurrentDb>> clsCurrentDb::openNew(const QString& path) {
+    return connect(path, nullptr);
 }
 
 clsCurrentDb& clsCurrentDb::closed() {
@@ -250,17 +248,18 @@ std::unique_ptr<clsCurrentDb>& theConnection() {
 }
 } // namespace
 
-QString openCurrentDb(const QString& path, OpenFailure* failure) {
+Status openCurrentDb(const QString& path, OpenFailure* failure) {
     auto& db = theConnection();
     if (db)
         return {};
-    QString error;
-    db = clsCurrentDb::open(path, &error, failure);
-    if (db)
+    auto opened = clsCurrentDb::open(path, failure);
+    if (opened) {
+        db = std::move(*opened);
         return {};
+    }
     for (const char* key : {"SqlUser", "SqlPSW", "SqlServer"})
         WriteIniValue(QString::fromLatin1(key), QString());
-    return error;
+    return opened.failure();
 }
 
 clsCurrentDb& CurrentDb() {
@@ -268,7 +267,7 @@ clsCurrentDb& CurrentDb() {
     if (!db) {
         const QString path = ResolveDatabasePath().path;
         if (!path.isEmpty())
-            openCurrentDb(path);
+            (void)openCurrentDb(path); // a failure leaves the connection closed, as said
     }
     return db ? *db : clsCurrentDb::closed();
 }

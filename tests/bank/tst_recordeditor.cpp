@@ -14,6 +14,7 @@
 #include "gui/bank/frmrecordeditor.h"
 #include "gui/bank/recordeditors.h"
 #include "support/files.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 
 #include <QAbstractButton>
@@ -112,8 +113,7 @@ struct Session {
     test::ScriptedMessages& messages() { return env.messages(); }
     // A second connection on the file: another copy of the program.
     std::unique_ptr<clsCurrentDb> otherCopy() const {
-        QString error;
-        return clsCurrentDb::open(path, &error);
+        return test::valueOf(clsCurrentDb::open(path));
     }
 };
 

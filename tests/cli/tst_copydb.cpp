@@ -3,6 +3,7 @@
 #include "core/currentdb.h"
 #include "core/engine.h"
 #include "core/schema.h"
+#include "support/resultvalue.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -249,9 +250,8 @@ void TestCopyDb::failureLeavesNoTarget() {
     QVERIFY(!copy.error.contains(QLatin1Char('\n'))); // no row values quoted after the reason
     QVERIFY(copy.tables.isEmpty());
     if (server) {
-        QString error;
-        auto db = clsCurrentDb::openNew(to, &error);
-        QVERIFY2(db, qPrintable(error));
+        auto db = valueOf(clsCurrentDb::openNew(to));
+        QVERIFY(db);
         QVERIFY(!holdsAnySchemaTable(*db));
     } else {
         QVERIFY(!QFileInfo::exists(to));

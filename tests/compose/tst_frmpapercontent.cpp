@@ -6,6 +6,7 @@
 #include "gui/app/frmmain.h"
 #include "gui/app/startup.h"
 #include "gui/compose/frmpapercontent.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 
 #include <QAction>
@@ -198,8 +199,8 @@ void TestFrmPaperContent::removeAsksFirst() {
 // the paper as the other copy left it.
 void TestFrmPaperContent::changedElsewhereReloads() {
     WindowFixture f;
-    QString error;
-    auto other = clsCurrentDb::open(f.path, &error);
+    auto other = test::valueOf(clsCurrentDb::open(f.path));
+    QVERIFY(other);
     other->ExeSql("UPDATE \"试卷\" SET \"题目分值\" = 6 WHERE \"题目分值\" = 3");
     f.grid()->selectRow(0);
     f.click("cmdReplace");

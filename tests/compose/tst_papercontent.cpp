@@ -1,6 +1,7 @@
 #include "bankfixture.h"
 #include "compose/papercontent.h"
 #include "core/questiontypes.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 
 #include <QProcess>
@@ -304,9 +305,8 @@ void TestPaperContent::changedElsewhere() {
     f.addRow(kChoice, f.groups["数学一般"][0], 1);
     f.addRow(kChoice, f.groups["数学一般"][1], 2);
     const PaperContent shown = f.content();
-    QString error;
-    auto other = clsCurrentDb::open(f.path, &error);
-    QVERIFY2(other, qPrintable(error));
+    auto other = valueOf(clsCurrentDb::open(f.path));
+    QVERIFY(other);
     other->ExeSql(otherCopy);
     const QStringList left = f.rows();
     ContentResult r;
@@ -363,8 +363,7 @@ void TestPaperContent::twoCopiesReplaceAtOnce() {
     QCOMPARE(outcomes, QStringList({QString::number(int(ContentOutcome::Done)),
                                     QString::number(int(ContentOutcome::Stale))}));
 
-    QString error;
-    auto db = clsCurrentDb::open(f.path, &error);
+    auto db = valueOf(clsCurrentDb::open(f.path));
     QVERIFY(db);
     const QVector<qint64> ids = questionIds(readPaperContent(*db, kPaper));
     QCOMPARE(ids.size(), 2);

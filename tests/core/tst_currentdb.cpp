@@ -7,6 +7,7 @@
 #include "gui/common/opendatabase.h"
 #include "support/dberrors.h"
 #include "support/fulldisk.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -36,12 +37,11 @@ const QString kOneCourse = QStringLiteral("INSERT INTO \"课程\" (\"课程名�
 // A new bank in the folder, then changed by the statements.
 QString bankAfter(const QString& folder, const QStringList& statements) {
     const QString path = folder + "Data.mdb";
-    QString error;
-    auto db = createDatabaseFile(path, &error);
+    auto db = createDatabaseFile(path);
     if (!db)
-        qFatal("%s", qPrintable(error));
+        qFatal("%s", qPrintable(db.message()));
     for (const QString& statement : statements)
-        db->ExeSql(statement);
+        (*db)->ExeSql(statement);
     return path;
 }
 
@@ -163,7 +163,7 @@ void TestCurrentDb::openingReportsWhyWithoutShowing() {
     f.close();
     WriteIniValue("SqlServer", "db.example");
 
-    const QString why = openCurrentDb(path);
+    const QString why = openCurrentDb(path).message();
     QVERIFY2(why.contains("不是可用的数据库") && why.contains(path), qPrintable(why));
     QCOMPARE(ReadIniValue("SqlServer", "unset"), QStringLiteral("unset"));
     QVERIFY(!currentDbCreated());
@@ -173,7 +173,8 @@ void TestCurrentDb::openingReportsWhyWithoutShowing() {
 
     QFile::remove(path);
     env.createDatabase();
-    QCOMPARE(openCurrentDb(path), QString());
+    const Status opened = openCurrentDb(path);
+    QVERIFY2(opened, qPrintable(opened.message()));
     QCOMPARE(CurrentDb().CountRecords("tblUser"), 1);
 }
 
@@ -343,8 +344,9 @@ void TestCurrentDb::unusableBankIsRefusedSayingWhy() {
     QFETCH(QStringList, notSaid);
     QTemporaryDir dir;
     const QString path = fixture(dir.path() + "/");
-    QString error;
-    QVERIFY(!clsCurrentDb::open(path, &error));
+    const auto refused = clsCurrentDb::open(path);
+    QVERIFY(!refused);
+    const QString& error = refused.message();
     QVERIFY2(error.contains(path), qPrintable(error));
     QVERIFY2(!speaksEngineEnglish(error), qPrintable(error));
     for (const QString& words : said)
@@ -359,18 +361,16 @@ void TestCurrentDb::namesCompareAsTheEngineAndExtrasAreFine() {
         dir.path() + "/",
         {"ALTER TABLE \"tblUser\" RENAME COLUMN \"UserName\" TO \"USERNAME\"",
          "ALTER TABLE \"选择题\" ADD COLUMN \"备注\" TEXT", "CREATE TABLE \"附加\" (\"x\" TEXT)"});
-    QString error;
-    const auto db = clsCurrentDb::open(path, &error);
-    QVERIFY2(db, qPrintable(error));
+    const auto db = valueOf(clsCurrentDb::open(path));
+    QVERIFY(db);
     QCOMPARE(db->CountRecords("tblUser"), 0);
 }
 
 void TestCurrentDb::lockHeldAtOpenIsSaidInPlainWords() {
     TestEnvironment env;
     const QString path = env.createDatabase();
-    QString error;
-    const auto other = clsCurrentDb::open(path, &error);
-    QVERIFY2(other, qPrintable(error));
+    const auto other = valueOf(clsCurrentDb::open(path));
+    QVERIFY(other);
     other->ExeSql("BEGIN EXCLUSIVE"); // another copy in the middle of a write
 
     openedCurrentDb(); // waits the busy timeout
@@ -416,9 +416,8 @@ void TestCurrentDb::refusedWriteSaysWhyAndLosesNothing() {
                          MS_REMOUNT | MS_RDONLY, nullptr),
                  0);
     freeze(Refusal::FrozenFile, path);
-    QString error;
-    auto db = clsCurrentDb::open(path, &error);
-    QVERIFY2(db, qPrintable(error));
+    auto db = valueOf(clsCurrentDb::open(path));
+    QVERIFY(db);
     QCOMPARE(db->CountRecords("课程"), 1);
     if (refusal == Refusal::FullDisk)
         disk.fill();
@@ -436,8 +435,8 @@ void TestCurrentDb::refusedWriteSaysWhyAndLosesNothing() {
     QVERIFY2(why.contains(said) && !speaksEngineEnglish(why), qPrintable(why));
     frozen.reset();
     disk.release();
-    db = clsCurrentDb::open(path, &error);
-    QVERIFY2(db, qPrintable(error));
+    db = valueOf(clsCurrentDb::open(path));
+    QVERIFY(db);
     QCOMPARE(db->LookupFirstValue("SELECT group_concat(\"课程名称\") FROM \"课程\""),
              QStringLiteral("a"));
 }

@@ -61,11 +61,10 @@ void backUpOpenBank(QWidget* parent) {
     }
     qsizetype papers = 0;
     const bool counted = showingDbErrors([&] {
-        QString error;
-        const auto backup = clsCurrentDb::open(target, &error);
+        const auto backup = clsCurrentDb::open(target);
         if (!backup)
-            throw DbError(error);
-        papers = listPapers(*backup).size();
+            throw DbError(backup.message());
+        papers = listPapers(**backup).size();
     });
     if (counted)
         ShowMsg(QStringLiteral("题库已备份到 %1\n共复制试题 %2 道、试卷 %3 份。")
