@@ -119,11 +119,10 @@ QString xlsxFile() {
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString file = dir.filePath(QStringLiteral("题库.xlsx"));
-        QString error;
         QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) ||
-            !out.write(xlsxOfRows(questionSheetRows(newQuestions().questions),
-                                  QStringLiteral("试题"), &error)))
+        const auto bytes =
+            xlsxOfRows(questionSheetRows(newQuestions().questions), QStringLiteral("试题"));
+        if (!bytes || !out.open(QIODevice::WriteOnly) || !out.write(*bytes))
             qFatal("cannot write %s", qPrintable(file));
         return file;
     }();

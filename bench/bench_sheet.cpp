@@ -108,11 +108,11 @@ const QString& exportedFile() {
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString xlsx = dir.filePath(QStringLiteral("导出.xlsx"));
-        QString error;
         QFile out(xlsx);
-        if (out.open(QIODevice::WriteOnly))
-            out.write(
-                xlsxOfRows(questionSheetRows(exportedQuestions()), QStringLiteral("试题"), &error));
+        if (const auto bytes =
+                xlsxOfRows(questionSheetRows(exportedQuestions()), QStringLiteral("试题"));
+            bytes && out.open(QIODevice::WriteOnly))
+            out.write(*bytes);
         return xlsx;
     }();
     return path;
@@ -121,12 +121,10 @@ const QString& exportedFile() {
 void BM_ExportXlsx(benchmark::State& state) {
     const QList<ExchangeQuestion> questions = exportedQuestions();
     for (auto _ : state) {
-        QString error;
-        const QByteArray bytes =
-            xlsxOfRows(questionSheetRows(questions), QStringLiteral("试题"), &error);
-        if (bytes.isEmpty())
-            state.SkipWithError(qPrintable(error));
-        benchmark::DoNotOptimize(bytes.data());
+        const auto bytes = xlsxOfRows(questionSheetRows(questions), QStringLiteral("试题"));
+        if (!bytes)
+            state.SkipWithError(qPrintable(bytes.message()));
+        benchmark::DoNotOptimize(bytes ? bytes->data() : nullptr);
     }
 }
 

@@ -133,9 +133,8 @@ QVector<QStringList> questionSheetRows(const QList<ExchangeQuestion>& questions)
     return rows;
 }
 
-QByteArray xlsxOfRows(const QVector<QStringList>& rows, const QString& sheetName, QString* error) {
-    return buildXlsx([&](lxw_workbook* book) { return addLayoutSheet(book, sheetName, rows); },
-                     error);
+Result<QByteArray> xlsxOfRows(const QVector<QStringList>& rows, const QString& sheetName) {
+    return buildXlsx([&](lxw_workbook* book) { return addLayoutSheet(book, sheetName, rows); });
 }
 
 QByteArray csvOfRows(const QVector<QStringList>& rows) {

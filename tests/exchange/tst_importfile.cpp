@@ -13,6 +13,7 @@
 #include "exchangesample.h"
 #include "importbank.h"
 #include "support/files.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 #include "wordfixture.h"
 
@@ -64,9 +65,8 @@ void TestImportFile::formatByContent_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("firstStem");
-    QString error;
-    const QByteArray xlsx = xlsxOfRows(
-        QVector<QStringList>{{"题型", "题目"}, {"简答题", "表格里的题"}}, "试题", &error);
+    const QByteArray xlsx = valueOf(
+        xlsxOfRows(QVector<QStringList>{{"题型", "题目"}, {"简答题", "表格里的题"}}, "试题"));
     QTest::newRow("xlsx") << "题库.xlsx" << xlsx << "表格里的题";
     QTest::newRow("xlsx named otherwise") << "题库.dat" << xlsx << "表格里的题";
     QTest::newRow("csv utf-8 with BOM") << "题库.csv" << sheetCsv("逗号表格") << "逗号表格";

@@ -2,6 +2,7 @@
 #include "exchange/importlayout.h"
 #include "exchange/sheetquestions.h"
 #include "exchangesample.h"
+#include "support/resultvalue.h"
 #include <QTest>
 
 using namespace juanzi;
@@ -161,11 +162,9 @@ void TestSheetQuestions::exportReadsBackTheSame() {
     const QList<ExchangeQuestion> questions = trickyQuestions();
     const Rows rows = questionSheetRows(questions);
     QCOMPARE(rows.first(), importHeader());
-    QString error;
     const SheetOutcome sheet =
-        xlsx ? readXlsx(xlsxOfRows(rows, QStringLiteral("试题"), &error), QStringLiteral("导出"))
+        xlsx ? readXlsx(valueOf(xlsxOfRows(rows, QStringLiteral("试题"))), QStringLiteral("导出"))
              : readCsv(csvOfRows(rows), QStringLiteral("导出"));
-    QCOMPARE(error, QString());
     QVERIFY2(sheet.ok(), qPrintable(sheet.error));
     const ExchangeRead read = readQuestionSheet(sheet.sheet);
     QCOMPARE(read.error, QString());
@@ -180,9 +179,8 @@ void TestSheetQuestions::exportOpensInLibreOfficeAsText() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("导出.xlsx"));
     const QList<ExchangeQuestion> questions = trickyQuestions();
-    QString error;
     QVERIFY(WriteFileBytes(
-        path, xlsxOfRows(questionSheetRows(questions), QStringLiteral("试题"), &error)));
+        path, valueOf(xlsxOfRows(questionSheetRows(questions), QStringLiteral("试题")))));
     QString skipped, failure;
     const QByteArray csv = csvByLibreOffice(path, &skipped, &failure);
     if (!skipped.isEmpty())
@@ -202,11 +200,11 @@ void TestSheetQuestions::csvQuotesWhereNeeded() {
 void TestSheetQuestions::tooLongCellIsRefused() {
     ExchangeQuestion longStem = sampleChoice();
     longStem.stem = QString(40000, u'长');
-    QString error;
-    const QByteArray bytes =
-        xlsxOfRows(questionSheetRows({sampleChoice(), longStem}), QStringLiteral("试题"), &error);
-    QVERIFY(bytes.isEmpty());
-    QCOMPARE(error, QStringLiteral("第3行第2列：单元格的文字超过了 Excel 的上限 32767 个字符。"));
+    const auto bytes =
+        xlsxOfRows(questionSheetRows({sampleChoice(), longStem}), QStringLiteral("试题"));
+    QVERIFY(!bytes);
+    QCOMPARE(bytes.message(),
+             QStringLiteral("第3行第2列：单元格的文字超过了 Excel 的上限 32767 个字符。"));
 }
 
 QTEST_GUILESS_MAIN(TestSheetQuestions)
