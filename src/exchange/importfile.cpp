@@ -86,11 +86,12 @@ bool looksLikeAiken(const QString& text) {
 ExchangeRead readText(const QByteArray& bytes, const QString& path, const QString& suffix) {
     if (suffix == QLatin1String("csv"))
         return fromSheet(readCsv(bytes, path), path);
-    QString text;
-    if (!decodeText(bytes, &text))
+    const std::optional<QString> decoded = decodeText(bytes);
+    if (!decoded)
         return failed(QStringLiteral("无法读取文件“%1”：文字编码无法识别（既不是 UTF-8 也不是 "
                                      "GBK/GB18030）。请另存为 UTF-8 编码后再试。")
                           .arg(path));
+    const QString& text = *decoded;
     const QString start = text.left(256).trimmed();
     if (start.startsWith(QLatin1String("<?xml")) || start.startsWith(QLatin1String("<quiz")))
         return namingFile(readMoodleXml(bytes), path);
@@ -106,19 +107,19 @@ ExchangeRead readText(const QByteArray& bytes, const QString& path, const QStrin
 } // namespace
 
 ExchangeRead readQuestionFile(const QString& path, const QString& sheetName) {
-    const SourceBytes source = readSourceFile(path);
-    if (!source.error.isEmpty())
-        return failed(source.error);
+    const auto read = readSourceFile(path);
+    if (!read)
+        return failed(read.message());
+    const QByteArray& source = *read;
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (isZipPackage(source.bytes) || suffix == QLatin1String("xlsx") ||
-        suffix == QLatin1String("docx"))
-        return readPackage(source.bytes, path, suffix, sheetName);
-    if (source.bytes.startsWith("\xD0\xCF\x11\xE0"))
+    if (isZipPackage(source) || suffix == QLatin1String("xlsx") || suffix == QLatin1String("docx"))
+        return readPackage(source, path, suffix, sheetName);
+    if (source.startsWith("\xD0\xCF\x11\xE0"))
         return failed(
             QStringLiteral("文件“%1”是旧的 Office 97-2003 格式（.xls 或 .doc），无法读取。"
                            "请在 Excel、Word 或 WPS 中另存为 .xlsx 或 .docx 后再导入。")
                 .arg(path));
-    return readText(source.bytes, path, suffix);
+    return readText(source, path, suffix);
 }
 
 } // namespace juanzi

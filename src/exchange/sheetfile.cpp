@@ -89,15 +89,15 @@ private:
 SheetOutcome readCsv(const QByteArray& bytes, const QString& label) {
     SheetOutcome outcome;
     outcome.sheet.name = QFileInfo(label).completeBaseName();
-    QString text;
-    if (!decodeText(bytes, &text)) {
+    const std::optional<QString> text = decodeText(bytes);
+    if (!text) {
         outcome.error =
             QStringLiteral("文件 %1 的文字编码无法识别(既不是 UTF-8 也不是 GBK/GB18030)。"
                            "请在表格软件中另存为“CSV UTF-8”后再试。")
                 .arg(label);
         return outcome;
     }
-    CsvParser parser(text);
+    CsvParser parser(*text);
     if (!parser.parse(&outcome.sheet.rows)) {
         outcome.sheet.rows.clear();
         outcome.error = QStringLiteral("文件 %1 第 %2 行开始的引号没有结束,文件可能不完整。"
@@ -110,12 +110,12 @@ SheetOutcome readCsv(const QByteArray& bytes, const QString& label) {
 
 SheetOutcome readSheetFile(const QString& path, const QString& sheetName) {
     SheetOutcome outcome;
-    const SourceBytes source = readSourceFile(path);
-    if (!source.error.isEmpty()) {
-        outcome.error = source.error;
+    const auto source = readSourceFile(path);
+    if (!source) {
+        outcome.error = source.message();
         return outcome;
     }
-    const QByteArray& bytes = source.bytes;
+    const QByteArray& bytes = *source;
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (isZipPackage(bytes) || suffix == QLatin1String("xlsx"))
         return readXlsx(bytes, path, sheetName);
