@@ -62,10 +62,10 @@ const std::pair<QString, QString>& files() {
 
 void readSheet(benchmark::State& state, const QString& path) {
     for (auto _ : state) {
-        const SheetOutcome read = readSheetFile(path);
-        if (!read.ok() || read.sheet.rows.size() != kRows + 1)
-            state.SkipWithError(qPrintable(read.error));
-        benchmark::DoNotOptimize(read.sheet.rows.data());
+        const Result<Sheet> read = readSheetFile(path);
+        if (!read.ok() || read->rows.size() != kRows + 1)
+            state.SkipWithError(qPrintable(read.message()));
+        benchmark::DoNotOptimize(read->rows.data());
     }
 }
 
@@ -131,9 +131,10 @@ void BM_ExportXlsx(benchmark::State& state) {
 void BM_ImportXlsx(benchmark::State& state) {
     const QString path = exportedFile();
     for (auto _ : state) {
-        const ExchangeRead read = readQuestionSheet(readSheetFile(path).sheet);
+        const Result<Sheet> sheet = readSheetFile(path);
+        const ExchangeRead read = sheet ? readQuestionSheet(*sheet) : ExchangeRead{};
         if (read.questions.size() != kRows)
-            state.SkipWithError(qPrintable(read.error));
+            state.SkipWithError(qPrintable(sheet ? read.error : sheet.message()));
         benchmark::DoNotOptimize(read.questions.data());
     }
 }

@@ -36,8 +36,8 @@ ExchangeRead namingFile(ExchangeRead read, const QString& path) {
     return read;
 }
 
-ExchangeRead fromSheet(const SheetOutcome& sheet, const QString& path) {
-    return sheet.ok() ? namingFile(readQuestionSheet(sheet.sheet), path) : failed(sheet.error);
+ExchangeRead fromSheet(const Result<Sheet>& sheet, const QString& path) {
+    return sheet ? namingFile(readQuestionSheet(*sheet), path) : failed(sheet.message());
 }
 
 enum class PackageKind { Workbook, Document, Other, Damaged };

@@ -5,6 +5,7 @@
 #include "exchange/questionexport.h"
 #include "exchange/sheetquestions.h"
 #include "storedsample.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 
 #include <QTest>
@@ -59,9 +60,9 @@ QStringList stems(const QList<ExchangeQuestion>& questions) {
 ExchangeRead readBack(const QByteArray& data, ExportFormat format) {
     switch (format) {
     case ExportFormat::Xlsx:
-        return readQuestionSheet(readXlsx(data, QStringLiteral("导出")).sheet);
+        return readQuestionSheet(valueOf(readXlsx(data, QStringLiteral("导出"))));
     case ExportFormat::Csv:
-        return readQuestionSheet(readCsv(data, QStringLiteral("导出")).sheet);
+        return readQuestionSheet(valueOf(readCsv(data, QStringLiteral("导出"))));
     case ExportFormat::Gift:
         return readGift(QString::fromUtf8(data));
     case ExportFormat::Aiken:

@@ -162,11 +162,11 @@ void TestSheetQuestions::exportReadsBackTheSame() {
     const QList<ExchangeQuestion> questions = trickyQuestions();
     const Rows rows = questionSheetRows(questions);
     QCOMPARE(rows.first(), importHeader());
-    const SheetOutcome sheet =
+    const Result<Sheet> sheet =
         xlsx ? readXlsx(valueOf(xlsxOfRows(rows, QStringLiteral("试题"))), QStringLiteral("导出"))
              : readCsv(csvOfRows(rows), QStringLiteral("导出"));
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error));
-    const ExchangeRead read = readQuestionSheet(sheet.sheet);
+    QVERIFY2(sheet.ok(), qPrintable(sheet.message()));
+    const ExchangeRead read = readQuestionSheet(*sheet);
     QCOMPARE(read.error, QString());
     QCOMPARE(read.notes, QStringList());
     compareQuestions(read.questions, questions);
@@ -186,8 +186,9 @@ void TestSheetQuestions::exportOpensInLibreOfficeAsText() {
     if (!skipped.isEmpty())
         QSKIP(qPrintable(skipped));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    compareQuestions(readQuestionSheet(readCsv(csv, QStringLiteral("LibreOffice")).sheet).questions,
-                     questions);
+    compareQuestions(
+        readQuestionSheet(valueOf(readCsv(csv, QStringLiteral("LibreOffice")))).questions,
+        questions);
 }
 
 void TestSheetQuestions::csvQuotesWhereNeeded() {
