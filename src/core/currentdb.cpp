@@ -59,12 +59,12 @@ Result<std::unique_ptr<clsCurrentDb>> clsCurrentDb::connect(const QString& path,
     std::unique_ptr<clsCurrentDb> db(new clsCurrentDb(Engine::forLocation(path)));
     db->connectionName_ = nextConnectionName();
     db->path_ = path;
-    QString reason;
-    if (db->engine_->open(db->connectionName_, path, &reason))
+    const Status opened = db->engine_->open(db->connectionName_, path);
+    if (opened)
         return db;
     if (failure)
         *failure = db->engine_->openFailure(db->connectionName_);
-    return fail(cannotOpen(*db->engine_, path, reason));
+    return fail(cannotOpen(*db->engine_, path, opened.message()), opened.failure().detail);
 }
 
 Result<std::unique_ptr<clsCurrentDb>> clsCurrentDb::openBank(const QString& path,
@@ -130,9 +130,8 @@ QSqlDatabase clsCurrentDb::database() const {
 QSqlDatabase clsCurrentDb::usableDatabase() const {
     // The driver closes a connection it finds gone, also under a model bound to a widget.
     if ((lost_ || !isOpen()) && !inTransaction_) {
-        QString reason;
-        if (!engine_->reopen(connectionName_, &reason))
-            throw DbError(reason);
+        if (const Status reopened = engine_->reopen(connectionName_); !reopened)
+            throw DbError(reopened.message());
         lost_ = false;
     }
     if (!isOpen())
