@@ -43,8 +43,9 @@ private:
 
 // Creates a new bank at `to` (refused when it exists) and fills it through `fill`, in one
 // write transaction on it. All or nothing: when `fill` throws DbError or the progress asks
-// to stop, the new bank is removed again. `action` names the work in messages ("复制").
-BankCopy fillNewBank(const QString& to, const QString& action, const CopyProgress& progress,
-                     const std::function<void(BankWriter&)>& fill);
+// to stop, the new bank is removed again, and the failure says so. `action` names the work
+// in messages ("复制").
+Result<BankCopy> fillNewBank(const QString& to, const QString& action, const CopyProgress& progress,
+                             const std::function<void(BankWriter&)>& fill);
 
 } // namespace juanzi

@@ -188,17 +188,19 @@ AccessImport importAccessBank(const QString& mdbPath, const QString& target,
         outcome.error = QStringLiteral("无法读取 %1: %2").arg(mdbPath, e.text());
         return outcome;
     }
-    const BankCopy written =
+    const auto written =
         fillNewBank(target, QStringLiteral("导入"), progress, [&](BankWriter& writer) {
             writer.setTotal(total);
             for (const TableContent& content : contents)
                 writeTable(content, writer);
         });
-    outcome.error = written.error;
-    if (outcome.error.isEmpty())
-        for (const TableContent& content : contents)
-            outcome.tables.push_back(
-                {content.table->name, content.rows.size(), written.rowsOf(content.table->name)});
+    if (!written) {
+        outcome.error = written.message();
+        return outcome;
+    }
+    for (const TableContent& content : contents)
+        outcome.tables.push_back(
+            {content.table->name, content.rows.size(), written->rowsOf(content.table->name)});
     return outcome;
 }
 

@@ -544,9 +544,9 @@ void TestMainWindow::backupLevelOneOnlyToANewFile() {
     QVERIFY2(env.messages().prompts()[0].contains("无法创建文件夹"),
              qPrintable(env.messages().prompts()[0]));
     // The backup is a bank of its own: a second copy of it refuses nothing, loses nothing.
-    const BankCopy again = copyBank(backup, env.folder() + "again.mdb");
-    QVERIFY2(again.error.isEmpty(), qPrintable(again.error));
-    for (const CopiedTable& t : again.tables)
+    const auto again = copyBank(backup, env.folder() + "again.mdb");
+    QVERIFY2(again.ok(), qPrintable(again.message()));
+    for (const CopiedTable& t : again->tables)
         QCOMPARE(t.rows, qint64(CurrentDb().CountRecords(t.table)));
 }
 

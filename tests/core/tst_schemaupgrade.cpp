@@ -251,9 +251,9 @@ void TestSchemaUpgrade::copyOfAnOldBankLeavesItAsItIs() {
     QTemporaryDir dir;
     const QString source = firstVersionBank(dir.path());
     const QString target = dir.filePath("copy.mdb");
-    const BankCopy copy = copyBank(source, target);
-    QVERIFY2(copy.error.isEmpty(), qPrintable(copy.error));
-    QCOMPARE(copy.rowsOf("试卷"), 3);
+    const auto copy = copyBank(source, target);
+    QVERIFY2(copy.ok(), qPrintable(copy.message()));
+    QCOMPARE(copy->rowsOf("试卷"), 3);
     const auto old = valueOf(clsCurrentDb::openAsIs(source));
     QVERIFY(old);
     QCOMPARE(schemaVersion(*old), 1);
