@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/result.h"
+
 namespace juanzi {
 
 class clsCurrentDb;
@@ -33,10 +35,10 @@ std::optional<int> parseQuotaNumber(const QString& text);
 // to 32767.
 QString quotaOutOfRangeText(const QString& type, const QString& what, const QString& text);
 
-// Reads the count and score texts of one type into *quota; returns the refusal message when
-// either is not a whole number from 0 to 32767, else empty text.
-QString readTypeQuota(const QString& type, const QString& countText, const QString& scoreText,
-                      TypeQuota* quota);
+// Reads the count and score texts of one type; refused, saying which, when either is not a
+// whole number from 0 to 32767.
+Result<TypeQuota> readTypeQuota(const QString& type, const QString& countText,
+                                const QString& scoreText);
 
 struct RandomPaperRequest {
     QString name;

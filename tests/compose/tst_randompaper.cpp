@@ -248,11 +248,12 @@ void TestRandomPaper::readTypeQuota() {
     QFETCH(QString, count);
     QFETCH(QString, score);
     QFETCH(QString, error);
-    TypeQuota q{-1, -1};
-    QCOMPARE(juanzi::readTypeQuota(kChoice, count, score, &q), error);
-    if (error.isEmpty()) {
-        QCOMPARE(q.count, count.toInt());
-        QCOMPARE(q.score, score.toInt());
+    const auto q = juanzi::readTypeQuota(kChoice, count, score);
+    QCOMPARE(q.message(), error);
+    QCOMPARE(q.ok(), error.isEmpty());
+    if (q) {
+        QCOMPARE(q->count, count.toInt());
+        QCOMPARE(q->score, score.toInt());
     }
 }
 
