@@ -257,7 +257,7 @@ Status openCurrentDb(const QString& path, OpenFailure* failure) {
         return {};
     }
     for (const char* key : {"SqlUser", "SqlPSW", "SqlServer"})
-        WriteIniValue(QString::fromLatin1(key), QString());
+        (void)WriteIniValue(QString::fromLatin1(key), QString()); // the open failure is told
     return opened.failure();
 }
 

@@ -239,8 +239,7 @@ void TestMakeDoc::layoutChoices() {
     if (!remembered.isEmpty()) {
         PaperLayout layout;
         layout.style = *paperStyleNamed(remembered);
-        QCOMPARE(writePaperLayout(layout, dir.filePath(QStringLiteral("UserDefault.ini"))),
-                 QString());
+        QVERIFY(writePaperLayout(layout, dir.filePath(QStringLiteral("UserDefault.ini"))));
     }
     const QString out = dir.filePath(QStringLiteral("卷.docx"));
     const CliRun run =

@@ -136,7 +136,7 @@ void TestCurrentDb::fileThatIsNoDatabaseShowsWhyClearsKeysAndEnds() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));
     f.close();
-    WriteIniValue("SqlUser", "sa");
+    QVERIFY(WriteIniValue("SqlUser", "sa"));
 
     clsCurrentDb& db = openedCurrentDb();
     QCOMPARE(env.programEnds(), 1);
@@ -161,7 +161,7 @@ void TestCurrentDb::openingReportsWhyWithoutShowing() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));
     f.close();
-    WriteIniValue("SqlServer", "db.example");
+    QVERIFY(WriteIniValue("SqlServer", "db.example"));
 
     const QString why = openCurrentDb(path).message();
     QVERIFY2(why.contains("不是可用的数据库") && why.contains(path), qPrintable(why));

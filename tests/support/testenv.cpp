@@ -121,9 +121,9 @@ QString TestEnvironment::createDatabase(bool demo) {
     if (demo)
         addDemoBank(*db);
     if (onServer()) {
-        const QString error = WriteIniValue(QStringLiteral("DataBaseFilePath"), location);
-        if (!error.isEmpty())
-            throw std::runtime_error(error.toStdString());
+        const Status written = WriteIniValue(QStringLiteral("DataBaseFilePath"), location);
+        if (!written)
+            throw std::runtime_error(written.message().toStdString());
     }
     return location;
 }

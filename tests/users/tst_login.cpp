@@ -95,7 +95,7 @@ void TestLogin::rememberedNameAndFocus() {
     test::TestEnvironment env;
     env.createDatabase();
     if (!stored.isEmpty())
-        WriteIniValue(QStringLiteral("UserName"), stored);
+        QVERIFY(WriteIniValue(QStringLiteral("UserName"), stored));
     Run run;
     QCOMPARE(run.user->text(), shown);
     QVERIFY(run.password->hasFocus());

@@ -100,7 +100,8 @@ void dlgNewBank::create() {
         showErrorBox(bank.message());
         return;
     }
-    WriteIniValue(QStringLiteral("UserName"), admin.name); // offered by the login window
+    // Offered by the login window; the new bank stands whether or not it is remembered.
+    (void)WriteIniValue(QStringLiteral("UserName"), admin.name);
     accept();
 }
 
