@@ -134,8 +134,14 @@ void BM_ImportXlsx(benchmark::State& state, BankEngine engine) {
     if (!db)
         return;
     const QString file = xlsxFile();
-    for (auto _ : state)
-        commitAndUndo(state, *db, previewImport(*db, readQuestionFile(file), {}));
+    for (auto _ : state) {
+        const auto read = readQuestionFile(file);
+        if (!read) {
+            state.SkipWithError(qPrintable(read.message()));
+            return;
+        }
+        commitAndUndo(state, *db, previewImport(*db, *read, {}));
+    }
 }
 
 // The course's questions read from the bank and written as a .xlsx file.

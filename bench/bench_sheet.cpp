@@ -132,10 +132,12 @@ void BM_ImportXlsx(benchmark::State& state) {
     const QString path = exportedFile();
     for (auto _ : state) {
         const Result<Sheet> sheet = readSheetFile(path);
-        const ExchangeRead read = sheet ? readQuestionSheet(*sheet) : ExchangeRead{};
-        if (read.questions.size() != kRows)
-            state.SkipWithError(qPrintable(sheet ? read.error : sheet.message()));
-        benchmark::DoNotOptimize(read.questions.data());
+        const Result<ExchangeRead> read = sheet ? readQuestionSheet(*sheet) : sheet.failure();
+        if (!read || read->questions.size() != kRows) {
+            state.SkipWithError(qPrintable(read.message()));
+            return;
+        }
+        benchmark::DoNotOptimize(read->questions.data());
     }
 }
 

@@ -96,10 +96,10 @@ int runImportQuestions(const QStringList& args) {
     const std::optional<ImportOptions> options = importOptions(parser);
     if (!options)
         return 2;
-    const ExchangeRead read =
+    const Result<ExchangeRead> read =
         readQuestionFile(parser.positionalArguments().at(0), parser.value(QStringLiteral("sheet")));
-    if (!read.error.isEmpty()) {
-        printError(read.error);
+    if (!read) {
+        printError(read.message());
         return 1;
     }
     auto opened = openBank(parser.value(QStringLiteral("db")));
@@ -110,7 +110,7 @@ int runImportQuestions(const QStringList& args) {
     const auto db = std::move(*opened);
     ImportPreview preview;
     try {
-        preview = previewImport(*db, read, *options);
+        preview = previewImport(*db, *read, *options);
     } catch (const DbError& e) {
         printError(e.text());
         return 1;

@@ -16,7 +16,8 @@ namespace juanzi {
 // out; each question's position is its row number in the sheet (the header is row 1).
 // Fields are taken as written: the checks against the rules and the bank are
 // previewImport's.
-ExchangeRead readQuestionSheet(const Sheet& sheet);
+// Fails, saying why, for a sheet without its header row or a required column.
+Result<ExchangeRead> readQuestionSheet(const Sheet& sheet);
 
 // The rows of the import layout, header first, holding the questions: what an .xlsx or
 // .csv export writes, and what readQuestionSheet reads back as the same questions.

@@ -57,7 +57,7 @@ QStringList stems(const QList<ExchangeQuestion>& questions) {
     return list;
 }
 
-ExchangeRead readBack(const QByteArray& data, ExportFormat format) {
+Result<ExchangeRead> readBack(const QByteArray& data, ExportFormat format) {
     switch (format) {
     case ExportFormat::Xlsx:
         return readQuestionSheet(valueOf(readXlsx(data, QStringLiteral("导出"))));
@@ -70,7 +70,7 @@ ExchangeRead readBack(const QByteArray& data, ExportFormat format) {
     case ExportFormat::Moodle:
         return readMoodleXml(data);
     }
-    return {};
+    return ExchangeRead{};
 }
 
 } // namespace
@@ -179,9 +179,9 @@ void TestQuestionExport::exportReadsBackTheSame() {
     const ExchangeWrite written = writeQuestions(exported, format);
     QCOMPARE(written.notes, QStringList());
     QCOMPARE(written.written, questions.size());
-    const ExchangeRead read = readBack(written.data, format);
-    QCOMPARE(read.error, QString());
-    compareQuestions(read.questions, questions);
+    const Result<ExchangeRead> read = readBack(written.data, format);
+    QVERIFY2(read, qPrintable(read.message()));
+    compareQuestions(read->questions, questions);
 }
 
 void TestQuestionExport::aikenLeavesOtherTypesOut() {
@@ -193,7 +193,7 @@ void TestQuestionExport::aikenLeavesOtherTypesOut() {
              qPrintable(written.notes[0]));
     ExchangeQuestion choice = sampleChoice(); // Aiken holds no difficulty, course or point
     choice.difficulty = choice.course = choice.knowledgePoint = QString();
-    compareQuestions(readBack(written.data, ExportFormat::Aiken).questions, {choice});
+    compareQuestions(valueOf(readBack(written.data, ExportFormat::Aiken)).questions, {choice});
 }
 
 QTEST_GUILESS_MAIN(TestQuestionExport)

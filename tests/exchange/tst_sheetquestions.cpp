@@ -92,12 +92,12 @@ void TestSheetQuestions::readsHeadersByName_data() {
 
 void TestSheetQuestions::readsHeadersByName() {
     QFETCH(Rows, rows);
-    const ExchangeRead read = readQuestionSheet(sheetOf(rows));
-    QCOMPARE(read.error, QString());
-    QCOMPARE(read.questions.size(), 1);
-    QTEST(describe(read.questions[0]), "expected");
-    QCOMPARE(read.questions[0].position, 2);
-    QTEST(read.notes, "notes");
+    const Result<ExchangeRead> read = readQuestionSheet(sheetOf(rows));
+    QVERIFY2(read, qPrintable(read.message()));
+    QCOMPARE(read->questions.size(), 1);
+    QTEST(describe(read->questions[0]), "expected");
+    QCOMPARE(read->questions[0].position, 2);
+    QTEST(read->notes, "notes");
 }
 
 void TestSheetQuestions::refusesSheetWithoutItsHeader_data() {
@@ -116,18 +116,18 @@ void TestSheetQuestions::refusesSheetWithoutItsHeader_data() {
 
 void TestSheetQuestions::refusesSheetWithoutItsHeader() {
     QFETCH(Rows, rows);
-    const ExchangeRead read = readQuestionSheet(sheetOf(rows));
-    QTEST(read.error, "error");
-    QVERIFY(read.questions.isEmpty());
+    const Result<ExchangeRead> read = readQuestionSheet(sheetOf(rows));
+    QTEST(read.message(), "error");
+    QVERIFY(!read);
 }
 
 void TestSheetQuestions::leavesBlankRowsOut() {
-    const ExchangeRead read = readQuestionSheet(sheetOf(
+    const Result<ExchangeRead> read = readQuestionSheet(sheetOf(
         {split("题型|题目"), split("简答题|第一"), {}, split(" | \t"), split("简答题|第二"), {}}));
-    QCOMPARE(read.questions.size(), 2);
-    QCOMPARE(read.questions[0].position, 2);
-    QCOMPARE(read.questions[1].stem, QStringLiteral("第二"));
-    QCOMPARE(read.questions[1].position, 5);
+    QCOMPARE(read->questions.size(), 2);
+    QCOMPARE(read->questions[0].position, 2);
+    QCOMPARE(read->questions[1].stem, QStringLiteral("第二"));
+    QCOMPARE(read->questions[1].position, 5);
 }
 
 void TestSheetQuestions::blanksRunToTheLastOneWritten_data() {
@@ -144,11 +144,11 @@ void TestSheetQuestions::blanksRunToTheLastOneWritten_data() {
 
 void TestSheetQuestions::blanksRunToTheLastOneWritten() {
     QFETCH(QString, cells);
-    const ExchangeRead read = readQuestionSheet(sheetOf(
+    const Result<ExchangeRead> read = readQuestionSheet(sheetOf(
         {split("题型|题目|K1|K2|K3|K4|K5"), QStringList{kFillIn, "____"} + cells.split(u'|')}));
-    QCOMPARE(read.questions.size(), 1);
-    QTEST(read.questions[0].blanks, "blanks");
-    QTEST(read.questions[0].problems, "problems");
+    QCOMPARE(read->questions.size(), 1);
+    QTEST(read->questions[0].blanks, "blanks");
+    QTEST(read->questions[0].problems, "problems");
 }
 
 void TestSheetQuestions::exportReadsBackTheSame_data() {
@@ -166,12 +166,12 @@ void TestSheetQuestions::exportReadsBackTheSame() {
         xlsx ? readXlsx(valueOf(xlsxOfRows(rows, QStringLiteral("试题"))), QStringLiteral("导出"))
              : readCsv(csvOfRows(rows), QStringLiteral("导出"));
     QVERIFY2(sheet.ok(), qPrintable(sheet.message()));
-    const ExchangeRead read = readQuestionSheet(*sheet);
-    QCOMPARE(read.error, QString());
-    QCOMPARE(read.notes, QStringList());
-    compareQuestions(read.questions, questions);
+    const Result<ExchangeRead> read = readQuestionSheet(*sheet);
+    QVERIFY2(read, qPrintable(read.message()));
+    QCOMPARE(read->notes, QStringList());
+    compareQuestions(read->questions, questions);
     for (int i = 0; i < questions.size(); ++i)
-        QCOMPARE(read.questions[i].position, questions[i].position);
+        QCOMPARE(read->questions[i].position, questions[i].position);
 }
 
 // Calc keeps every cell as the text it is, with no number, date or formula made of it.
@@ -187,7 +187,7 @@ void TestSheetQuestions::exportOpensInLibreOfficeAsText() {
         QSKIP(qPrintable(skipped));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     compareQuestions(
-        readQuestionSheet(valueOf(readCsv(csv, QStringLiteral("LibreOffice")))).questions,
+        valueOf(readQuestionSheet(valueOf(readCsv(csv, QStringLiteral("LibreOffice"))))).questions,
         questions);
 }
 
