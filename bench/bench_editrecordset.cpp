@@ -24,11 +24,11 @@ const QStringList kFields{"ID", "题目", "答案", "难易度", "课程"};
 
 // The bank whose short-answer table holds `rows` questions, built at its first use; null,
 // with the benchmark skipped, when the engine cannot serve one.
-const clsCurrentDb* fullTable(benchmark::State& state, BankEngine engine, int rows) {
+clsCurrentDb* fullTable(benchmark::State& state, BankEngine engine, int rows) {
     QString error;
-    const clsCurrentDb* db = benchBank(
+    clsCurrentDb* db = benchBank(
         engine, QStringLiteral("short_answers_%1").arg(rows),
-        [rows](const clsCurrentDb& bank) {
+        [rows](clsCurrentDb& bank) {
             insertRows(bank, kShortAnswer, kFields.mid(1), rows, [](int row) {
                 return QVariantList{
                     QString("第%1题:简述顺序存储结构与链式存储结构的主要区别。").arg(row),
@@ -44,7 +44,7 @@ const clsCurrentDb* fullTable(benchmark::State& state, BankEngine engine, int ro
 
 // The least any loader of the table needs: the same columns read value by value through
 // a forward-only query, into nothing.
-void plainRead(const clsCurrentDb& db) {
+void plainRead(clsCurrentDb& db) {
     QSqlQuery query(db.database());
     query.setForwardOnly(true);
     query.exec(QStringLiteral("SELECT \"ID\", \"题目\", \"答案\", \"难易度\", \"课程\" FROM \"%1\"")
@@ -55,7 +55,7 @@ void plainRead(const clsCurrentDb& db) {
 }
 
 void BM_PlainRead(benchmark::State& state, BankEngine engine) {
-    const clsCurrentDb* db = fullTable(state, engine, int(state.range(0)));
+    clsCurrentDb* db = fullTable(state, engine, int(state.range(0)));
     if (!db)
         return;
     for (auto _ : state)
@@ -71,7 +71,7 @@ double millisecondsOf(const std::function<void()>& work) {
 
 // Its counter x_plain is the work's time over a plain read's, both timed in turn within
 // each iteration, so that a busy machine slows both alike.
-void timedAgainstPlainRead(benchmark::State& state, const clsCurrentDb& db,
+void timedAgainstPlainRead(benchmark::State& state, clsCurrentDb& db,
                            const std::function<void()>& work) {
     double worked = 0;
     double plain = 0;
@@ -87,7 +87,7 @@ void timedAgainstPlainRead(benchmark::State& state, const clsCurrentDb& db,
 // Work on the editors' record set of the table, timed against a plain read.
 void timedOnRecordset(benchmark::State& state, BankEngine engine,
                       const std::function<void(EditRecordset&)>& work) {
-    const clsCurrentDb* db = fullTable(state, engine, int(state.range(0)));
+    clsCurrentDb* db = fullTable(state, engine, int(state.range(0)));
     if (!db)
         return;
     EditRecordset rs(*db, kShortAnswer, kFields);
@@ -115,16 +115,16 @@ void BM_LoadAndReadEveryValue(benchmark::State& state, BankEngine engine) {
 
 // The short-answer editor window opened on the table, shown and painted.
 void BM_OpenEditorWindow(benchmark::State& state, BankEngine engine) {
-    const clsCurrentDb* db = fullTable(state, engine, int(state.range(0)));
+    clsCurrentDb* db = fullTable(state, engine, int(state.range(0)));
     if (!db)
         return;
     const EditorDescription* description = nullptr;
     for (const EditorDescription& d : editorDescriptions())
         if (d.table == kShortAnswer)
             description = &d;
-    const QString error = openCurrentDb(db->path());
-    if (!error.isEmpty() || !description) {
-        state.SkipWithError(error.isEmpty() ? "no short-answer editor" : qPrintable(error));
+    const Status opened = openCurrentDb(db->path());
+    if (!opened || !description) {
+        state.SkipWithError(opened ? "no short-answer editor" : qPrintable(opened.message()));
         return;
     }
     timedAgainstPlainRead(state, *db, [&] {
@@ -140,7 +140,7 @@ void BM_OpenEditorWindow(benchmark::State& state, BankEngine engine) {
 
 // Typing into a row and leaving it: one checked update and the row read back.
 void BM_SaveOnMove(benchmark::State& state, BankEngine engine) {
-    const clsCurrentDb* db = fullTable(state, engine, 32767);
+    clsCurrentDb* db = fullTable(state, engine, 32767);
     if (!db)
         return;
     EditRecordset rs(*db, kShortAnswer, kFields);

@@ -29,11 +29,11 @@ QString stem(int n) {
     return QStringLiteral("第%1题：下列关于数据结构中线性表的说法，哪一项是正确的？").arg(n);
 }
 
-const clsCurrentDb* bank(benchmark::State& state, BankEngine engine) {
+clsCurrentDb* bank(benchmark::State& state, BankEngine engine) {
     QString error;
-    const clsCurrentDb* db = benchBank(
+    clsCurrentDb* db = benchBank(
         engine, QStringLiteral("import"),
-        [](const clsCurrentDb& b) {
+        [](clsCurrentDb& b) {
             b.inWriteTransaction([&] { addCourse(b, QStringLiteral("数据结构")); });
             insertRows(b, kChoice,
                        {QStringLiteral("题目"), QStringLiteral("A"), QStringLiteral("B"),
@@ -75,7 +75,7 @@ ExchangeRead newQuestions() {
 }
 
 void BM_ReadStems(benchmark::State& state, BankEngine engine) {
-    const clsCurrentDb* db = bank(state, engine);
+    clsCurrentDb* db = bank(state, engine);
     if (!db)
         return;
     for (auto _ : state)
@@ -83,7 +83,7 @@ void BM_ReadStems(benchmark::State& state, BankEngine engine) {
 }
 
 void BM_Preview(benchmark::State& state, BankEngine engine) {
-    const clsCurrentDb* db = bank(state, engine);
+    clsCurrentDb* db = bank(state, engine);
     if (!db)
         return;
     const ExchangeRead read = newQuestions();
@@ -92,7 +92,7 @@ void BM_Preview(benchmark::State& state, BankEngine engine) {
 }
 
 // Imports the preview, then removes what it added.
-void commitAndUndo(benchmark::State& state, const clsCurrentDb& db, const ImportPreview& preview) {
+void commitAndUndo(benchmark::State& state, clsCurrentDb& db, const ImportPreview& preview) {
     state.PauseTiming();
     const QString last =
         db.LookupFirstValue(QStringLiteral("SELECT max(\"ID\") FROM %1").arg(quotedName(kChoice)));
@@ -106,7 +106,7 @@ void commitAndUndo(benchmark::State& state, const clsCurrentDb& db, const Import
 }
 
 void BM_Commit(benchmark::State& state, BankEngine engine) {
-    const clsCurrentDb* db = bank(state, engine);
+    clsCurrentDb* db = bank(state, engine);
     if (!db)
         return;
     const ImportPreview preview = previewImport(*db, newQuestions(), {});
@@ -119,11 +119,10 @@ QString xlsxFile() {
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString file = dir.filePath(QStringLiteral("题库.xlsx"));
-        QString error;
         QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) ||
-            !out.write(xlsxOfRows(questionSheetRows(newQuestions().questions),
-                                  QStringLiteral("试题"), &error)))
+        const auto bytes =
+            xlsxOfRows(questionSheetRows(newQuestions().questions), QStringLiteral("试题"));
+        if (!bytes || !out.open(QIODevice::WriteOnly) || !out.write(*bytes))
             qFatal("cannot write %s", qPrintable(file));
         return file;
     }();
@@ -131,17 +130,23 @@ QString xlsxFile() {
 }
 
 void BM_ImportXlsx(benchmark::State& state, BankEngine engine) {
-    const clsCurrentDb* db = bank(state, engine);
+    clsCurrentDb* db = bank(state, engine);
     if (!db)
         return;
     const QString file = xlsxFile();
-    for (auto _ : state)
-        commitAndUndo(state, *db, previewImport(*db, readQuestionFile(file), {}));
+    for (auto _ : state) {
+        const auto read = readQuestionFile(file);
+        if (!read) {
+            state.SkipWithError(qPrintable(read.message()));
+            return;
+        }
+        commitAndUndo(state, *db, previewImport(*db, *read, {}));
+    }
 }
 
 // The course's questions read from the bank and written as a .xlsx file.
 void BM_ExportXlsx(benchmark::State& state, BankEngine engine) {
-    const clsCurrentDb* db = bank(state, engine);
+    clsCurrentDb* db = bank(state, engine);
     if (!db)
         return;
     QTemporaryDir dir;

@@ -28,7 +28,7 @@ constexpr int kPapers = 10000;
 constexpr int kQuestionsPerType = 200;
 QMap<QPair<int, bool>, QString> bankPaths; // by questions per paper and random papers
 
-void fillBank(const clsCurrentDb& db, int questionsPerPaper, bool random) {
+void fillBank(clsCurrentDb& db, int questionsPerPaper, bool random) {
     const QStringList courses{"数据结构", "操作系统", "高等数学"};
     QRandomGenerator generator(11);
     db.inWriteTransaction([&] {
@@ -52,11 +52,11 @@ void fillBank(const clsCurrentDb& db, int questionsPerPaper, bool random) {
 // Makes the program's connection serve the bank with that many questions per paper.
 bool useBank(benchmark::State& state) {
     closeCurrentDb();
-    const QString error =
+    const Status opened =
         openCurrentDb(bankPaths.value({int(state.range(0)), state.range(1) != 0}));
-    if (!error.isEmpty())
-        state.SkipWithError(qPrintable(error));
-    return error.isEmpty();
+    if (!opened)
+        state.SkipWithError(qPrintable(opened.message()));
+    return opened.ok();
 }
 
 void banks(benchmark::internal::Benchmark* b) {
@@ -121,13 +121,12 @@ int main(int argc, char** argv) {
          {qMakePair(1, false), qMakePair(10, false), qMakePair(10, true)}) {
         const QString path =
             dir.filePath(QStringLiteral("Data%1%2.mdb").arg(bank.first).arg(bank.second));
-        QString error;
-        const std::unique_ptr<clsCurrentDb> db = createDatabaseFile(path, &error);
+        const auto db = createDatabaseFile(path);
         if (!db) {
-            fprintf(stderr, "%s\n", qPrintable(error));
+            fprintf(stderr, "%s\n", qPrintable(db.message()));
             return 1;
         }
-        fillBank(*db, bank.first, bank.second);
+        fillBank(**db, bank.first, bank.second);
         bankPaths.insert(bank, path);
     }
     benchmark::RunSpecifiedBenchmarks();

@@ -29,7 +29,7 @@ QString filler(int i) {
         .arg(i);
 }
 
-void fillBank(const clsCurrentDb& db) {
+void fillBank(clsCurrentDb& db) {
     db.inWriteTransaction([&] {
         for (const QString& type : questionTypes()) {
             for (int i = 0; i < 200; ++i) {
@@ -68,9 +68,13 @@ public:
         QDir().mkpath(dir_.filePath("doc"));
         for (const QString& name : QDir(program + "/doc").entryList(QDir::Files))
             QFile::copy(program + "/doc/" + name, dir_.filePath("doc/" + name));
-        db_ = createDatabaseFile(dir_.filePath("Data.mdb"), &error_);
-        if (db_)
-            fillBank(*db_);
+        auto created = createDatabaseFile(dir_.filePath("Data.mdb"));
+        if (!created) {
+            error_ = created.message();
+            return;
+        }
+        db_ = std::move(*created);
+        fillBank(*db_);
     }
     ~ThousandQuestionFolder() { setAppFolder(QString()); }
 

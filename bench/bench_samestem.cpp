@@ -42,11 +42,11 @@ QString questionText(int row) {
     return text + QStringLiteral("。(  )");
 }
 
-const clsCurrentDb* bank(benchmark::State& state, BankEngine engine) {
+clsCurrentDb* bank(benchmark::State& state, BankEngine engine) {
     QString error;
-    const clsCurrentDb* db = benchBank(
+    clsCurrentDb* db = benchBank(
         engine, QStringLiteral("stems"),
-        [](const clsCurrentDb& b) {
+        [](clsCurrentDb& b) {
             insertRows(b, kShortAnswer, {QStringLiteral("题目"), QStringLiteral("课程")},
                        kQuestions, [](int row) {
                            return QVariantList{questionText(row), QStringLiteral("数据结构")};
@@ -59,7 +59,7 @@ const clsCurrentDb* bank(benchmark::State& state, BankEngine engine) {
 }
 
 void BM_PlainReadOfTexts(benchmark::State& state, BankEngine engine) {
-    const clsCurrentDb* db = bank(state, engine);
+    clsCurrentDb* db = bank(state, engine);
     if (!db)
         return;
     for (auto _ : state) {
@@ -73,7 +73,7 @@ void BM_PlainReadOfTexts(benchmark::State& state, BankEngine engine) {
 
 // A new question whose text no other question has.
 void BM_SameStemChinese(benchmark::State& state, BankEngine engine) {
-    const clsCurrentDb* db = bank(state, engine);
+    clsCurrentDb* db = bank(state, engine);
     if (!db)
         return;
     const QString text = questionText(kQuestions + 1);
@@ -82,7 +82,7 @@ void BM_SameStemChinese(benchmark::State& state, BankEngine engine) {
 }
 
 void BM_SameStemAsciiOnly(benchmark::State& state, BankEngine engine) {
-    const clsCurrentDb* db = bank(state, engine);
+    clsCurrentDb* db = bank(state, engine);
     if (!db)
         return;
     for (auto _ : state)

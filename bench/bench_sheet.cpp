@@ -62,10 +62,10 @@ const std::pair<QString, QString>& files() {
 
 void readSheet(benchmark::State& state, const QString& path) {
     for (auto _ : state) {
-        const SheetOutcome read = readSheetFile(path);
-        if (!read.ok() || read.sheet.rows.size() != kRows + 1)
-            state.SkipWithError(qPrintable(read.error));
-        benchmark::DoNotOptimize(read.sheet.rows.data());
+        const Result<Sheet> read = readSheetFile(path);
+        if (!read.ok() || read->rows.size() != kRows + 1)
+            state.SkipWithError(qPrintable(read.message()));
+        benchmark::DoNotOptimize(read->rows.data());
     }
 }
 
@@ -108,11 +108,11 @@ const QString& exportedFile() {
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString xlsx = dir.filePath(QStringLiteral("导出.xlsx"));
-        QString error;
         QFile out(xlsx);
-        if (out.open(QIODevice::WriteOnly))
-            out.write(
-                xlsxOfRows(questionSheetRows(exportedQuestions()), QStringLiteral("试题"), &error));
+        if (const auto bytes =
+                xlsxOfRows(questionSheetRows(exportedQuestions()), QStringLiteral("试题"));
+            bytes && out.open(QIODevice::WriteOnly))
+            out.write(*bytes);
         return xlsx;
     }();
     return path;
@@ -121,22 +121,23 @@ const QString& exportedFile() {
 void BM_ExportXlsx(benchmark::State& state) {
     const QList<ExchangeQuestion> questions = exportedQuestions();
     for (auto _ : state) {
-        QString error;
-        const QByteArray bytes =
-            xlsxOfRows(questionSheetRows(questions), QStringLiteral("试题"), &error);
-        if (bytes.isEmpty())
-            state.SkipWithError(qPrintable(error));
-        benchmark::DoNotOptimize(bytes.data());
+        const auto bytes = xlsxOfRows(questionSheetRows(questions), QStringLiteral("试题"));
+        if (!bytes)
+            state.SkipWithError(qPrintable(bytes.message()));
+        benchmark::DoNotOptimize(bytes ? bytes->data() : nullptr);
     }
 }
 
 void BM_ImportXlsx(benchmark::State& state) {
     const QString path = exportedFile();
     for (auto _ : state) {
-        const ExchangeRead read = readQuestionSheet(readSheetFile(path).sheet);
-        if (read.questions.size() != kRows)
-            state.SkipWithError(qPrintable(read.error));
-        benchmark::DoNotOptimize(read.questions.data());
+        const Result<Sheet> sheet = readSheetFile(path);
+        const Result<ExchangeRead> read = sheet ? readQuestionSheet(*sheet) : sheet.failure();
+        if (!read || read->questions.size() != kRows) {
+            state.SkipWithError(qPrintable(read.message()));
+            return;
+        }
+        benchmark::DoNotOptimize(read->questions.data());
     }
 }
 

@@ -63,9 +63,8 @@ const char* engineName(BankEngine engine) {
     return engine == BankEngine::File ? "file" : "server";
 }
 
-const clsCurrentDb* benchBank(BankEngine engine, const QString& name,
-                              const std::function<void(const clsCurrentDb&)>& fill,
-                              QString* error) {
+clsCurrentDb* benchBank(BankEngine engine, const QString& name,
+                        const std::function<void(clsCurrentDb&)>& fill, QString* error) {
     std::unique_ptr<clsCurrentDb>& db = banks().open[{engine, name}];
     if (db)
         return db.get();
@@ -74,9 +73,12 @@ const clsCurrentDb* benchBank(BankEngine engine, const QString& name,
         return nullptr;
     QElapsedTimer filling;
     filling.start();
-    db = createBank(location, error);
-    if (!db)
+    auto created = createBank(location);
+    if (!created) {
+        *error = created.message();
         return nullptr;
+    }
+    db = std::move(*created);
     try {
         fill(*db);
     } catch (const DbError& e) {
@@ -89,7 +91,7 @@ const clsCurrentDb* benchBank(BankEngine engine, const QString& name,
     return db.get();
 }
 
-void insertRows(const clsCurrentDb& db, const QString& table, const QStringList& columns, int rows,
+void insertRows(clsCurrentDb& db, const QString& table, const QStringList& columns, int rows,
                 const std::function<QVariantList(int row)>& valuesOfRow) {
     QStringList quoted;
     for (const QString& column : columns)

@@ -19,12 +19,12 @@ const char* engineName(BankEngine engine);
 // The bank `name` on the engine: created, then filled by `fill`, at its first use, and kept
 // until closeBenchBanks(). Null with the reason in *error when it cannot be made (say, no
 // PostgreSQL server installed).
-const clsCurrentDb* benchBank(BankEngine engine, const QString& name,
-                              const std::function<void(const clsCurrentDb&)>& fill, QString* error);
+clsCurrentDb* benchBank(BankEngine engine, const QString& name,
+                        const std::function<void(clsCurrentDb&)>& fill, QString* error);
 
 // Adds `rows` rows to the table in one write transaction, many rows per INSERT with every
 // value bound: a round trip per row would dominate the filling of a bank on a server.
-void insertRows(const clsCurrentDb& db, const QString& table, const QStringList& columns, int rows,
+void insertRows(clsCurrentDb& db, const QString& table, const QStringList& columns, int rows,
                 const std::function<QVariantList(int row)>& valuesOfRow);
 
 // Registers the benchmark once per engine, as NAME/file and NAME/server, timed by the wall

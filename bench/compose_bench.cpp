@@ -24,7 +24,7 @@ constexpr int kPerCourse = 1000;
 const QString kCourse = QStringLiteral("课程7");
 const QString kName = QStringLiteral("基准试卷");
 
-void fillBank(const clsCurrentDb& db) {
+void fillBank(clsCurrentDb& db) {
     for (const QString& type : questionTypes())
         insertRows(db, type,
                    {QStringLiteral("题目"), QStringLiteral("难易度"), QStringLiteral("课程"),
@@ -40,9 +40,9 @@ void fillBank(const clsCurrentDb& db) {
 
 // The bank every benchmark draws from, built at its first use; null, with the benchmark
 // skipped, when the engine cannot serve one.
-const clsCurrentDb* bank(benchmark::State& state, BankEngine engine) {
+clsCurrentDb* bank(benchmark::State& state, BankEngine engine) {
     QString error;
-    const clsCurrentDb* db = benchBank(engine, QStringLiteral("compose"), fillBank, &error);
+    clsCurrentDb* db = benchBank(engine, QStringLiteral("compose"), fillBank, &error);
     if (!db)
         state.SkipWithError(qPrintable(error));
     return db;
@@ -59,7 +59,7 @@ RandomPaperRequest request(int perType, const QStringList& types) {
 // question of the course fetched in random order, the first one looked up in its table
 // and in the paper, and thrown away when the paper holds it; each row its own statement,
 // no transaction.
-void literalCompose(const clsCurrentDb& db, const RandomPaperRequest& r) {
+void literalCompose(clsCurrentDb& db, const RandomPaperRequest& r) {
     if (!db.LookupFirstValue(
                QStringLiteral("SELECT \"试卷名称\" FROM \"试卷\" WHERE \"试卷名称\" = ?"), {r.name})
              .isEmpty())
@@ -124,7 +124,7 @@ BlueprintRequest blueprint(int versions) {
 template <typename Request, typename Compose>
 void run(benchmark::State& state, BankEngine engine, const Request& r, Compose compose,
          int versions = 1) {
-    const clsCurrentDb* db = bank(state, engine);
+    clsCurrentDb* db = bank(state, engine);
     if (!db)
         return;
     int rows = 0;
@@ -139,12 +139,12 @@ void run(benchmark::State& state, BankEngine engine, const Request& r, Compose c
     state.counters["rows"] = rows;
 }
 
-void ours(const clsCurrentDb& db, const RandomPaperRequest& r) {
+void ours(clsCurrentDb& db, const RandomPaperRequest& r) {
     if (composeRandomPaper(db, r).outcome != ComposeOutcome::Composed)
         qFatal("compose failed");
 }
 
-void byPlan(const clsCurrentDb& db, const BlueprintRequest& r) {
+void byPlan(clsCurrentDb& db, const BlueprintRequest& r) {
     const ComposeResult result = composeBlueprintPapers(db, r);
     if (result.outcome != ComposeOutcome::Composed || result.sharedQuestions > 0)
         qFatal("compose failed: %s", qPrintable(result.message));
@@ -172,7 +172,7 @@ void BM_WholeCourse_Literal(benchmark::State& state, BankEngine engine) {
 
 // The floor under every figure: one write transaction of one row, committed.
 void BM_OneRowCommit(benchmark::State& state, BankEngine engine) {
-    const clsCurrentDb* db = bank(state, engine);
+    clsCurrentDb* db = bank(state, engine);
     if (!db)
         return;
     for (auto _ : state) {
@@ -185,13 +185,12 @@ void BM_OneRowCommit(benchmark::State& state, BankEngine engine) {
 
 // Opening the bank as the program does at start: connecting, then checking its tables.
 void BM_OpenBank(benchmark::State& state, BankEngine engine) {
-    const clsCurrentDb* db = bank(state, engine);
+    clsCurrentDb* db = bank(state, engine);
     if (!db)
         return;
     for (auto _ : state) {
-        QString error;
-        if (!clsCurrentDb::open(db->path(), &error))
-            qFatal("%s", qPrintable(error));
+        if (const auto opened = clsCurrentDb::open(db->path()); !opened)
+            qFatal("%s", qPrintable(opened.message()));
     }
 }
 

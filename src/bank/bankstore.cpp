@@ -126,11 +126,11 @@ QStringList knowledgePoints(const clsCurrentDb& db) {
     return points;
 }
 
-qint64 addQuestion(const clsCurrentDb& db, const QString& type, const QVariantMap& values) {
+qint64 addQuestion(clsCurrentDb& db, const QString& type, const QVariantMap& values) {
     return db.insertRow(type, values.keys(), values.values()).toLongLong();
 }
 
-qint64 addCourse(const clsCurrentDb& db, const QString& name) {
+qint64 addCourse(clsCurrentDb& db, const QString& name) {
     return db.insertRow(QStringLiteral("课程"), {QStringLiteral("课程名称")}, {name}).toLongLong();
 }
 

@@ -37,10 +37,10 @@ std::optional<qint64> questionWithSameStem(const clsCurrentDb& db, const QString
 QStringList knowledgePoints(const clsCurrentDb& db);
 
 // Adds a question holding the values by column name (the others stay empty); returns its ID.
-qint64 addQuestion(const clsCurrentDb& db, const QString& type, const QVariantMap& values);
+qint64 addQuestion(clsCurrentDb& db, const QString& type, const QVariantMap& values);
 
 // Adds a course; returns its ID.
-qint64 addCourse(const clsCurrentDb& db, const QString& name);
+qint64 addCourse(clsCurrentDb& db, const QString& name);
 // Every course name, in the database's order: the list of the course boxes.
 QStringList courseNames(const clsCurrentDb& db);
 

@@ -41,8 +41,8 @@ private:
 
 } // namespace
 
-EditRecordset::EditRecordset(const clsCurrentDb& db, const QString& table,
-                             const QStringList& fields, const QString& keyField, QObject* parent)
+EditRecordset::EditRecordset(clsCurrentDb& db, const QString& table, const QStringList& fields,
+                             const QString& keyField, QObject* parent)
     : QAbstractTableModel(parent), db_(db), table_(table), fields_(fields),
       key_(fields.indexOf(keyField)) {
     Q_ASSERT(key_ >= 0);

@@ -28,7 +28,7 @@ class EditRecordset : public QAbstractTableModel {
 public:
     // `fields` are the columns read, in order; `keyField` (one of them) is the table's integer
     // key, given by the database when a row is inserted.
-    EditRecordset(const clsCurrentDb& db, const QString& table, const QStringList& fields,
+    EditRecordset(clsCurrentDb& db, const QString& table, const QStringList& fields,
                   const QString& keyField = QStringLiteral("ID"), QObject* parent = nullptr);
 
     // Lists every row of the table in key order (pending changes are dropped); the first
@@ -144,7 +144,7 @@ private:
     void dropCurrent();
     void emitRowChanged(int row);
 
-    const clsCurrentDb& db_;
+    clsCurrentDb& db_;
     QString table_;
     QStringList fields_;
     int key_;

@@ -19,11 +19,12 @@ std::unique_ptr<clsCurrentDb> openDatabase(const QCommandLineParser& parser) {
         printError(QStringLiteral("请用 --db 指定数据库文件"));
         return nullptr;
     }
-    QString error;
-    auto db = openBank(path, &error);
-    if (!db)
-        printError(error);
-    return db;
+    auto db = openBank(path);
+    if (!db) {
+        printError(db.message());
+        return nullptr;
+    }
+    return std::move(*db);
 }
 
 // "选择题=10x2" into the request; the refusal message, or empty text.
@@ -38,11 +39,10 @@ QString readTypeOption(const QString& option, BlueprintRequest* request) {
             .arg(type, questionTypes().join(QStringLiteral("、")));
     if (request->types.contains(type))
         return QStringLiteral("题型 %1 给出了两次").arg(type);
-    TypeQuota quota;
-    const QString refusal = readTypeQuota(type, m.captured(2), m.captured(3), &quota);
-    if (refusal.isEmpty())
-        request->types.insert(type, {quota.count, quota.score, {}});
-    return refusal;
+    const auto quota = readTypeQuota(type, m.captured(2), m.captured(3));
+    if (quota)
+        request->types.insert(type, {quota->count, quota->score, {}});
+    return quota.message();
 }
 
 // "选择题=容易:6,一般:3,困难:1" into the split of a type given by --type; the refusal

@@ -38,15 +38,15 @@ int runCopyDb(const QStringList& args) {
     askServerPassword(from);
     askServerPassword(to);
     const bool onTerminal = isatty(STDERR_FILENO);
-    const BankCopy copy = copyBank(from, to, onTerminal ? CopyProgress(showProgress) : nullptr);
+    const auto copy = copyBank(from, to, onTerminal ? CopyProgress(showProgress) : nullptr);
     if (onTerminal)
         QTextStream(stderr) << QLatin1Char('\n');
-    if (!copy.error.isEmpty()) {
-        printError(copy.error);
+    if (!copy) {
+        printError(copy.message());
         return 1;
     }
     QString text = QStringLiteral("已复制 %1\n到 %2\n").arg(described(from), described(to));
-    for (const CopiedTable& t : copy.tables)
+    for (const CopiedTable& t : copy->tables)
         text += QStringLiteral("%1: %2 行\n").arg(t.table).arg(t.rows);
     printOut(text);
     return 0;

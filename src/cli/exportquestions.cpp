@@ -20,8 +20,9 @@ std::optional<QList<ExchangeQuestion>> selectedQuestions(const QCommandLineParse
     const ExportSelection selection{parser.value(QStringLiteral("course")),
                                     parser.value(QStringLiteral("type")),
                                     parser.value(QStringLiteral("paper"))};
-    QString error;
-    const auto db = openBank(parser.value(QStringLiteral("db")), &error);
+    auto opened = openBank(parser.value(QStringLiteral("db")));
+    QString error = opened.message();
+    const auto db = opened ? std::move(*opened) : nullptr;
     try {
         if (db && (selection.paper.isEmpty() || paperExists(*db, selection.paper)))
             return questionsForExport(*db, selection);

@@ -96,21 +96,21 @@ int runImportQuestions(const QStringList& args) {
     const std::optional<ImportOptions> options = importOptions(parser);
     if (!options)
         return 2;
-    const ExchangeRead read =
+    const Result<ExchangeRead> read =
         readQuestionFile(parser.positionalArguments().at(0), parser.value(QStringLiteral("sheet")));
-    if (!read.error.isEmpty()) {
-        printError(read.error);
+    if (!read) {
+        printError(read.message());
         return 1;
     }
-    QString error;
-    const auto db = openBank(parser.value(QStringLiteral("db")), &error);
-    if (!db) {
-        printError(error);
+    auto opened = openBank(parser.value(QStringLiteral("db")));
+    if (!opened) {
+        printError(opened.message());
         return 1;
     }
+    const auto db = std::move(*opened);
     ImportPreview preview;
     try {
-        preview = previewImport(*db, read, *options);
+        preview = previewImport(*db, *read, *options);
     } catch (const DbError& e) {
         printError(e.text());
         return 1;

@@ -95,14 +95,13 @@ int runInitDb(const QStringList& args) {
         return 2;
     }
 
-    QString error;
     askServerPassword(path);
-    auto db =
-        createBankWithAdmin(path, admin, password, parser.isSet(QStringLiteral("demo")), &error);
-    if (!db) {
-        printError(error);
+    auto made = createBankWithAdmin(path, admin, password, parser.isSet(QStringLiteral("demo")));
+    if (!made) {
+        printError(made.message());
         return 1;
     }
+    const auto db = std::move(*made);
     // A server's address may hold a password, which is not shown.
     const QString created = onServer ? db->engine().describedLocation(path) : path;
     printOut(QStringLiteral("已创建数据库 %1\n超级管理员: %2\n").arg(created, admin));

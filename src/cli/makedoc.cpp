@@ -75,12 +75,12 @@ int runMakeDoc(const QStringList& args) {
         printError(choiceError + QLatin1Char('\n') + kUsage);
         return 2;
     }
-    QString error;
-    const auto db = openBank(parser.value(QStringLiteral("db")), &error);
-    if (!db) {
-        printError(error);
+    auto opened = openBank(parser.value(QStringLiteral("db")));
+    if (!opened) {
+        printError(opened.message());
         return 1;
     }
+    const auto db = std::move(*opened);
     const QString paper = parser.value(QStringLiteral("paper"));
     try {
         if (!paperExists(*db, paper)) {

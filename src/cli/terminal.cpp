@@ -26,24 +26,23 @@ QString readHidden(const QString& prompt) {
     return line;
 }
 
-std::unique_ptr<clsCurrentDb> openBank(const QString& location, QString* error) {
+Result<std::unique_ptr<clsCurrentDb>> openBank(const QString& location) {
     OpenFailure why = OpenFailure::Other;
-    auto db = clsCurrentDb::open(location, error, &why);
+    auto db = clsCurrentDb::open(location, &why);
     while (!db && why != OpenFailure::Other && isatty(STDIN_FILENO)) {
         const QString password = readHidden(
             serverPasswordPrompt(location, why == OpenFailure::PasswordWrong) + QLatin1Char(' '));
         if (password.isEmpty())
             break;
         rememberServerPassword(location, password);
-        db = clsCurrentDb::open(location, error, &why);
+        db = clsCurrentDb::open(location, &why);
     }
     return db;
 }
 
 void askServerPassword(const QString& location) {
-    QString ignored;
     if (isServerLocation(location))
-        openBank(location, &ignored);
+        (void)openBank(location); // the command's own opening reports any failure
 }
 
 } // namespace juanzi::cli

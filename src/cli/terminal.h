@@ -2,6 +2,8 @@
 #include <QString>
 #include <memory>
 
+#include "core/result.h"
+
 namespace juanzi {
 class clsCurrentDb;
 }
@@ -14,8 +16,8 @@ QString readHidden(const QString& prompt);
 
 // Opens the bank a --db option names. When the server asks for a password that neither
 // ~/.pgpass nor PGPASSWORD gives and standard input is a terminal, asks for it there, again
-// while it is wrong; an empty answer gives up. Null with the reason in *error on failure.
-std::unique_ptr<clsCurrentDb> openBank(const QString& location, QString* error);
+// while it is wrong; an empty answer gives up. Says why on failure.
+Result<std::unique_ptr<clsCurrentDb>> openBank(const QString& location);
 
 // For a server location, asks as openBank does for a password the server wants, so that the
 // connections a command opens later find it remembered. Does nothing for a file.

@@ -440,7 +440,7 @@ QString sharingText(int versions, int shared) {
 
 // Writes one version's rows, type by type in generation order, each type's questions in
 // random order, and its 试卷信息 record; returns the rows written so far in all.
-int writeVersion(const clsCurrentDb& db, const BlueprintRequest& request, const Plan& plan,
+int writeVersion(clsCurrentDb& db, const BlueprintRequest& request, const Plan& plan,
                  const QString& name, const QString& version, const CellQuestions& chosen,
                  int written, const ComposeProgress& progress) {
     for (const QString& type : generationOrder()) {
@@ -469,7 +469,7 @@ int writeVersion(const clsCurrentDb& db, const BlueprintRequest& request, const 
     return written;
 }
 
-ComposeResult composeInTransaction(const clsCurrentDb& db, const BlueprintRequest& request,
+ComposeResult composeInTransaction(clsCurrentDb& db, const BlueprintRequest& request,
                                    const ComposeProgress& progress) {
     const QStringList names = versionNames(request.name, request.versions);
     for (const QString& name : names)
@@ -518,7 +518,7 @@ ComposeResult composeInTransaction(const clsCurrentDb& db, const BlueprintReques
 
 } // namespace
 
-ComposeResult composeBlueprintPapers(const clsCurrentDb& db, const BlueprintRequest& request,
+ComposeResult composeBlueprintPapers(clsCurrentDb& db, const BlueprintRequest& request,
                                      const ComposeProgress& progress) {
     ComposeResult result = validate(request);
     if (result.outcome != ComposeOutcome::Composed)

@@ -97,7 +97,7 @@ QStringList knowledgePointsOfCourse(const clsCurrentDb& db, const QString& cours
 //    names how many questions would be shared and asks whether to go on.
 // A request without difficulty split, knowledge points, exclusion or versions behaves,
 // messages included, as composeRandomPaper.
-ComposeResult composeBlueprintPapers(const clsCurrentDb& db, const BlueprintRequest& request,
+ComposeResult composeBlueprintPapers(clsCurrentDb& db, const BlueprintRequest& request,
                                      const ComposeProgress& progress = {});
 
 } // namespace juanzi

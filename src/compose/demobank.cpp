@@ -35,7 +35,7 @@ QJsonObject loadBank() {
 
 // Every column of the first layout but the key is written, a value the demo leaves out as
 // empty text; a later column only when the demo gives it.
-void insertQuestion(const clsCurrentDb& db, const QString& type, const QJsonObject& q,
+void insertQuestion(clsCurrentDb& db, const QString& type, const QJsonObject& q,
                     AddedQuestions& added) {
     QVariantMap values;
     for (const SchemaColumn& c : schemaTableNamed(type).columns)
@@ -45,7 +45,7 @@ void insertQuestion(const clsCurrentDb& db, const QString& type, const QJsonObje
     added[{type, course}] << addQuestion(db, type, values);
 }
 
-void insertPaperRows(const clsCurrentDb& db, const AddedQuestions& added, const QString& paper,
+void insertPaperRows(clsCurrentDb& db, const AddedQuestions& added, const QString& paper,
                      const QString& type, const QString& questionCourse, int count, int score,
                      const QString& paperCourse) {
     for (const qint64 id : added.value({type, questionCourse}).mid(0, count))
@@ -53,7 +53,7 @@ void insertPaperRows(const clsCurrentDb& db, const AddedQuestions& added, const 
                     paperCourse.isEmpty() ? QVariant() : QVariant(paperCourse));
 }
 
-void insertPaper(const clsCurrentDb& db, const AddedQuestions& added, const QJsonObject& paper) {
+void insertPaper(clsCurrentDb& db, const AddedQuestions& added, const QJsonObject& paper) {
     const QString name = paper.value(QStringLiteral("name")).toString();
     if (paper.value(QStringLiteral("manual")).toBool()) {
         for (const QJsonValue& pick : paper.value(QStringLiteral("picks")).toArray()) {
@@ -75,7 +75,7 @@ void insertPaper(const clsCurrentDb& db, const AddedQuestions& added, const QJso
 
 } // namespace
 
-void addDemoBank(const clsCurrentDb& db) {
+void addDemoBank(clsCurrentDb& db) {
     const QJsonObject bank = loadBank();
     db.inWriteTransaction([&] {
         for (const QJsonValue& course : bank.value(QStringLiteral("courses")).toArray())

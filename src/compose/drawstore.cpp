@@ -108,7 +108,7 @@ QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& sc
     return drawn;
 }
 
-void addDrawnRows(const clsCurrentDb& db, const QString& paper, const QString& type, int score,
+void addDrawnRows(clsCurrentDb& db, const QString& paper, const QString& type, int score,
                   const QString& course, const QVector<qint64>& ids,
                   const QStringList& optionOrders) {
     // Several rows per statement: one statement per row would cost more than the draw.

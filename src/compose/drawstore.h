@@ -47,7 +47,7 @@ QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& sc
 
 // Adds one row per question, in order, each with the type, score and course, and the
 // option order at the same position of `optionOrders` (missing or empty: none).
-void addDrawnRows(const clsCurrentDb& db, const QString& paper, const QString& type, int score,
+void addDrawnRows(clsCurrentDb& db, const QString& paper, const QString& type, int score,
                   const QString& course, const QVector<qint64>& ids,
                   const QStringList& optionOrders);
 

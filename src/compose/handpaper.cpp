@@ -18,7 +18,7 @@ QVector<QuestionItem> loadQuestionItems(const clsCurrentDb& db, const QString& t
                              course == allCoursesText() ? std::nullopt : std::optional(course));
 }
 
-void storeHandPickedQuestions(const clsCurrentDb& db, const QString& name, const QString& type,
+void storeHandPickedQuestions(clsCurrentDb& db, const QString& name, const QString& type,
                               const QVector<qint64>& ids) {
     if (ids.isEmpty())
         return;

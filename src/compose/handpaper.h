@@ -23,7 +23,7 @@ QVector<QuestionItem> loadQuestionItems(const clsCurrentDb& db, const QString& t
 // write transaction: all or none, and a question another window stores meanwhile is not
 // stored twice. The first rows of a new paper come with its record: created now by the
 // logged-in user, no course.
-void storeHandPickedQuestions(const clsCurrentDb& db, const QString& name, const QString& type,
+void storeHandPickedQuestions(clsCurrentDb& db, const QString& name, const QString& type,
                               const QVector<qint64>& ids);
 
 } // namespace juanzi

@@ -24,20 +24,19 @@ QString newAdminProblem(const NewAdmin& admin) {
     return {};
 }
 
-std::unique_ptr<clsCurrentDb> createBankWithAdmin(const QString& location, const QString& adminName,
-                                                  const QString& password, bool demo,
-                                                  QString* error) {
-    auto db = createBank(location, error);
+Result<std::unique_ptr<clsCurrentDb>> createBankWithAdmin(const QString& location,
+                                                          const QString& adminName,
+                                                          const QString& password, bool demo) {
+    auto db = createBank(location);
     if (!db)
         return db;
     try {
-        addUser(*db, adminName, password, 1);
+        addUser(**db, adminName, password, 1);
         if (demo)
-            addDemoBank(*db);
+            addDemoBank(**db);
     } catch (const DbError& e) {
-        discardNewBank(std::move(db));
-        *error = e.text();
-        return nullptr;
+        discardNewBank(std::move(*db));
+        return fail(e.text());
     }
     return db;
 }

@@ -2,6 +2,8 @@
 #include <QString>
 #include <memory>
 
+#include "core/result.h"
+
 namespace juanzi {
 
 // A new bank's super administrator as typed: the name, the password and its repetition.
@@ -18,10 +20,10 @@ QString newAdminProblem(const NewAdmin& admin);
 class clsCurrentDb;
 
 // Creates a bank at `location` (a new file, or a server's empty database) holding the super
-// administrator and, when `demo`, the demo bank, and returns it open. Else null with the
-// reason in *error, and nothing is left behind.
-std::unique_ptr<clsCurrentDb> createBankWithAdmin(const QString& location, const QString& adminName,
-                                                  const QString& password, bool demo,
-                                                  QString* error);
+// administrator and, when `demo`, the demo bank, and returns it open. Else says why, and
+// nothing is left behind.
+Result<std::unique_ptr<clsCurrentDb>> createBankWithAdmin(const QString& location,
+                                                          const QString& adminName,
+                                                          const QString& password, bool demo);
 
 } // namespace juanzi

@@ -90,7 +90,7 @@ ContentResult staleResult() {
 }
 
 // Runs `write` in one write transaction, only while the paper still holds the rows shown.
-ContentResult changePaper(const clsCurrentDb& db, const PaperContent& shown, int index,
+ContentResult changePaper(clsCurrentDb& db, const PaperContent& shown, int index,
                           const std::function<ContentResult(const PaperContentRow&)>& write) {
     if (index < 0 || index >= shown.rows.size())
         return {ContentOutcome::Invalid, QStringLiteral("请先在列表中选中一道题。")};
@@ -109,7 +109,7 @@ ContentResult changePaper(const clsCurrentDb& db, const PaperContent& shown, int
     return result;
 }
 
-void setRowQuestion(const clsCurrentDb& db, qint64 rowId, const PaperContentRow& from) {
+void setRowQuestion(clsCurrentDb& db, qint64 rowId, const PaperContentRow& from) {
     db.ExeSql(
         QStringLiteral("UPDATE \"试卷\" SET \"题目编号\" = ?, \"题目分值\" = ?, \"课程\" = ?, "
                        "\"选项顺序\" = ? WHERE \"ID\" = ?"),
@@ -135,14 +135,14 @@ PaperContent readPaperContent(const clsCurrentDb& db, const QString& name) {
     return content;
 }
 
-ContentResult removePaperRow(const clsCurrentDb& db, const PaperContent& shown, int index) {
+ContentResult removePaperRow(clsCurrentDb& db, const PaperContent& shown, int index) {
     return changePaper(db, shown, index, [&](const PaperContentRow& row) -> ContentResult {
         db.ExeSql(QStringLiteral("DELETE FROM \"试卷\" WHERE \"ID\" = ?"), {row.rowId});
         return {ContentOutcome::Done, {}};
     });
 }
 
-ContentResult replacePaperQuestion(const clsCurrentDb& db, const PaperContent& shown, int index) {
+ContentResult replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int index) {
     return changePaper(db, shown, index, [&](const PaperContentRow& row) -> ContentResult {
         const bool courseKnown = row.questionExists || !row.rowCourse.isNull();
         if (!courseKnown)
@@ -188,7 +188,7 @@ ContentResult replacePaperQuestion(const clsCurrentDb& db, const PaperContent& s
     });
 }
 
-ContentResult movePaperRow(const clsCurrentDb& db, const PaperContent& shown, int index, int step) {
+ContentResult movePaperRow(clsCurrentDb& db, const PaperContent& shown, int index, int step) {
     return changePaper(db, shown, index, [&](const PaperContentRow& row) -> ContentResult {
         const int other = index + step;
         if ((step != -1 && step != 1) || other < 0 || other >= shown.rows.size() ||
@@ -204,8 +204,7 @@ ContentResult movePaperRow(const clsCurrentDb& db, const PaperContent& shown, in
     });
 }
 
-ContentResult setPaperRowScore(const clsCurrentDb& db, const PaperContent& shown, int index,
-                               int score) {
+ContentResult setPaperRowScore(clsCurrentDb& db, const PaperContent& shown, int index, int score) {
     if (score < 1 || score > kInt16Max)
         return {
             ContentOutcome::Invalid,

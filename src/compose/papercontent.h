@@ -55,20 +55,19 @@ struct ContentResult {
 // shown.rows.
 
 // Removes the row from the paper.
-ContentResult removePaperRow(const clsCurrentDb& db, const PaperContent& shown, int index);
+ContentResult removePaperRow(clsCurrentDb& db, const PaperContent& shown, int index);
 
 // Puts in the row's place a question drawn at random among those of the same type and
 // course (and the same difficulty when the old question's is known) that the paper does
 // not hold; score, the row's course and its option order stay. The course of a question
 // that is gone is the paper row's course.
-ContentResult replacePaperQuestion(const clsCurrentDb& db, const PaperContent& shown, int index);
+ContentResult replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int index);
 
 // Swaps the row with its neighbour of the same type (up: step -1, down: step +1), so that
 // the documents print the two questions the other way round, each with its option order.
-ContentResult movePaperRow(const clsCurrentDb& db, const PaperContent& shown, int index, int step);
+ContentResult movePaperRow(clsCurrentDb& db, const PaperContent& shown, int index, int step);
 
 // Gives the row's question the score, a whole number from 1 to 32767.
-ContentResult setPaperRowScore(const clsCurrentDb& db, const PaperContent& shown, int index,
-                               int score);
+ContentResult setPaperRowScore(clsCurrentDb& db, const PaperContent& shown, int index, int score);
 
 } // namespace juanzi

@@ -22,7 +22,7 @@ QDateTime timeFromStored(const QString& text) {
     return QDateTime::fromString(text, kTimeFormat);
 }
 
-void addPaperInfo(const clsCurrentDb& db, const PaperInfo& info) {
+void addPaperInfo(clsCurrentDb& db, const PaperInfo& info) {
     deletePaperInfo(db, info.name);
     db.insertRow(kTable, {"试卷名称", "创建时间", "创建人", "课程", "考试时间", "版本"},
                  {info.name, storedTime(info.createdAt), nullIfEmpty(info.createdBy),
@@ -44,7 +44,7 @@ std::optional<PaperInfo> readPaperInfo(const clsCurrentDb& db, const QString& na
                      rs.value(0, 4).toInt(),    rs.value(0, 5).toString()};
 }
 
-void deletePaperInfo(const clsCurrentDb& db, const QString& name) {
+void deletePaperInfo(clsCurrentDb& db, const QString& name) {
     db.ExeSql(QStringLiteral("DELETE FROM \"试卷信息\" WHERE %1")
                   .arg(db.engine().sameName(QStringLiteral("试卷名称"))),
               {name});

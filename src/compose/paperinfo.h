@@ -22,13 +22,13 @@ struct PaperInfo {
 // sure that no paper of that name holds rows but its own. A record of that name (ignoring
 // letter case) left behind is replaced: an earlier version of the program, which knows no
 // records, deleted its paper.
-void addPaperInfo(const clsCurrentDb& db, const PaperInfo& info);
+void addPaperInfo(clsCurrentDb& db, const PaperInfo& info);
 
 // The record of the paper of that name (ignoring letter case), if it has one.
 std::optional<PaperInfo> readPaperInfo(const clsCurrentDb& db, const QString& name);
 
 // Removes the record of the paper of that name, if any.
-void deletePaperInfo(const clsCurrentDb& db, const QString& name);
+void deletePaperInfo(clsCurrentDb& db, const QString& name);
 
 // The stored form of 创建时间: sorts as the times do.
 QString storedTime(const QDateTime& time);

@@ -28,7 +28,7 @@ bool paperExists(const clsCurrentDb& db, const QString& name) {
                 .isEmpty();
 }
 
-int deletePaper(const clsCurrentDb& db, const QString& name) {
+int deletePaper(clsCurrentDb& db, const QString& name) {
     int rows = 0;
     db.inWriteTransaction([&] {
         rows =
@@ -38,14 +38,14 @@ int deletePaper(const clsCurrentDb& db, const QString& name) {
     return rows;
 }
 
-void addPaperRow(const clsCurrentDb& db, const QString& name, const QString& type,
+void addPaperRow(clsCurrentDb& db, const QString& name, const QString& type,
                  const QVariant& questionId, const QVariant& score, const QVariant& course) {
     db.insertRow(kPaperTable, {"试卷名称", "题目类型", "题目编号", "题目分值", "课程"},
                  {name, type, questionId, score, course});
 }
 
-void addPaperRowOnce(const clsCurrentDb& db, const QString& name, const QString& type,
-                     qint64 questionId, int score) {
+void addPaperRowOnce(clsCurrentDb& db, const QString& name, const QString& type, qint64 questionId,
+                     int score) {
     db.ExeSql(QStringLiteral("INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", "
                              "\"题目分值\") SELECT ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM "
                              "\"试卷\" WHERE %1 AND \"题目类型\" = ? AND \"题目编号\" = ?)")

@@ -15,17 +15,17 @@ class clsCurrentDb;
 bool paperExists(const clsCurrentDb& db, const QString& name);
 
 // Deletes every row of the paper; returns how many.
-int deletePaper(const clsCurrentDb& db, const QString& name);
+int deletePaper(clsCurrentDb& db, const QString& name);
 
 // Adds one paper row: the question of that type and ID, its score and the course (both
 // may be null).
-void addPaperRow(const clsCurrentDb& db, const QString& name, const QString& type,
+void addPaperRow(clsCurrentDb& db, const QString& name, const QString& type,
                  const QVariant& questionId, const QVariant& score, const QVariant& course = {});
 
 // Adds a row with the question of that type and ID and the score, no course, unless the
 // paper already holds that question; one statement, so the test and the insert are one.
-void addPaperRowOnce(const clsCurrentDb& db, const QString& name, const QString& type,
-                     qint64 questionId, int score);
+void addPaperRowOnce(clsCurrentDb& db, const QString& name, const QString& type, qint64 questionId,
+                     int score);
 
 // The IDs of the questions of that type the paper holds.
 QSet<qint64> paperQuestionIds(const clsCurrentDb& db, const QString& name, const QString& type);

@@ -52,19 +52,18 @@ QString quotaOutOfRangeText(const QString& type, const QString& what, const QStr
         .arg(kInt16Max);
 }
 
-QString readTypeQuota(const QString& type, const QString& countText, const QString& scoreText,
-                      TypeQuota* quota) {
+Result<TypeQuota> readTypeQuota(const QString& type, const QString& countText,
+                                const QString& scoreText) {
     const auto count = parseQuotaNumber(countText);
     if (!count)
-        return quotaOutOfRangeText(type, QStringLiteral("题数"), countText);
+        return fail(quotaOutOfRangeText(type, QStringLiteral("题数"), countText));
     const auto score = parseQuotaNumber(scoreText);
     if (!score)
-        return quotaOutOfRangeText(type, QStringLiteral("分值"), scoreText);
-    *quota = {*count, *score};
-    return {};
+        return fail(quotaOutOfRangeText(type, QStringLiteral("分值"), scoreText));
+    return TypeQuota{*count, *score};
 }
 
-ComposeResult composeRandomPaper(const clsCurrentDb& db, const RandomPaperRequest& request,
+ComposeResult composeRandomPaper(clsCurrentDb& db, const RandomPaperRequest& request,
                                  const ComposeProgress& progress) {
     return composeBlueprintPapers(db, planOf(request), progress);
 }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/result.h"
+
 namespace juanzi {
 
 class clsCurrentDb;
@@ -33,10 +35,10 @@ std::optional<int> parseQuotaNumber(const QString& text);
 // to 32767.
 QString quotaOutOfRangeText(const QString& type, const QString& what, const QString& text);
 
-// Reads the count and score texts of one type into *quota; returns the refusal message when
-// either is not a whole number from 0 to 32767, else empty text.
-QString readTypeQuota(const QString& type, const QString& countText, const QString& scoreText,
-                      TypeQuota* quota);
+// Reads the count and score texts of one type; refused, saying which, when either is not a
+// whole number from 0 to 32767.
+Result<TypeQuota> readTypeQuota(const QString& type, const QString& countText,
+                                const QString& scoreText);
 
 struct RandomPaperRequest {
     QString name;
@@ -69,7 +71,7 @@ using ComposeProgress = std::function<void(int rowsWritten)>;
 // The name test, the supply checks, every row and the paper's 试卷信息 record (no creator:
 // composeBlueprintPapers records one) run in one write transaction, so the paper is written whole
 // or not at all and two writers cannot both take one name.
-ComposeResult composeRandomPaper(const clsCurrentDb& db, const RandomPaperRequest& request,
+ComposeResult composeRandomPaper(clsCurrentDb& db, const RandomPaperRequest& request,
                                  const ComposeProgress& progress = {});
 
 } // namespace juanzi

@@ -38,7 +38,7 @@ void BankWriter::setTotal(qint64 rows) {
     report();
 }
 
-void insertRows(const clsCurrentDb& db, const QString& table, const QStringList& columns,
+void insertRows(clsCurrentDb& db, const QString& table, const QStringList& columns,
                 const QVariantList& values) {
     const int width = columns.size();
     const int count = int(values.size() / width);
@@ -88,26 +88,26 @@ void BankWriter::report() {
         throw WritingStopped();
 }
 
-BankCopy fillNewBank(const QString& to, const QString& action, const CopyProgress& progress,
-                     const std::function<void(BankWriter&)>& fill) {
-    BankCopy outcome;
-    auto target = createBank(to, &outcome.error);
-    if (!target)
-        return outcome;
+Result<BankCopy> fillNewBank(const QString& to, const QString& action, const CopyProgress& progress,
+                             const std::function<void(BankWriter&)>& fill) {
+    auto created = createBank(to);
+    if (!created)
+        return created.failure();
+    auto target = std::move(*created);
+    Failure failure;
     try {
         BankWriter writer(*target, progress);
         target->inWriteTransaction([&] { fill(writer); });
-        outcome.tables = writer.tables();
-        return outcome;
+        return BankCopy{writer.tables()};
     } catch (const DbError& e) {
-        outcome.error = QStringLiteral("%1失败,%2 没有留下任何内容: %3")
-                            .arg(action, target->engine().describedLocation(to), e.text());
+        failure = fail(QStringLiteral("%1失败,%2 没有留下任何内容: %3")
+                           .arg(action, target->engine().describedLocation(to), e.text()));
     } catch (const WritingStopped&) {
-        outcome.error = QStringLiteral("%1已取消,%2 没有留下任何内容。")
-                            .arg(action, target->engine().describedLocation(to));
+        failure = fail(QStringLiteral("%1已取消,%2 没有留下任何内容。")
+                           .arg(action, target->engine().describedLocation(to)));
     }
     discardNewBank(std::move(target));
-    return outcome;
+    return failure;
 }
 
 } // namespace juanzi

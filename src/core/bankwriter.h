@@ -10,14 +10,14 @@ struct SchemaTable;
 
 // Adds rows to the table: the values of `columns`, row after row, many rows per INSERT
 // (a statement per row would dominate a large write, on a server most of all).
-void insertRows(const clsCurrentDb& db, const QString& table, const QStringList& columns,
+void insertRows(clsCurrentDb& db, const QString& table, const QStringList& columns,
                 const QVariantList& values);
 
 // Writes rows into the tables of a new bank as they are, IDs included, and tells the
 // progress callback how far it got.
 class BankWriter {
 public:
-    BankWriter(const clsCurrentDb& target, const CopyProgress& progress)
+    BankWriter(clsCurrentDb& target, const CopyProgress& progress)
         : target_(target), progress_(progress) {}
 
     // The rows to write in all; tells the progress that none is written yet.
@@ -33,7 +33,7 @@ public:
 private:
     void report();
 
-    const clsCurrentDb& target_;
+    clsCurrentDb& target_;
     const CopyProgress& progress_;
     QVector<CopiedTable> tables_;
     qint64 tableRows_ = 0;
@@ -43,8 +43,9 @@ private:
 
 // Creates a new bank at `to` (refused when it exists) and fills it through `fill`, in one
 // write transaction on it. All or nothing: when `fill` throws DbError or the progress asks
-// to stop, the new bank is removed again. `action` names the work in messages ("复制").
-BankCopy fillNewBank(const QString& to, const QString& action, const CopyProgress& progress,
-                     const std::function<void(BankWriter&)>& fill);
+// to stop, the new bank is removed again, and the failure says so. `action` names the work
+// in messages ("复制").
+Result<BankCopy> fillNewBank(const QString& to, const QString& action, const CopyProgress& progress,
+                             const std::function<void(BankWriter&)>& fill);
 
 } // namespace juanzi

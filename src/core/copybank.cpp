@@ -94,11 +94,11 @@ qint64 BankCopy::rowsOf(const QString& table) const {
     return 0;
 }
 
-BankCopy copyBank(const QString& from, const QString& to, const CopyProgress& progress) {
-    BankCopy outcome;
-    auto source = clsCurrentDb::openAsIs(from, &outcome.error);
-    if (!source)
-        return outcome;
+Result<BankCopy> copyBank(const QString& from, const QString& to, const CopyProgress& progress) {
+    auto opened = clsCurrentDb::openAsIs(from);
+    if (!opened)
+        return opened.failure();
+    const auto source = std::move(*opened);
     try {
         const Snapshot snapshot(*source);
         const auto tables = copiedTables(*source);
@@ -115,10 +115,9 @@ BankCopy copyBank(const QString& from, const QString& to, const CopyProgress& pr
             }
         });
     } catch (const DbError& e) {
-        outcome.error = QStringLiteral("无法读取%1: %2")
-                            .arg(source->engine().describedLocation(from), e.text());
+        return fail(QStringLiteral("无法读取%1: %2")
+                        .arg(source->engine().describedLocation(from), e.text()));
     }
-    return outcome;
 }
 
 } // namespace juanzi

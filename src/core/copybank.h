@@ -3,6 +3,8 @@
 #include <QVector>
 #include <functional>
 
+#include "result.h"
+
 namespace juanzi {
 
 // The rows copied into one table.
@@ -11,10 +13,8 @@ struct CopiedTable {
     qint64 rows = 0;
 };
 
-// The outcome of copyBank: empty error and the rows of each table copied, or why
-// nothing was copied.
+// What copyBank copied: the rows of each table.
 struct BankCopy {
-    QString error;
     QVector<CopiedTable> tables;
 
     // Rows copied into the table; 0 for a table not copied.
@@ -30,7 +30,9 @@ using CopyProgress = std::function<bool(qint64 done, qint64 total)>;
 // empty.
 // A target that already exists as a file or holds the tables is refused. All or nothing:
 // on any failure or a stop the new target is removed again. The source is read as one
-// snapshot, a batch of rows at a time, and never written.
-BankCopy copyBank(const QString& from, const QString& to, const CopyProgress& progress = {});
+// snapshot, a batch of rows at a time, and never written. A failure says why nothing was
+// copied.
+Result<BankCopy> copyBank(const QString& from, const QString& to,
+                          const CopyProgress& progress = {});
 
 } // namespace juanzi

@@ -36,7 +36,7 @@ QString asText(const QVariant& value) {
 }
 
 // Upgrades a bank made by an earlier version; why that failed, else empty text.
-QString upgradeFailure(const clsCurrentDb& db) {
+QString upgradeFailure(clsCurrentDb& db) {
     try {
         if (needsUpgrade(db))
             upgradeSchema(db);
@@ -54,53 +54,51 @@ QString upgradeFailure(const clsCurrentDb& db) {
 
 clsCurrentDb::clsCurrentDb(std::unique_ptr<Engine> engine) : engine_(std::move(engine)) {}
 
-std::unique_ptr<clsCurrentDb> clsCurrentDb::connect(const QString& path, QString* error,
-                                                    OpenFailure* failure) {
+Result<std::unique_ptr<clsCurrentDb>> clsCurrentDb::connect(const QString& path,
+                                                            OpenFailure* failure) {
     std::unique_ptr<clsCurrentDb> db(new clsCurrentDb(Engine::forLocation(path)));
     db->connectionName_ = nextConnectionName();
     db->path_ = path;
-    QString reason;
-    if (db->engine_->open(db->connectionName_, path, &reason))
+    const Status opened = db->engine_->open(db->connectionName_, path);
+    if (opened)
         return db;
     if (failure)
         *failure = db->engine_->openFailure(db->connectionName_);
-    *error = cannotOpen(*db->engine_, path, reason);
-    return nullptr;
+    return fail(cannotOpen(*db->engine_, path, opened.message()), opened.failure().detail);
 }
 
-std::unique_ptr<clsCurrentDb> clsCurrentDb::openBank(const QString& path, QString* error,
-                                                     OpenFailure* failure, bool upgrade) {
+Result<std::unique_ptr<clsCurrentDb>> clsCurrentDb::openBank(const QString& path,
+                                                             OpenFailure* failure, bool upgrade) {
     if (failure)
         *failure = OpenFailure::Other;
-    auto db = connect(path, error, failure);
+    auto db = connect(path, failure);
     if (!db)
-        return nullptr;
+        return db;
     // The engine reads the file first here: a damaged file, or one locked too long, fails now.
     QString reason;
     try {
-        reason = schemaShortfall(*db);
+        reason = schemaShortfall(**db);
     } catch (const DbError& e) {
         reason = e.text();
     }
     if (reason.isEmpty() && upgrade)
-        reason = upgradeFailure(*db);
+        reason = upgradeFailure(**db);
     if (reason.isEmpty())
         return db;
-    *error = cannotOpen(*db->engine_, path, reason);
-    return nullptr;
+    return fail(cannotOpen(*(*db)->engine_, path, reason));
 }
 
-std::unique_ptr<clsCurrentDb> clsCurrentDb::open(const QString& path, QString* error,
-                                                 OpenFailure* failure) {
-    return openBank(path, error, failure, true);
+Result<std::unique_ptr<clsCurrentDb>> clsCurrentDb::open(const QString& path,
+                                                         OpenFailure* failure) {
+    return openBank(path, failure, true);
 }
 
-std::unique_ptr<clsCurrentDb> clsCurrentDb::openAsIs(const QString& path, QString* error) {
-    return openBank(path, error, nullptr, false);
+Result<std::unique_ptr<clsCurrentDb>> clsCurrentDb::openAsIs(const QString& path) {
+    return openBank(path, nullptr, false);
 }
 
-std::unique_ptr<clsCurrentDb> clsCurrentDb::openNew(const QString& path, QString* error) {
-    return connect(path, error, nullptr);
+Result<std::unique_ptr<clsCurrentDb>> clsCurrentDb::openNew(const QString& path) {
+    return connect(path, nullptr);
 }
 
 clsCurrentDb& clsCurrentDb::closed() {
@@ -132,9 +130,8 @@ QSqlDatabase clsCurrentDb::database() const {
 QSqlDatabase clsCurrentDb::usableDatabase() const {
     // The driver closes a connection it finds gone, also under a model bound to a widget.
     if ((lost_ || !isOpen()) && !inTransaction_) {
-        QString reason;
-        if (!engine_->reopen(connectionName_, &reason))
-            throw DbError(reason);
+        if (const Status reopened = engine_->reopen(connectionName_); !reopened)
+            throw DbError(reopened.message());
         lost_ = false;
     }
     if (!isOpen())
@@ -176,18 +173,18 @@ Recordset clsCurrentDb::OpenRecordset(const QString& statement, const QVariantLi
     return rs;
 }
 
-int clsCurrentDb::ExeSql(const QString& statement, const QVariantList& params) const {
+int clsCurrentDb::ExeSql(const QString& statement, const QVariantList& params) {
     return run(statement, params).numRowsAffected();
 }
 
-void clsCurrentDb::executeUnprepared(const QString& statement) const {
+void clsCurrentDb::executeUnprepared(const QString& statement) {
     QSqlQuery query(usableDatabase());
     if (!query.exec(statement))
         throw failure(query.lastError().text());
 }
 
 QVariant clsCurrentDb::insertRow(const QString& table, const QStringList& columns,
-                                 const QVariantList& values, const QString& keyColumn) const {
+                                 const QVariantList& values, const QString& keyColumn) {
     QStringList quoted;
     for (const QString& c : columns)
         quoted << quotedName(c);
@@ -218,7 +215,7 @@ int clsCurrentDb::CountRecords(const QString& table) const {
         .toInt();
 }
 
-void clsCurrentDb::inWriteTransaction(const std::function<void()>& body) const {
+void clsCurrentDb::inWriteTransaction(const std::function<void()>& body) {
     if (inTransaction_) // part of the transaction already running
         return body();
     QSqlDatabase db = usableDatabase();
@@ -250,17 +247,18 @@ std::unique_ptr<clsCurrentDb>& theConnection() {
 }
 } // namespace
 
-QString openCurrentDb(const QString& path, OpenFailure* failure) {
+Status openCurrentDb(const QString& path, OpenFailure* failure) {
     auto& db = theConnection();
     if (db)
         return {};
-    QString error;
-    db = clsCurrentDb::open(path, &error, failure);
-    if (db)
+    auto opened = clsCurrentDb::open(path, failure);
+    if (opened) {
+        db = std::move(*opened);
         return {};
+    }
     for (const char* key : {"SqlUser", "SqlPSW", "SqlServer"})
-        WriteIniValue(QString::fromLatin1(key), QString());
-    return error;
+        (void)WriteIniValue(QString::fromLatin1(key), QString()); // the open failure is told
+    return opened.failure();
 }
 
 clsCurrentDb& CurrentDb() {
@@ -268,7 +266,7 @@ clsCurrentDb& CurrentDb() {
     if (!db) {
         const QString path = ResolveDatabasePath().path;
         if (!path.isEmpty())
-            openCurrentDb(path);
+            (void)openCurrentDb(path); // a failure leaves the connection closed, as said
     }
     return db ? *db : clsCurrentDb::closed();
 }

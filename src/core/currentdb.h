@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "result.h"
+
 namespace juanzi {
 
 class Engine;
@@ -49,19 +51,19 @@ private:
 // dropped is opened again by the next statement outside a write transaction.
 class clsCurrentDb {
 public:
-    // Opens an existing bank; null with the reason in *error on failure, and in *failure
-    // when given whether a server password is missing or wrong. A file that is no database,
-    // cannot be read or lacks any of the tables or columns every bank has is refused. A bank
-    // made by an earlier version is upgraded first (upgradeSchema); one that cannot be
-    // upgraded (read-only, no rights on the server) is refused, saying why.
-    static std::unique_ptr<clsCurrentDb> open(const QString& path, QString* error,
-                                              OpenFailure* failure = nullptr);
+    // Opens an existing bank; on failure says why, and in *failure when given whether a
+    // server password is missing or wrong. A file that is no database, cannot be read or lacks
+    // any of the tables or columns every bank has is refused. A bank made by an earlier
+    // version is upgraded first (upgradeSchema); one that cannot be upgraded (read-only, no
+    // rights on the server) is refused, saying why.
+    static Result<std::unique_ptr<clsCurrentDb>> open(const QString& path,
+                                                      OpenFailure* failure = nullptr);
     // Opens an existing bank as open() does, but never writes it: a bank of an earlier
     // version stays as it is, to be read (and copied) only.
-    static std::unique_ptr<clsCurrentDb> openAsIs(const QString& path, QString* error);
+    static Result<std::unique_ptr<clsCurrentDb>> openAsIs(const QString& path);
     // Opens a database file just created empty, to create the tables on it: its content is
     // not checked.
-    static std::unique_ptr<clsCurrentDb> openNew(const QString& path, QString* error);
+    static Result<std::unique_ptr<clsCurrentDb>> openNew(const QString& path);
     // A connection that is not open: every statement on it fails with a DbError.
     static clsCurrentDb& closed();
     ~clsCurrentDb();
@@ -80,14 +82,14 @@ public:
     Recordset OpenRecordset(const QString& statement, const QVariantList& params = {}) const;
     // Runs a statement as given, with its parameters bound; any result is discarded.
     // Returns the number of rows it changed.
-    int ExeSql(const QString& statement, const QVariantList& params = {}) const;
+    int ExeSql(const QString& statement, const QVariantList& params = {});
     // Runs a statement without parameters as plain text, unprepared: what a server cannot
     // prepare (tables and indexes created, settings).
-    void executeUnprepared(const QString& statement) const;
+    void executeUnprepared(const QString& statement);
     // Adds a row holding the values in the columns (none: every column's default);
     // returns the key the database gave it in keyColumn.
     QVariant insertRow(const QString& table, const QStringList& columns, const QVariantList& values,
-                       const QString& keyColumn = QStringLiteral("ID")) const;
+                       const QString& keyColumn = QStringLiteral("ID"));
 
     // First column of the first row as text; empty text for no row and for null.
     QString LookupFirstValue(const QString& statement, const QVariantList& params = {}) const;
@@ -100,14 +102,13 @@ public:
     // Runs body in one write transaction that holds the write lock from its start:
     // all of its statements take effect, or none (a DbError or any exception rolls back).
     // Called inside another, body runs as part of that one.
-    void inWriteTransaction(const std::function<void()>& body) const;
+    void inWriteTransaction(const std::function<void()>& body);
 
 private:
     explicit clsCurrentDb(std::unique_ptr<Engine> engine);
-    static std::unique_ptr<clsCurrentDb> connect(const QString& path, QString* error,
-                                                 OpenFailure* failure);
-    static std::unique_ptr<clsCurrentDb> openBank(const QString& path, QString* error,
-                                                  OpenFailure* failure, bool upgrade);
+    static Result<std::unique_ptr<clsCurrentDb>> connect(const QString& path, OpenFailure* failure);
+    static Result<std::unique_ptr<clsCurrentDb>> openBank(const QString& path, OpenFailure* failure,
+                                                          bool upgrade);
     // The connection for the next statement, opened again first when it was lost outside a
     // transaction; a DbError when it is not open.
     QSqlDatabase usableDatabase() const;
@@ -122,10 +123,10 @@ private:
 };
 
 // Opens the program's one connection on the database file at `path`, unless it is open.
-// Empty text on success, else why the file cannot be opened (and in *failure when given,
-// whether a server password is missing or wrong); the settings keys SqlUser, SqlPSW and
-// SqlServer are then written empty.
-QString openCurrentDb(const QString& path, OpenFailure* failure = nullptr);
+// On failure says why the file cannot be opened (and in *failure when given, whether a
+// server password is missing or wrong); the settings keys SqlUser, SqlPSW and SqlServer
+// are then written empty.
+Status openCurrentDb(const QString& path, OpenFailure* failure = nullptr);
 // The program's one connection. At its first use it is opened on ResolveDatabasePath(),
 // which asks nobody; where that gives no file or the file cannot be opened, a connection
 // that is not open is returned (every statement on it fails).

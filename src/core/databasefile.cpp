@@ -10,62 +10,51 @@
 
 namespace juanzi {
 
-std::unique_ptr<clsCurrentDb> createDatabaseFile(const QString& path, QString* error) {
+Result<std::unique_ptr<clsCurrentDb>> createDatabaseFile(const QString& path) {
     const QFileInfo info(path);
-    if (info.exists()) {
-        *error = QStringLiteral("文件已存在,不会覆盖: %1").arg(path);
-        return nullptr;
-    }
-    if (!QDir().mkpath(info.absolutePath())) {
-        *error = QStringLiteral("无法创建文件夹: %1").arg(info.absolutePath());
-        return nullptr;
-    }
+    if (info.exists())
+        return fail(QStringLiteral("文件已存在,不会覆盖: %1").arg(path));
+    if (!QDir().mkpath(info.absolutePath()))
+        return fail(QStringLiteral("无法创建文件夹: %1").arg(info.absolutePath()));
     QFile file(path);
-    if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly)) {
-        *error = QStringLiteral("无法创建文件 %1: %2").arg(path, file.errorString());
-        return nullptr;
-    }
+    if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly))
+        return fail(QStringLiteral("无法创建文件 %1: %2").arg(path, file.errorString()));
     file.close();
-    auto db = clsCurrentDb::openNew(path, error);
+    auto db = clsCurrentDb::openNew(path);
     if (!db)
-        return nullptr;
+        return db;
     try {
-        createSchema(*db);
+        createSchema(**db);
     } catch (const DbError& e) {
-        *error = e.text();
-        db.reset();
+        db->reset();
         QFile::remove(path);
-        return nullptr;
+        return fail(e.text());
     }
     return db;
 }
 
 namespace {
 
-std::unique_ptr<clsCurrentDb> createServerBank(const QString& location, QString* error) {
-    auto db = clsCurrentDb::openNew(location, error);
+Result<std::unique_ptr<clsCurrentDb>> createServerBank(const QString& location) {
+    auto db = clsCurrentDb::openNew(location);
     if (!db)
-        return nullptr;
+        return db;
     try {
-        if (holdsAnySchemaTable(*db)) {
-            *error = QStringLiteral("%1 里已有题库的数据表,不会覆盖。请换一个空的数据库。")
-                         .arg(db->engine().describedLocation(location));
-            return nullptr;
-        }
+        if (holdsAnySchemaTable(**db))
+            return fail(QStringLiteral("%1 里已有题库的数据表,不会覆盖。请换一个空的数据库。")
+                            .arg((*db)->engine().describedLocation(location)));
         // Fails as a whole, changing nothing, should another one create a table meanwhile.
-        createSchema(*db);
+        createSchema(**db);
     } catch (const DbError& e) {
-        *error = e.text();
-        return nullptr;
+        return fail(e.text());
     }
     return db;
 }
 
 } // namespace
 
-std::unique_ptr<clsCurrentDb> createBank(const QString& location, QString* error) {
-    return isServerLocation(location) ? createServerBank(location, error)
-                                      : createDatabaseFile(location, error);
+Result<std::unique_ptr<clsCurrentDb>> createBank(const QString& location) {
+    return isServerLocation(location) ? createServerBank(location) : createDatabaseFile(location);
 }
 
 void discardNewBank(std::unique_ptr<clsCurrentDb> db) {

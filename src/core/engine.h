@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "result.h"
+
 class QSqlDatabase;
 class QSqlQuery;
 
@@ -37,11 +39,10 @@ public:
     // The engine serving a bank location.
     static std::unique_ptr<Engine> forLocation(const QString& location);
 
-    // Opens a connection named `connectionName` on an existing bank. Fails, with the
-    // reason for the user in *error, when the location cannot serve as one; the bank's
-    // content is read only by the first statement.
-    virtual bool open(const QString& connectionName, const QString& location,
-                      QString* error) const = 0;
+    // Opens a connection named `connectionName` on an existing bank. Fails, saying why, when
+    // the location cannot serve as one; the bank's content is read only by the first
+    // statement.
+    virtual Status open(const QString& connectionName, const QString& location) const = 0;
 
     // The bank at the location as a user names it ("数据库文件 …"), any password left out.
     virtual QString describedLocation(const QString& location) const = 0;
@@ -81,7 +82,8 @@ public:
 
     // Starts a write transaction that takes the write lock at once, so that a test made
     // inside it (say, that a name is unused) still holds when the transaction commits.
-    // False with the engine's text in *error.
+    // False with the engine's own text in *error, which the connection then describes
+    // (describeFailure) for the user.
     virtual bool beginWrite(QSqlDatabase& db, QString* error) const = 0;
 
     // Starts a read-only transaction whose reads all see the bank as it was at its first
@@ -106,10 +108,9 @@ public:
     // before the next statement.
     virtual bool connectionLost(const QString& /*engineText*/) const { return false; }
     // Opens again the connection named connectionName after it was lost or closed, keeping
-    // the Qt connection that models hold. False with the reason for the user in *error.
-    virtual bool reopen(const QString& /*connectionName*/, QString* error) const {
-        *error = QStringLiteral("数据库未打开");
-        return false;
+    // the Qt connection that models hold; fails saying why.
+    virtual Status reopen(const QString& /*connectionName*/) const {
+        return fail(QStringLiteral("数据库未打开"));
     }
 
     // The engine's description of a failure, for the user: a lock held too long, a

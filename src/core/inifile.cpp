@@ -77,6 +77,13 @@ RawFile readRawFile(const QString& path, QString* error = nullptr) {
     return splitLines(file.readAll());
 }
 
+// saveFileWhole as a Status.
+Status savedWhole(const QString& path, const QByteArray& bytes) {
+    if (const QString failure = saveFileWhole(path, bytes); !failure.isEmpty())
+        return fail(failure);
+    return {};
+}
+
 // The section name of a header line "[name]", or a null string for any other line.
 QString sectionOf(const QByteArray& raw) {
     const QString t = QString::fromUtf8(raw).trimmed();
@@ -123,14 +130,14 @@ QString IniFile::value(const QString& section, const QString& key) const {
     return {};
 }
 
-QString IniFile::setValue(const QString& section, const QString& key, const QString& value) const {
+Status IniFile::setValue(const QString& section, const QString& key, const QString& value) const {
     if (breaksLine(section) || breaksLine(key) || breaksLine(value))
-        return QStringLiteral("设置项 %1 含有换行符或空字符,没有写入设置文件 %2。")
-            .arg(key.simplified(), path_);
+        return fail(QStringLiteral("设置项 %1 含有换行符或空字符,没有写入设置文件 %2。")
+                        .arg(key.simplified(), path_));
     QString error;
     RawFile file = readRawFile(path_, &error);
     if (!error.isEmpty())
-        return error;
+        return fail(error);
 
     const QByteArray entry = (key + QLatin1Char('=') + value).toUtf8();
     int sectionAt = -1;
@@ -149,7 +156,7 @@ QString IniFile::setValue(const QString& section, const QString& key, const QStr
             continue;
         if (isKeyLine(text, key)) {
             file.lines[i].text = entry; // its line end stays
-            return saveFileWhole(path_, file.bytes());
+            return savedWhole(path_, file.bytes());
         }
         if (!QString::fromUtf8(text).trimmed().isEmpty())
             insertAt = i + 1;
@@ -159,7 +166,7 @@ QString IniFile::setValue(const QString& section, const QString& key, const QStr
         insertAt = file.lines.size();
     }
     file.insert(insertAt, entry);
-    return saveFileWhole(path_, file.bytes());
+    return savedWhole(path_, file.bytes());
 }
 
 } // namespace juanzi

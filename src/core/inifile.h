@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "result.h"
+
 namespace juanzi {
 
 // Reader and writer of the INI format (UTF-8): section and key names compare ignoring
@@ -14,9 +16,9 @@ public:
     // The value of key in section; empty when the file, section or key is missing.
     QString value(const QString& section, const QString& key) const;
     // Writes key=value into section, creating file, section and key as needed. A line break
-    // or NUL in section, key or value is refused with the file untouched. Empty text on
-    // success, else the Chinese description of the failure, naming the file.
-    QString setValue(const QString& section, const QString& key, const QString& value) const;
+    // or NUL in section, key or value is refused with the file untouched. A failure is
+    // described in Chinese, naming the file.
+    Status setValue(const QString& section, const QString& key, const QString& value) const;
 
 private:
     QString path_;

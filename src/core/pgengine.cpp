@@ -163,31 +163,25 @@ public:
     explicit PostgresEngine(const QString& location)
         : address_(parseLocation(location)), server_(serverName(address_)) {}
 
-    bool open(const QString& connectionName, const QString&, QString* error) const override {
-        if (address_.hasPassword) {
-            *error = QStringLiteral("地址里写有密码。密码不能保存在设置里,请从地址中去掉密码,"
-                                    "改用 ~/.pgpass 文件或 PGPASSWORD 环境变量提供。");
-            return false;
-        }
-        if (!address_.unusableOption.isEmpty()) {
-            *error = QStringLiteral("地址中设置 %1 的值含有分号 \";\",程序无法原样交给服务器。"
-                                    "请改用不含分号的值,或把该设置写进 libpq 的服务文件。")
-                         .arg(address_.unusableOption);
-            return false;
-        }
+    Status open(const QString& connectionName, const QString&) const override {
+        if (address_.hasPassword)
+            return fail(QStringLiteral("地址里写有密码。密码不能保存在设置里,请从地址中去掉密码,"
+                                       "改用 ~/.pgpass 文件或 PGPASSWORD 环境变量提供。"));
+        if (!address_.unusableOption.isEmpty())
+            return fail(QStringLiteral("地址中设置 %1 的值含有分号 \";\",程序无法原样交给服务器。"
+                                       "请改用不含分号的值,或把该设置写进 libpq 的服务文件。")
+                            .arg(address_.unusableOption));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-        if (!db.isValid()) {
-            *error = QStringLiteral("本机缺少连接 PostgreSQL 服务器的组件(Qt 的 QPSQL 驱动)。"
-                                    "请让管理员安装 libqt6sql6-psql 后再试。");
-            return false;
-        }
+        if (!db.isValid())
+            return fail(QStringLiteral("本机缺少连接 PostgreSQL 服务器的组件(Qt 的 QPSQL 驱动)。"
+                                       "请让管理员安装 libqt6sql6-psql 后再试。"));
         db.setHostName(address_.host);
         if (address_.port > 0)
             db.setPort(address_.port);
         db.setDatabaseName(address_.database);
         db.setUserName(address_.user);
         db.setConnectOptions(address_.options.join(QLatin1Char(';')));
-        return startSession(db, error);
+        return startSession(db);
     }
 
     OpenFailure openFailure(const QString& connectionName) const override {
@@ -205,10 +199,10 @@ public:
         return false;
     }
 
-    bool reopen(const QString& connectionName, QString* error) const override {
+    Status reopen(const QString& connectionName) const override {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         db.close();
-        return startSession(db, error);
+        return startSession(db);
     }
 
     QString describedLocation(const QString& location) const override {
@@ -345,18 +339,18 @@ public:
 private:
     // Logs in with the password typed in this run, if any (libpq looks in ~/.pgpass and
     // PGPASSWORD otherwise), and sets the session up.
-    bool startSession(QSqlDatabase& db, QString* error) const {
+    Status startSession(QSqlDatabase& db) const {
         db.setPassword(RememberedPasswords::instance().find(address_));
-        error->clear();
+        QString engineText;
         if (db.open() &&
-            execUnprepared(db, QStringLiteral("SET lock_timeout = '%1'").arg(kLockTimeout), error))
-            return true;
-        if (error->isEmpty())
-            *error = db.lastError().text();
-        if (saysPasswordWrong(*error)) // never offered again
+            execUnprepared(db, QStringLiteral("SET lock_timeout = '%1'").arg(kLockTimeout),
+                           &engineText))
+            return {};
+        if (engineText.isEmpty())
+            engineText = db.lastError().text();
+        if (saysPasswordWrong(engineText)) // never offered again
             RememberedPasswords::instance().set(address_, QString());
-        *error = describeFailure(*error);
-        return false;
+        return fail(describeFailure(engineText), engineText);
     }
 
     inline static const QString kUnreachable =

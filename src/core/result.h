@@ -33,20 +33,30 @@ public:
     bool ok() const { return value_.has_value(); }
     explicit operator bool() const { return ok(); }
 
-    T& operator*() & { return *value_; }
-    const T& operator*() const& { return *value_; }
-    T&& operator*() && { return std::move(*value_); }
-    T* operator->() { return &*value_; }
-    const T* operator->() const { return &*value_; }
-    T& value() & { return *value_; }
-    const T& value() const& { return *value_; }
-    T&& value() && { return std::move(*value_); }
+    // The value; only after a test that there is one (asserted in debug builds).
+    T& operator*() & { return held(); }
+    const T& operator*() const& { return held(); }
+    T&& operator*() && { return std::move(held()); }
+    T* operator->() { return &held(); }
+    const T* operator->() const { return &held(); }
+    T& value() & { return held(); }
+    const T& value() const& { return held(); }
+    T&& value() && { return std::move(held()); }
 
     // Empty when the operation succeeded.
     const Failure& failure() const { return failure_; }
     const QString& message() const { return failure_.message; }
 
 private:
+    T& held() {
+        Q_ASSERT_X(ok(), "Result", "the value of a failed operation");
+        return *value_;
+    }
+    const T& held() const {
+        Q_ASSERT_X(ok(), "Result", "the value of a failed operation");
+        return *value_;
+    }
+
     std::optional<T> value_;
     Failure failure_;
 };

@@ -138,7 +138,7 @@ int versionIn(const clsCurrentDb& db, const QHash<QString, QSet<QString>>& found
 }
 
 // The bank's one version row says this version.
-void writeVersion(const clsCurrentDb& db) {
+void writeVersion(clsCurrentDb& db) {
     db.ExeSql(QStringLiteral("DELETE FROM %1").arg(quotedName(kVersionTable)));
     db.ExeSql(QStringLiteral("INSERT INTO %1 (\"版本\") VALUES (?)").arg(quotedName(kVersionTable)),
               {kSchemaVersion});
@@ -197,7 +197,7 @@ const SchemaTable& schemaTableNamed(const QString& name) {
     return none;
 }
 
-void createSchema(const clsCurrentDb& db) {
+void createSchema(clsCurrentDb& db) {
     db.inWriteTransaction([&] {
         for (const QString& statement : db.engine().schemaStatements(schemaTables()))
             db.executeUnprepared(statement);
@@ -213,7 +213,7 @@ bool needsUpgrade(const clsCurrentDb& db) {
     return !upgradeStatements(db, columnsByTable(db)).isEmpty();
 }
 
-bool upgradeSchema(const clsCurrentDb& db) {
+bool upgradeSchema(clsCurrentDb& db) {
     bool upgraded = false;
     db.inWriteTransaction([&] {
         const QStringList statements = upgradeStatements(db, columnsByTable(db));
@@ -227,7 +227,7 @@ bool upgradeSchema(const clsCurrentDb& db) {
     return upgraded;
 }
 
-void dropSchema(const clsCurrentDb& db) {
+void dropSchema(clsCurrentDb& db) {
     db.inWriteTransaction([&] {
         for (const SchemaTable& table : schemaTables())
             db.executeUnprepared(QStringLiteral("DROP TABLE IF EXISTS ") + quotedName(table.name));

@@ -66,9 +66,9 @@ const QVector<SchemaTable>& schemaTables();
 const SchemaTable& schemaTableNamed(const QString& name);
 // Creates the tables and their indexes on an empty database and writes the schema version,
 // in one transaction.
-void createSchema(const clsCurrentDb& db);
+void createSchema(clsCurrentDb& db);
 // Drops the tables, those the database holds, in one transaction.
-void dropSchema(const clsCurrentDb& db);
+void dropSchema(clsCurrentDb& db);
 // Whether the database holds any of the tables. Throws DbError when it cannot be read.
 bool holdsAnySchemaTable(const clsCurrentDb& db);
 // The declared columns of the table that the database holds, in the declared order; none
@@ -93,7 +93,7 @@ bool needsUpgrade(const clsCurrentDb& db);
 // tables, indexes and columns it lacks (empty) and records kSchemaVersion. What it lacks is
 // read again inside the transaction, so of two copies upgrading at once the second finds it
 // done. Returns whether it changed the bank; throws DbError, the bank unchanged, on failure.
-bool upgradeSchema(const clsCurrentDb& db);
+bool upgradeSchema(clsCurrentDb& db);
 
 // Columns of each question table in the table's order (ID included).
 QStringList questionColumns(const QString& type);

@@ -129,7 +129,7 @@ QString ReadIniValue(const QString& key, const QString& defaultValue, const QStr
     return value.isEmpty() ? defaultValue : value;
 }
 
-QString WriteIniValue(const QString& key, const QString& value, const QString& file) {
+Status WriteIniValue(const QString& key, const QString& value, const QString& file) {
     return IniFile(settingsFile(file)).setValue(kSection, key, value);
 }
 
@@ -154,7 +154,8 @@ DatabaseLocation ResolveDatabasePath(const DatabaseLocationPrompt& ask) {
         if (answer.isEmpty())
             return {};
     } while (!isUsableLocation(answer));
-    return {answer, WriteIniValue(QStringLiteral("DataBaseFilePath"), withoutPassword(answer))};
+    return {answer,
+            WriteIniValue(QStringLiteral("DataBaseFilePath"), withoutPassword(answer)).message()};
 }
 
 } // namespace juanzi

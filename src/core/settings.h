@@ -3,6 +3,8 @@
 #include <functional>
 #include <optional>
 
+#include "result.h"
+
 namespace juanzi {
 
 // The program folder, ending in exactly one "/".
@@ -31,9 +33,9 @@ QString UserFolder();
 // the user folder); `defaultValue` when the value is empty. Values come back whole.
 QString ReadIniValue(const QString& key, const QString& defaultValue = {},
                      const QString& file = {});
-// Writes key=value in section "UserDefault". Empty text on success, else the Chinese
-// description of the failure (the file then stays as it was).
-QString WriteIniValue(const QString& key, const QString& value, const QString& file = {});
+// Writes key=value in section "UserDefault". A failure is described in Chinese; the file
+// then stays as it was.
+Status WriteIniValue(const QString& key, const QString& value, const QString& file = {});
 
 // Asks the user where the database lies, offering `offered`; nullopt when cancelled.
 using DatabaseLocationPrompt = std::function<std::optional<QString>(const QString& offered)>;

@@ -51,18 +51,16 @@ QString typeOf(ColumnKind kind) {
 
 class SqliteEngine : public Engine {
 public:
-    bool open(const QString& connectionName, const QString& location,
-              QString* error) const override {
-        *error = unusablePath(location);
-        if (!error->isEmpty())
-            return false;
+    Status open(const QString& connectionName, const QString& location) const override {
+        if (const QString unusable = unusablePath(location); !unusable.isEmpty())
+            return fail(unusable);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(location);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (db.open())
-            return true;
-        *error = describeFailure(db.lastError().text());
-        return false;
+            return {};
+        const QString engineText = db.lastError().text();
+        return fail(describeFailure(engineText), engineText);
     }
 
     QString describedLocation(const QString& location) const override {

@@ -32,12 +32,11 @@ struct ExchangeQuestion {
     QString skipped;      // why it is not imported at all; empty when it is
 };
 
-// What an importer read: the questions, skipped ones included, or why the file as a
-// whole cannot be read.
+// What an importer read: the questions, skipped ones included. A reader that can refuse the
+// file as a whole gives a Result of it, whose failure says why.
 struct ExchangeRead {
     QList<ExchangeQuestion> questions;
     QStringList notes; // about the file as a whole, e.g. the columns it ignores (Chinese)
-    QString error;
 };
 
 // What an exporter wrote, and what it had to leave out or change (Chinese).

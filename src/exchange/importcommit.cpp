@@ -88,7 +88,7 @@ QString saveDocuments(QList<ExchangeQuestion>& questions, QStringList& written) 
 }
 
 // Adds the questions of the type, a batch at a time, telling `written` each batch's size.
-void addQuestionsOfType(const clsCurrentDb& db, const QString& type,
+void addQuestionsOfType(clsCurrentDb& db, const QString& type,
                         const QList<ExchangeQuestion>& questions,
                         const std::function<void(int)>& written) {
     QStringList columns = questionColumns(type);
@@ -114,7 +114,7 @@ void addQuestionsOfType(const clsCurrentDb& db, const QString& type,
 }
 
 // Adds the courses the bank still lacks: another user may have added one since the preview.
-void addMissingCourses(const clsCurrentDb& db, const QStringList& courses, QStringList& added) {
+void addMissingCourses(clsCurrentDb& db, const QStringList& courses, QStringList& added) {
     QSet<QString> known;
     for (const QString& name : courseNames(db))
         known.insert(asciiLowered(name));
@@ -141,7 +141,7 @@ QString ImportOutcome::summary() const {
     return lines.join(QLatin1Char('\n'));
 }
 
-ImportOutcome commitImport(const clsCurrentDb& db, const ImportPreview& preview,
+ImportOutcome commitImport(clsCurrentDb& db, const ImportPreview& preview,
                            const CopyProgress& progress) {
     ImportOutcome outcome;
     QList<ExchangeQuestion> questions;

@@ -28,7 +28,7 @@ struct ImportOutcome {
 // lacks, in one write transaction: all or nothing. A question's document (Word 题库) is
 // saved into doc/ under a free name first and removed again when the import fails. The
 // progress is told the questions written so far and may stop the import.
-ImportOutcome commitImport(const clsCurrentDb& db, const ImportPreview& preview,
+ImportOutcome commitImport(clsCurrentDb& db, const ImportPreview& preview,
                            const CopyProgress& progress = {});
 
 } // namespace juanzi

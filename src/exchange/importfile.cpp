@@ -17,27 +17,21 @@ namespace juanzi {
 
 namespace {
 
-ExchangeRead failed(const QString& error) {
-    ExchangeRead read;
-    read.error = error;
-    return read;
-}
-
-ExchangeRead notImportable(const QString& path) {
-    return failed(QStringLiteral("文件“%1”不是可导入的格式（支持 .xlsx、.csv、.docx、GIFT、"
-                                 "Aiken、Moodle XML）")
-                      .arg(path));
+Failure notImportable(const QString& path) {
+    return fail(QStringLiteral("文件“%1”不是可导入的格式（支持 .xlsx、.csv、.docx、GIFT、"
+                               "Aiken、Moodle XML）")
+                    .arg(path));
 }
 
 // The readers of the text formats tell what is wrong without naming the file.
-ExchangeRead namingFile(ExchangeRead read, const QString& path) {
-    if (!read.error.isEmpty() && !read.error.contains(path))
-        read.error = QStringLiteral("无法读取文件“%1”：%2").arg(path, read.error);
+Result<ExchangeRead> namingFile(Result<ExchangeRead> read, const QString& path) {
+    if (!read && !read.message().contains(path))
+        return fail(QStringLiteral("无法读取文件“%1”：%2").arg(path, read.message()));
     return read;
 }
 
-ExchangeRead fromSheet(const SheetOutcome& sheet, const QString& path) {
-    return sheet.ok() ? namingFile(readQuestionSheet(sheet.sheet), path) : failed(sheet.error);
+Result<ExchangeRead> fromSheet(const Result<Sheet>& sheet, const QString& path) {
+    return sheet ? namingFile(readQuestionSheet(*sheet), path) : sheet.failure();
 }
 
 enum class PackageKind { Workbook, Document, Other, Damaged };
@@ -58,8 +52,8 @@ PackageKind packageKind(const QByteArray& bytes, const QString& path) {
 
 // A .xlsx or .docx by its parts; a damaged package by its extension, whose reader then
 // says what is wrong with it.
-ExchangeRead readPackage(const QByteArray& bytes, const QString& path, const QString& suffix,
-                         const QString& sheetName) {
+Result<ExchangeRead> readPackage(const QByteArray& bytes, const QString& path,
+                                 const QString& suffix, const QString& sheetName) {
     const PackageKind kind = packageKind(bytes, path);
     const bool damaged = kind == PackageKind::Damaged;
     if (kind == PackageKind::Workbook || (damaged && suffix == QLatin1String("xlsx")))
@@ -83,14 +77,15 @@ bool looksLikeAiken(const QString& text) {
 }
 
 // Moodle XML, GIFT or Aiken by their content; a CSV sheet by its extension.
-ExchangeRead readText(const QByteArray& bytes, const QString& path, const QString& suffix) {
+Result<ExchangeRead> readText(const QByteArray& bytes, const QString& path, const QString& suffix) {
     if (suffix == QLatin1String("csv"))
         return fromSheet(readCsv(bytes, path), path);
-    QString text;
-    if (!decodeText(bytes, &text))
-        return failed(QStringLiteral("无法读取文件“%1”：文字编码无法识别（既不是 UTF-8 也不是 "
-                                     "GBK/GB18030）。请另存为 UTF-8 编码后再试。")
-                          .arg(path));
+    const std::optional<QString> decoded = decodeText(bytes);
+    if (!decoded)
+        return fail(QStringLiteral("无法读取文件“%1”：文字编码无法识别（既不是 UTF-8 也不是 "
+                                   "GBK/GB18030）。请另存为 UTF-8 编码后再试。")
+                        .arg(path));
+    const QString& text = *decoded;
     const QString start = text.left(256).trimmed();
     if (start.startsWith(QLatin1String("<?xml")) || start.startsWith(QLatin1String("<quiz")))
         return namingFile(readMoodleXml(bytes), path);
@@ -105,20 +100,19 @@ ExchangeRead readText(const QByteArray& bytes, const QString& path, const QStrin
 
 } // namespace
 
-ExchangeRead readQuestionFile(const QString& path, const QString& sheetName) {
-    const SourceBytes source = readSourceFile(path);
-    if (!source.error.isEmpty())
-        return failed(source.error);
+Result<ExchangeRead> readQuestionFile(const QString& path, const QString& sheetName) {
+    const auto read = readSourceFile(path);
+    if (!read)
+        return read.failure();
+    const QByteArray& source = *read;
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (isZipPackage(source.bytes) || suffix == QLatin1String("xlsx") ||
-        suffix == QLatin1String("docx"))
-        return readPackage(source.bytes, path, suffix, sheetName);
-    if (source.bytes.startsWith("\xD0\xCF\x11\xE0"))
-        return failed(
-            QStringLiteral("文件“%1”是旧的 Office 97-2003 格式（.xls 或 .doc），无法读取。"
-                           "请在 Excel、Word 或 WPS 中另存为 .xlsx 或 .docx 后再导入。")
-                .arg(path));
-    return readText(source.bytes, path, suffix);
+    if (isZipPackage(source) || suffix == QLatin1String("xlsx") || suffix == QLatin1String("docx"))
+        return readPackage(source, path, suffix, sheetName);
+    if (source.startsWith("\xD0\xCF\x11\xE0"))
+        return fail(QStringLiteral("文件“%1”是旧的 Office 97-2003 格式（.xls 或 .doc），无法读取。"
+                                   "请在 Excel、Word 或 WPS 中另存为 .xlsx 或 .docx 后再导入。")
+                        .arg(path));
+    return readText(source, path, suffix);
 }
 
 } // namespace juanzi

@@ -1,23 +1,22 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <optional>
+
+#include "core/result.h"
 
 namespace juanzi {
 
 // The bytes of a file to import, or why it cannot be read, naming it (missing, unreadable,
 // larger than any question bank, empty).
-struct SourceBytes {
-    QByteArray bytes;
-    QString error;
-};
-SourceBytes readSourceFile(const QString& path);
+Result<QByteArray> readSourceFile(const QString& path);
 
 // Whether the bytes begin a zip package (.xlsx, .docx).
 bool isZipPackage(const QByteArray& bytes);
 
 // The text of a file's bytes: UTF-8 when they are valid UTF-8 (a byte order mark says they
-// must be), else GB18030 (which covers GBK), as Chinese Windows programs save text. False
+// must be), else GB18030 (which covers GBK), as Chinese Windows programs save text. None
 // when neither decodes them.
-bool decodeText(const QByteArray& bytes, QString* text);
+std::optional<QString> decodeText(const QByteArray& bytes);
 
 } // namespace juanzi

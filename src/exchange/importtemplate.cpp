@@ -94,23 +94,20 @@ void writeExplanation(lxw_workbook* book, lxw_format* bold, lxw_format* wrap) {
 } // namespace
 
 QString writeImportTemplate(const QString& path) {
-    QString error;
-    const QByteArray bytes = buildXlsx(
-        [](lxw_workbook* book) {
-            const QString failed = addLayoutSheet(book, QStringLiteral("试题"), exampleRows());
-            if (!failed.isEmpty())
-                return failed;
-            lxw_format* bold = workbook_add_format(book);
-            format_set_bold(bold);
-            lxw_format* wrap = workbook_add_format(book);
-            format_set_text_wrap(wrap);
-            writeExplanation(book, bold, wrap);
-            return QString();
-        },
-        &error);
-    if (bytes.isEmpty())
-        return QStringLiteral("无法生成导入模板 %1:%2").arg(path, error);
-    return saveFileWhole(path, bytes);
+    const auto bytes = buildXlsx([](lxw_workbook* book) {
+        const QString failed = addLayoutSheet(book, QStringLiteral("试题"), exampleRows());
+        if (!failed.isEmpty())
+            return failed;
+        lxw_format* bold = workbook_add_format(book);
+        format_set_bold(bold);
+        lxw_format* wrap = workbook_add_format(book);
+        format_set_text_wrap(wrap);
+        writeExplanation(book, bold, wrap);
+        return QString();
+    });
+    if (!bytes)
+        return QStringLiteral("无法生成导入模板 %1:%2").arg(path, bytes.message());
+    return saveFileWhole(path, *bytes);
 }
 
 } // namespace juanzi

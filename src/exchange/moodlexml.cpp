@@ -307,21 +307,17 @@ QString notWritable(const ExchangeQuestion& question) {
 
 } // namespace
 
-ExchangeRead readMoodleXml(const QByteArray& bytes) {
-    ExchangeRead read;
+Result<ExchangeRead> readMoodleXml(const QByteArray& bytes) {
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(bytes.constData(), bytes.size());
-    if (!parsed) {
-        read.error = QStringLiteral("不是有效的 XML：%1（第 %2 字节处）")
-                         .arg(QString::fromUtf8(parsed.description()))
-                         .arg(parsed.offset);
-        return read;
-    }
+    if (!parsed)
+        return fail(QStringLiteral("不是有效的 XML：%1（第 %2 字节处）")
+                        .arg(QString::fromUtf8(parsed.description()))
+                        .arg(parsed.offset));
     const pugi::xml_node quiz = document.child("quiz");
-    if (!quiz) {
-        read.error = QStringLiteral("不是 Moodle XML 题目文件：缺少根元素 <quiz>");
-        return read;
-    }
+    if (!quiz)
+        return fail(QStringLiteral("不是 Moodle XML 题目文件：缺少根元素 <quiz>"));
+    ExchangeRead read;
     int number = 0;
     for (const pugi::xml_node& node : quiz.children("question")) {
         if (QString::fromUtf8(node.attribute("type").value()) == QStringLiteral("category"))

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/result.h"
 #include "exchangequestion.h"
 
 namespace juanzi {
@@ -7,7 +8,8 @@ namespace juanzi {
 // and document names travel as "label：value" tags; a named document is also noted in the
 // question text (the answer document in the grader information) for the teacher in Moodle.
 // Texts are written as plain text; HTML texts are read as their plain text.
-ExchangeRead readMoodleXml(const QByteArray& bytes);
+// Fails, saying why, for bytes that are no XML or no Moodle quiz.
+Result<ExchangeRead> readMoodleXml(const QByteArray& bytes);
 ExchangeWrite writeMoodleXml(const QList<ExchangeQuestion>& questions);
 
 } // namespace juanzi

@@ -71,12 +71,10 @@ QList<ExchangeQuestion> questionsForExport(const clsCurrentDb& db,
 ExchangeWrite writeQuestions(const QList<ExchangeQuestion>& questions, ExportFormat format) {
     switch (format) {
     case ExportFormat::Xlsx: {
-        QString error;
-        const QByteArray data =
-            xlsxOfRows(questionSheetRows(questions), QStringLiteral("试题"), &error);
-        if (!error.isEmpty())
-            return {{}, {error}, 0};
-        return {data, {}, int(questions.size())};
+        auto data = xlsxOfRows(questionSheetRows(questions), QStringLiteral("试题"));
+        if (!data)
+            return {{}, {data.message()}, 0};
+        return {std::move(*data), {}, int(questions.size())};
     }
     case ExportFormat::Csv:
         return {csvOfRows(questionSheetRows(questions)), {}, int(questions.size())};

@@ -86,48 +86,38 @@ private:
 
 } // namespace
 
-SheetOutcome readCsv(const QByteArray& bytes, const QString& label) {
-    SheetOutcome outcome;
-    outcome.sheet.name = QFileInfo(label).completeBaseName();
-    QString text;
-    if (!decodeText(bytes, &text)) {
-        outcome.error =
-            QStringLiteral("文件 %1 的文字编码无法识别(既不是 UTF-8 也不是 GBK/GB18030)。"
-                           "请在表格软件中另存为“CSV UTF-8”后再试。")
-                .arg(label);
-        return outcome;
-    }
-    CsvParser parser(text);
-    if (!parser.parse(&outcome.sheet.rows)) {
-        outcome.sheet.rows.clear();
-        outcome.error = QStringLiteral("文件 %1 第 %2 行开始的引号没有结束,文件可能不完整。"
-                                       "请检查该行的双引号后再试。")
-                            .arg(label)
-                            .arg(parser.openedOnLine());
-    }
-    return outcome;
+Result<Sheet> readCsv(const QByteArray& bytes, const QString& label) {
+    const std::optional<QString> text = decodeText(bytes);
+    if (!text)
+        return fail(QStringLiteral("文件 %1 的文字编码无法识别(既不是 UTF-8 也不是 GBK/GB18030)。"
+                                   "请在表格软件中另存为“CSV UTF-8”后再试。")
+                        .arg(label));
+    Sheet sheet;
+    sheet.name = QFileInfo(label).completeBaseName();
+    CsvParser parser(*text);
+    if (!parser.parse(&sheet.rows))
+        return fail(QStringLiteral("文件 %1 第 %2 行开始的引号没有结束,文件可能不完整。"
+                                   "请检查该行的双引号后再试。")
+                        .arg(label)
+                        .arg(parser.openedOnLine()));
+    return sheet;
 }
 
-SheetOutcome readSheetFile(const QString& path, const QString& sheetName) {
-    SheetOutcome outcome;
-    const SourceBytes source = readSourceFile(path);
-    if (!source.error.isEmpty()) {
-        outcome.error = source.error;
-        return outcome;
-    }
-    const QByteArray& bytes = source.bytes;
+Result<Sheet> readSheetFile(const QString& path, const QString& sheetName) {
+    const auto source = readSourceFile(path);
+    if (!source)
+        return source.failure();
+    const QByteArray& bytes = *source;
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (isZipPackage(bytes) || suffix == QLatin1String("xlsx"))
         return readXlsx(bytes, path, sheetName);
-    else if (bytes.startsWith("\xD0\xCF\x11\xE0"))
-        outcome.error = QStringLiteral("文件 %1 是旧的 Excel 97-2003 (.xls) 格式,无法读取。"
-                                       "请在 Excel 或 WPS 中另存为 .xlsx 或 CSV 后再导入。")
-                            .arg(path);
-    else if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt"))
+    if (bytes.startsWith("\xD0\xCF\x11\xE0"))
+        return fail(QStringLiteral("文件 %1 是旧的 Excel 97-2003 (.xls) 格式,无法读取。"
+                                   "请在 Excel 或 WPS 中另存为 .xlsx 或 CSV 后再导入。")
+                        .arg(path));
+    if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt"))
         return readCsv(bytes, path);
-    else
-        outcome.error = QStringLiteral("文件 %1 不是 .xlsx 或 .csv 表格,无法读取。").arg(path);
-    return outcome;
+    return fail(QStringLiteral("文件 %1 不是 .xlsx 或 .csv 表格,无法读取。").arg(path));
 }
 
 } // namespace juanzi

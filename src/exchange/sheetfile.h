@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "core/result.h"
+
 namespace juanzi {
 
 // One sheet of a spreadsheet as cell texts. Each row holds its cells up to its last nonempty
@@ -15,22 +17,18 @@ struct Sheet {
     QVector<QStringList> rows;
 };
 
-// A sheet, or the Chinese reason, naming the file, why it could not be read.
-struct SheetOutcome {
-    Sheet sheet;
-    QString error;
-    bool ok() const { return error.isEmpty(); }
-};
-
 // Reads a .xlsx or .csv file, told apart by its content (a zip package is .xlsx) and then by
 // its extension. `sheetName` chooses a sheet of a .xlsx file; empty for the first one.
-SheetOutcome readSheetFile(const QString& path, const QString& sheetName = {});
+// Each reader gives the sheet, or the failure saying, naming the file, why it could not be
+// read.
+Result<Sheet> readSheetFile(const QString& path, const QString& sheetName = {});
 
 // A .xlsx package held in `bytes`; `label` names it in messages.
-SheetOutcome readXlsx(const QByteArray& bytes, const QString& label, const QString& sheetName = {});
+Result<Sheet> readXlsx(const QByteArray& bytes, const QString& label,
+                       const QString& sheetName = {});
 
 // CSV text in UTF-8 (with or without a byte order mark) or else GB18030 / GBK, with quoted
 // fields as spreadsheet programs write them; `label` names the file in messages.
-SheetOutcome readCsv(const QByteArray& bytes, const QString& label);
+Result<Sheet> readCsv(const QByteArray& bytes, const QString& label);
 
 } // namespace juanzi

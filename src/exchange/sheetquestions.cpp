@@ -70,24 +70,20 @@ QString csvField(const QString& text) {
 
 } // namespace
 
-ExchangeRead readQuestionSheet(const Sheet& sheet) {
-    ExchangeRead read;
-    if (sheet.rows.isEmpty() || isBlankRow(sheet.rows.first())) {
-        read.error = QStringLiteral("工作表“%1”的第一行没有列名：第一行应是“题型”“题目”等列名，"
-                                    "可参照导入模板。")
-                         .arg(sheet.name);
-        return read;
-    }
+Result<ExchangeRead> readQuestionSheet(const Sheet& sheet) {
+    if (sheet.rows.isEmpty() || isBlankRow(sheet.rows.first()))
+        return fail(QStringLiteral("工作表“%1”的第一行没有列名：第一行应是“题型”“题目”等列名，"
+                                   "可参照导入模板。")
+                        .arg(sheet.name));
     const SheetHeader header = readHeader(sheet.rows.first());
     QStringList missing;
     for (const ImportColumn& column : importColumns())
         if (column.required && !header.columns.contains(column.name))
             missing << column.name;
-    if (!missing.isEmpty()) {
-        read.error = QStringLiteral("工作表“%1”缺少“%2”列")
-                         .arg(sheet.name, missing.join(QStringLiteral("”、“")));
-        return read;
-    }
+    if (!missing.isEmpty())
+        return fail(QStringLiteral("工作表“%1”缺少“%2”列")
+                        .arg(sheet.name, missing.join(QStringLiteral("”、“"))));
+    ExchangeRead read;
     QSet<int> unnamedWithData;
     for (int r = 1; r < sheet.rows.size(); ++r) {
         const QStringList& cells = sheet.rows.at(r);
@@ -133,9 +129,8 @@ QVector<QStringList> questionSheetRows(const QList<ExchangeQuestion>& questions)
     return rows;
 }
 
-QByteArray xlsxOfRows(const QVector<QStringList>& rows, const QString& sheetName, QString* error) {
-    return buildXlsx([&](lxw_workbook* book) { return addLayoutSheet(book, sheetName, rows); },
-                     error);
+Result<QByteArray> xlsxOfRows(const QVector<QStringList>& rows, const QString& sheetName) {
+    return buildXlsx([&](lxw_workbook* book) { return addLayoutSheet(book, sheetName, rows); });
 }
 
 QByteArray csvOfRows(const QVector<QStringList>& rows) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/result.h"
 #include "exchangequestion.h"
 #include "sheetfile.h"
 
@@ -15,15 +16,15 @@ namespace juanzi {
 // out; each question's position is its row number in the sheet (the header is row 1).
 // Fields are taken as written: the checks against the rules and the bank are
 // previewImport's.
-ExchangeRead readQuestionSheet(const Sheet& sheet);
+// Fails, saying why, for a sheet without its header row or a required column.
+Result<ExchangeRead> readQuestionSheet(const Sheet& sheet);
 
 // The rows of the import layout, header first, holding the questions: what an .xlsx or
 // .csv export writes, and what readQuestionSheet reads back as the same questions.
 QVector<QStringList> questionSheetRows(const QList<ExchangeQuestion>& questions);
 
-// A .xlsx package of one sheet named `sheetName` holding the rows as text cells; on
-// failure `error` says why (Chinese).
-QByteArray xlsxOfRows(const QVector<QStringList>& rows, const QString& sheetName, QString* error);
+// A .xlsx package of one sheet named `sheetName` holding the rows as text cells.
+Result<QByteArray> xlsxOfRows(const QVector<QStringList>& rows, const QString& sheetName);
 
 // The rows as CSV in UTF-8 with a byte order mark (so that Excel reads it as UTF-8), fields
 // quoted where they need it, lines ending in CR LF.

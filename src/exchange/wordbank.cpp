@@ -48,7 +48,7 @@ class WordBankParser {
 public:
     explicit WordBankParser(WordParagraphs& document) : document_(document) {}
 
-    ExchangeRead parse(const QString& label) {
+    Result<ExchangeRead> parse(const QString& label) {
         const QVector<WordParagraph>& paragraphs = document_.paragraphs();
         for (paragraph_ = 0; paragraph_ < paragraphs.size(); ++paragraph_) {
             const WordParagraph& p = paragraphs.at(paragraph_);
@@ -59,13 +59,11 @@ public:
                 read(line, p.graphics);
             }
         }
+        if (drafts_.isEmpty())
+            return fail(QStringLiteral("文件“%1”中没有找到试题（需要“一、选择题”这样的标题和"
+                                       "“1．”这样的题号）")
+                            .arg(label));
         ExchangeRead result;
-        if (drafts_.isEmpty()) {
-            result.error = QStringLiteral("文件“%1”中没有找到试题（需要“一、选择题”这样的标题和"
-                                          "“1．”这样的题号）")
-                               .arg(label);
-            return result;
-        }
         for (Draft& draft : drafts_)
             result.questions << finish(draft);
         result.notes = notes_;
@@ -426,14 +424,12 @@ private:
 
 } // namespace
 
-ExchangeRead readWordBank(const QByteArray& bytes, const QString& label) {
+Result<ExchangeRead> readWordBank(const QByteArray& bytes, const QString& label) {
     try {
         WordParagraphs document(bytes, label);
         return WordBankParser(document).parse(label);
     } catch (const ReportFailure& failure) {
-        ExchangeRead read;
-        read.error = failure.text();
-        return read;
+        return fail(failure.text());
     }
 }
 

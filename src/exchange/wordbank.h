@@ -1,4 +1,5 @@
 #pragma once
+#include "core/result.h"
 #include "exchangequestion.h"
 
 #include <QByteArray>
@@ -15,6 +16,7 @@ namespace juanzi {
 // .docx in ExchangeQuestion::document; for the other types the text is read and the
 // question gets a problem saying that the picture or equation was dropped. Each question's
 // position is its number in the file, counted over all sections.
-ExchangeRead readWordBank(const QByteArray& bytes, const QString& label);
+// Fails, saying why, for bytes that are no Word document or hold no question.
+Result<ExchangeRead> readWordBank(const QByteArray& bytes, const QString& label);
 
 } // namespace juanzi

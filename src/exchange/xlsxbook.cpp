@@ -6,32 +6,24 @@
 
 namespace juanzi {
 
-QByteArray buildXlsx(const std::function<QString(lxw_workbook*)>& fill, QString* error) {
+Result<QByteArray> buildXlsx(const std::function<QString(lxw_workbook*)>& fill) {
     QTemporaryDir work;
-    if (!work.isValid()) {
-        *error = QStringLiteral("无法建立临时文件夹(%1)。").arg(work.errorString());
-        return {};
-    }
+    if (!work.isValid())
+        return fail(QStringLiteral("无法建立临时文件夹(%1)。").arg(work.errorString()));
     const QString draft = work.filePath(QStringLiteral("book.xlsx"));
     QByteArray tmpdir = QFile::encodeName(work.path());
     lxw_workbook_options options{};
     options.tmpdir = tmpdir.data();
     lxw_workbook* book = workbook_new_opt(QFile::encodeName(draft).constData(), &options);
-    if (!book) {
-        *error = QStringLiteral("内存不足。");
-        return {};
-    }
+    if (!book)
+        return fail(QStringLiteral("内存不足。"));
     const QString stopped = fill(book);
     const lxw_error closed = workbook_close(book); // frees the workbook in any case
-    if (!stopped.isEmpty() || closed != LXW_NO_ERROR) {
-        *error = stopped.isEmpty() ? xlsxErrorText(closed) : stopped;
-        return {};
-    }
+    if (!stopped.isEmpty() || closed != LXW_NO_ERROR)
+        return fail(stopped.isEmpty() ? xlsxErrorText(closed) : stopped);
     QFile file(draft);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return {};
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
     return file.readAll();
 }
 

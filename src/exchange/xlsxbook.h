@@ -6,12 +6,14 @@
 #include <functional>
 #include <xlsxwriter.h>
 
+#include "core/result.h"
+
 namespace juanzi {
 
 // A .xlsx package built with libxlsxwriter in a temporary folder, as bytes. `fill` adds the
-// sheets to the workbook and returns empty text, or the Chinese reason it stopped. On
-// failure the bytes are empty and `error` says why (Chinese).
-QByteArray buildXlsx(const std::function<QString(lxw_workbook*)>& fill, QString* error);
+// sheets to the workbook and returns empty text, or the Chinese reason it stopped, which
+// is then the failure's text.
+Result<QByteArray> buildXlsx(const std::function<QString(lxw_workbook*)>& fill);
 
 // Writes a text cell, nothing for empty text: a number-looking text or a formula-looking
 // one stays text.

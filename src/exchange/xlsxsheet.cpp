@@ -296,27 +296,23 @@ private:
 
 } // namespace
 
-SheetOutcome readXlsx(const QByteArray& bytes, const QString& label, const QString& sheetName) {
-    SheetOutcome outcome;
+Result<Sheet> readXlsx(const QByteArray& bytes, const QString& label, const QString& sheetName) {
     ReadBudget budget(kMaxUnpackedBytes);
     std::unique_ptr<PackageReader> package;
     try {
         package = std::make_unique<PackageReader>(bytes, label, budget);
     } catch (const ReportFailure&) {
-        outcome.error =
-            QStringLiteral("文件 %1 不是有效的 .xlsx 表格:无法作为压缩包打开,"
-                           "可能已损坏或没有完整下载。请用 Excel 或 WPS 重新保存后再试。")
-                .arg(label);
-        return outcome;
+        return fail(QStringLiteral("文件 %1 不是有效的 .xlsx 表格:无法作为压缩包打开,"
+                                   "可能已损坏或没有完整下载。请用 Excel 或 WPS 重新保存后再试。")
+                        .arg(label));
     }
     try {
-        outcome.sheet = XlsxReader(*package, label).read(sheetName);
+        return XlsxReader(*package, label).read(sheetName);
     } catch (const SheetFailure& failure) {
-        outcome.error = failure.text;
+        return fail(failure.text);
     } catch (const ReportFailure& failure) {
-        outcome.error = failure.text();
+        return fail(failure.text());
     }
-    return outcome;
 }
 
 } // namespace juanzi

@@ -236,33 +236,23 @@ AccessFile::AccessFile(std::unique_ptr<Handle> handle, const QString& path)
 
 AccessFile::~AccessFile() = default;
 
-std::unique_ptr<AccessFile> AccessFile::open(const QString& path, QString* error) {
+Result<std::unique_ptr<AccessFile>> AccessFile::open(const QString& path) {
     QFile file(path);
-    if (!file.exists()) {
-        *error = QStringLiteral("找不到文件 %1。").arg(path);
-        return nullptr;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("无法读取 %1: %2").arg(path, file.errorString());
-        return nullptr;
-    }
-    if (!hasJetHeader(file)) {
-        *error = QStringLiteral("%1 不是 Access 数据库文件(.mdb),无法导入。请确认选的是原来"
-                                "程序的题库文件 Data.mdb。")
-                     .arg(path);
-        return nullptr;
-    }
+    if (!file.exists())
+        return fail(QStringLiteral("找不到文件 %1。").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("无法读取 %1: %2").arg(path, file.errorString()));
+    if (!hasJetHeader(file))
+        return fail(QStringLiteral("%1 不是 Access 数据库文件(.mdb),无法导入。请确认选的是原来"
+                                   "程序的题库文件 Data.mdb。")
+                        .arg(path));
     MdbHandle* mdb = openJet(QFile::encodeName(path));
-    if (!mdb) {
-        *error = damaged(path);
-        return nullptr;
-    }
+    if (!mdb)
+        return fail(damaged(path));
     auto handle = std::make_unique<Handle>(mdb);
     // A file cut short ends inside a page; libmdb would read on and quietly miss rows.
-    if (file.size() % mdb->fmt->pg_size != 0 || !mdb_read_catalog(mdb, MDB_ANY)) {
-        *error = damaged(path);
-        return nullptr;
-    }
+    if (file.size() % mdb->fmt->pg_size != 0 || !mdb_read_catalog(mdb, MDB_ANY))
+        return fail(damaged(path));
     return std::unique_ptr<AccessFile>(new AccessFile(std::move(handle), path));
 }
 

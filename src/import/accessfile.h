@@ -5,6 +5,8 @@
 #include <QVector>
 #include <memory>
 
+#include "core/result.h"
+
 namespace juanzi {
 
 // Whether the file at `path` is an Access (Jet or ACE) database, judged by its header alone;
@@ -16,8 +18,8 @@ bool isAccessFile(const QString& path);
 // that once had columns deleted.
 class AccessFile {
 public:
-    // Null with the reason in *error when the file cannot be read or is no Access file.
-    static std::unique_ptr<AccessFile> open(const QString& path, QString* error);
+    // Fails, saying why, when the file cannot be read or is no Access file.
+    static Result<std::unique_ptr<AccessFile>> open(const QString& path);
     ~AccessFile();
     AccessFile(const AccessFile&) = delete;
     AccessFile& operator=(const AccessFile&) = delete;

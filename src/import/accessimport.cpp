@@ -155,19 +155,25 @@ QString shortfallOf(const AccessReader& reader, const QString& mdbPath) {
 
 } // namespace
 
-QString checkAccessBank(const QString& mdbPath) {
-    QString error;
-    const auto file = AccessFile::open(mdbPath, &error);
-    return file ? shortfallOf(AccessReader(*file, {}), mdbPath) : error;
+Status checkAccessBank(const QString& mdbPath) {
+    const auto file = AccessFile::open(mdbPath);
+    if (!file)
+        return file.failure();
+    if (const QString shortfall = shortfallOf(AccessReader(**file, {}), mdbPath);
+        !shortfall.isEmpty())
+        return fail(shortfall);
+    return {};
 }
 
 AccessImport importAccessBank(const QString& mdbPath, const QString& target,
                               const DocumentRenames& renames, const CopyProgress& progress) {
     AccessImport outcome;
-    const auto file = AccessFile::open(mdbPath, &outcome.error);
-    if (!file)
+    const auto file = AccessFile::open(mdbPath);
+    if (!file) {
+        outcome.error = file.message();
         return outcome;
-    const AccessReader reader(*file, renames);
+    }
+    const AccessReader reader(**file, renames);
     outcome.error = shortfallOf(reader, mdbPath);
     if (!outcome.error.isEmpty())
         return outcome;
@@ -182,17 +188,19 @@ AccessImport importAccessBank(const QString& mdbPath, const QString& target,
         outcome.error = QStringLiteral("无法读取 %1: %2").arg(mdbPath, e.text());
         return outcome;
     }
-    const BankCopy written =
+    const auto written =
         fillNewBank(target, QStringLiteral("导入"), progress, [&](BankWriter& writer) {
             writer.setTotal(total);
             for (const TableContent& content : contents)
                 writeTable(content, writer);
         });
-    outcome.error = written.error;
-    if (outcome.error.isEmpty())
-        for (const TableContent& content : contents)
-            outcome.tables.push_back(
-                {content.table->name, content.rows.size(), written.rowsOf(content.table->name)});
+    if (!written) {
+        outcome.error = written.message();
+        return outcome;
+    }
+    for (const TableContent& content : contents)
+        outcome.tables.push_back(
+            {content.table->name, content.rows.size(), written->rowsOf(content.table->name)});
     return outcome;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/copybank.h"
+#include "core/result.h"
 
 #include <QMap>
 
@@ -22,9 +23,9 @@ struct AccessImport {
 // Old document name → the name of its converted document.
 using DocumentRenames = QMap<QString, QString>;
 
-// Why the Access file cannot be imported (not an Access file, or lacking a table or column,
-// named); empty when it holds a bank. Reads only the file's catalogue.
-QString checkAccessBank(const QString& mdbPath);
+// Fails, saying why, when the Access file cannot be imported (not an Access file, or lacking
+// a table or column, named). Reads only the file's catalogue.
+Status checkAccessBank(const QString& mdbPath);
 
 // Imports the bank of an Access file (Jet 3 or Jet 4) into a new bank at `target`: every row
 // of the version-1 tables with its ID; 试卷 and tblUser, which have no ID there, get new IDs in

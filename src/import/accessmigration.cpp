@@ -5,9 +5,10 @@ namespace juanzi {
 AccessMigration migrateAccessBank(const AccessMigrationRequest& request,
                                   const CopyProgress& progress, const DocConverter& converter) {
     AccessMigration outcome;
-    outcome.bank.error = checkAccessBank(request.mdbPath);
-    if (!outcome.bank.error.isEmpty())
+    if (const Status usable = checkAccessBank(request.mdbPath); !usable) {
+        outcome.bank.error = usable.message();
         return outcome;
+    }
     if (!request.oldDocFolder.isEmpty())
         outcome.documents = importDocFolder(request.oldDocFolder, request.docDir, converter);
     outcome.bank =

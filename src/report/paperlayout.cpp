@@ -97,7 +97,7 @@ PaperLayout readPaperLayout(const QString& iniFile) {
     return layout;
 }
 
-QString writePaperLayout(const PaperLayout& layout, const QString& iniFile) {
+Status writePaperLayout(const PaperLayout& layout, const QString& iniFile) {
     const std::pair<QString, QString> values[] = {
         {kStyleKey, nameOf(kStyles, layout.style)},
         {kPageKey, nameOf(kPages, layout.page)},
@@ -111,9 +111,8 @@ QString writePaperLayout(const PaperLayout& layout, const QString& iniFile) {
         {kSaveFolderKey, layout.saveFolder},
     };
     for (const auto& [key, value] : values) {
-        const QString failure = WriteIniValue(key, value, iniFile);
-        if (!failure.isEmpty())
-            return failure;
+        if (Status written = WriteIniValue(key, value, iniFile); !written)
+            return written;
     }
     return {};
 }

@@ -2,6 +2,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/result.h"
+
 namespace juanzi {
 
 // The two shapes of the paper and answer documents.
@@ -39,8 +41,8 @@ QString defaultExamNotes();
 // The remembered layout (default: UserDefault.ini in the user folder); defaults for what
 // was never chosen or cannot be read.
 PaperLayout readPaperLayout(const QString& iniFile = {});
-// Remembers every field; empty text on success, else the Chinese description of the failure.
-QString writePaperLayout(const PaperLayout& layout, const QString& iniFile = {});
+// Remembers every field; a failure is described in Chinese.
+Status writePaperLayout(const PaperLayout& layout, const QString& iniFile = {});
 
 // The command line's names: "classic"/"standard", "a4"/"a3", "first"/"all"/"none".
 std::optional<PaperStyle> paperStyleNamed(const QString& name);

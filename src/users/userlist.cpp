@@ -6,7 +6,7 @@ namespace juanzi {
 
 const QString UserListModel::kMask = QStringLiteral("******");
 
-UserListModel::UserListModel(const clsCurrentDb& db, QObject* parent)
+UserListModel::UserListModel(clsCurrentDb& db, QObject* parent)
     : QAbstractTableModel(parent), db_(db) {}
 
 void UserListModel::Load() {

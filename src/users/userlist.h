@@ -19,7 +19,7 @@ public:
     enum Column { NameColumn = 0, PasswordColumn = 1, LevelColumn = 2 };
     static const QString kMask;
 
-    explicit UserListModel(const clsCurrentDb& db, QObject* parent = nullptr);
+    explicit UserListModel(clsCurrentDb& db, QObject* parent = nullptr);
 
     // Reads every user again; a DbError when the table cannot be read.
     void Load();
@@ -48,7 +48,7 @@ private:
     bool setPassword(int row, const QString& password);
     bool setLevel(int row, int level);
 
-    const clsCurrentDb& db_;
+    clsCurrentDb& db_;
     QVector<UserEntry> rows_;
 };
 

@@ -23,7 +23,7 @@ QString userNameProblem(const QString& name) {
     return {};
 }
 
-void addUser(const clsCurrentDb& db, const QString& name, const QString& password, int level) {
+void addUser(clsCurrentDb& db, const QString& name, const QString& password, int level) {
     db.ExeSql(QStringLiteral("INSERT INTO \"tblUser\" (\"UserName\", \"Password\", \"UserLevel\", "
                              "\"userID\") VALUES (?, ?, ?, ?)"),
               {name, hashPassword(password), level, level});
@@ -36,7 +36,7 @@ bool userNameExists(const clsCurrentDb& db, const QString& name) {
                .toInt() > 0;
 }
 
-void setUserPassword(const clsCurrentDb& db, const QVariant& userId, const QString& password) {
+void setUserPassword(clsCurrentDb& db, const QVariant& userId, const QString& password) {
     const int changed =
         db.ExeSql(QStringLiteral("UPDATE \"tblUser\" SET \"Password\" = ? WHERE \"ID\" = ?"),
                   {hashPassword(password), userId});
@@ -68,7 +68,7 @@ namespace {
 
 // Runs a statement on one user in a write transaction, unless the user is the only one of
 // level 1 and `keepsLevelOne` is false.
-UserChangeResult changeUnlessLastSuperAdmin(const clsCurrentDb& db, const QVariant& userId,
+UserChangeResult changeUnlessLastSuperAdmin(clsCurrentDb& db, const QVariant& userId,
                                             bool keepsLevelOne, const QString& statement,
                                             const QVariantList& params) {
     UserChangeResult result = UserChangeResult::Done;
@@ -83,12 +83,12 @@ UserChangeResult changeUnlessLastSuperAdmin(const clsCurrentDb& db, const QVaria
 
 } // namespace
 
-UserChangeResult deleteUser(const clsCurrentDb& db, const QVariant& userId) {
+UserChangeResult deleteUser(clsCurrentDb& db, const QVariant& userId) {
     return changeUnlessLastSuperAdmin(
         db, userId, false, QStringLiteral("DELETE FROM \"tblUser\" WHERE \"ID\" = ?"), {userId});
 }
 
-UserChangeResult setUserLevel(const clsCurrentDb& db, const QVariant& userId, int level) {
+UserChangeResult setUserLevel(clsCurrentDb& db, const QVariant& userId, int level) {
     return changeUnlessLastSuperAdmin(
         db, userId, level == 1,
         QStringLiteral("UPDATE \"tblUser\" SET \"UserLevel\" = ?, \"userID\" = ? WHERE \"ID\" = ?"),
@@ -112,8 +112,8 @@ bool passwordMatches(const StoredLogin& stored, const QString& password) {
                                              : stored.password == password;
 }
 
-Authentication finishLogin(const clsCurrentDb& db, const StoredLogin& stored,
-                           const QString& password, bool matches) {
+Authentication finishLogin(clsCurrentDb& db, const StoredLogin& stored, const QString& password,
+                           bool matches) {
     if (!stored.found)
         return {};
     const bool hashed = isHashedPassword(stored.password);
@@ -130,14 +130,13 @@ Authentication finishLogin(const clsCurrentDb& db, const StoredLogin& stored,
     return {Authentication::Accepted, {}, levelNumber, stored.id};
 }
 
-Authentication authenticate(const clsCurrentDb& db, const QString& name, const QString& password) {
+Authentication authenticate(clsCurrentDb& db, const QString& name, const QString& password) {
     const StoredLogin stored = readStoredLogin(db, name);
     return finishLogin(db, stored, password, passwordMatches(stored, password));
 }
 
-PasswordChange changeOwnPassword(const clsCurrentDb& db, const QString& name,
-                                 const QString& oldPassword, const QString& newPassword,
-                                 const QString& repeated) {
+PasswordChange changeOwnPassword(clsCurrentDb& db, const QString& name, const QString& oldPassword,
+                                 const QString& newPassword, const QString& repeated) {
     if (newPassword.isEmpty())
         return {PasswordChange::NewPassword, QStringLiteral("新密码不能为空,请输入新密码!")};
     if (newPassword.size() > kMaxPasswordLength)

@@ -13,14 +13,14 @@ class clsCurrentDb;
 QString userNameProblem(const QString& name);
 
 // Adds a user with the hashed form of the password; userID repeats the level.
-void addUser(const clsCurrentDb& db, const QString& name, const QString& password, int level);
+void addUser(clsCurrentDb& db, const QString& name, const QString& password, int level);
 
 // Whether a user of that name exists, letter case ignored.
 bool userNameExists(const clsCurrentDb& db, const QString& name);
 
 // Replaces a user's password by the hashed form of `password`. A DbError when no user
 // has that ID any more.
-void setUserPassword(const clsCurrentDb& db, const QVariant& userId, const QString& password);
+void setUserPassword(clsCurrentDb& db, const QVariant& userId, const QString& password);
 
 // Whether the user is the only one of level 1.
 bool isLastSuperAdmin(const clsCurrentDb& db, const QVariant& userId);
@@ -29,10 +29,10 @@ bool isLastSuperAdmin(const clsCurrentDb& db, const QVariant& userId);
 enum class UserChangeResult { Done, LastSuperAdmin, NotFound };
 // Deletes a user, unless it is the only one of level 1: tested and deleted in one write
 // transaction, so that two administrators deleting each other leave one.
-UserChangeResult deleteUser(const clsCurrentDb& db, const QVariant& userId);
+UserChangeResult deleteUser(clsCurrentDb& db, const QVariant& userId);
 // Sets a user's level (1 to 3) in UserLevel and its copy userID, unless that takes level 1
 // from the only super administrator: tested and written in one write transaction.
-UserChangeResult setUserLevel(const clsCurrentDb& db, const QVariant& userId, int level);
+UserChangeResult setUserLevel(clsCurrentDb& db, const QVariant& userId, int level);
 
 // Why a user's own password change is refused.
 struct PasswordChange {
@@ -42,9 +42,8 @@ struct PasswordChange {
 };
 // Replaces the password of the user `name` after checking the old one as the login does and
 // that the new one, typed twice alike, is neither empty nor longer than kMaxPasswordLength.
-PasswordChange changeOwnPassword(const clsCurrentDb& db, const QString& name,
-                                 const QString& oldPassword, const QString& newPassword,
-                                 const QString& repeated);
+PasswordChange changeOwnPassword(clsCurrentDb& db, const QString& name, const QString& oldPassword,
+                                 const QString& newPassword, const QString& repeated);
 
 // The outcome of a login attempt.
 struct Authentication {
@@ -73,10 +72,10 @@ StoredLogin readStoredLogin(const clsCurrentDb& db, const QString& name);
 bool passwordMatches(const StoredLogin& stored, const QString& password);
 // The outcome once passwordMatches has answered. A password still stored plain is replaced
 // by its hashed form when it is accepted.
-Authentication finishLogin(const clsCurrentDb& db, const StoredLogin& stored,
-                           const QString& password, bool matches);
+Authentication finishLogin(clsCurrentDb& db, const StoredLogin& stored, const QString& password,
+                           bool matches);
 // The three steps at once, on the calling thread.
-Authentication authenticate(const clsCurrentDb& db, const QString& name, const QString& password);
+Authentication authenticate(clsCurrentDb& db, const QString& name, const QString& password);
 
 // One user as listed: the stored password is never read.
 struct UserEntry {

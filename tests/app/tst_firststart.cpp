@@ -49,9 +49,8 @@ void fillNewBank(QWidget* dialog, const QString& first, const QString& second, b
 }
 
 int questionCount(const QString& bank) {
-    QString error;
-    const auto db = clsCurrentDb::open(bank, &error);
-    return db ? db->CountRecords(QStringLiteral("选择题")) : -1;
+    const auto db = clsCurrentDb::open(bank);
+    return db ? (*db)->CountRecords(QStringLiteral("选择题")) : -1;
 }
 
 QByteArray readAll(const QString& path) {

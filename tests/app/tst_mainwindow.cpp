@@ -76,7 +76,7 @@ const QString kPaper = QStringLiteral("数据结构期中考试");
 //   卷20  (none)      1            4
 //   卷3   数学        2            10
 void addPapersToSort() {
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     const QString insert = QStringLiteral("INSERT INTO %1 (\"题目\", \"课程\") VALUES (?, ?)");
     db.ExeSql(insert.arg(QStringLiteral("\"选择题\"")), {"甲", "数学"});
     db.ExeSql(insert.arg(QStringLiteral("\"选择题\"")), {"乙", "物理"});
@@ -246,7 +246,7 @@ void TestMainWindow::columnsShowCoursesQuestionsAndTotal() {
 void TestMainWindow::namesDifferingInCaseAreOnePaper() {
     test::TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     addPaperRow(db, "Final", kChoice, 1, 2, "数学");
     addPaperRow(db, "é", kChoice, 1, 4, "数学");
     addPaperRow(db, "FINAL", kChoice, 2, 3, "物理");
@@ -544,9 +544,9 @@ void TestMainWindow::backupLevelOneOnlyToANewFile() {
     QVERIFY2(env.messages().prompts()[0].contains("无法创建文件夹"),
              qPrintable(env.messages().prompts()[0]));
     // The backup is a bank of its own: a second copy of it refuses nothing, loses nothing.
-    const BankCopy again = copyBank(backup, env.folder() + "again.mdb");
-    QVERIFY2(again.error.isEmpty(), qPrintable(again.error));
-    for (const CopiedTable& t : again.tables)
+    const auto again = copyBank(backup, env.folder() + "again.mdb");
+    QVERIFY2(again.ok(), qPrintable(again.message()));
+    for (const CopiedTable& t : again->tables)
         QCOMPARE(t.rows, qint64(CurrentDb().CountRecords(t.table)));
 }
 

@@ -4,12 +4,14 @@
 #include "core/currentdb.h"
 #include "core/databasefile.h"
 #include "support/fulldisk.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace juanzi;
+using juanzi::test::valueOf;
 
 namespace {
 
@@ -28,10 +30,7 @@ struct ListedCourses {
                                    {QString("课程%1").arg(i)});
         });
         rs.Requery();
-        QString error;
-        other = clsCurrentDb::open(path, &error);
-        if (!other)
-            qWarning() << error;
+        other = valueOf(clsCurrentDb::open(path));
     }
 };
 
@@ -50,8 +49,7 @@ class TestEditRecordset : public QObject {
     // record set's first course since the record set read it.
     std::unique_ptr<clsCurrentDb> renameFirstElsewhere(const QString& path,
                                                        const EditRecordset& rs) {
-        QString error;
-        auto other = clsCurrentDb::open(path, &error);
+        auto other = valueOf(clsCurrentDb::open(path));
         if (other)
             other->ExeSql("UPDATE \"课程\" SET \"课程名称\" = 'x' WHERE \"ID\" = ?",
                           {rs.value(0, 0)});
@@ -184,8 +182,7 @@ private slots:
         rs.Requery();
         rs.MoveTo(2);
         const QVariant key = rs.value(2, 0);
-        QString error;
-        auto other = clsCurrentDb::open(path, &error);
+        auto other = valueOf(clsCurrentDb::open(path));
         QVERIFY(other);
         other->ExeSql("DELETE FROM \"课程\" WHERE \"ID\" = ?", {rs.value(0, 0)});
         rs.RequeryKeepingCurrent();
@@ -227,9 +224,8 @@ private slots:
         rs.Requery();
         const QVariant id = rs.value(0, 0);
 
-        QString error;
-        auto other = clsCurrentDb::open(path, &error);
-        QVERIFY2(other, qPrintable(error));
+        auto other = valueOf(clsCurrentDb::open(path));
+        QVERIFY(other);
         QCOMPARE(other->ExeSql(otherStatement, {id}), 1);
 
         rs.setValue(1, "我的修改");
@@ -371,9 +367,8 @@ private slots:
         test::FullDisk disk;
         if (!disk.isMounted())
             QSKIP(qPrintable(disk.whyNot()));
-        QString error;
-        const auto db = createDatabaseFile(disk.folder() + "Data.mdb", &error);
-        QVERIFY2(db, qPrintable(error));
+        const auto db = valueOf(createDatabaseFile(disk.folder() + "Data.mdb"));
+        QVERIFY(db);
         EditRecordset rs(*db, "课程", courseFields);
         rs.Requery();
         rs.AddNew();

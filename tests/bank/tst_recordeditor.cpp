@@ -14,6 +14,7 @@
 #include "gui/bank/frmrecordeditor.h"
 #include "gui/bank/recordeditors.h"
 #include "support/files.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 
 #include <QAbstractButton>
@@ -112,8 +113,7 @@ struct Session {
     test::ScriptedMessages& messages() { return env.messages(); }
     // A second connection on the file: another copy of the program.
     std::unique_ptr<clsCurrentDb> otherCopy() const {
-        QString error;
-        return clsCurrentDb::open(path, &error);
+        return test::valueOf(clsCurrentDb::open(path));
     }
 };
 
@@ -673,7 +673,7 @@ private slots:
         QFETCH(QString, window);
         Session s(window, "2");
         Editor& e = s.e;
-        const clsCurrentDb& db = CurrentDb();
+        clsCurrentDb& db = CurrentDb();
         addQuestion(db, kCalculation, {{"题目", "甲"}, {"知识点", "第二章 函数"}});
         addQuestion(db, kChoice, {{"题目", "乙"}, {"知识点", "第一章 集合"}});
         addQuestion(db, kFillIn, {{"题目", "丙"}, {"知识点", "第一章 集合"}});
@@ -715,7 +715,7 @@ private slots:
     void useOfCurrentQuestionShown() {
         Session s("frm选择题", "2");
         Editor& e = s.e;
-        const clsCurrentDb& db = CurrentDb();
+        clsCurrentDb& db = CurrentDb();
         db.ExeSql("DELETE FROM \"试卷\"");
         const qint64 first = e.rs()->value(0, e.rs()->fieldIndex("ID")).toLongLong();
         const qint64 second = e.rs()->value(1, e.rs()->fieldIndex("ID")).toLongLong();
@@ -810,7 +810,7 @@ private slots:
     void editedStemComparedWithOthers() {
         Session s("frm简答题", "2");
         Editor& e = s.e;
-        const clsCurrentDb& db = CurrentDb();
+        clsCurrentDb& db = CurrentDb();
         const qint64 first = addQuestion(db, kShortAnswer, {{"题目", "求 x 的值"}});
         const qint64 second = addQuestion(db, kShortAnswer, {{"题目", "求y的值"}});
         e.click("cmdRefresh");

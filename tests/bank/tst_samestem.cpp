@@ -40,7 +40,7 @@ private slots:
     void questionWithSameStem() {
         test::TestEnvironment env;
         env.createDatabase();
-        const clsCurrentDb& db = CurrentDb();
+        clsCurrentDb& db = CurrentDb();
         // More candidates holding every key character than one page reads, before the match.
         db.inWriteTransaction([&] {
             for (int i = 0; i < 2100; ++i)

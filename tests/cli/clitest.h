@@ -3,6 +3,7 @@
 // new bank locations. Each test program defines JUANZI_CLI as the tool's path.
 #include "core/currentdb.h"
 #include "support/pgcluster.h"
+#include "support/resultvalue.h"
 
 #include <QDebug>
 #include <QProcess>
@@ -28,11 +29,7 @@ inline CliRun runCli(const QStringList& args, const QByteArray& input = {}) {
 }
 
 inline std::unique_ptr<clsCurrentDb> openDb(const QString& path) {
-    QString error;
-    auto db = clsCurrentDb::open(path, &error);
-    if (!db)
-        qWarning() << error;
-    return db;
+    return test::valueOf(clsCurrentDb::open(path));
 }
 
 // The test program's own server, started once; each test takes new databases on it.

@@ -99,7 +99,7 @@ void TestCliImport::run() {
     QFETCH(int, choices);
     TestEnvironment env;
     const QString bank = env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     qint64 id = 0;
     db.inWriteTransaction([&] {
         addCourse(db, "数学");

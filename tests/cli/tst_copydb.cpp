@@ -3,6 +3,7 @@
 #include "core/currentdb.h"
 #include "core/engine.h"
 #include "core/schema.h"
+#include "support/resultvalue.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -106,15 +107,15 @@ void TestCopyDb::fileToServerAndBackKeepsEveryRowAndId() {
 
     const QString back = dir.filePath("back.mdb");
     QVector<QPair<qint64, qint64>> steps;
-    const BankCopy copy = copyBank(server, back, [&](qint64 done, qint64 total) {
+    const auto copy = copyBank(server, back, [&](qint64 done, qint64 total) {
         steps.append({done, total});
         return true;
     });
-    QVERIFY2(copy.error.isEmpty(), qPrintable(copy.error));
-    QCOMPARE(copy.rowsOf("简答题"), 1056);
+    QVERIFY2(copy.ok(), qPrintable(copy.message()));
+    QCOMPARE(copy->rowsOf("简答题"), 1056);
     compareBanks(source, back);
     qint64 all = 0;
-    for (const CopiedTable& t : copy.tables)
+    for (const CopiedTable& t : copy->tables)
         all += t.rows;
     QVERIFY(steps.size() > 3);
     QCOMPARE(steps.first(), qMakePair(qint64(0), all));
@@ -126,18 +127,18 @@ void TestCopyDb::fileToServerAndBackKeepsEveryRowAndId() {
 void TestCopyDb::serverSourceIsReadAsOneSnapshot() {
     QTemporaryDir dir;
     const QString server = newLocation(true, dir);
-    QVERIFY(copyBank(demoBankFile(dir), server).error.isEmpty());
+    QVERIFY(copyBank(demoBankFile(dir), server).ok());
     auto other = openDb(server); // another copy of the program, writing during the copy
     const int courses = other->CountRecords("课程");
     const QString backup = dir.filePath("backup.mdb");
-    const BankCopy copy = copyBank(server, backup, [&](qint64 done, qint64) {
+    const auto copy = copyBank(server, backup, [&](qint64 done, qint64) {
         if (done > 0 && other->CountRecords("课程") == courses)
             other->insertRow("课程", {"课程名称"}, {"复制开始后新加的课程"});
         return true;
     });
-    QVERIFY2(copy.error.isEmpty(), qPrintable(copy.error));
+    QVERIFY2(copy.ok(), qPrintable(copy.message()));
     QCOMPARE(other->CountRecords("课程"), courses + 1);
-    QCOMPARE(copy.rowsOf("课程"), courses);
+    QCOMPARE(copy->rowsOf("课程"), courses);
     QCOMPARE(openDb(backup)->CountRecords("课程"), courses);
 }
 
@@ -152,8 +153,8 @@ void TestCopyDb::newRowsGetKeysPastTheCopiedOnes() {
     QTemporaryDir dir;
     const QString source = demoBankFile(dir);
     const QString target = server ? newLocation(true, dir) : dir.filePath("copy.mdb");
-    const BankCopy copy = copyBank(source, target);
-    QVERIFY2(copy.error.isEmpty(), qPrintable(copy.error));
+    const auto copy = copyBank(source, target);
+    QVERIFY2(copy.ok(), qPrintable(copy.message()));
     auto db = openDb(target);
     for (const SchemaTable& table : schemaTables()) {
         if (!table.columnNames().contains("ID"))
@@ -242,16 +243,14 @@ void TestCopyDb::failureLeavesNoTarget() {
             db->ExeSql(statement);
     }
     const QString to = server ? newLocation(true, dir) : dir.filePath("copy.mdb");
-    const BankCopy copy = copyBank(
+    const auto copy = copyBank(
         source, to, [&](qint64 done, qint64 total) { return !stopHalfway || done < total / 2; });
-    QVERIFY2(copy.error.contains("没有留下任何内容") && copy.error.contains(reason),
-             qPrintable(copy.error));
-    QVERIFY(!copy.error.contains(QLatin1Char('\n'))); // no row values quoted after the reason
-    QVERIFY(copy.tables.isEmpty());
+    QVERIFY2(copy.message().contains("没有留下任何内容") && copy.message().contains(reason),
+             qPrintable(copy.message()));
+    QVERIFY(!copy.message().contains(QLatin1Char('\n'))); // no row values quoted after the reason
     if (server) {
-        QString error;
-        auto db = clsCurrentDb::openNew(to, &error);
-        QVERIFY2(db, qPrintable(error));
+        auto db = valueOf(clsCurrentDb::openNew(to));
+        QVERIFY(db);
         QVERIFY(!holdsAnySchemaTable(*db));
     } else {
         QVERIFY(!QFileInfo::exists(to));

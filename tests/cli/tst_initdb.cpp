@@ -2,6 +2,7 @@
 #include "core/currentdb.h"
 #include "core/questiontypes.h"
 #include "core/schema.h"
+#include "support/resultvalue.h"
 #include "users/password.h"
 #include "users/userstore.h"
 
@@ -181,9 +182,8 @@ void TestInitDb::serverFailingMidwayKeepsNoTable() {
     const CliRun run = runCli({"init-db", location, "--password-stdin"}, "pw\n");
     QCOMPARE(run.exitCode, 1);
     QVERIFY(!run.err.isEmpty());
-    QString error;
-    auto db = clsCurrentDb::openNew(location, &error);
-    QVERIFY2(db, qPrintable(error));
+    auto db = valueOf(clsCurrentDb::openNew(location));
+    QVERIFY(db);
     QVERIFY(!holdsAnySchemaTable(*db));
     QCOMPARE(db->CountRecords("other"), 0); // what was there before stays
 }

@@ -6,6 +6,7 @@
 #include "support/files.h"
 #include "support/fulldisk.h"
 #include "support/pdftools.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -76,8 +77,7 @@ QString makeBank(const QString& folder) {
     init.closeWriteChannel();
     if (!init.waitForFinished(60000) || init.exitCode() != 0)
         return {};
-    QString error;
-    const auto db = clsCurrentDb::open(path, &error);
+    const auto db = test::valueOf(clsCurrentDb::open(path));
     if (!db)
         return {};
     db->inWriteTransaction([&] {
@@ -239,8 +239,7 @@ void TestMakeDoc::layoutChoices() {
     if (!remembered.isEmpty()) {
         PaperLayout layout;
         layout.style = *paperStyleNamed(remembered);
-        QCOMPARE(writePaperLayout(layout, dir.filePath(QStringLiteral("UserDefault.ini"))),
-                 QString());
+        QVERIFY(writePaperLayout(layout, dir.filePath(QStringLiteral("UserDefault.ini"))));
     }
     const QString out = dir.filePath(QStringLiteral("卷.docx"));
     const CliRun run =

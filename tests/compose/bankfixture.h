@@ -9,9 +9,8 @@
 namespace juanzi::test {
 
 // Adds `n` questions of one type, course and difficulty; returns their IDs.
-inline QVector<qint64> addQuestions(const clsCurrentDb& db, const QString& type,
-                                    const QString& course, int n,
-                                    const QString& difficulty = QStringLiteral("一般")) {
+inline QVector<qint64> addQuestions(clsCurrentDb& db, const QString& type, const QString& course,
+                                    int n, const QString& difficulty = QStringLiteral("一般")) {
     QVector<qint64> ids;
     db.inWriteTransaction([&] {
         for (int i = 0; i < n; ++i)

@@ -47,12 +47,12 @@ int main(int argc, char* argv[]) {
             versions = a[i + 1].toInt();
         }
     }
-    QString error;
-    auto db = clsCurrentDb::open(a[1], &error);
-    if (!db) {
-        out << "open failed: " << error << Qt::endl;
+    auto opened = clsCurrentDb::open(a[1]);
+    if (!opened) {
+        out << "open failed: " << opened.message() << Qt::endl;
         return 1;
     }
+    const auto db = std::move(*opened);
     if (replacing) {
         const PaperContent shown = readPaperContent(*db, a[2]);
         out << "ready" << Qt::endl;

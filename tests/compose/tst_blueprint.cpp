@@ -19,7 +19,7 @@ const QString kCourse = QStringLiteral("数学");
 
 // "选择题:容易:3:函数;计算题::2" adds, to the course 数学, 3 easy choice questions of the
 // point 函数 and 2 calculation questions without difficulty or point; returns their IDs.
-QVector<qint64> addBank(const clsCurrentDb& db, const QString& bank) {
+QVector<qint64> addBank(clsCurrentDb& db, const QString& bank) {
     QVector<qint64> ids;
     db.inWriteTransaction([&] {
         for (const QString& part : bank.split(';', Qt::SkipEmptyParts)) {
@@ -218,7 +218,7 @@ void TestBlueprint::compose() {
     QFETCH(QString, message);
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     addBank(db, bank);
     addQuestions(db, kChoice, "语文", 5, "容易"); // another course: never drawn
 
@@ -250,7 +250,7 @@ void TestBlueprint::compose() {
 void TestBlueprint::drawIsUniformWithinCell() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     const QVector<qint64> easy = addBank(db, "选择题:容易:4");
     const QVector<qint64> hard = addBank(db, "选择题:困难:4");
     addBank(db, "选择题:一般:4");
@@ -272,7 +272,7 @@ void TestBlueprint::drawIsUniformWithinCell() {
 void TestBlueprint::plainRequestAsRandomPaper() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     addQuestions(db, kChoice, kCourse, 3);
     addQuestions(db, kChoice, "语文", 3);
     addQuestions(db, kFillIn, "语文", 1);
@@ -322,7 +322,7 @@ void TestBlueprint::exclusion() {
     QFETCH(QString, free);
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     const QVector<qint64> ids = addBank(db, "选择题:容易:6");
     const QDateTime now = QDateTime::currentDateTime();
     for (const auto& [name, positions, age] : {std::tuple{QString("近卷"), QVector<int>{0, 1}, 2},
@@ -355,7 +355,7 @@ void TestBlueprint::exclusion() {
 void TestBlueprint::versionsDisjoint() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     addBank(db, "选择题:容易:6:函数;选择题:困难:4;计算题:一般:3");
     BlueprintRequest request = makeRequest("期中", "选择题=3/容易:2,困难:1;计算题=1", "函数:2");
     request.versions = 3;
@@ -419,7 +419,7 @@ void TestBlueprint::versionsSharing() {
     QFETCH(int, shared);
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     addBank(db, bank);
     BlueprintRequest request = makeRequest("期末", types, points);
     request.versions = versions;
@@ -456,7 +456,7 @@ void TestBlueprint::versionsSharing() {
 void TestBlueprint::versionNameInUse() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     addBank(db, "选择题:容易:6");
     addPaperRow(db, "期中b卷", kChoice, 1, 2, kCourse);
     BlueprintRequest request = makeRequest("期中", "选择题=1/容易:1");
@@ -473,7 +473,7 @@ void TestBlueprint::versionNameInUse() {
 void TestBlueprint::supplyAndPoints() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     addBank(db, "选择题:容易:2:函数;选择题::1:集合;选择题:中等:1;计算题:困难:3:函数;简答题:一般:1");
     addQuestion(db, kFillIn, {{"课程", "数学"}, {"知识点", ""}});
     addQuestion(db, kFillIn, {{"课程", "语文"}, {"知识点", "修辞"}});

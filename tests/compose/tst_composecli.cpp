@@ -150,7 +150,7 @@ void TestComposeCli::plan() {
     QFETCH(QString, err);
     TestEnvironment env;
     const QString path = env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     for (const auto& [difficulty, point] : {std::pair{"容易", "函数"},
                                             {"容易", "函数"},
                                             {"容易", ""},

@@ -1,6 +1,7 @@
 #include "bankfixture.h"
 #include "compose/blueprint.h"
 #include "core/questiontypes.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 
 #include <QProcess>
@@ -93,8 +94,7 @@ void TestComposeProcesses::twoWritersOneName() {
     QCOMPARE(a->exitCode() + b->exitCode(), 1);
 
     const QString error;
-    QString why;
-    auto db = clsCurrentDb::open(path, &why);
+    auto db = valueOf(clsCurrentDb::open(path));
     QVERIFY(db);
     for (const QString& name : names) {
         QCOMPARE(paperRows(*db, name), 2 * count);
@@ -115,8 +115,7 @@ void TestComposeProcesses::killedWriterLeavesNothing() {
     p->kill();
     QVERIFY(p->waitForFinished(10000));
 
-    QString why;
-    auto db = clsCurrentDb::open(path, &why);
+    auto db = valueOf(clsCurrentDb::open(path));
     QVERIFY(db);
     QCOMPARE(paperRows(*db, "大卷"), 0);
     if (!onServer()) // the file's own check; a server checks its data itself

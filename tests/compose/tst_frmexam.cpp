@@ -30,7 +30,7 @@ struct ExamFixture {
     explicit ExamFixture(const QString& level = QStringLiteral("2"),
                          const QString& selected = QString()) {
         env.createDatabase();
-        const clsCurrentDb& db = CurrentDb();
+        clsCurrentDb& db = CurrentDb();
         for (const char* course : {"数学", "语文"})
             db.ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES (?)",
                       {QString::fromUtf8(course)});

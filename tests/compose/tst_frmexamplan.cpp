@@ -35,7 +35,7 @@ struct PlanFixture {
 
     PlanFixture() {
         env.createDatabase();
-        const clsCurrentDb& db = CurrentDb();
+        clsCurrentDb& db = CurrentDb();
         db.ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES (?)", {kMath});
         const QVector<qint64> easy = addQuestions(db, kChoice, kMath, 6, "容易");
         addQuestions(db, kChoice, kMath, 3, "一般");

@@ -6,6 +6,7 @@
 #include "gui/app/frmmain.h"
 #include "gui/app/startup.h"
 #include "gui/compose/frmpapercontent.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 
 #include <QAction>
@@ -36,7 +37,7 @@ struct WindowFixture {
 
     explicit WindowFixture(const QString& level = QStringLiteral("2")) {
         path = env.createDatabase();
-        const clsCurrentDb& db = CurrentDb();
+        clsCurrentDb& db = CurrentDb();
         choice = addQuestions(db, kChoice, "数学", 4);
         const QVector<qint64> fillIn = addQuestions(db, kFillIn, "数学", 1);
         addPaperRow(db, kPaper, kChoice, choice[0], 2, "数学");
@@ -198,8 +199,8 @@ void TestFrmPaperContent::removeAsksFirst() {
 // the paper as the other copy left it.
 void TestFrmPaperContent::changedElsewhereReloads() {
     WindowFixture f;
-    QString error;
-    auto other = clsCurrentDb::open(f.path, &error);
+    auto other = test::valueOf(clsCurrentDb::open(f.path));
+    QVERIFY(other);
     other->ExeSql("UPDATE \"试卷\" SET \"题目分值\" = 6 WHERE \"题目分值\" = 3");
     f.grid()->selectRow(0);
     f.click("cmdReplace");

@@ -30,7 +30,7 @@ struct HandFixture {
 
     explicit HandFixture(const QString& level = QStringLiteral("2")) {
         env.createDatabase();
-        const clsCurrentDb& db = CurrentDb();
+        clsCurrentDb& db = CurrentDb();
         for (const char* course : {"数学", "语文"})
             db.ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES (?)",
                       {QString::fromUtf8(course)});
@@ -138,7 +138,7 @@ void TestHandPaper::loadFilters() {
     QFETCH(int, items);
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     addQuestions(db, kChoice, "数学", 3);
     addQuestions(db, kChoice, "语文", 2);
     addQuestions(db, kChoice, "math", 1, "困难");
@@ -321,7 +321,7 @@ void TestHandPaper::refusedNameStoresNothing() {
 // A paper holds each question once, whatever the letter case of the name it is stored under.
 void TestHandPaper::questionStoredOncePerPaper() {
     HandFixture f;
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     storeHandPickedQuestions(db, "Final", kChoice, {f.choice[0], f.choice[1]});
     storeHandPickedQuestions(db, "FINAL", kChoice, {f.choice[1], f.choice[2], f.choice[2]});
     storeHandPickedQuestions(db, "Final", kFillIn, {f.choice[0]}); // another type's table
@@ -370,7 +370,7 @@ void TestHandPaper::listMarksHeldQuestions() {
 // being composed does not count.
 void TestHandPaper::listMarksQuestionsOtherPapersUse() {
     HandFixture f;
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     addPaperRow(db, "期中", kChoice, f.choice[1], 5);
     addPaperRow(db, "期中", kChoice, f.choice[1], 5);
     addPaperRow(db, "Final", kChoice, f.choice[1], 5);

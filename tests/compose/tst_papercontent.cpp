@@ -1,6 +1,7 @@
 #include "bankfixture.h"
 #include "compose/papercontent.h"
 #include "core/questiontypes.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 
 #include <QProcess>
@@ -24,7 +25,7 @@ struct ContentFixture {
 
     ContentFixture() {
         path = env.createDatabase();
-        const clsCurrentDb& db = CurrentDb();
+        clsCurrentDb& db = CurrentDb();
         groups["数学一般"] = addQuestions(db, kChoice, "数学", 4);
         groups["数学困难"] = addQuestions(db, kChoice, "数学", 2, "困难");
         groups["语文一般"] = addQuestions(db, kChoice, "语文", 2);
@@ -33,7 +34,7 @@ struct ContentFixture {
         groups["填空"] = addQuestions(db, kFillIn, "数学", 2);
         groups["gone"] = {9999};
     }
-    const clsCurrentDb& db() const { return CurrentDb(); }
+    clsCurrentDb& db() const { return CurrentDb(); }
     void addRow(const QString& type, qint64 id, int score, const QVariant& course = "数学") const {
         addPaperRow(db(), kPaper, type, id, score, course);
     }
@@ -304,9 +305,8 @@ void TestPaperContent::changedElsewhere() {
     f.addRow(kChoice, f.groups["数学一般"][0], 1);
     f.addRow(kChoice, f.groups["数学一般"][1], 2);
     const PaperContent shown = f.content();
-    QString error;
-    auto other = clsCurrentDb::open(f.path, &error);
-    QVERIFY2(other, qPrintable(error));
+    auto other = valueOf(clsCurrentDb::open(f.path));
+    QVERIFY(other);
     other->ExeSql(otherCopy);
     const QStringList left = f.rows();
     ContentResult r;
@@ -363,8 +363,7 @@ void TestPaperContent::twoCopiesReplaceAtOnce() {
     QCOMPARE(outcomes, QStringList({QString::number(int(ContentOutcome::Done)),
                                     QString::number(int(ContentOutcome::Stale))}));
 
-    QString error;
-    auto db = clsCurrentDb::open(f.path, &error);
+    auto db = valueOf(clsCurrentDb::open(f.path));
     QVERIFY(db);
     const QVector<qint64> ids = questionIds(readPaperContent(*db, kPaper));
     QCOMPARE(ids.size(), 2);

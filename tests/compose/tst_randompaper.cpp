@@ -15,7 +15,7 @@ Q_DECLARE_METATYPE(juanzi::ComposeOutcome)
 namespace {
 
 // "选择题:数学:3;填空题:语文:2" adds 3 and 2 questions.
-void addBank(const clsCurrentDb& db, const QString& bank) {
+void addBank(clsCurrentDb& db, const QString& bank) {
     for (const QString& part : bank.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList f = part.split(QLatin1Char(':'));
         addQuestions(db, f[0], f[1], f[2].toInt());
@@ -134,7 +134,7 @@ void TestRandomPaper::compose() {
 
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     addBank(db, bank);
     if (!existing.isEmpty())
         addPaperRow(db, existing, kChoice, 1, 9, QStringLiteral("数学"));
@@ -179,7 +179,7 @@ void TestRandomPaper::compose() {
 void TestRandomPaper::drawIsUniform() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     const QVector<qint64> ids = addQuestions(db, kChoice, QStringLiteral("数学"), 4);
     addQuestions(db, kChoice, QStringLiteral("语文"), 4);
     QMap<qint64, int> hits;
@@ -197,7 +197,7 @@ void TestRandomPaper::drawIsUniform() {
 void TestRandomPaper::failureInsideLeavesNothing() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     addQuestions(db, kChoice, "数学", 5);
     addQuestions(db, kCalculation, "数学", 5);
     const auto r = composeRandomPaper(db, makeRequest("P", "数学", "5,0,0,0,5"), [](int written) {
@@ -248,18 +248,19 @@ void TestRandomPaper::readTypeQuota() {
     QFETCH(QString, count);
     QFETCH(QString, score);
     QFETCH(QString, error);
-    TypeQuota q{-1, -1};
-    QCOMPARE(juanzi::readTypeQuota(kChoice, count, score, &q), error);
-    if (error.isEmpty()) {
-        QCOMPARE(q.count, count.toInt());
-        QCOMPARE(q.score, score.toInt());
+    const auto q = juanzi::readTypeQuota(kChoice, count, score);
+    QCOMPARE(q.message(), error);
+    QCOMPARE(q.ok(), error.isEmpty());
+    if (q) {
+        QCOMPARE(q->count, count.toInt());
+        QCOMPARE(q->score, score.toInt());
     }
 }
 
 void TestRandomPaper::outOfRangeRequestRefused() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     addQuestions(db, kChoice, "数学", 3);
     RandomPaperRequest r = makeRequest("P", "数学", "1,0,0,0,0");
     r.quotas[kChoice].score = 40000;
@@ -272,7 +273,7 @@ void TestRandomPaper::outOfRangeRequestRefused() {
 void TestRandomPaper::reopenPaper() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     // A paper made by hand: score 5, no course.
     addPaperRow(db, "手工", kChoice, 1, 5, QVariant());
     addPaperRow(db, "手工", kChoice, 2, 5, QVariant());
@@ -299,7 +300,7 @@ void TestRandomPaper::reopenPaper() {
 void TestRandomPaper::deletePaper() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     addPaperRow(db, "Final", kChoice, 1, 5, QVariant());
     addPaperRow(db, "Final", kChoice, 2, 5, QVariant());
     addPaperRow(db, "Other", kChoice, 2, 5, QVariant());
@@ -311,7 +312,7 @@ void TestRandomPaper::deletePaper() {
 void TestRandomPaper::listPapers() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     addPaperRow(db, "B", kChoice, 1, 2, "数学");
     addPaperRow(db, "A", kFillIn, 1, 3, "数学");
     addPaperRow(db, "b", kDesign, 1, 10, "数学");

@@ -7,6 +7,7 @@
 #include "gui/common/opendatabase.h"
 #include "support/dberrors.h"
 #include "support/fulldisk.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -36,12 +37,11 @@ const QString kOneCourse = QStringLiteral("INSERT INTO \"课程\" (\"课程名�
 // A new bank in the folder, then changed by the statements.
 QString bankAfter(const QString& folder, const QStringList& statements) {
     const QString path = folder + "Data.mdb";
-    QString error;
-    auto db = createDatabaseFile(path, &error);
+    auto db = createDatabaseFile(path);
     if (!db)
-        qFatal("%s", qPrintable(error));
+        qFatal("%s", qPrintable(db.message()));
     for (const QString& statement : statements)
-        db->ExeSql(statement);
+        (*db)->ExeSql(statement);
     return path;
 }
 
@@ -136,7 +136,7 @@ void TestCurrentDb::fileThatIsNoDatabaseShowsWhyClearsKeysAndEnds() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));
     f.close();
-    WriteIniValue("SqlUser", "sa");
+    QVERIFY(WriteIniValue("SqlUser", "sa"));
 
     clsCurrentDb& db = openedCurrentDb();
     QCOMPARE(env.programEnds(), 1);
@@ -161,9 +161,9 @@ void TestCurrentDb::openingReportsWhyWithoutShowing() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));
     f.close();
-    WriteIniValue("SqlServer", "db.example");
+    QVERIFY(WriteIniValue("SqlServer", "db.example"));
 
-    const QString why = openCurrentDb(path);
+    const QString why = openCurrentDb(path).message();
     QVERIFY2(why.contains("不是可用的数据库") && why.contains(path), qPrintable(why));
     QCOMPARE(ReadIniValue("SqlServer", "unset"), QStringLiteral("unset"));
     QVERIFY(!currentDbCreated());
@@ -173,14 +173,15 @@ void TestCurrentDb::openingReportsWhyWithoutShowing() {
 
     QFile::remove(path);
     env.createDatabase();
-    QCOMPARE(openCurrentDb(path), QString());
+    const Status opened = openCurrentDb(path);
+    QVERIFY2(opened, qPrintable(opened.message()));
     QCOMPARE(CurrentDb().CountRecords("tblUser"), 1);
 }
 
 void TestCurrentDb::semicolonsRemovedByOpenRecordsetOnly() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     QCOMPARE(db.LookupFirstValue("  SELECT 'a;b' ;  "), QStringLiteral("ab"));
     QCOMPARE(db.LookupFirstValue("SELECT ?", {"x;y"}), QStringLiteral("x;y"));
     db.ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES ('c;d')");
@@ -192,7 +193,7 @@ void TestCurrentDb::semicolonsRemovedByOpenRecordsetOnly() {
 void TestCurrentDb::lookupsGiveEmptyTextForNoRowAndNull() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     QCOMPARE(db.CountRecords(kChoice), 0);
     QCOMPARE(db.LookupField("题目", kChoice, "\"ID\" = ?", {1}), QString());
     db.ExeSql("INSERT INTO \"选择题\" (\"题目\", \"答案\") VALUES (?, NULL)", {"1+1=?"});
@@ -208,7 +209,7 @@ void TestCurrentDb::lookupsGiveEmptyTextForNoRowAndNull() {
 void TestCurrentDb::namesCompareIgnoringCase() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     db.ExeSql(
         "INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", \"题目分值\", \"课程\") "
         "VALUES ('Midterm A', '选择题', 1, 2, 'Math')");
@@ -224,7 +225,7 @@ void TestCurrentDb::namesCompareIgnoringCase() {
 void TestCurrentDb::schemaHasItsTablesWithDatabaseIds() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     const Recordset rs = db.OpenRecordset(
         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
     QStringList tables;
@@ -253,7 +254,7 @@ void TestCurrentDb::schemaHasItsTablesWithDatabaseIds() {
 void TestCurrentDb::insertRowGivesTheNewKey() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     QCOMPARE(db.insertRow("课程", {"课程名称"}, {"数学"}).toLongLong(), 1);
     QCOMPARE(db.insertRow("课程", {}, {}).toLongLong(), 2);
     const Recordset rs = db.OpenRecordset("SELECT \"ID\", \"课程名称\" FROM \"课程\"");
@@ -273,7 +274,7 @@ void TestCurrentDb::statementErrorsReachTheCaller() {
 void TestCurrentDb::writeTransactionIsAllOrNothing() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     const auto insert = [&] { db.ExeSql("INSERT INTO \"课程\" (\"课程名称\") VALUES ('x')"); };
     QVERIFY_THROWS_EXCEPTION(DbError, db.inWriteTransaction([&] {
         insert();
@@ -343,8 +344,9 @@ void TestCurrentDb::unusableBankIsRefusedSayingWhy() {
     QFETCH(QStringList, notSaid);
     QTemporaryDir dir;
     const QString path = fixture(dir.path() + "/");
-    QString error;
-    QVERIFY(!clsCurrentDb::open(path, &error));
+    const auto refused = clsCurrentDb::open(path);
+    QVERIFY(!refused);
+    const QString& error = refused.message();
     QVERIFY2(error.contains(path), qPrintable(error));
     QVERIFY2(!speaksEngineEnglish(error), qPrintable(error));
     for (const QString& words : said)
@@ -359,18 +361,16 @@ void TestCurrentDb::namesCompareAsTheEngineAndExtrasAreFine() {
         dir.path() + "/",
         {"ALTER TABLE \"tblUser\" RENAME COLUMN \"UserName\" TO \"USERNAME\"",
          "ALTER TABLE \"选择题\" ADD COLUMN \"备注\" TEXT", "CREATE TABLE \"附加\" (\"x\" TEXT)"});
-    QString error;
-    const auto db = clsCurrentDb::open(path, &error);
-    QVERIFY2(db, qPrintable(error));
+    const auto db = valueOf(clsCurrentDb::open(path));
+    QVERIFY(db);
     QCOMPARE(db->CountRecords("tblUser"), 0);
 }
 
 void TestCurrentDb::lockHeldAtOpenIsSaidInPlainWords() {
     TestEnvironment env;
     const QString path = env.createDatabase();
-    QString error;
-    const auto other = clsCurrentDb::open(path, &error);
-    QVERIFY2(other, qPrintable(error));
+    const auto other = valueOf(clsCurrentDb::open(path));
+    QVERIFY(other);
     other->ExeSql("BEGIN EXCLUSIVE"); // another copy in the middle of a write
 
     openedCurrentDb(); // waits the busy timeout
@@ -416,9 +416,8 @@ void TestCurrentDb::refusedWriteSaysWhyAndLosesNothing() {
                          MS_REMOUNT | MS_RDONLY, nullptr),
                  0);
     freeze(Refusal::FrozenFile, path);
-    QString error;
-    auto db = clsCurrentDb::open(path, &error);
-    QVERIFY2(db, qPrintable(error));
+    auto db = valueOf(clsCurrentDb::open(path));
+    QVERIFY(db);
     QCOMPARE(db->CountRecords("课程"), 1);
     if (refusal == Refusal::FullDisk)
         disk.fill();
@@ -436,8 +435,8 @@ void TestCurrentDb::refusedWriteSaysWhyAndLosesNothing() {
     QVERIFY2(why.contains(said) && !speaksEngineEnglish(why), qPrintable(why));
     frozen.reset();
     disk.release();
-    db = clsCurrentDb::open(path, &error);
-    QVERIFY2(db, qPrintable(error));
+    db = valueOf(clsCurrentDb::open(path));
+    QVERIFY(db);
     QCOMPARE(db->LookupFirstValue("SELECT group_concat(\"课程名称\") FROM \"课程\""),
              QStringLiteral("a"));
 }

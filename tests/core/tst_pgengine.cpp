@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "support/dberrors.h"
 #include "support/pgcluster.h"
+#include "support/resultvalue.h"
 #include "users/userstore.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@
 
 using namespace juanzi;
 using juanzi::test::failureOf;
+using juanzi::test::valueOf;
 
 namespace {
 
@@ -54,13 +56,14 @@ class TestPgEngine : public QObject {
     // schema. Null when the test is skipped or failed.
     std::unique_ptr<clsCurrentDb> openBank() {
         QFETCH(bool, server);
-        QString error;
         if (!server && !QFile::exists(filePath()))
-            createDatabaseFile(filePath(), &error);
-        auto db = clsCurrentDb::open(server ? serverLocation() : filePath(), &error);
-        if (!db)
-            QTest::qFail(qPrintable(error), __FILE__, __LINE__);
-        return db;
+            (void)createDatabaseFile(filePath()); // opening it says why, should that fail
+        auto db = clsCurrentDb::open(server ? serverLocation() : filePath());
+        if (!db) {
+            QTest::qFail(qPrintable(db.message()), __FILE__, __LINE__);
+            return nullptr;
+        }
+        return std::move(*db);
     }
     QString filePath() const { return dir_.filePath("Data.mdb"); }
 
@@ -92,8 +95,9 @@ private slots:
     void unusableServerIsNamedInChinese() {
         QFETCH(QString, location);
         QFETCH(QString, expected);
-        QString error;
-        QVERIFY(!clsCurrentDb::open(location, &error));
+        const auto refused = clsCurrentDb::open(location);
+        QVERIFY(!refused);
+        const QString& error = refused.message();
         QVERIFY2(error.contains(expected), qPrintable(error));
         QVERIFY2(!error.contains("secret"), qPrintable(error));
     }
@@ -126,9 +130,8 @@ private slots:
 
     void init() {
         QFile::remove(filePath());
-        QString error;
-        db_ = clsCurrentDb::openNew(serverLocation(), &error);
-        QVERIFY2(db_, qPrintable(error));
+        db_ = valueOf(clsCurrentDb::openNew(serverLocation()));
+        QVERIFY(db_);
         db_->executeUnprepared("DROP SCHEMA IF EXISTS " + quotedName(kSchema) + " CASCADE");
         db_->executeUnprepared("CREATE SCHEMA " + quotedName(kSchema));
         createSchema(*db_);
@@ -138,8 +141,8 @@ private slots:
     void createdBankIsComplete() {
         QCOMPARE(schemaShortfall(*db_), QString());
         db_.reset();
-        QString error;
-        QVERIFY2(clsCurrentDb::open(serverLocation(), &error), qPrintable(error));
+        const auto opened = clsCurrentDb::open(serverLocation());
+        QVERIFY2(opened, qPrintable(opened.message()));
     }
 
     void keysAreGivenAndKept() {
@@ -215,7 +218,7 @@ private slots:
         const auto bank = openBank();
         if (!bank)
             return;
-        const clsCurrentDb& db = *bank;
+        clsCurrentDb& db = *bank;
 
         db.insertRow(kShortAnswer, {"题目", "课程"}, {"q1", "Math"});
         db.insertRow(kShortAnswer, {"题目", "课程"}, {"q2", "数学É"});
@@ -259,8 +262,8 @@ private slots:
                                " TO juanzi_no_rights");
         const QString location = serverLocation() + "&user=juanzi_no_rights";
         QString error;
-        auto stranger = clsCurrentDb::open(location, &error);
-        QVERIFY2(stranger, qPrintable(error));
+        auto stranger = valueOf(clsCurrentDb::open(location));
+        QVERIFY(stranger);
         error = failureOf([&] { stranger->CountRecords("课程"); });
         QVERIFY2(error.contains("没有使用题库数据表的权限"), qPrintable(error));
 
@@ -305,8 +308,8 @@ private slots:
     // A second connection waits for the write lock and gives up in words for the user.
     void heldLockTimesOut() {
         QString error;
-        auto other = clsCurrentDb::open(serverLocation(), &error);
-        QVERIFY2(other, qPrintable(error));
+        auto other = valueOf(clsCurrentDb::open(serverLocation()));
+        QVERIFY(other);
         other->executeUnprepared("SET lock_timeout = '200ms'");
         db_->inWriteTransaction(
             [&] { error = failureOf([&] { other->inWriteTransaction([] {}); }); });

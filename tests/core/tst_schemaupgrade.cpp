@@ -8,6 +8,7 @@
 #include "core/questiontypes.h"
 #include "core/schema.h"
 #include "support/fulldisk.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -41,7 +42,7 @@ QString quotedList(const QStringList& names) {
 }
 
 // Adds rows to every table, then deletes some: IDs with gaps.
-void fill(const clsCurrentDb& db) {
+void fill(clsCurrentDb& db) {
     for (const SchemaTable& table : firstVersionTables()) {
         QStringList columns = table.columnNames();
         columns.removeOne("ID");
@@ -72,10 +73,10 @@ QString firstVersionBank(const QString& folder) {
         if (!file.open(QIODevice::WriteOnly))
             qFatal("cannot create %s", qPrintable(location));
     }
-    QString error;
-    const auto db = clsCurrentDb::openNew(location, &error);
-    if (!db)
-        qFatal("%s", qPrintable(error));
+    const auto opened = clsCurrentDb::openNew(location);
+    if (!opened)
+        qFatal("%s", qPrintable(opened.message()));
+    const auto& db = *opened;
     db->inWriteTransaction([&] {
         for (const QString& statement : db->engine().schemaStatements(firstVersionTables()))
             db->executeUnprepared(statement);
@@ -102,11 +103,7 @@ QStringList contentOf(const clsCurrentDb& db) {
 }
 
 std::unique_ptr<clsCurrentDb> opened(const QString& location) {
-    QString error;
-    auto db = clsCurrentDb::open(location, &error);
-    if (!db)
-        qWarning("%s", qPrintable(error));
-    return db;
+    return valueOf(clsCurrentDb::open(location));
 }
 
 int count(const clsCurrentDb& db, const QString& query) {
@@ -136,9 +133,8 @@ void TestSchemaUpgrade::openingUpgradesKeepingEveryRow() {
     QStringList before;
     QVector<PaperSummary> papersBefore;
     {
-        QString error;
-        const auto old = clsCurrentDb::openAsIs(location, &error);
-        QVERIFY2(old, qPrintable(error));
+        const auto old = valueOf(clsCurrentDb::openAsIs(location));
+        QVERIFY(old);
         QCOMPARE(schemaVersion(*old), 1);
         before = contentOf(*old);
         QCOMPARE(before.size(), 8 * 3);
@@ -203,8 +199,8 @@ void TestSchemaUpgrade::oldBankThatCannotBeWrittenIsRefused() {
     QString refused;
     if (onServer()) {
         location = firstVersionBank(dir.path());
-        const auto owner = clsCurrentDb::openAsIs(location, &refused);
-        QVERIFY2(owner, qPrintable(refused));
+        const auto owner = valueOf(clsCurrentDb::openAsIs(location));
+        QVERIFY(owner);
         owner->executeUnprepared("CREATE ROLE \"rowsonly\" LOGIN");
         owner->executeUnprepared("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA "
                                  "public TO \"rowsonly\"");
@@ -217,13 +213,14 @@ void TestSchemaUpgrade::oldBankThatCannotBeWrittenIsRefused() {
                          MS_REMOUNT | MS_RDONLY, nullptr),
                  0);
     }
-    QString error;
-    QVERIFY(!clsCurrentDb::open(refused, &error));
+    const auto refusal = clsCurrentDb::open(refused);
+    QVERIFY(!refusal);
+    const QString& error = refusal.message();
     for (const char* said : {"早先版本", "升级", onServer() ? "权限" : "只读", "copy-db"})
         QVERIFY2(error.contains(QString::fromUtf8(said)), qPrintable(error));
     QVERIFY2(!error.contains("readonly") && !error.contains("permission"), qPrintable(error));
-    const auto old = clsCurrentDb::openAsIs(location, &error);
-    QVERIFY2(old, qPrintable(error));
+    const auto old = valueOf(clsCurrentDb::openAsIs(location));
+    QVERIFY(old);
     QCOMPARE(schemaVersion(*old), 1);
 }
 
@@ -243,9 +240,8 @@ void TestSchemaUpgrade::processesOpeningOneOldBankAtOnce() {
         QVERIFY(tool->readAllStandardOutput().contains("Final"));
         delete tool;
     }
-    QString error;
-    const auto db = clsCurrentDb::openAsIs(location, &error);
-    QVERIFY2(db, qPrintable(error));
+    const auto db = valueOf(clsCurrentDb::openAsIs(location));
+    QVERIFY(db);
     QCOMPARE(schemaVersion(*db), kSchemaVersion);
     QCOMPARE(db->CountRecords("题库版本"), 1);
     QCOMPARE(presentColumns(*db, schemaTableNamed("试卷")), schemaTableNamed("试卷").columnNames());
@@ -255,12 +251,11 @@ void TestSchemaUpgrade::copyOfAnOldBankLeavesItAsItIs() {
     QTemporaryDir dir;
     const QString source = firstVersionBank(dir.path());
     const QString target = dir.filePath("copy.mdb");
-    const BankCopy copy = copyBank(source, target);
-    QVERIFY2(copy.error.isEmpty(), qPrintable(copy.error));
-    QCOMPARE(copy.rowsOf("试卷"), 3);
-    QString error;
-    const auto old = clsCurrentDb::openAsIs(source, &error);
-    QVERIFY2(old, qPrintable(error));
+    const auto copy = copyBank(source, target);
+    QVERIFY2(copy.ok(), qPrintable(copy.message()));
+    QCOMPARE(copy->rowsOf("试卷"), 3);
+    const auto old = valueOf(clsCurrentDb::openAsIs(source));
+    QVERIFY(old);
     QCOMPARE(schemaVersion(*old), 1);
     const auto db = opened(target);
     QVERIFY(db);

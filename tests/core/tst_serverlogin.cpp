@@ -5,6 +5,7 @@
 #include "support/dberrors.h"
 #include "support/files.h"
 #include "support/pgcluster.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 
 #include <QProcess>
@@ -17,6 +18,7 @@
 
 using namespace juanzi;
 using juanzi::test::failureOf;
+using juanzi::test::valueOf;
 
 namespace {
 
@@ -112,15 +114,14 @@ private slots:
         QVERIFY2(cluster().createRole(kTeacher, kPassword), qPrintable(cluster().error()));
         QVERIFY2(cluster().createDatabase("bank"), qPrintable(cluster().error()));
         QVERIFY2(cluster().createDatabase("empty"), qPrintable(cluster().error()));
-        QString error;
         {
-            auto admin = clsCurrentDb::openNew(cluster().uri("bank"), &error);
-            QVERIFY2(admin, qPrintable(error));
+            auto admin = valueOf(clsCurrentDb::openNew(cluster().uri("bank")));
+            QVERIFY(admin);
             admin->executeUnprepared("GRANT ALL ON SCHEMA public TO " + quotedName(kTeacher));
         }
         rememberServerPassword(bankLocation(), kPassword);
-        auto teacher = clsCurrentDb::openNew(bankLocation(), &error);
-        QVERIFY2(teacher, qPrintable(error));
+        auto teacher = valueOf(clsCurrentDb::openNew(bankLocation()));
+        QVERIFY(teacher);
         createSchema(*teacher);
     }
     void cleanupTestCase() { QVERIFY2(cluster().stop(), qPrintable(cluster().error())); }
@@ -162,19 +163,18 @@ private slots:
 
     // The password typed once serves every later connection of the run, and only that run.
     void typedPasswordServesLaterConnections() {
-        QString error;
         OpenFailure why = OpenFailure::Other;
-        QVERIFY(!clsCurrentDb::open(bankLocation(), &error, &why));
+        const auto missing = clsCurrentDb::open(bankLocation(), &why);
+        QVERIFY(!missing);
         QCOMPARE(why, OpenFailure::PasswordMissing);
-        QVERIFY2(error.contains("~/.pgpass"), qPrintable(error));
+        QVERIFY2(missing.message().contains("~/.pgpass"), qPrintable(missing.message()));
 
         rememberServerPassword(bankLocation(), kPassword);
-        QVERIFY2(clsCurrentDb::open(bankLocation(), &error), qPrintable(error));
+        QVERIFY(valueOf(clsCurrentDb::open(bankLocation())));
         // The same user on the same server, whatever further settings the address carries.
-        QVERIFY2(clsCurrentDb::open(bankLocation() + "&application_name=copy", &error),
-                 qPrintable(error));
+        QVERIFY(valueOf(clsCurrentDb::open(bankLocation() + "&application_name=copy")));
         forgetServerPasswords();
-        QVERIFY(!clsCurrentDb::open(bankLocation(), &error));
+        QVERIFY(!clsCurrentDb::open(bankLocation()));
     }
 
     void environmentPasswordServesWithoutAsking() {
@@ -228,9 +228,10 @@ private slots:
         QFETCH(OpenFailure, kind);
         QFETCH(QString, expected);
         rememberServerPassword(location, password);
-        QString error;
         OpenFailure why = OpenFailure::Other;
-        QVERIFY(!clsCurrentDb::open(location, &error, &why));
+        const auto refused = clsCurrentDb::open(location, &why);
+        QVERIFY(!refused);
+        const QString& error = refused.message();
         QVERIFY2(error.contains(expected), qPrintable(error));
         QVERIFY2(error.contains("数据库服务器"), qPrintable(error));
         QCOMPARE(why, kind);
@@ -241,10 +242,10 @@ private slots:
     void lostConnectionLeavesNothingAndReconnects() {
         rememberServerPassword(bankLocation(), kPassword);
         QString error;
-        auto db = clsCurrentDb::open(bankLocation(), &error);
-        QVERIFY2(db, qPrintable(error));
-        auto admin = clsCurrentDb::openNew(cluster().uri("bank"), &error);
-        QVERIFY2(admin, qPrintable(error));
+        auto db = valueOf(clsCurrentDb::open(bankLocation()));
+        QVERIFY(db);
+        auto admin = valueOf(clsCurrentDb::openNew(cluster().uri("bank")));
+        QVERIFY(admin);
         const int before = admin->CountRecords("课程");
 
         error = failureOf([&] {

@@ -86,12 +86,12 @@ void TestSettings::readsMissingAsEmptyOrDefault() {
 void TestSettings::writeCreatesFileAndSectionKeepingOtherLines() {
     TestEnvironment env;
     const QString ini = env.folder() + "UserDefault.ini";
-    WriteIniValue("UserName", "王老师");
+    QVERIFY(WriteIniValue("UserName", "王老师"));
     QCOMPARE(readFile(ini), QByteArray("[UserDefault]\nUserName=王老师\n"));
 
     writeFile(ini, "; comment\n[Other]\nA=1\n\n[UserDefault]\nUserName=x\n\n[Last]\nB=2\n");
-    WriteIniValue("UserName", "y");
-    WriteIniValue("SqlUser", "");
+    QVERIFY(WriteIniValue("UserName", "y"));
+    QVERIFY(WriteIniValue("SqlUser", ""));
     QCOMPARE(readFile(ini), QByteArray("; comment\n[Other]\nA=1\n\n[UserDefault]\nUserName=y\n"
                                        "SqlUser=\n\n[Last]\nB=2\n"));
     QCOMPARE(ReadIniValue("UserName"), QStringLiteral("y"));
@@ -100,7 +100,7 @@ void TestSettings::writeCreatesFileAndSectionKeepingOtherLines() {
 void TestSettings::longValueReadsBackWhole() {
     TestEnvironment env;
     const QString path = "/srv/共享/" + QString(300, QLatin1Char('d')) + "/Data.mdb";
-    WriteIniValue("DataBaseFilePath", path);
+    QVERIFY(WriteIniValue("DataBaseFilePath", path));
     QCOMPARE(ReadIniValue("DataBaseFilePath"), path);
 }
 
@@ -141,7 +141,7 @@ void TestSettings::rewriteKeepsEveryOtherByte() {
     TestEnvironment env;
     const QString ini = env.folder() + "UserDefault.ini";
     writeFile(ini, before);
-    QCOMPARE(WriteIniValue("UserName", value), QString());
+    QVERIFY(WriteIniValue("UserName", value));
     QCOMPARE(readFile(ini), after);
     QCOMPARE(ReadIniValue("UserName"), value);
 }
@@ -165,8 +165,9 @@ void TestSettings::lineBreakOrNulIsRefused() {
     const QString ini = env.folder() + "UserDefault.ini";
     const QByteArray before("[UserDefault]\nUserName=old\n");
     writeFile(ini, before);
-    const QString error = WriteIniValue(key, value);
-    QVERIFY(error.contains(ini));
+    const Status refused = WriteIniValue(key, value);
+    QVERIFY(!refused);
+    QVERIFY(refused.message().contains(ini));
     QCOMPARE(readFile(ini), before);
     QCOMPARE(ReadIniValue("DataBaseFilePath"), QString());
 }
@@ -187,7 +188,9 @@ void TestSettings::fullDiskKeepsSettingsFileAndSaysSo() {
     writeFile(ini, before);
     disk.fill();
 
-    const QString error = WriteIniValue("UserName", "王老师");
+    const Status refused = WriteIniValue("UserName", "王老师");
+    QVERIFY(!refused);
+    const QString& error = refused.message();
     QVERIFY(error.contains("磁盘已满"));
     QVERIFY(error.contains(ini));
     QCOMPARE(readFile(ini), before);
@@ -205,7 +208,7 @@ void TestSettings::dataMdbBesideProgramWins() {
     const QString beside = env.createDatabase();
     const QString other = env.folder() + "other.mdb";
     writeFile(other, "x");
-    WriteIniValue("DataBaseFilePath", other);
+    QVERIFY(WriteIniValue("DataBaseFilePath", other));
     QCOMPARE(resolveDatabasePathAsking(), beside);
     QCOMPARE(ReadIniValue("DataBaseFilePath"), other);
     QVERIFY(env.messages().inputBoxes.isEmpty());
@@ -215,14 +218,14 @@ void TestSettings::rememberedPathIsUsed() {
     TestEnvironment env;
     const QString other = env.folder() + "remote.mdb";
     writeFile(other, "x");
-    WriteIniValue("DataBaseFilePath", other);
+    QVERIFY(WriteIniValue("DataBaseFilePath", other));
     QCOMPARE(resolveDatabasePathAsking(), other);
     QVERIFY(env.messages().inputBoxes.isEmpty());
 }
 
 void TestSettings::stalePathOffersExampleAndStoresTrimmedAnswer() {
     TestEnvironment env;
-    WriteIniValue("DataBaseFilePath", env.folder() + "removed.mdb");
+    QVERIFY(WriteIniValue("DataBaseFilePath", env.folder() + "removed.mdb"));
     const QString real = env.folder() + "real.mdb";
     writeFile(real, "x");
     env.messages().queueInput("  " + real + "  ");

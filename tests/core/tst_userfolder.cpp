@@ -46,7 +46,7 @@ void TestUserFolder::workingFolderKeepsEverythingBesideTheProgram() {
     setAppFolder(program);
     QCOMPARE(UserFolder(), program);
     QCOMPARE(docFolder(), program + "doc/");
-    QCOMPARE(WriteIniValue("DataBaseFilePath", "/x/Data.mdb"), QString());
+    QVERIFY(WriteIniValue("DataBaseFilePath", "/x/Data.mdb"));
     QVERIFY(QFile::exists(program + "UserDefault.ini"));
     QVERIFY(!QFile::exists(elsewhere.user()));
     QVERIFY(!QFile::exists(program + kTemplate));
@@ -58,7 +58,7 @@ void TestUserFolder::installedProgramWritesIntoXdgFolder() {
     QCOMPARE(SharedFolder(), installed.shared());
     QCOMPARE(UserFolder(), installed.user());
     QCOMPARE(docFolder(), installed.user() + "doc/");
-    QCOMPARE(WriteIniValue("DataBaseFilePath", "/x/Data.mdb"), QString());
+    QVERIFY(WriteIniValue("DataBaseFilePath", "/x/Data.mdb"));
     QVERIFY(QFile::exists(installed.user() + "UserDefault.ini"));
     QVERIFY(!QFile::exists(AppFolder() + "UserDefault.ini"));
 

@@ -9,7 +9,7 @@
 namespace juanzi::test {
 
 // Stores the question in its type's table as the editors would; returns its ID.
-inline qint64 storeQuestion(const clsCurrentDb& db, const ExchangeQuestion& question) {
+inline qint64 storeQuestion(clsCurrentDb& db, const ExchangeQuestion& question) {
     QStringList columns{"题目", "难易度", "课程", "知识点"};
     if (question.type == kChoice)
         columns << QStringList{"A", "B", "C", "D", "答案"};

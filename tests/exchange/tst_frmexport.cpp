@@ -31,7 +31,7 @@ struct ExportFixture {
 
     ExportFixture() {
         env.createDatabase();
-        const clsCurrentDb& db = CurrentDb();
+        clsCurrentDb& db = CurrentDb();
         for (const char* course : {"数学", "物理"})
             addCourse(db, QString::fromUtf8(course));
         const QVector<qint64> choice = addQuestions(db, kChoice, QStringLiteral("数学"), 3);
@@ -136,10 +136,10 @@ void TestFrmExport::exportReadsBack() {
     // Aiken names each 填空题 it left out.
     QCOMPARE(prompts[0].count(QStringLiteral("未导出")), 5 - written);
 
-    const ExchangeRead read = readQuestionFile(path);
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    const Result<ExchangeRead> read = readQuestionFile(path);
+    QVERIFY2(read, qPrintable(read.message()));
     QStringList stems;
-    for (const ExchangeQuestion& q : read.questions)
+    for (const ExchangeQuestion& q : read->questions)
         stems << q.type + ' ' + q.stem;
     QStringList expected;
     for (int i = 1; i <= 3; ++i)

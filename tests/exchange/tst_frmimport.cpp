@@ -227,9 +227,9 @@ void TestFrmImport::templateIsWritten() {
     f.child<QPushButton>("cmdTemplate")->click();
     QCOMPARE(ReadFileBytes(taken), QByteArray("keep me"));
     const QString written = f.env.folder() + "模板.xlsx";
-    const SheetOutcome sheet = readSheetFile(written);
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error));
-    QCOMPARE(sheet.sheet.rows.value(0), importHeader());
+    const Result<Sheet> sheet = readSheetFile(written);
+    QVERIFY2(sheet.ok(), qPrintable(sheet.message()));
+    QCOMPARE(sheet->rows.value(0), importHeader());
     const QStringList prompts = f.env.messages().prompts();
     QCOMPARE(prompts.size(), 2);
     QVERIFY2(prompts[0].contains(taken) && prompts[0].contains("已经存在"), qPrintable(prompts[0]));

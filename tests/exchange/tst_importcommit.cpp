@@ -54,7 +54,7 @@ QStringList docFiles() {
 void TestImportCommit::writesEveryType() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     QList<ExchangeQuestion> questions = sampleQuestions();
     questions << sample(kShortAnswer, QString(), QStringLiteral("物理")); // skipped
     const ImportPreview preview = previewOf(db, questions);
@@ -96,7 +96,7 @@ void TestImportCommit::writesEveryType() {
 void TestImportCommit::savesDocuments() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     QDir().mkpath(docFolder());
     QVERIFY(WriteFileBytes(docFolder() + "求电阻.docx", "taken"));
     const QList<ExchangeQuestion> questions{withDocument(kCalculation, "求电阻"),
@@ -128,7 +128,7 @@ void TestImportCommit::failureWritesNothing() {
     QFETCH(QString, error);
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     QList<ExchangeQuestion> questions{withDocument(kDesign, "设计")};
     for (int i = 0; i < 120; ++i)
         questions << sample(kShortAnswer, QString("简答 %1").arg(i), "物理");

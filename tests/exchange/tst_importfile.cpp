@@ -13,6 +13,7 @@
 #include "exchangesample.h"
 #include "importbank.h"
 #include "support/files.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 #include "wordfixture.h"
 
@@ -41,7 +42,7 @@ private slots:
 namespace {
 
 // The file written into a temporary folder, read back through readQuestionFile.
-ExchangeRead readAs(const QString& name, const QByteArray& bytes, QString* path = nullptr) {
+Result<ExchangeRead> readAs(const QString& name, const QByteArray& bytes, QString* path = nullptr) {
     static QTemporaryDir dir;
     const QString file = dir.filePath(name);
     if (!WriteFileBytes(file, bytes))
@@ -64,9 +65,8 @@ void TestImportFile::formatByContent_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("firstStem");
-    QString error;
-    const QByteArray xlsx = xlsxOfRows(
-        QVector<QStringList>{{"题型", "题目"}, {"简答题", "表格里的题"}}, "试题", &error);
+    const QByteArray xlsx = valueOf(
+        xlsxOfRows(QVector<QStringList>{{"题型", "题目"}, {"简答题", "表格里的题"}}, "试题"));
     QTest::newRow("xlsx") << "题库.xlsx" << xlsx << "表格里的题";
     QTest::newRow("xlsx named otherwise") << "题库.dat" << xlsx << "表格里的题";
     QTest::newRow("csv utf-8 with BOM") << "题库.csv" << sheetCsv("逗号表格") << "逗号表格";
@@ -96,10 +96,10 @@ void TestImportFile::formatByContent() {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, firstStem);
-    const ExchangeRead read = readAs(name, bytes);
-    QCOMPARE(read.error, QString());
-    QVERIFY(!read.questions.isEmpty());
-    QCOMPARE(read.questions[0].stem, firstStem);
+    const Result<ExchangeRead> read = readAs(name, bytes);
+    QVERIFY2(read, qPrintable(read.message()));
+    QVERIFY(!read->questions.isEmpty());
+    QCOMPARE(read->questions[0].stem, firstStem);
 }
 
 void TestImportFile::refusedFile_data() {
@@ -134,10 +134,11 @@ void TestImportFile::refusedFile() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, error);
     QString path;
-    const ExchangeRead read = readAs(name, bytes, &path);
-    QVERIFY2(read.error.startsWith(QString(error).replace("FILE", path)), qPrintable(read.error));
-    QCOMPARE(read.questions.size(), 0);
-    QCOMPARE(readQuestionFile(path + ".missing").error.left(7), QString("无法打开文件 "));
+    const Result<ExchangeRead> read = readAs(name, bytes, &path);
+    QVERIFY2(read.message().startsWith(QString(error).replace("FILE", path)),
+             qPrintable(read.message()));
+    QVERIFY(!read);
+    QCOMPARE(readQuestionFile(path + ".missing").message().left(7), QString("无法打开文件 "));
 }
 
 void TestImportFile::roundTrip_data() {
@@ -154,7 +155,7 @@ void TestImportFile::roundTrip() {
     QFETCH(ExportFormat, format);
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     QList<ExchangeQuestion> questions = sampleQuestions();
     ImportOptions options;
     if (format == ExportFormat::Aiken) { // 选择题 alone, without course or point
@@ -178,9 +179,9 @@ void TestImportFile::roundTrip() {
         for (const QString& table : questionTypes() + QStringList{"课程"})
             db.ExeSql(QString("DELETE FROM %1").arg(quotedName(table)));
     });
-    const ExchangeRead read = readAs("导出." + exportSuffix(format), written.data);
-    QCOMPARE(read.error, QString());
-    const ImportPreview preview = previewImport(db, read, options);
+    const Result<ExchangeRead> read = readAs("导出." + exportSuffix(format), written.data);
+    QVERIFY2(read, qPrintable(read.message()));
+    const ImportPreview preview = previewImport(db, *read, options);
     QCOMPARE(preview.importable(), questions.size());
     QVERIFY(commitImport(db, preview).ok());
     QStringList again;
@@ -194,12 +195,12 @@ void TestImportFile::roundTrip() {
 void TestImportFile::wordEquationKeptAsDocument() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     const QByteArray body = paragraphs({"一、计算题"}) + equationParagraph("1．解方程 ") +
                             pictureParagraph() + paragraphs({"【答案】x=2"});
-    const ExchangeRead read = readAs("题库.docx", docxBytes(body));
-    QCOMPARE(read.error, QString());
-    const ImportPreview preview = previewImport(db, read, {"数学", "一般", DuplicatePolicy::Skip});
+    const Result<ExchangeRead> read = readAs("题库.docx", docxBytes(body));
+    QVERIFY2(read, qPrintable(read.message()));
+    const ImportPreview preview = previewImport(db, *read, {"数学", "一般", DuplicatePolicy::Skip});
     QCOMPARE(preview.importable(), 1);
     QVERIFY(commitImport(db, preview).ok());
     const QStringList rows = storedRows(db, kCalculation);
@@ -217,7 +218,7 @@ QTEST_GUILESS_MAIN(TestImportFile)
 void TestImportFile::templateSavedByCalcImports() {
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     QTemporaryDir dir;
     const QString path = dir.filePath(kImportTemplateName);
     QCOMPARE(writeImportTemplate(path), QString());
@@ -226,9 +227,9 @@ void TestImportFile::templateSavedByCalcImports() {
     if (!skipped.isEmpty())
         QFAIL(qPrintable(skipped)); // installed by scripts/install-deps.sh --test
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    const ExchangeRead read = readAs("由表格程序保存.xlsx", saved);
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-    const ImportPreview preview = previewImport(db, read, {});
+    const Result<ExchangeRead> read = readAs("由表格程序保存.xlsx", saved);
+    QVERIFY2(read, qPrintable(read.message()));
+    const ImportPreview preview = previewImport(db, *read, {});
     QCOMPARE(preview.importable(), questionTypes().size());
     for (const ExchangeQuestion& q : preview.questions)
         QVERIFY2(q.skipped.isEmpty(), qPrintable(q.skipped));

@@ -51,9 +51,9 @@ ExchangeRead readOf(const QList<ExchangeQuestion>& questions) {
 }
 
 // A new bank holding the course and no questions.
-const clsCurrentDb& bankWithCourse(TestEnvironment& env, const QString& course) {
+clsCurrentDb& bankWithCourse(TestEnvironment& env, const QString& course) {
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     db.inWriteTransaction([&] { addCourse(db, course); });
     return db;
 }
@@ -100,7 +100,7 @@ void TestImportPreview::refused() {
     QFETCH(QString, skipped);
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     const ImportPreview preview = previewImport(db, readOf({question}), {});
     QCOMPARE(preview.questions.size(), 1);
     QCOMPARE(preview.questions[0].skipped, skipped);
@@ -154,7 +154,7 @@ void TestImportPreview::accepted() {
 // The options' course and difficulty fill in what a question lacks, never what it names.
 void TestImportPreview::defaultsFromOptions() {
     TestEnvironment env;
-    const clsCurrentDb& db = bankWithCourse(env, "数学");
+    clsCurrentDb& db = bankWithCourse(env, "数学");
     ExchangeQuestion bare = sample(kShortAnswer, "简述一", "");
     ExchangeQuestion named = sample(kShortAnswer, "简述二", "物理");
     named.difficulty = "困难";
@@ -172,7 +172,7 @@ void TestImportPreview::defaultsFromOptions() {
 // questions that are imported; letter case is ignored as the bank ignores it.
 void TestImportPreview::newCourses() {
     TestEnvironment env;
-    const clsCurrentDb& db = bankWithCourse(env, "Math");
+    clsCurrentDb& db = bankWithCourse(env, "Math");
     ExchangeQuestion skipped = sample(kShortAnswer, "", "化学");
     ExchangeQuestion known = sample(kShortAnswer, "一", "MATH");
     ExchangeQuestion physics = sample(kShortAnswer, "二", "Physics");
@@ -201,7 +201,7 @@ void TestImportPreview::duplicates() {
     QFETCH(DuplicatePolicy, policy);
     TestEnvironment env;
     env.createDatabase();
-    const clsCurrentDb& db = CurrentDb();
+    clsCurrentDb& db = CurrentDb();
     qint64 stored = 0;
     db.inWriteTransaction([&] {
         addCourse(db, "地理");

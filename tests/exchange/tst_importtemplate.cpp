@@ -37,10 +37,10 @@ void TestImportTemplate::initTestCase() {
 }
 
 void TestImportTemplate::examplesOnePerType() {
-    const SheetOutcome read = readSheetFile(path_);
-    QVERIFY2(read.ok(), qPrintable(read.error));
-    QCOMPARE(read.sheet.name, QString("试题"));
-    const QVector<QStringList>& rows = read.sheet.rows;
+    const Result<Sheet> read = readSheetFile(path_);
+    QVERIFY2(read.ok(), qPrintable(read.message()));
+    QCOMPARE(read->name, QString("试题"));
+    const QVector<QStringList>& rows = read->rows;
     QCOMPARE(rows.size(), 1 + questionTypes().size());
     const QStringList header = rows.first();
     QCOMPARE(header, QString("题型,题目,A,B,C,D,答案,难易度,课程,知识点,K1,K2,K3,K4,K5,题目文档名,"
@@ -62,9 +62,9 @@ void TestImportTemplate::examplesOnePerType() {
 }
 
 void TestImportTemplate::explanationOfEveryColumn() {
-    const SheetOutcome read = readSheetFile(path_, "说明");
-    QVERIFY2(read.ok(), qPrintable(read.error));
-    const QVector<QStringList>& rows = read.sheet.rows;
+    const Result<Sheet> read = readSheetFile(path_, "说明");
+    QVERIFY2(read.ok(), qPrintable(read.message()));
+    const QVector<QStringList>& rows = read->rows;
     QCOMPARE(rows.first(), QString("列名,是否必填,适用题型,填写说明").split(','));
     for (int i = 0; i < importColumns().size(); ++i) {
         const ImportColumn& column = importColumns().at(i);
@@ -82,11 +82,11 @@ void TestImportTemplate::openedByLibreOffice() {
     if (!skipped.isEmpty())
         QSKIP(qPrintable(skipped));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    const SheetOutcome read = readCsv(csv, QStringLiteral("LibreOffice"));
-    QVERIFY2(read.ok(), qPrintable(read.error));
-    QCOMPARE(read.sheet.rows.size(), 1 + questionTypes().size());
-    QCOMPARE(read.sheet.rows.first(), importHeader());
-    QCOMPARE(read.sheet.rows.at(5).value(0), kCalculation);
+    const Result<Sheet> read = readCsv(csv, QStringLiteral("LibreOffice"));
+    QVERIFY2(read.ok(), qPrintable(read.message()));
+    QCOMPARE(read->rows.size(), 1 + questionTypes().size());
+    QCOMPARE(read->rows.first(), importHeader());
+    QCOMPARE(read->rows.at(5).value(0), kCalculation);
 }
 
 void TestImportTemplate::fullDiskKeepsOldFile() {

@@ -1,10 +1,12 @@
 #include "exchange/moodlexml.h"
 #include "exchangesample.h"
+#include "support/resultvalue.h"
 #include <QTest>
 #include <QXmlStreamReader>
 #include <pugixml.hpp>
 
 using namespace juanzi;
+using juanzi::test::valueOf;
 
 class TestMoodleXml : public QObject {
     Q_OBJECT
@@ -43,11 +45,11 @@ void TestMoodleXml::exportReadsBackTheSame() {
     questions << unmarked;
     const ExchangeWrite written = writeMoodleXml(questions);
     QVERIFY2(written.notes.isEmpty(), qPrintable(written.notes.join(u'\n')));
-    const ExchangeRead read = readMoodleXml(written.data);
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    const Result<ExchangeRead> read = readMoodleXml(written.data);
+    QVERIFY2(read, qPrintable(read.message()));
     unmarked.stem += QStringLiteral(" ____ ____"); // fields without a blank go to the end
     questions.last() = unmarked;
-    compareQuestions(read.questions, questions);
+    compareQuestions(read->questions, questions);
 }
 
 void TestMoodleXml::exportHasWhatMoodleNeeds() {
@@ -110,7 +112,7 @@ void TestMoodleXml::controlCharactersAreLeftOut() {
     while (!reader.atEnd())
         reader.readNext();
     QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
-    const ExchangeQuestion read = readMoodleXml(xml).questions.value(0);
+    const ExchangeQuestion read = valueOf(readMoodleXml(xml)).questions.value(0);
     QCOMPARE(read.stem, QStringLiteral("退格符与制表\t符"));
     QCOMPARE(read.options[1], QStringLiteral("选项"));
     QCOMPARE(read.course, QStringLiteral("数学"));
@@ -217,11 +219,11 @@ void TestMoodleXml::reads() {
                        "</category></question>%1</quiz>")
             .arg(question)
             .toUtf8();
-    const ExchangeRead read = readMoodleXml(xml);
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-    QCOMPARE(read.questions.size(), 1);
-    QCOMPARE(read.questions.first().position, 1);
-    QCOMPARE(describe(read.questions.first()), expected);
+    const Result<ExchangeRead> read = readMoodleXml(xml);
+    QVERIFY2(read, qPrintable(read.message()));
+    QCOMPARE(read->questions.size(), 1);
+    QCOMPARE(read->questions.first().position, 1);
+    QCOMPARE(describe(read->questions.first()), expected);
 }
 
 void TestMoodleXml::unreadableFiles_data() {
@@ -255,11 +257,11 @@ void TestMoodleXml::unreadableFiles() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, error);
     QFETCH(QString, stem);
-    const ExchangeRead read = readMoodleXml(bytes);
-    QCOMPARE(read.error, error);
+    const Result<ExchangeRead> read = readMoodleXml(bytes);
+    QCOMPARE(read.message(), error);
     if (error.isEmpty()) {
-        QCOMPARE(read.questions.size(), 1);
-        QCOMPARE(read.questions.first().stem, stem);
+        QCOMPARE(read->questions.size(), 1);
+        QCOMPARE(read->questions.first().stem, stem);
     }
 }
 

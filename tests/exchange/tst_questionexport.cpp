@@ -5,6 +5,7 @@
 #include "exchange/questionexport.h"
 #include "exchange/sheetquestions.h"
 #include "storedsample.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 
 #include <QTest>
@@ -33,7 +34,7 @@ const QString kPaper = QStringLiteral("Mid 期中");
 
 // The sample questions stored, and one more 选择题 stored after them; the paper holds, in
 // its order, the 计算题, the first 选择题, the second 填空题 and a question that is gone.
-void storeBank(const clsCurrentDb& db) {
+void storeBank(clsCurrentDb& db) {
     ExchangeQuestion second = sampleChoice();
     second.stem = QStringLiteral("第二道选择题");
     second.course = QStringLiteral("电子");
@@ -56,12 +57,12 @@ QStringList stems(const QList<ExchangeQuestion>& questions) {
     return list;
 }
 
-ExchangeRead readBack(const QByteArray& data, ExportFormat format) {
+Result<ExchangeRead> readBack(const QByteArray& data, ExportFormat format) {
     switch (format) {
     case ExportFormat::Xlsx:
-        return readQuestionSheet(readXlsx(data, QStringLiteral("导出")).sheet);
+        return readQuestionSheet(valueOf(readXlsx(data, QStringLiteral("导出"))));
     case ExportFormat::Csv:
-        return readQuestionSheet(readCsv(data, QStringLiteral("导出")).sheet);
+        return readQuestionSheet(valueOf(readCsv(data, QStringLiteral("导出"))));
     case ExportFormat::Gift:
         return readGift(QString::fromUtf8(data));
     case ExportFormat::Aiken:
@@ -69,7 +70,7 @@ ExchangeRead readBack(const QByteArray& data, ExportFormat format) {
     case ExportFormat::Moodle:
         return readMoodleXml(data);
     }
-    return {};
+    return ExchangeRead{};
 }
 
 } // namespace
@@ -178,9 +179,9 @@ void TestQuestionExport::exportReadsBackTheSame() {
     const ExchangeWrite written = writeQuestions(exported, format);
     QCOMPARE(written.notes, QStringList());
     QCOMPARE(written.written, questions.size());
-    const ExchangeRead read = readBack(written.data, format);
-    QCOMPARE(read.error, QString());
-    compareQuestions(read.questions, questions);
+    const Result<ExchangeRead> read = readBack(written.data, format);
+    QVERIFY2(read, qPrintable(read.message()));
+    compareQuestions(read->questions, questions);
 }
 
 void TestQuestionExport::aikenLeavesOtherTypesOut() {
@@ -192,7 +193,7 @@ void TestQuestionExport::aikenLeavesOtherTypesOut() {
              qPrintable(written.notes[0]));
     ExchangeQuestion choice = sampleChoice(); // Aiken holds no difficulty, course or point
     choice.difficulty = choice.course = choice.knowledgePoint = QString();
-    compareQuestions(readBack(written.data, ExportFormat::Aiken).questions, {choice});
+    compareQuestions(valueOf(readBack(written.data, ExportFormat::Aiken)).questions, {choice});
 }
 
 QTEST_GUILESS_MAIN(TestQuestionExport)

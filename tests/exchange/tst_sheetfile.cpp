@@ -137,25 +137,25 @@ void TestSheetFile::xlsxCells() {
     QFETCH(QByteArray, cells);
     QFETCH(QByteArray, shared);
     QFETCH(Rows, rows);
-    const SheetOutcome read = readXlsx(xlsxBytes(dir_.path(), cells, shared), "题库.xlsx");
-    QVERIFY2(read.ok(), qPrintable(read.error));
-    QCOMPARE(read.sheet.name, QString("题库"));
-    QCOMPARE(read.sheet.rows, rows);
+    const Result<Sheet> read = readXlsx(xlsxBytes(dir_.path(), cells, shared), "题库.xlsx");
+    QVERIFY2(read.ok(), qPrintable(read.message()));
+    QCOMPARE(read->name, QString("题库"));
+    QCOMPARE(read->rows, rows);
 }
 
 void TestSheetFile::xlsxSheetByName() {
     const QString path = writeFile(
         "两页.xlsx", xlsxBytes(dir_.path(), R"(<row r="1"><c r="A1"><v>1</v></c></row>)"));
-    const SheetOutcome second = readSheetFile(path, "第二页");
-    QVERIFY2(second.ok(), qPrintable(second.error));
-    QCOMPARE(second.sheet.name, QString("第二页"));
-    QCOMPARE(second.sheet.rows, Rows{{"二"}});
+    const Result<Sheet> second = readSheetFile(path, "第二页");
+    QVERIFY2(second.ok(), qPrintable(second.message()));
+    QCOMPARE(second->name, QString("第二页"));
+    QCOMPARE(second->rows, Rows{{"二"}});
 
-    const SheetOutcome missing = readSheetFile(path, "第三页");
+    const Result<Sheet> missing = readSheetFile(path, "第三页");
     QVERIFY(!missing.ok());
-    QVERIFY(missing.error.contains(path));
-    QVERIFY2(missing.error.contains("“第三页”") && missing.error.contains("题库、第二页"),
-             qPrintable(missing.error));
+    QVERIFY(missing.message().contains(path));
+    QVERIFY2(missing.message().contains("“第三页”") && missing.message().contains("题库、第二页"),
+             qPrintable(missing.message()));
 }
 
 void TestSheetFile::xlsxFromSpreadsheetWriter() {
@@ -170,10 +170,10 @@ void TestSheetFile::xlsxFromSpreadsheetWriter() {
     worksheet_write_string(sheet, 3, 1, "多行\n文字 & <符号>", nullptr);
     QCOMPARE(workbook_close(book), LXW_NO_ERROR);
 
-    const SheetOutcome read = readSheetFile(path);
-    QVERIFY2(read.ok(), qPrintable(read.error));
-    QCOMPARE(read.sheet.name, QString("试题"));
-    QCOMPARE(read.sheet.rows,
+    const Result<Sheet> read = readSheetFile(path);
+    QVERIFY2(read.ok(), qPrintable(read.message()));
+    QCOMPARE(read->name, QString("试题"));
+    QCOMPARE(read->rows,
              (Rows{{"题型", "", "", "D"}, {"12", "0.1", "TRUE"}, {}, {"", "多行\n文字 & <符号>"}}));
 }
 
@@ -182,17 +182,17 @@ void TestSheetFile::xlsxDeepNestingAndFarCells() {
     const QByteArray deep = R"(<row r="1"><c r="A1" t="inlineStr"><is>)" +
                             QByteArray("<r>").repeated(100000) +
                             QByteArray("</r>").repeated(100000) + R"(<t>深</t></is></c></row>)";
-    const SheetOutcome nested = readXlsx(xlsxBytes(dir_.path(), deep), "深.xlsx");
-    QVERIFY2(nested.ok(), qPrintable(nested.error));
-    QCOMPARE(nested.sheet.rows, Rows{{"深"}});
+    const Result<Sheet> nested = readXlsx(xlsxBytes(dir_.path(), deep), "深.xlsx");
+    QVERIFY2(nested.ok(), qPrintable(nested.message()));
+    QCOMPARE(nested->rows, Rows{{"深"}});
 
     QByteArray far;
     for (int r = 1; r <= 400; ++r)
         far += QString(R"(<row r="%1"><c r="XFD%1"><v>1</v></c></row>)").arg(r).toUtf8();
-    const SheetOutcome sparse = readXlsx(xlsxBytes(dir_.path(), far), "远.xlsx");
+    const Result<Sheet> sparse = readXlsx(xlsxBytes(dir_.path(), far), "远.xlsx");
     QVERIFY(!sparse.ok());
-    QVERIFY2(sparse.error.contains("远.xlsx") && sparse.error.contains("单元格太多"),
-             qPrintable(sparse.error));
+    QVERIFY2(sparse.message().contains("远.xlsx") && sparse.message().contains("单元格太多"),
+             qPrintable(sparse.message()));
 }
 
 void TestSheetFile::csv_data() {
@@ -221,10 +221,10 @@ void TestSheetFile::csv_data() {
 void TestSheetFile::csv() {
     QFETCH(QByteArray, bytes);
     QFETCH(Rows, rows);
-    const SheetOutcome read = readSheetFile(writeFile("试题.csv", bytes));
-    QVERIFY2(read.ok(), qPrintable(read.error));
-    QCOMPARE(read.sheet.name, QString("试题"));
-    QCOMPARE(read.sheet.rows, rows);
+    const Result<Sheet> read = readSheetFile(writeFile("试题.csv", bytes));
+    QVERIFY2(read.ok(), qPrintable(read.message()));
+    QCOMPARE(read->name, QString("试题"));
+    QCOMPARE(read->rows, rows);
 }
 
 void TestSheetFile::unreadable_data() {
@@ -264,10 +264,10 @@ void TestSheetFile::unreadable() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
     const QString path = writeFile(name, bytes);
-    const SheetOutcome read = readSheetFile(path);
+    const Result<Sheet> read = readSheetFile(path);
     QVERIFY(!read.ok());
-    QVERIFY2(read.error.contains(path) && read.error.contains(reason), qPrintable(read.error));
-    QVERIFY(read.sheet.rows.isEmpty());
+    QVERIFY2(read.message().contains(path) && read.message().contains(reason),
+             qPrintable(read.message()));
 }
 
 QTEST_GUILESS_MAIN(TestSheetFile)

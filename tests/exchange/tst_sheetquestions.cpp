@@ -2,6 +2,7 @@
 #include "exchange/importlayout.h"
 #include "exchange/sheetquestions.h"
 #include "exchangesample.h"
+#include "support/resultvalue.h"
 #include <QTest>
 
 using namespace juanzi;
@@ -91,12 +92,12 @@ void TestSheetQuestions::readsHeadersByName_data() {
 
 void TestSheetQuestions::readsHeadersByName() {
     QFETCH(Rows, rows);
-    const ExchangeRead read = readQuestionSheet(sheetOf(rows));
-    QCOMPARE(read.error, QString());
-    QCOMPARE(read.questions.size(), 1);
-    QTEST(describe(read.questions[0]), "expected");
-    QCOMPARE(read.questions[0].position, 2);
-    QTEST(read.notes, "notes");
+    const Result<ExchangeRead> read = readQuestionSheet(sheetOf(rows));
+    QVERIFY2(read, qPrintable(read.message()));
+    QCOMPARE(read->questions.size(), 1);
+    QTEST(describe(read->questions[0]), "expected");
+    QCOMPARE(read->questions[0].position, 2);
+    QTEST(read->notes, "notes");
 }
 
 void TestSheetQuestions::refusesSheetWithoutItsHeader_data() {
@@ -115,18 +116,18 @@ void TestSheetQuestions::refusesSheetWithoutItsHeader_data() {
 
 void TestSheetQuestions::refusesSheetWithoutItsHeader() {
     QFETCH(Rows, rows);
-    const ExchangeRead read = readQuestionSheet(sheetOf(rows));
-    QTEST(read.error, "error");
-    QVERIFY(read.questions.isEmpty());
+    const Result<ExchangeRead> read = readQuestionSheet(sheetOf(rows));
+    QTEST(read.message(), "error");
+    QVERIFY(!read);
 }
 
 void TestSheetQuestions::leavesBlankRowsOut() {
-    const ExchangeRead read = readQuestionSheet(sheetOf(
+    const Result<ExchangeRead> read = readQuestionSheet(sheetOf(
         {split("题型|题目"), split("简答题|第一"), {}, split(" | \t"), split("简答题|第二"), {}}));
-    QCOMPARE(read.questions.size(), 2);
-    QCOMPARE(read.questions[0].position, 2);
-    QCOMPARE(read.questions[1].stem, QStringLiteral("第二"));
-    QCOMPARE(read.questions[1].position, 5);
+    QCOMPARE(read->questions.size(), 2);
+    QCOMPARE(read->questions[0].position, 2);
+    QCOMPARE(read->questions[1].stem, QStringLiteral("第二"));
+    QCOMPARE(read->questions[1].position, 5);
 }
 
 void TestSheetQuestions::blanksRunToTheLastOneWritten_data() {
@@ -143,11 +144,11 @@ void TestSheetQuestions::blanksRunToTheLastOneWritten_data() {
 
 void TestSheetQuestions::blanksRunToTheLastOneWritten() {
     QFETCH(QString, cells);
-    const ExchangeRead read = readQuestionSheet(sheetOf(
+    const Result<ExchangeRead> read = readQuestionSheet(sheetOf(
         {split("题型|题目|K1|K2|K3|K4|K5"), QStringList{kFillIn, "____"} + cells.split(u'|')}));
-    QCOMPARE(read.questions.size(), 1);
-    QTEST(read.questions[0].blanks, "blanks");
-    QTEST(read.questions[0].problems, "problems");
+    QCOMPARE(read->questions.size(), 1);
+    QTEST(read->questions[0].blanks, "blanks");
+    QTEST(read->questions[0].problems, "problems");
 }
 
 void TestSheetQuestions::exportReadsBackTheSame_data() {
@@ -161,18 +162,16 @@ void TestSheetQuestions::exportReadsBackTheSame() {
     const QList<ExchangeQuestion> questions = trickyQuestions();
     const Rows rows = questionSheetRows(questions);
     QCOMPARE(rows.first(), importHeader());
-    QString error;
-    const SheetOutcome sheet =
-        xlsx ? readXlsx(xlsxOfRows(rows, QStringLiteral("试题"), &error), QStringLiteral("导出"))
+    const Result<Sheet> sheet =
+        xlsx ? readXlsx(valueOf(xlsxOfRows(rows, QStringLiteral("试题"))), QStringLiteral("导出"))
              : readCsv(csvOfRows(rows), QStringLiteral("导出"));
-    QCOMPARE(error, QString());
-    QVERIFY2(sheet.ok(), qPrintable(sheet.error));
-    const ExchangeRead read = readQuestionSheet(sheet.sheet);
-    QCOMPARE(read.error, QString());
-    QCOMPARE(read.notes, QStringList());
-    compareQuestions(read.questions, questions);
+    QVERIFY2(sheet.ok(), qPrintable(sheet.message()));
+    const Result<ExchangeRead> read = readQuestionSheet(*sheet);
+    QVERIFY2(read, qPrintable(read.message()));
+    QCOMPARE(read->notes, QStringList());
+    compareQuestions(read->questions, questions);
     for (int i = 0; i < questions.size(); ++i)
-        QCOMPARE(read.questions[i].position, questions[i].position);
+        QCOMPARE(read->questions[i].position, questions[i].position);
 }
 
 // Calc keeps every cell as the text it is, with no number, date or formula made of it.
@@ -180,16 +179,16 @@ void TestSheetQuestions::exportOpensInLibreOfficeAsText() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("导出.xlsx"));
     const QList<ExchangeQuestion> questions = trickyQuestions();
-    QString error;
     QVERIFY(WriteFileBytes(
-        path, xlsxOfRows(questionSheetRows(questions), QStringLiteral("试题"), &error)));
+        path, valueOf(xlsxOfRows(questionSheetRows(questions), QStringLiteral("试题")))));
     QString skipped, failure;
     const QByteArray csv = csvByLibreOffice(path, &skipped, &failure);
     if (!skipped.isEmpty())
         QSKIP(qPrintable(skipped));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    compareQuestions(readQuestionSheet(readCsv(csv, QStringLiteral("LibreOffice")).sheet).questions,
-                     questions);
+    compareQuestions(
+        valueOf(readQuestionSheet(valueOf(readCsv(csv, QStringLiteral("LibreOffice"))))).questions,
+        questions);
 }
 
 void TestSheetQuestions::csvQuotesWhereNeeded() {
@@ -202,11 +201,11 @@ void TestSheetQuestions::csvQuotesWhereNeeded() {
 void TestSheetQuestions::tooLongCellIsRefused() {
     ExchangeQuestion longStem = sampleChoice();
     longStem.stem = QString(40000, u'长');
-    QString error;
-    const QByteArray bytes =
-        xlsxOfRows(questionSheetRows({sampleChoice(), longStem}), QStringLiteral("试题"), &error);
-    QVERIFY(bytes.isEmpty());
-    QCOMPARE(error, QStringLiteral("第3行第2列：单元格的文字超过了 Excel 的上限 32767 个字符。"));
+    const auto bytes =
+        xlsxOfRows(questionSheetRows({sampleChoice(), longStem}), QStringLiteral("试题"));
+    QVERIFY(!bytes);
+    QCOMPARE(bytes.message(),
+             QStringLiteral("第3行第2列：单元格的文字超过了 Excel 的上限 32767 个字符。"));
 }
 
 QTEST_GUILESS_MAIN(TestSheetQuestions)

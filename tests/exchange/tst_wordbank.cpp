@@ -49,7 +49,7 @@ ExchangeQuestion skipped(const QString& type, const QString& stem, const QString
 
 const QStringList kFour{"北京", "上海", "广州", "深圳"};
 
-ExchangeRead readTexts(const QStringList& texts) {
+Result<ExchangeRead> readTexts(const QStringList& texts) {
     return readWordBank(test::docxBytes(texts), kLabel);
 }
 
@@ -181,11 +181,11 @@ void TestWordBank::questions_data() {
 void TestWordBank::questions() {
     QFETCH(QByteArray, body);
     QFETCH(Questions, expected);
-    const ExchangeRead read = readWordBank(test::docxBytes(body), kLabel);
-    QCOMPARE(read.error, QString());
-    compareQuestions(read.questions, expected);
-    for (int i = 0; i < read.questions.size(); ++i)
-        QCOMPARE(read.questions.at(i).position, i + 1);
+    const Result<ExchangeRead> read = readWordBank(test::docxBytes(body), kLabel);
+    QVERIFY2(read, qPrintable(read.message()));
+    compareQuestions(read->questions, expected);
+    for (int i = 0; i < read->questions.size(); ++i)
+        QCOMPARE(read->questions.at(i).position, i + 1);
 }
 
 void TestWordBank::referenceAnswers_data() {
@@ -228,10 +228,10 @@ void TestWordBank::referenceAnswers() {
     QFETCH(QStringList, texts);
     QFETCH(Questions, expected);
     QFETCH(QStringList, notes);
-    const ExchangeRead read = readTexts(texts);
-    QCOMPARE(read.error, QString());
-    compareQuestions(read.questions, expected);
-    QCOMPARE(read.notes, notes);
+    const Result<ExchangeRead> read = readTexts(texts);
+    QVERIFY2(read, qPrintable(read.message()));
+    compareQuestions(read->questions, expected);
+    QCOMPARE(read->notes, notes);
 }
 
 void TestWordBank::picturesAndEquations() {
@@ -244,8 +244,8 @@ void TestWordBank::picturesAndEquations() {
         paragraphs({"答案：2", "三、简答题"}) + pictureParagraph() + paragraphs({"4．说明下式："}) +
         equationParagraph("") + paragraphs({"【答案】略"}) + equationParagraph("") +
         paragraphs({"四、设计题", "5．", "设计一个电路："}) + pictureParagraph();
-    const ExchangeRead read = readWordBank(docxBytes(body), kLabel);
-    QCOMPARE(read.error, QString());
+    const Result<ExchangeRead> read = readWordBank(docxBytes(body), kLabel);
+    QVERIFY2(read, qPrintable(read.message()));
     ExchangeQuestion drawn = choice("图中是哪座城市？", kFour, "A");
     drawn.problems << "题中的图片或公式未导入";
     ExchangeQuestion equation = written(kCalculation, "解方程 x2=4", "x=2");
@@ -253,22 +253,22 @@ void TestWordBank::picturesAndEquations() {
     ExchangeQuestion explained = written(kShortAnswer, "说明下式：\nx2=4", "略\nx2=4");
     explained.problems << "题中的图片或公式未导入"
                        << "答案中的图片或公式未导入";
-    compareQuestions(read.questions,
+    compareQuestions(read->questions,
                      {drawn, equation, area, explained, written(kDesign, "设计一个电路：", "")});
-    QVERIFY(read.questions.at(0).document.isEmpty());
-    QVERIFY(read.questions.at(3).document.isEmpty());
+    QVERIFY(read->questions.at(0).document.isEmpty());
+    QVERIFY(read->questions.at(3).document.isEmpty());
 
     // The equation's paragraph opens the document without its number; the picture and
     // the styles travel, the unused picture does not.
-    const DocxPackage first = DocxPackage::fromBytes(read.questions.at(1).document, "题目文档");
-    QCOMPARE(documentTexts(read.questions.at(1).document),
+    const DocxPackage first = DocxPackage::fromBytes(read->questions.at(1).document, "题目文档");
+    QCOMPARE(documentTexts(read->questions.at(1).document),
              QStringList({"解方程 x2=4", "其中 x 为正数。", ""}));
     QVERIFY(first.contains("word/media/image1.png"));
     QVERIFY(first.contains("word/styles.xml"));
     QVERIFY(!first.contains("word/media/unused.png"));
     // A stem paragraph of text only stays out of the document, which shows the rest.
-    QCOMPARE(documentTexts(read.questions.at(2).document), QStringList({"如图所示：", ""}));
-    QCOMPARE(documentTexts(read.questions.at(4).document), QStringList({""}));
+    QCOMPARE(documentTexts(read->questions.at(2).document), QStringList({"如图所示：", ""}));
+    QCOMPARE(documentTexts(read->questions.at(4).document), QStringList({""}));
 }
 
 void TestWordBank::automaticNumbers() {
@@ -281,13 +281,13 @@ void TestWordBank::automaticNumbers() {
         body += listItem(3, paragraph(city));
     body += paragraphs({"【答案】D", "二、计算题"}) + listItem(1, equationParagraph("解方程 ")) +
             paragraphs({"【答案】x=2"});
-    const ExchangeRead read = readWordBank(docxBytes(body, kNumbering), kLabel);
-    QCOMPARE(read.error, QString());
-    compareQuestions(read.questions,
+    const Result<ExchangeRead> read = readWordBank(docxBytes(body, kNumbering), kLabel);
+    QVERIFY2(read, qPrintable(read.message()));
+    compareQuestions(read->questions,
                      {choice("中国的首都是（ ）", kFour, "A"), choice("最南的是（ ）", kFour, "D"),
                       written(kCalculation, "解方程 x2=4", "x=2")});
     // The document shows the equation's paragraph without the list number.
-    const QByteArray document = read.questions.at(2).document;
+    const QByteArray document = read->questions.at(2).document;
     QCOMPARE(documentTexts(document), QStringList{"解方程 x2=4"});
     const DocxPackage package = DocxPackage::fromBytes(document, "题目文档");
     QVERIFY(!QByteArray::fromStdString(package.part("word/document.xml")).contains("numPr"));
@@ -299,11 +299,11 @@ void TestWordBank::documentOpensInOffice() {
     using namespace test;
     const QByteArray body = paragraphs({"计算题", "1．解方程"}) + equationParagraph("已知 ") +
                             pictureParagraph() + paragraphs({"【答案】x=2"});
-    const ExchangeRead read = readWordBank(docxBytes(body), kLabel);
-    QCOMPARE(read.questions.size(), 1);
+    const Result<ExchangeRead> read = readWordBank(docxBytes(body), kLabel);
+    QCOMPARE(read->questions.size(), 1);
     QTemporaryDir dir;
     const QString path = dir.filePath("question.docx");
-    QVERIFY(WriteFileBytes(path, read.questions.first().document));
+    QVERIFY(WriteFileBytes(path, read->questions.first().document));
     ConvertWithOffice(path, "txt:Text (encoded):UTF8", dir.path());
     const QString text = QString::fromUtf8(ReadFileBytes(dir.filePath("question.txt")));
     QVERIFY2(text.contains(QStringLiteral("已知")), qPrintable(text));
@@ -336,9 +336,9 @@ void TestWordBank::unreadable_data() {
 void TestWordBank::unreadable() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, error);
-    const ExchangeRead read = readWordBank(bytes, kLabel);
-    QCOMPARE(read.error, error);
-    QVERIFY(read.questions.isEmpty());
+    const Result<ExchangeRead> read = readWordBank(bytes, kLabel);
+    QCOMPARE(read.message(), error);
+    QVERIFY(!read);
 }
 
 QTEST_GUILESS_MAIN(TestWordBank)

@@ -6,6 +6,7 @@
 #include "import/jetdate.h"
 #include "report/docxtext.h"
 #include "report/reportfixture.h"
+#include "support/resultvalue.h"
 #include "users/password.h"
 #include "users/userstore.h"
 
@@ -207,9 +208,8 @@ void TestAccessImport::longMemoArrivesWhole() {
     const QString want =
         expectedTable("设计题").value("rows").toArray().at(0).toArray().at(1).toString();
     QVERIFY(want.toUtf8().size() > 8192);
-    QString error;
-    auto file = AccessFile::open(fixture("Data.mdb"), &error);
-    QVERIFY2(file, qPrintable(error));
+    auto file = valueOf(AccessFile::open(fixture("Data.mdb")));
+    QVERIFY(file);
     file->setValueRoom(1024);
     const QVector<QVariantList> rows = file->readTable("设计题", {"ID", "题目", "答案文档名"});
     QCOMPARE(rows.size(), 1);

@@ -32,7 +32,7 @@ ReportFixture::ReportFixture() {
     };
 }
 
-const clsCurrentDb& ReportFixture::db() const {
+clsCurrentDb& ReportFixture::db() const {
     return CurrentDb();
 }
 

@@ -17,7 +17,7 @@ public:
     ReportFixture();
 
     TestEnvironment env;
-    const clsCurrentDb& db() const;
+    clsCurrentDb& db() const;
 
     // Adds a question record; returns its ID.
     int addQuestion(const QString& type, const QVariantMap& values) const;

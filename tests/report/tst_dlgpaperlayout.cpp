@@ -65,7 +65,7 @@ private slots:
     void roundTrip() {
         TestEnvironment env;
         QTemporaryDir other;
-        QCOMPARE(writePaperLayout(chosenBefore(env.folder())), QString());
+        QVERIFY(writePaperLayout(chosenBefore(env.folder())));
         dlgPaperLayout dialog;
         QVERIFY(field<QRadioButton>(dialog, "optStandard")->isChecked());
         QCOMPARE(field<QComboBox>(dialog, "cboPage")->currentText(),
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(readPaperLayout().notes, defaultExamNotes());
         PaperLayout layout;
         layout.notes.clear();
-        QCOMPARE(writePaperLayout(layout), QString());
+        QVERIFY(writePaperLayout(layout));
         QCOMPARE(readPaperLayout().notes, QString());
     }
 
@@ -133,7 +133,7 @@ private slots:
 
     void cancelWritesNothing() {
         TestEnvironment env;
-        QCOMPARE(writePaperLayout(chosenBefore(env.folder())), QString());
+        QVERIFY(writePaperLayout(chosenBefore(env.folder())));
         const QString before = iniText(env);
         dlgPaperLayout dialog;
         field<QRadioButton>(dialog, "optClassic")->click();
@@ -206,7 +206,7 @@ private slots:
     // Cancelling the folder chooser keeps the folder shown.
     void folderChooserCancelled() {
         TestEnvironment env;
-        QCOMPARE(writePaperLayout(chosenBefore(env.folder())), QString());
+        QVERIFY(writePaperLayout(chosenBefore(env.folder())));
         dlgPaperLayout dialog;
         setNewFileChooser([](QWidget*) { return QString(); });
         click(dialog, "cmdFolder");

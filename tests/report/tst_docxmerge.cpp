@@ -6,6 +6,7 @@
 #include "core/questiontypes.h"
 #include "ooxml/docxdocument.h"
 #include "ooxml/docxpackage.h"
+#include "support/resultvalue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -392,9 +393,8 @@ private slots:
         const QString cli = ReportFixture::programDir() + "/juanzi-cli";
         const QString dbPath = newBankLocation(dir.path());
         {
-            QString error;
-            auto db = createBank(dbPath, &error);
-            QVERIFY2(db, qPrintable(error));
+            auto db = valueOf(createBank(dbPath));
+            QVERIFY(db);
             addDemoBank(*db);
         }
         auto run = [&](const QStringList& args, QByteArray* err = nullptr) {

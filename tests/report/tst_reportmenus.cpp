@@ -45,7 +45,7 @@ void rememberSaveByName(const QString& folder) {
     PaperLayout layout;
     layout.saveByName = true;
     layout.saveFolder = folder;
-    QCOMPARE(writePaperLayout(layout), QString());
+    QVERIFY(writePaperLayout(layout));
 }
 
 // A paper of two questions in a program folder with the template, and the main window wired
@@ -208,7 +208,7 @@ private slots:
         PaperLayout layout;
         layout.style = PaperStyle::Standard;
         layout.examMinutes = 45;
-        QCOMPARE(writePaperLayout(layout), QString());
+        QVERIFY(writePaperLayout(layout));
         trigger(*m.main, "mnuMake");
         const QStringList texts = m.f.texts();
         QVERIFY2(texts.contains(QStringLiteral("考试时间：45分钟　满分：5分")),
@@ -234,7 +234,7 @@ private slots:
         if (saveByName)
             rememberSaveByName(save.path());
         if (lastFolder)
-            QCOMPARE(WriteIniValue(QStringLiteral("LastPdfFolder"), last.path()), QString());
+            QVERIFY(WriteIniValue(QStringLiteral("LastPdfFolder"), last.path()));
         const QString folder = offeredIn == "save"   ? save.path()
                                : offeredIn == "last" ? last.path()
                                                      : QDir::homePath();

@@ -113,17 +113,17 @@ QString TestEnvironment::folder() const {
 
 QString TestEnvironment::createDatabase(bool demo) {
     const QString location = newBankLocation(folder().chopped(1));
-    QString error;
-    auto db = createBank(location, &error);
-    if (!db)
-        throw std::runtime_error(error.toStdString());
+    auto created = createBank(location);
+    if (!created)
+        throw std::runtime_error(created.message().toStdString());
+    const auto db = std::move(*created);
     addUser(*db, QStringLiteral("admin"), QStringLiteral("secret"), 1);
     if (demo)
         addDemoBank(*db);
     if (onServer()) {
-        error = WriteIniValue(QStringLiteral("DataBaseFilePath"), location);
-        if (!error.isEmpty())
-            throw std::runtime_error(error.toStdString());
+        const Status written = WriteIniValue(QStringLiteral("DataBaseFilePath"), location);
+        if (!written)
+            throw std::runtime_error(written.message().toStdString());
     }
     return location;
 }

@@ -5,6 +5,7 @@
 #include "gui/users/frmlogin.h"
 #include "gui/users/frmuser.h"
 #include "logsin.h"
+#include "support/resultvalue.h"
 #include "support/testenv.h"
 #include "users/password.h"
 #include "users/userlist.h"
@@ -340,8 +341,7 @@ private slots:
             std::atomic<int> ready{0};
             UserChangeResult results[2];
             auto demote = [&](int which) {
-                QString error;
-                auto db = clsCurrentDb::open(path, &error);
+                auto db = test::valueOf(clsCurrentDb::open(path));
                 ++ready;
                 while (ready < 2) {
                 }

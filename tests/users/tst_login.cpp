@@ -95,7 +95,7 @@ void TestLogin::rememberedNameAndFocus() {
     test::TestEnvironment env;
     env.createDatabase();
     if (!stored.isEmpty())
-        WriteIniValue(QStringLiteral("UserName"), stored);
+        QVERIFY(WriteIniValue(QStringLiteral("UserName"), stored));
     Run run;
     QCOMPARE(run.user->text(), shown);
     QVERIFY(run.password->hasFocus());
@@ -198,7 +198,7 @@ void TestLogin::attempt() {
     test::TestEnvironment env;
     env.createDatabase();
     {
-        const clsCurrentDb& db = CurrentDb();
+        clsCurrentDb& db = CurrentDb();
         if (setup == QLatin1String("dup")) {
             // A table filled by hand may hold the same name twice.
             db.executeUnprepared(QStringLiteral("DROP INDEX \"tblUser_UserName\""));

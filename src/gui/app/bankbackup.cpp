@@ -53,24 +53,23 @@ void backUpOpenBank(QWidget* parent) {
     progress.setWindowTitle(QStringLiteral("备份题库"));
     progress.setMinimumDuration(300);
     // Reads the bank's own location, not the open connection: one consistent snapshot.
-    const BankCopy copy = copyBank(CurrentDb().path(), target, progress.tracker());
+    const auto copy = copyBank(CurrentDb().path(), target, progress.tracker());
     progress.close();
-    if (!copy.error.isEmpty()) {
-        showErrorBox(copy.error);
+    if (!copy) {
+        showErrorBox(copy.message());
         return;
     }
     qsizetype papers = 0;
     const bool counted = showingDbErrors([&] {
-        QString error;
-        const auto backup = clsCurrentDb::open(target, &error);
+        const auto backup = clsCurrentDb::open(target);
         if (!backup)
-            throw DbError(error);
-        papers = listPapers(*backup).size();
+            throw DbError(backup.message());
+        papers = listPapers(**backup).size();
     });
     if (counted)
         ShowMsg(QStringLiteral("题库已备份到 %1\n共复制试题 %2 道、试卷 %3 份。")
                     .arg(QDir::toNativeSeparators(target))
-                    .arg(questionsIn(copy))
+                    .arg(questionsIn(*copy))
                     .arg(papers),
                 MsgInformation);
 }

@@ -378,10 +378,10 @@ void frmMain::mnuContent_Click() {
 }
 
 void frmMain::mnuDblClickContent_Click() {
-    const QString failure =
+    const Status written =
         WriteIniValue(kDblClickContentKey, mnuDblClickContent_->isChecked() ? "1" : "0");
-    if (!failure.isEmpty())
-        showErrorBox(failure); // the choice still holds for this run
+    if (!written)
+        showErrorBox(written.message()); // the choice still holds for this run
 }
 
 void frmMain::lvw_DblClick() {

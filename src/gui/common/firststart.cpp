@@ -94,13 +94,14 @@ void dlgNewBank::create() {
         (admin.name.isEmpty() ? txtAdmin_ : txtPws_[0])->setFocus(Qt::OtherFocusReason);
         return;
     }
-    QString error;
-    if (!createBankWithAdmin(location_, admin.name, admin.password, chkDemo_->isChecked(),
-                             &error)) {
-        showErrorBox(error);
+    if (const auto bank =
+            createBankWithAdmin(location_, admin.name, admin.password, chkDemo_->isChecked());
+        !bank) {
+        showErrorBox(bank.message());
         return;
     }
-    WriteIniValue(QStringLiteral("UserName"), admin.name); // offered by the login window
+    // Offered by the login window; the new bank stands whether or not it is remembered.
+    (void)WriteIniValue(QStringLiteral("UserName"), admin.name);
     accept();
 }
 

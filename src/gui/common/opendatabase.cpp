@@ -48,11 +48,11 @@ clsCurrentDb& openedCurrentDb() {
     }
     for (;;) {
         OpenFailure why = OpenFailure::Other;
-        const QString failure = openCurrentDb(path, &why);
-        if (failure.isEmpty())
+        const Status opened = openCurrentDb(path, &why);
+        if (opened)
             return CurrentDb();
         if (why == OpenFailure::Other) {
-            showErrorBox(failure);
+            showErrorBox(opened.message());
             break;
         }
         const auto password = askServerPassword(path, why == OpenFailure::PasswordWrong);

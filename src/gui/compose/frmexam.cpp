@@ -231,13 +231,13 @@ bool frmExam::readQuotas(RandomPaperRequest* request) {
     for (const TypeRow& row : kRows) {
         UsrText* count = countBoxes_[row.type];
         UsrText* score = scoreBoxes_[row.type];
-        const QString refusal =
-            readTypeQuota(row.type, count->Text(), score->Text(), &request->quotas[row.type]);
-        if (!refusal.isEmpty()) {
-            ShowMsg(refusal, MsgInformation);
+        const auto quota = readTypeQuota(row.type, count->Text(), score->Text());
+        if (!quota) {
+            ShowMsg(quota.message(), MsgInformation);
             (parseQuotaNumber(count->Text()) ? score : count)->setFocus();
             return false;
         }
+        request->quotas[row.type] = *quota;
     }
     return true;
 }

@@ -208,14 +208,14 @@ void frmPaperContent::replaceQuestion() {
 }
 
 void frmPaperContent::moveQuestion(int step) {
-    applyChange([step](const clsCurrentDb& db, const PaperContent& shown,
+    applyChange([step](clsCurrentDb& db, const PaperContent& shown,
                        int row) { return movePaperRow(db, shown, row, step); },
                 GD_->currentRow() + step);
 }
 
 void frmPaperContent::changeScore() {
     const int score = txtScore_->value();
-    applyChange([score](const clsCurrentDb& db, const PaperContent& shown,
+    applyChange([score](clsCurrentDb& db, const PaperContent& shown,
                         int row) { return setPaperRowScore(db, shown, row, score); },
                 GD_->currentRow());
 }

@@ -27,7 +27,7 @@ signals:
 
 private:
     using Change =
-        std::function<ContentResult(const clsCurrentDb& db, const PaperContent& shown, int row)>;
+        std::function<ContentResult(clsCurrentDb& db, const PaperContent& shown, int row)>;
 
     // Reads the paper again and selects the row (kept within the list).
     void reload(int row);

@@ -191,14 +191,14 @@ void frmImport::showPreview() {
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ExchangeRead read = readQuestionFile(path, txtSheet_->text().trimmed());
+    Result<ExchangeRead> read = readQuestionFile(path, txtSheet_->text().trimmed());
     ImportPreview preview;
-    const bool previewed = read.error.isEmpty() && showingDbErrors([&] {
-                               preview = previewImport(CurrentDb(), std::move(read), options());
+    const bool previewed = read && showingDbErrors([&] {
+                               preview = previewImport(CurrentDb(), std::move(*read), options());
                            });
     QApplication::restoreOverrideCursor();
-    if (!read.error.isEmpty()) {
-        ShowMsg(read.error, MsgInformation);
+    if (!read) {
+        ShowMsg(read.message(), MsgInformation);
         return;
     }
     if (!previewed)

@@ -129,7 +129,7 @@ QString choosePdfPath(QWidget* parent, const QString& PaperName, ReportMode mode
         return {};
     // Only a convenience for the next export: a settings file that cannot be written is
     // not worth a box here.
-    WriteIniValue(kPdfFolderKey, QFileInfo(path).absolutePath());
+    (void)WriteIniValue(kPdfFolderKey, QFileInfo(path).absolutePath());
     return path;
 }
 

@@ -177,9 +177,8 @@ void dlgPaperLayout::accept() {
         txtFolder_->setFocus();
         return;
     }
-    const QString failure = writePaperLayout(chosen());
-    if (!failure.isEmpty()) {
-        showErrorBox(failure);
+    if (const Status written = writePaperLayout(chosen()); !written) {
+        showErrorBox(written.message());
         return;
     }
     QDialog::accept();

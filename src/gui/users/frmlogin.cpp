@@ -212,9 +212,9 @@ void frmLogin::IsBCancel_Click() {
 void frmLogin::Form_Unload() {
     if (!LoginOk)
         return;
-    const QString error = WriteIniValue(QStringLiteral("UserName"), TxtUser_->text());
-    if (!error.isEmpty())
-        showErrorBox(error); // the login stands; only the name is not remembered
+    const Status written = WriteIniValue(QStringLiteral("UserName"), TxtUser_->text());
+    if (!written)
+        showErrorBox(written.message()); // the login stands; only the name is not remembered
     emit succeeded();
 }
 
