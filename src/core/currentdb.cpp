@@ -219,9 +219,8 @@ void clsCurrentDb::inWriteTransaction(const std::function<void()>& body) {
     if (inTransaction_) // part of the transaction already running
         return body();
     QSqlDatabase db = usableDatabase();
-    QString error;
-    if (!engine_->beginWrite(db, &error))
-        throw failure(error);
+    if (const Status began = engine_->beginWrite(db); !began)
+        throw failure(began.failure().detail);
     // A connection lost inside stays lost until the transaction ends: its statements are
     // never run on a new connection, outside the transaction.
     inTransaction_ = true;
