@@ -48,7 +48,9 @@ private:
 
 // One open database connection. The program uses one, CurrentDb(); the command-line tool,
 // benchmarks and tests may open others on files of their own. A connection the server
-// dropped is opened again by the next statement outside a write transaction.
+// dropped is opened again by the next statement outside a write transaction. Statements
+// that change the bank need a non-const connection: a function taking a const one only
+// reads.
 class clsCurrentDb {
 public:
     // Opens an existing bank; on failure says why, and in *failure when given whether a
