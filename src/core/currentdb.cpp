@@ -13,6 +13,15 @@ namespace juanzi {
 
 DbError::DbError(const QString& text) : std::runtime_error(text.toStdString()) {}
 
+Status dbStatus(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const DbError& e) {
+        return fail(e.text());
+    }
+    return {};
+}
+
 QVariant Recordset::value(int row, const QString& column) const {
     const int at = columns_.indexOf(column);
     if (at < 0)

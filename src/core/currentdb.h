@@ -23,6 +23,10 @@ public:
     QString text() const { return QString::fromUtf8(what()); }
 };
 
+// Runs the statements of `action` at an operation's boundary: a DbError they raise becomes
+// the failure, its text the message.
+Status dbStatus(const std::function<void()>& action);
+
 // The rows of a query, fetched whole into memory: a snapshot.
 class Recordset {
 public:
