@@ -18,15 +18,17 @@ QVector<QuestionItem> loadQuestionItems(const clsCurrentDb& db, const QString& t
                              course == allCoursesText() ? std::nullopt : std::optional(course));
 }
 
-void storeHandPickedQuestions(clsCurrentDb& db, const QString& name, const QString& type,
-                              const QVector<qint64>& ids) {
+Status storeHandPickedQuestions(clsCurrentDb& db, const QString& name, const QString& type,
+                                const QVector<qint64>& ids) {
     if (ids.isEmpty())
-        return;
-    db.inWriteTransaction([&] {
-        if (!paperExists(db, name))
-            addPaperInfo(db, {name, QDateTime::currentDateTime(), CurrentUserName, {}, 0, {}});
-        for (const qint64 id : ids)
-            addPaperRowOnce(db, name, type, id, kHandPickedScore);
+        return {};
+    return dbStatus([&] {
+        db.inWriteTransaction([&] {
+            if (!paperExists(db, name))
+                addPaperInfo(db, {name, QDateTime::currentDateTime(), CurrentUserName, {}, 0, {}});
+            for (const qint64 id : ids)
+                addPaperRowOnce(db, name, type, id, kHandPickedScore);
+        });
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "bank/bankstore.h"
+#include "core/result.h"
 
 #include <QString>
 #include <QVector>
@@ -22,8 +23,8 @@ QVector<QuestionItem> loadQuestionItems(const clsCurrentDb& db, const QString& t
 // Adds one paper row per ID the paper does not hold yet (type, score 5, no course), in one
 // write transaction: all or none, and a question another window stores meanwhile is not
 // stored twice. The first rows of a new paper come with its record: created now by the
-// logged-in user, no course.
-void storeHandPickedQuestions(clsCurrentDb& db, const QString& name, const QString& type,
-                              const QVector<qint64>& ids);
+// logged-in user, no course. A database failure is given back, nothing written.
+Status storeHandPickedQuestions(clsCurrentDb& db, const QString& name, const QString& type,
+                                const QVector<qint64>& ids);
 
 } // namespace juanzi

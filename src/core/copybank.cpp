@@ -16,9 +16,8 @@ constexpr int kBatchRows = 500;
 class Snapshot {
 public:
     explicit Snapshot(const clsCurrentDb& db) : db_(db.database()) {
-        QString error;
-        if (!db.engine().beginSnapshot(db_, &error))
-            throw DbError(db.engine().describeFailure(error));
+        if (const Status began = db.engine().beginSnapshot(db_); !began)
+            throw DbError(began.message());
     }
     ~Snapshot() { db_.rollback(); }
     Snapshot(const Snapshot&) = delete;

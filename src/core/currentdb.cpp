@@ -13,6 +13,15 @@ namespace juanzi {
 
 DbError::DbError(const QString& text) : std::runtime_error(text.toStdString()) {}
 
+Status dbStatus(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const DbError& e) {
+        return fail(e.text());
+    }
+    return {};
+}
+
 QVariant Recordset::value(int row, const QString& column) const {
     const int at = columns_.indexOf(column);
     if (at < 0)
@@ -219,9 +228,8 @@ void clsCurrentDb::inWriteTransaction(const std::function<void()>& body) {
     if (inTransaction_) // part of the transaction already running
         return body();
     QSqlDatabase db = usableDatabase();
-    QString error;
-    if (!engine_->beginWrite(db, &error))
-        throw failure(error);
+    if (const Status began = engine_->beginWrite(db); !began)
+        throw failure(began.failure().detail);
     // A connection lost inside stays lost until the transaction ends: its statements are
     // never run on a new connection, outside the transaction.
     inTransaction_ = true;

@@ -23,6 +23,10 @@ public:
     QString text() const { return QString::fromUtf8(what()); }
 };
 
+// Runs the statements of `action` at an operation's boundary: a DbError they raise becomes
+// the failure, its text the message.
+Status dbStatus(const std::function<void()>& action);
+
 // The rows of a query, fetched whole into memory: a snapshot.
 class Recordset {
 public:
@@ -48,7 +52,9 @@ private:
 
 // One open database connection. The program uses one, CurrentDb(); the command-line tool,
 // benchmarks and tests may open others on files of their own. A connection the server
-// dropped is opened again by the next statement outside a write transaction.
+// dropped is opened again by the next statement outside a write transaction. Statements
+// that change the bank need a non-const connection: a function taking a const one only
+// reads.
 class clsCurrentDb {
 public:
     // Opens an existing bank; on failure says why, and in *failure when given whether a

@@ -1,6 +1,10 @@
 #include "engine.h"
 #include "schema.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace juanzi {
 
 QString quotedName(const QString& identifier) {
@@ -33,6 +37,14 @@ QStringList createStatements(const QVector<SchemaTable>& tables,
                                    parts.join(QStringLiteral(", ")));
         }
     return statements;
+}
+
+Status Engine::execute(QSqlDatabase& db, const QString& statement) const {
+    QSqlQuery q(db);
+    if (q.exec(statement))
+        return {};
+    const QString engineText = q.lastError().text();
+    return failureOf(engineText.isEmpty() ? db.lastError().text() : engineText);
 }
 
 QString Engine::addColumnStatement(const QString& table, const SchemaColumn& column) const {

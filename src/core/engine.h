@@ -82,13 +82,12 @@ public:
 
     // Starts a write transaction that takes the write lock at once, so that a test made
     // inside it (say, that a name is unused) still holds when the transaction commits.
-    // False with the engine's own text in *error, which the connection then describes
-    // (describeFailure) for the user.
-    virtual bool beginWrite(QSqlDatabase& db, QString* error) const = 0;
+    // A failure is described for the user, with the engine's own text as its detail.
+    virtual Status beginWrite(QSqlDatabase& db) const = 0;
 
     // Starts a read-only transaction whose reads all see the bank as it was at its first
-    // read, whatever other copies write meanwhile. False with the engine's text in *error.
-    virtual bool beginSnapshot(QSqlDatabase& db, QString* error) const = 0;
+    // read, whatever other copies write meanwhile. Fails as beginWrite does.
+    virtual Status beginSnapshot(QSqlDatabase& db) const = 0;
     // Statement that sets the counter giving the table's keys past its highest key, so that
     // rows added later get keys no present row holds; its "?" markers take the table's
     // quoted name, then the key column's name. Empty when the engine does that by itself.
@@ -117,6 +116,14 @@ public:
     // read-only or full disk, a damaged bank or one that is no database are said in plain
     // words with what to do. Other texts (a statement's own fault) stay as given.
     virtual QString describeFailure(const QString& engineText) const = 0;
+    // A failure the engine reported: described for the user, its own text as the detail.
+    Failure failureOf(const QString& engineText) const {
+        return fail(describeFailure(engineText), engineText);
+    }
+
+protected:
+    // Runs a statement as plain text, unprepared (a server prepares no BEGIN).
+    Status execute(QSqlDatabase& db, const QString& statement) const;
 };
 
 // The engine of a bank kept in an SQLite file.

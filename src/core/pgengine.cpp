@@ -150,14 +150,6 @@ QString asciiFolded(const QString& expression) {
     return QStringLiteral("lower(CAST(%1 AS text) COLLATE \"C\")").arg(expression);
 }
 
-bool execUnprepared(QSqlDatabase& db, const QString& statement, QString* error) {
-    QSqlQuery q(db);
-    if (q.exec(statement))
-        return true;
-    *error = q.lastError().text();
-    return false;
-}
-
 class PostgresEngine : public Engine {
 public:
     explicit PostgresEngine(const QString& location)
@@ -252,20 +244,19 @@ public:
         return quotedName(column) + QStringLiteral(" IS NOT DISTINCT FROM ?");
     }
 
-    bool beginWrite(QSqlDatabase& db, QString* error) const override {
+    Status beginWrite(QSqlDatabase& db) const override {
         // The server refuses to prepare BEGIN: it runs as plain text.
-        if (!execUnprepared(db, QStringLiteral("BEGIN"), error))
-            return false;
-        if (execUnprepared(
-                db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey), error))
-            return true;
-        db.rollback();
-        return false;
+        if (Status began = execute(db, QStringLiteral("BEGIN")); !began)
+            return began;
+        Status locked =
+            execute(db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLockKey));
+        if (!locked)
+            db.rollback();
+        return locked;
     }
 
-    bool beginSnapshot(QSqlDatabase& db, QString* error) const override {
-        return execUnprepared(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"),
-                              error);
+    Status beginSnapshot(QSqlDatabase& db) const override {
+        return execute(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     }
 
     QString keyCounterPastHighest(const QString& table, const QString& keyColumn) const override {
@@ -341,16 +332,12 @@ private:
     // PGPASSWORD otherwise), and sets the session up.
     Status startSession(QSqlDatabase& db) const {
         db.setPassword(RememberedPasswords::instance().find(address_));
-        QString engineText;
-        if (db.open() &&
-            execUnprepared(db, QStringLiteral("SET lock_timeout = '%1'").arg(kLockTimeout),
-                           &engineText))
-            return {};
-        if (engineText.isEmpty())
-            engineText = db.lastError().text();
-        if (saysPasswordWrong(engineText)) // never offered again
+        Status started =
+            db.open() ? execute(db, QStringLiteral("SET lock_timeout = '%1'").arg(kLockTimeout))
+                      : Status(failureOf(db.lastError().text()));
+        if (!started && saysPasswordWrong(started.failure().detail)) // never offered again
             RememberedPasswords::instance().set(address_, QString());
-        return fail(describeFailure(engineText), engineText);
+        return started;
     }
 
     inline static const QString kUnreachable =

@@ -59,8 +59,7 @@ public:
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (db.open())
             return {};
-        const QString engineText = db.lastError().text();
-        return fail(describeFailure(engineText), engineText);
+        return failureOf(db.lastError().text());
     }
 
     QString describedLocation(const QString& location) const override {
@@ -101,21 +100,13 @@ public:
         return quotedName(column) + QStringLiteral(" IS ? COLLATE BINARY");
     }
 
-    bool beginWrite(QSqlDatabase& db, QString* error) const override {
-        QSqlQuery q(db);
-        if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            return true;
-        *error = q.lastError().text();
-        return false;
+    Status beginWrite(QSqlDatabase& db) const override {
+        return execute(db, QStringLiteral("BEGIN IMMEDIATE"));
     }
 
-    bool beginSnapshot(QSqlDatabase& db, QString* error) const override {
+    Status beginSnapshot(QSqlDatabase& db) const override {
         // A deferred transaction holds the file's read lock from its first read to its end.
-        QSqlQuery q(db);
-        if (q.exec(QStringLiteral("BEGIN")))
-            return true;
-        *error = q.lastError().text();
-        return false;
+        return execute(db, QStringLiteral("BEGIN"));
     }
 
     // AUTOINCREMENT keeps its counter at the highest key ever inserted, also an explicit one.

@@ -322,10 +322,11 @@ void TestHandPaper::refusedNameStoresNothing() {
 void TestHandPaper::questionStoredOncePerPaper() {
     HandFixture f;
     clsCurrentDb& db = CurrentDb();
-    storeHandPickedQuestions(db, "Final", kChoice, {f.choice[0], f.choice[1]});
-    storeHandPickedQuestions(db, "FINAL", kChoice, {f.choice[1], f.choice[2], f.choice[2]});
-    storeHandPickedQuestions(db, "Final", kFillIn, {f.choice[0]}); // another type's table
-    storeHandPickedQuestions(db, "Other", kChoice, {f.choice[0]});
+    QVERIFY(storeHandPickedQuestions(db, "Final", kChoice, {f.choice[0], f.choice[1]}));
+    QVERIFY(
+        storeHandPickedQuestions(db, "FINAL", kChoice, {f.choice[1], f.choice[2], f.choice[2]}));
+    QVERIFY(storeHandPickedQuestions(db, "Final", kFillIn, {f.choice[0]})); // another type's table
+    QVERIFY(storeHandPickedQuestions(db, "Other", kChoice, {f.choice[0]}));
     const QString choice = "|" + kChoice + "|%1|5|";
     QCOMPARE(paperTable(),
              (QStringList{"Final" + choice.arg(f.choice[0]), "Final" + choice.arg(f.choice[1]),
@@ -338,7 +339,7 @@ void TestHandPaper::questionStoredOncePerPaper() {
 // again stores nothing more.
 void TestHandPaper::listMarksHeldQuestions() {
     HandFixture f;
-    storeHandPickedQuestions(CurrentDb(), "别的卷", kChoice, {f.choice[3]});
+    QVERIFY(storeHandPickedQuestions(CurrentDb(), "别的卷", kChoice, {f.choice[3]}));
     f.enterName("手工卷");
     f.pickType(OptChoice);
     const QString plain = f.list()->topLevelItem(0)->text(0);

@@ -268,9 +268,9 @@ void TestSchemaUpgrade::handPickedPaperGetsOneRecord() {
     const auto db = opened(env.createDatabase());
     CurrentUserName = "teacher";
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    storeHandPickedQuestions(*db, "Hand", kChoice, {1, 2});
+    QVERIFY(storeHandPickedQuestions(*db, "Hand", kChoice, {1, 2}));
     CurrentUserName = "admin";
-    storeHandPickedQuestions(*db, "HAND", kChoice, {3});
+    QVERIFY(storeHandPickedQuestions(*db, "HAND", kChoice, {3}));
     const std::optional<PaperInfo> info = readPaperInfo(*db, "hand");
     QVERIFY(info);
     QCOMPARE(info->name, QString("Hand"));
@@ -286,7 +286,7 @@ void TestSchemaUpgrade::staleRecordGivesWayToANewPaper() {
     const auto db = opened(env.createDatabase());
     addPaperInfo(*db, {"Quiz", QDateTime(QDate(2020, 1, 1), QTime(8, 0)), "old", "数学", 45, ""});
     CurrentUserName = "teacher";
-    storeHandPickedQuestions(*db, "QUIZ", kChoice, {1});
+    QVERIFY(storeHandPickedQuestions(*db, "QUIZ", kChoice, {1}));
     const std::optional<PaperInfo> info = readPaperInfo(*db, "quiz");
     QVERIFY(info);
     QCOMPARE(info->name, QString("QUIZ"));
@@ -298,8 +298,8 @@ void TestSchemaUpgrade::staleRecordGivesWayToANewPaper() {
 void TestSchemaUpgrade::deletedPaperTakesItsRecord() {
     TestEnvironment env;
     const auto db = opened(env.createDatabase());
-    storeHandPickedQuestions(*db, "Hand", kChoice, {1, 2});
-    storeHandPickedQuestions(*db, "Other", kChoice, {1});
+    QVERIFY(storeHandPickedQuestions(*db, "Hand", kChoice, {1, 2}));
+    QVERIFY(storeHandPickedQuestions(*db, "Other", kChoice, {1}));
     QCOMPARE(deletePaper(*db, "HAND"), 2);
     QVERIFY(!readPaperInfo(*db, "Hand"));
     QVERIFY(readPaperInfo(*db, "Other"));

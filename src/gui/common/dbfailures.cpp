@@ -7,11 +7,8 @@
 namespace juanzi {
 
 std::optional<QString> dbFailureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const DbError& e) {
-        return e.text();
-    }
+    if (const Status done = dbStatus(action); !done)
+        return done.message();
     return std::nullopt;
 }
 

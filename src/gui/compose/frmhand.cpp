@@ -190,7 +190,9 @@ void frmHand::storeChosenQuestions(const QString& type) {
         showNoRights();
         return;
     }
-    showingDbErrors([&] { storeHandPickedQuestions(CurrentDb(), Text1->text(), type, ids); });
+    if (const Status stored = storeHandPickedQuestions(CurrentDb(), Text1->text(), type, ids);
+        !stored)
+        showErrorBox(stored.message());
 }
 
 void frmHand::discardPaper() {
