@@ -25,10 +25,9 @@ struct Failure {
 //     auto paper = readPaper(...);
 //     if (!paper) return paper.failure();     // passes the failure up
 //     use(*paper);
-template <class T>
-class [[nodiscard]] Result {
+template <class T> class [[nodiscard]] Result {
 public:
-    Result(T value) : value_(std::move(value)) {} // NOLINT(google-explicit-constructor)
+    Result(T value) : value_(std::move(value)) {}             // NOLINT(google-explicit-constructor)
     Result(Failure failure) : failure_(std::move(failure)) {} // NOLINT(google-explicit-constructor)
 
     bool ok() const { return value_.has_value(); }
@@ -53,8 +52,7 @@ private:
 };
 
 // An operation that gives nothing back but may fail.
-template <>
-class [[nodiscard]] Result<void> {
+template <> class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(Failure failure) : failed_(true), failure_(std::move(failure)) {} // NOLINT
