@@ -131,7 +131,7 @@ void BM_ExportXlsx(benchmark::State& state) {
 }
 
 void BM_ImportXlsx(benchmark::State& state) {
-    const QString path = exportedFile();
+    const QString& path = exportedFile();
     for (auto _ : state) {
         const ExchangeRead read = readQuestionSheet(readSheetFile(path).sheet);
         if (read.questions.size() != kRows)
