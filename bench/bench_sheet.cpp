@@ -129,7 +129,7 @@ void BM_ExportXlsx(benchmark::State& state) {
 }
 
 void BM_ImportXlsx(benchmark::State& state) {
-    const QString path = exportedFile();
+    const QString& path = exportedFile();
     for (auto _ : state) {
         const Result<Sheet> sheet = readSheetFile(path);
         const Result<ExchangeRead> read = sheet ? readQuestionSheet(*sheet) : sheet.failure();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing juanzi need.
 # Usage: scripts/install-deps.sh [--test]   (--test adds LibreOffice and poppler for document tests,
+#                                            clang-format and clang-tidy,
 #                                            PostgreSQL and Qt's driver for the server tests,
 #                                            the .deb checks' dpkg-shlibdeps and validators)
 set -euo pipefail
@@ -10,7 +11,7 @@ packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt
           mdbtools-dev libxlsxwriter-dev qt6-translations-l10n)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libreoffice-writer-nogui libreoffice-math-nogui libreoffice-calc-nogui poppler-utils clang-format
-              postgresql libqt6sql6-psql
+              postgresql libqt6sql6-psql clang-tidy
               dpkg-dev desktop-file-utils appstream)
 fi
 

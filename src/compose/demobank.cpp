@@ -56,7 +56,7 @@ void insertPaperRows(clsCurrentDb& db, const AddedQuestions& added, const QStrin
 void insertPaper(clsCurrentDb& db, const AddedQuestions& added, const QJsonObject& paper) {
     const QString name = paper.value(QStringLiteral("name")).toString();
     if (paper.value(QStringLiteral("manual")).toBool()) {
-        for (const QJsonValue& pick : paper.value(QStringLiteral("picks")).toArray()) {
+        for (const QJsonValue pick : paper.value(QStringLiteral("picks")).toArray()) {
             const QJsonObject p = pick.toObject();
             insertPaperRows(db, added, name, p.value(QStringLiteral("type")).toString(),
                             p.value(QStringLiteral("course")).toString(),
@@ -78,14 +78,14 @@ void insertPaper(clsCurrentDb& db, const AddedQuestions& added, const QJsonObjec
 void addDemoBank(clsCurrentDb& db) {
     const QJsonObject bank = loadBank();
     db.inWriteTransaction([&] {
-        for (const QJsonValue& course : bank.value(QStringLiteral("courses")).toArray())
+        for (const QJsonValue course : bank.value(QStringLiteral("courses")).toArray())
             addCourse(db, course.toString());
         AddedQuestions added;
         const QJsonObject questions = bank.value(QStringLiteral("questions")).toObject();
         for (const QString& type : questionTypes())
-            for (const QJsonValue& q : questions.value(type).toArray())
+            for (const QJsonValue q : questions.value(type).toArray())
                 insertQuestion(db, type, q.toObject(), added);
-        for (const QJsonValue& paper : bank.value(QStringLiteral("papers")).toArray())
+        for (const QJsonValue paper : bank.value(QStringLiteral("papers")).toArray())
             insertPaper(db, added, paper.toObject());
     });
 }

@@ -95,11 +95,9 @@ Result<ExchangeRead> readQuestionSheet(const Sheet& sheet) {
             const QString value = cells.at(c).trimmed();
             if (value.isEmpty()) // a blank left empty stays so only before one written
                 continue;
-            if (c >= header.named.size())
-                unnamedWithData.insert(c);
-            else if (!header.columns.at(c).isEmpty())
+            if (c < header.named.size() && !header.columns.at(c).isEmpty())
                 setFieldOfColumn(question, header.columns.at(c), value);
-            else if (!header.named.at(c))
+            else if (c >= header.named.size() || !header.named.at(c))
                 unnamedWithData.insert(c);
         }
         noteEmptyBlanks(question);

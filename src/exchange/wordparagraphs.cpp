@@ -210,7 +210,7 @@ QByteArray WordParagraphs::excerpt(const QVector<int>& paragraphIndexes,
     std::vector<std::string> pending;
     out.setPart(mainPart_, docx::savePart(doc));
     out.setPart(docx::relationshipsPart(mainPart_), keptRelationships(outRoot, pending));
-    pending.push_back(std::string()); // the package itself, for its relationships
+    pending.emplace_back(); // the package itself, for its relationships
     copyReachableParts(out, std::move(pending));
 
     pugi::xml_document types;

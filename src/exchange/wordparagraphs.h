@@ -45,7 +45,7 @@ private:
     void readParagraphs(const std::string& numberingXml);
     const std::string& part(const std::string& name);
     void copyReachableParts(DocxPackage& out, std::vector<std::string> pending);
-    std::string keptRelationships(const pugi::xml_node& body, std::vector<std::string>& targets);
+    std::string keptRelationships(const pugi::xml_node& root, std::vector<std::string>& targets);
 
     ReadBudget budget_;
     std::unique_ptr<PackageReader> package_;

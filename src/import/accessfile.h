@@ -45,7 +45,7 @@ private:
 
     std::unique_ptr<Handle> handle_;
     QString path_;
-    mutable size_t valueRoom_ = 64 * 1024;
+    mutable size_t valueRoom_ = size_t(64) * 1024;
 };
 
 } // namespace juanzi

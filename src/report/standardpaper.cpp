@@ -230,7 +230,7 @@ private:
         const QString& type = questionTypes().at(s);
         const QString numbered = QString::number(number) + kNumberDot;
         if (type == kChoice) {
-            choiceAnswers_.push_back({QString::number(number), q.answer});
+            choiceAnswers_.emplace_back(QString::number(number), q.answer);
         } else if (type == kFillIn) {
             QStringList blanks = q.blanks;
             while (!blanks.isEmpty() && blanks.last().isEmpty())

@@ -27,7 +27,7 @@ namespace {
 
 // Runs `act` on the modal dialog named `name` once it is open (inside its exec()); looks for
 // it at the next turns of the event loop, a bounded number of times.
-void whenModal(const QString& name, std::function<void(QWidget*)> act, int turns = 1000) {
+void whenModal(const QString& name, const std::function<void(QWidget*)>& act, int turns = 1000) {
     QTimer::singleShot(0, [name, act, turns] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal->objectName() == name)

@@ -88,7 +88,7 @@ private slots:
         test::TestEnvironment env;
         setAppFolder(disk.folder());
         const QString source = env.folder() + "大.docx";
-        QVERIFY(test::WriteFileBytes(source, QByteArray(64 * 1024, 'x')));
+        QVERIFY(test::WriteFileBytes(source, QByteArray(qsizetype(64) * 1024, 'x')));
         QVERIFY(QDir().mkpath(docFolder()));
         disk.fill();
         const DocCopy copy = copyIntoDocFolder(source);

@@ -51,7 +51,7 @@ void TestAikenFormat::reads_data() {
     QTest::addColumn<QString>("aiken");
     QTest::addColumn<QStringList>("expected"); // describe() of each question read
 
-    const auto row = [](const char* name, const char* aiken, QStringList expected) {
+    const auto row = [](const char* name, const char* aiken, const QStringList& expected) {
         QTest::newRow(name) << QString::fromUtf8(aiken) << expected;
     };
     const QString twoPlusTwo =

@@ -40,7 +40,7 @@ QJsonArray expectedTables() {
 }
 
 QJsonObject expectedTable(const QString& name) {
-    for (const QJsonValue& t : expectedTables())
+    for (const QJsonValue t : expectedTables())
         if (t.toObject().value("name").toString() == name)
             return t.toObject();
     return {};
@@ -141,10 +141,10 @@ void TestAccessImport::everyRowAndIdAsTheOldFileHeldThem() {
     QVERIFY(db);
     const QJsonArray tables = expectedTables();
     QCOMPARE(import.tables.size(), tables.size());
-    for (const QJsonValue& t : tables) {
+    for (const QJsonValue t : tables) {
         const QString table = t.toObject().value("name").toString();
         QStringList columns;
-        for (const QJsonValue& c : t.toObject().value("columns").toArray())
+        for (const QJsonValue c : t.toObject().value("columns").toArray())
             columns << c.toArray().at(0).toString();
         const QJsonArray rows = t.toObject().value("rows").toArray();
         QCOMPARE(db->CountRecords(table), rows.size());

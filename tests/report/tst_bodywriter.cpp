@@ -26,7 +26,7 @@ private slots:
     void lineEnds_data() {
         QTest::addColumn<QStringList>("pieces");
         QTest::addColumn<QStringList>("paragraphs");
-        auto row = [](const char* name, QStringList pieces, QStringList paragraphs) {
+        auto row = [](const char* name, const QStringList& pieces, const QStringList& paragraphs) {
             QTest::newRow(name) << pieces << paragraphs;
         };
         row("no line end", {"a", "b"}, {"ab"});

@@ -55,7 +55,7 @@ struct MenuFixture {
         const int id = f.addQuestion(kFillIn, {{"题目", "F"}});
         f.addRow(kPaper, kFillIn, id, 2);
         f.addRow(kPaper, kFillIn, id, 3);
-        main.reset(new frmMain);
+        main = std::make_unique<frmMain>();
         wireMainWindow(*main);
         main->show();
         selectPaper(*main);

@@ -197,8 +197,8 @@ void frmMain::buildMenus() {
     setWindowOpener(QStringLiteral("mnuAbout"), [this] { return new frmAbout(this); });
 }
 
-void frmMain::setWindowOpener(const QString& menuObjectName, WindowFactory factory) {
-    factories_.insert(menuObjectName, std::move(factory));
+void frmMain::setWindowOpener(const QString& menuObjectName, const WindowFactory& factory) {
+    factories_.insert(menuObjectName, factory);
 }
 
 QWidget* frmMain::openWindow(const QString& menuObjectName) const {

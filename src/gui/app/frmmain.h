@@ -39,7 +39,7 @@ public:
     // opens the "mnuNew" window with SelectedPaperName set, or, when the user chose so, the
     // "mnuContent" window. "mnuContent" opens one window per paper, each made with
     // SelectedPaperName set to its paper.
-    void setWindowOpener(const QString& menuObjectName, WindowFactory factory);
+    void setWindowOpener(const QString& menuObjectName, const WindowFactory& factory);
     // "生成试卷" and "生成答案" call this between the two Logo() calls.
     void setDocumentWriter(DocumentWriter writer) { documentWriter_ = std::move(writer); }
     // While a document or a PDF is written the window keeps painting, with the menus and

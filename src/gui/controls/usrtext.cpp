@@ -42,8 +42,6 @@ int nonDigitCount(const QString& text) {
     return n;
 }
 
-constexpr int kEnter = 13;
-
 } // namespace
 
 void ReportError(const QString& description, const QString& number, const QString& source) {
@@ -150,6 +148,12 @@ UsrText::UsrText(QWidget* parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     connect(box_, &QLineEdit::textChanged, this, &UsrText::textChanged);
     resize(sizeHint());
+}
+
+// The box goes first: QWidget's destructor hides its children, and the box's event
+// handler asks its owner, which by then would no longer be a UsrText.
+UsrText::~UsrText() {
+    delete box_;
 }
 
 QColor UsrText::BackColor() const {

@@ -53,6 +53,7 @@ class UsrText : public QWidget {
 
 public:
     explicit UsrText(QWidget* parent = nullptr);
+    ~UsrText() override;
 
     // The default focus colour: red 236, green 231, blue 222.
     static QColor defaultFocusColor();
