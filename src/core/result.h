@@ -42,6 +42,11 @@ struct Failure {
         return reasonType_ && *reasonType_ == typeid(Reason) &&
                reason_ == static_cast<long long>(reason);
     }
+    // Whether the failure was tagged with any reason of the enum type `Reason`.
+    template <class Reason> bool hasReason() const {
+        static_assert(std::is_enum_v<Reason>, "a reason is a value of an enum class");
+        return reasonType_ && *reasonType_ == typeid(Reason);
+    }
 
 private:
     const std::type_info* reasonType_ = nullptr;

@@ -20,11 +20,14 @@ private slots:
         QVERIFY(tagged.is(FirstReason::B));
         QVERIFY(!tagged.is(FirstReason::A));
         QVERIFY(!tagged.is(SecondReason::B)); // same number, other type
+        QVERIFY(tagged.hasReason<FirstReason>());
+        QVERIFY(!tagged.hasReason<SecondReason>());
         QCOMPARE(tagged.message, QStringLiteral("拒绝"));
         QCOMPARE(tagged.detail, QStringLiteral("why"));
 
         const Failure plain = fail(QStringLiteral("失败"));
         QVERIFY(!plain.is(FirstReason::A));
+        QVERIFY(!plain.hasReason<FirstReason>());
         QVERIFY(!Failure().is(FirstReason::A));
 
         const Result<int> refused = tagged;
