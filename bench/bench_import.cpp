@@ -97,7 +97,7 @@ void commitAndUndo(benchmark::State& state, clsCurrentDb& db, const ImportPrevie
     const QString last =
         db.LookupFirstValue(QStringLiteral("SELECT max(\"ID\") FROM %1").arg(quotedName(kChoice)));
     state.ResumeTiming();
-    if (!commitImport(db, preview).ok())
+    if (!commitImport(db, preview))
         state.SkipWithError("import failed");
     state.PauseTiming();
     db.ExeSql(QStringLiteral("DELETE FROM %1 WHERE \"ID\" > ?").arg(quotedName(kChoice)),
