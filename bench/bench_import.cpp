@@ -152,10 +152,10 @@ void BM_ExportXlsx(benchmark::State& state, BankEngine engine) {
     QTemporaryDir dir;
     QFile out(dir.filePath(QStringLiteral("导出.xlsx")));
     for (auto _ : state) {
-        const ExchangeWrite written = writeQuestions(
+        const Result<ExchangeWrite> written = writeQuestions(
             questionsForExport(*db, {QStringLiteral("数据结构"), {}, {}}), ExportFormat::Xlsx);
-        if (written.written != kQuestions || !out.open(QIODevice::WriteOnly) ||
-            out.write(written.data) != written.data.size())
+        if (!written || written->written != kQuestions || !out.open(QIODevice::WriteOnly) ||
+            out.write(written->data) != written->data.size())
             state.SkipWithError("export failed");
         out.close();
     }

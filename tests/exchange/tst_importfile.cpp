@@ -173,7 +173,7 @@ void TestImportFile::roundTrip() {
     for (const QString& type : questionTypes())
         stored << storedRows(db, type);
 
-    const ExchangeWrite written = writeQuestions(questionsForExport(db, {}), format);
+    const ExchangeWrite written = valueOf(writeQuestions(questionsForExport(db, {}), format));
     QCOMPARE(written.written, questions.size());
     db.inWriteTransaction([&] {
         for (const QString& table : questionTypes() + QStringList{"课程"})
