@@ -143,7 +143,8 @@ Result<ReportRun> MakeWordReport(const clsCurrentDb& db, const QString& PaperNam
         run.lockTestError = lock.error;
         if (lock.held) {
             hideProgress();
-            return fail(ReportRefusal::Locked, QStringLiteral("请先关闭前一个生成的模板"));
+            return fail(ReportRefusal::Locked, QStringLiteral("请先关闭前一个生成的模板"),
+                        run.lockTestError);
         }
     }
     // A failure carries the lock test's error along, to be told first.
