@@ -97,7 +97,7 @@ void commitAndUndo(benchmark::State& state, clsCurrentDb& db, const ImportPrevie
     const QString last =
         db.LookupFirstValue(QStringLiteral("SELECT max(\"ID\") FROM %1").arg(quotedName(kChoice)));
     state.ResumeTiming();
-    if (!commitImport(db, preview).ok())
+    if (!commitImport(db, preview))
         state.SkipWithError("import failed");
     state.PauseTiming();
     db.ExeSql(QStringLiteral("DELETE FROM %1 WHERE \"ID\" > ?").arg(quotedName(kChoice)),
@@ -152,10 +152,10 @@ void BM_ExportXlsx(benchmark::State& state, BankEngine engine) {
     QTemporaryDir dir;
     QFile out(dir.filePath(QStringLiteral("导出.xlsx")));
     for (auto _ : state) {
-        const ExchangeWrite written = writeQuestions(
+        const Result<ExchangeWrite> written = writeQuestions(
             questionsForExport(*db, {QStringLiteral("数据结构"), {}, {}}), ExportFormat::Xlsx);
-        if (written.written != kQuestions || !out.open(QIODevice::WriteOnly) ||
-            out.write(written.data) != written.data.size())
+        if (!written || written->written != kQuestions || !out.open(QIODevice::WriteOnly) ||
+            out.write(written->data) != written->data.size())
             state.SkipWithError("export failed");
         out.close();
     }

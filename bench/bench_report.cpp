@@ -84,8 +84,8 @@ public:
     bool writeAnswers(const QString& outputPath = QString()) const {
         ReportHooks hooks;
         hooks.outputPath = outputPath;
-        return MakeWordReport(*db_, kPaper, ReportMode::Answers, hooks).outcome ==
-               ReportOutcome::Written;
+        const Result<ReportRun> run = MakeWordReport(*db_, kPaper, ReportMode::Answers, hooks);
+        return run && run->ended == Ended::Done;
     }
     QString output() const { return dir_.filePath("temp.docx"); }
 

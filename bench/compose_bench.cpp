@@ -140,14 +140,14 @@ void run(benchmark::State& state, BankEngine engine, const Request& r, Compose c
 }
 
 void ours(clsCurrentDb& db, const RandomPaperRequest& r) {
-    if (composeRandomPaper(db, r).outcome != ComposeOutcome::Composed)
+    if (!composeRandomPaper(db, r))
         qFatal("compose failed");
 }
 
 void byPlan(clsCurrentDb& db, const BlueprintRequest& r) {
-    const ComposeResult result = composeBlueprintPapers(db, r);
-    if (result.outcome != ComposeOutcome::Composed || result.sharedQuestions > 0)
-        qFatal("compose failed: %s", qPrintable(result.message));
+    const Result<ComposedPapers> result = composeBlueprintPapers(db, r);
+    if (!result || result->sharedQuestions > 0)
+        qFatal("compose failed: %s", qPrintable(result ? result->message : result.message()));
 }
 
 void BM_Paper100_Ours(benchmark::State& state, BankEngine engine) {

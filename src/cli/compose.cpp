@@ -161,24 +161,20 @@ int runCompose(const QStringList& args) {
     const auto db = openDatabase(parser);
     if (!db)
         return 1;
-    const ComposeResult result = composeBlueprintPapers(*db, request);
-    switch (result.outcome) {
-    case ComposeOutcome::Composed:
-        break;
-    case ComposeOutcome::Invalid:
-        printError(result.message);
-        return 2;
-    case ComposeOutcome::NeedsSharing:
-        printError(result.message +
-                   QStringLiteral("\n要让各卷共用这些试题,请加上 --allow-shared 再运行一次。"));
-        return 1;
-    default:
-        printError(result.message);
-        return 1;
+    const Result<ComposedPapers> result = composeBlueprintPapers(*db, request);
+    if (!result) {
+        const Failure& failure = result.failure();
+        if (failure.is(ComposeRefusal::NeedsSharing)) {
+            printError(failure.message + QStringLiteral("\n要让各卷共用这些试题,请加上 "
+                                                        "--allow-shared 再运行一次。"));
+            return 1;
+        }
+        printError(failure.message);
+        return failure.is(ComposeRefusal::Invalid) ? 2 : 1;
     }
-    QString text = result.message + QStringLiteral(" (%1 题)\n").arg(result.rowsWritten);
-    if (result.sharedQuestions > 0)
-        text += QStringLiteral("各卷之间共用了 %1 道试题\n").arg(result.sharedQuestions);
+    QString text = result->message + QStringLiteral(" (%1 题)\n").arg(result->rowsWritten);
+    if (result->sharedQuestions > 0)
+        text += QStringLiteral("各卷之间共用了 %1 道试题\n").arg(result->sharedQuestions);
     printOut(text);
     return 0;
 }

@@ -71,12 +71,14 @@ int runExportQuestions(const QStringList& args) {
         printError(QStringLiteral("没有符合条件的试题，未写文件"));
         return 1;
     }
-    const ExchangeWrite written = writeQuestions(*questions, *format);
-    const QString notes = written.notes.join(QLatin1Char('\n'));
-    if (written.written == 0) {
+    const Result<ExchangeWrite> made = writeQuestions(*questions, *format);
+    // Without a file, or without a question in it, the notes or the failure say why.
+    const QString notes = made ? made->notes.join(QLatin1Char('\n')) : made.message();
+    if (!made || made->written == 0) {
         printError(notes + QStringLiteral("\n未写文件"));
         return 1;
     }
+    const ExchangeWrite& written = *made;
     const QString out = QFileInfo(parser.value(QStringLiteral("out"))).absoluteFilePath();
     const QString error = saveFileWhole(out, written.data);
     if (!error.isEmpty()) {

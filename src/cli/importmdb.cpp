@@ -48,8 +48,8 @@ int runImportMdb(const QStringList& args) {
         QTextStream(stderr) << QLatin1Char('\n');
     for (const DocProblem& p : done.documents.problems)
         printError(QStringLiteral("文档 %1 没有导入: %2").arg(printable(p.name), p.reason));
-    if (!done.bank.error.isEmpty()) {
-        printError(done.bank.error);
+    if (!done.bank) {
+        printError(done.bank.message());
         return 1;
     }
     if (!done.templateUse.error.isEmpty())
@@ -57,7 +57,7 @@ int runImportMdb(const QStringList& args) {
     QString text = QStringLiteral("已导入 %1\n到 %2\n")
                        .arg(request.mdbPath,
                             Engine::forLocation(request.target)->describedLocation(request.target));
-    for (const ImportedTable& t : done.bank.tables)
+    for (const ImportedTable& t : *done.bank)
         text +=
             QStringLiteral("%1: 读出 %2 行, 写入 %3 行\n").arg(t.table).arg(t.read).arg(t.written);
     if (!request.oldDocFolder.isEmpty())

@@ -123,15 +123,17 @@ int runImportQuestions(const QStringList& args) {
         return 1;
     }
     const bool onTerminal = isatty(STDERR_FILENO);
-    const ImportOutcome outcome =
+    const Result<ImportedQuestions> imported =
         commitImport(*db, preview, onTerminal ? CopyProgress(showProgress) : nullptr);
     if (onTerminal)
         QTextStream(stderr) << QLatin1Char('\n');
-    if (!outcome.ok()) {
-        printError(outcome.error);
+    if (!imported) {
+        printError(imported.message());
         return 1;
     }
-    printOut(outcome.summary() + QLatin1Char('\n'));
+    if (imported->ended == Ended::Cancelled)
+        return 1;
+    printOut(imported->summary() + QLatin1Char('\n'));
     return 0;
 }
 

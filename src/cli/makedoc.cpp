@@ -103,7 +103,7 @@ int runMakeDoc(const QStringList& args) {
     };
     const ReportMode mode =
         parser.isSet(QStringLiteral("answers")) ? ReportMode::Answers : ReportMode::Paper;
-    ReportResult result;
+    Result<ReportRun> result = ReportRun{};
     if (parser.isSet(QStringLiteral("pdf"))) {
         const QString pdf =
             out.isEmpty() ? namedDocumentPath(QDir::currentPath(), paper,
@@ -114,10 +114,11 @@ int runMakeDoc(const QStringList& args) {
         hooks.outputPath = out;
         result = MakeWordReport(*db, paper, mode, hooks);
     }
-    for (const QString& told : {result.lockTestError, result.message})
-        if (!told.isEmpty())
-            printError(told);
-    if (result.outcome != ReportOutcome::Written)
+    const QString told = result ? result->notice : result.message();
+    for (const QString& text : {lockTestErrorOf(result), told})
+        if (!text.isEmpty())
+            printError(text);
+    if (!result || result->ended != Ended::Done)
         return 1;
     printOut(QStringLiteral("已生成 %1\n").arg(written));
     return 0;

@@ -93,16 +93,11 @@ bool inRange(int value) {
     return value >= 0 && value <= kInt16Max;
 }
 
-ComposeResult outcome(ComposeOutcome outcome, const QString& message, int rowsWritten = 0,
-                      const QStringList& papers = {}, int sharedQuestions = 0) {
-    return {outcome, message, rowsWritten, papers, sharedQuestions};
+Failure invalid(const QString& message) {
+    return fail(ComposeRefusal::Invalid, message);
 }
 
-ComposeResult invalid(const QString& message) {
-    return outcome(ComposeOutcome::Invalid, message);
-}
-
-ComposeResult validate(const BlueprintRequest& request) {
+Status validate(const BlueprintRequest& request) {
     for (auto it = request.types.cbegin(); it != request.types.cend(); ++it) {
         const QString& type = it.key();
         if (!isQuestionType(type))
@@ -149,7 +144,7 @@ ComposeResult validate(const BlueprintRequest& request) {
     if (request.versions < 1 || request.versions > 4)
         return invalid(
             QStringLiteral("版本数 %1 无效:只能是 1 到 4 之间的整数。").arg(request.versions));
-    return outcome(ComposeOutcome::Composed, {});
+    return {};
 }
 
 // One cell of the plan: the questions of a type, of one difficulty when the type is split.
@@ -469,12 +464,12 @@ int writeVersion(clsCurrentDb& db, const BlueprintRequest& request, const Plan& 
     return written;
 }
 
-ComposeResult composeInTransaction(clsCurrentDb& db, const BlueprintRequest& request,
-                                   const ComposeProgress& progress) {
+Result<ComposedPapers> composeInTransaction(clsCurrentDb& db, const BlueprintRequest& request,
+                                            const ComposeProgress& progress) {
     const QStringList names = versionNames(request.name, request.versions);
     for (const QString& name : names)
         if (paperExists(db, name))
-            return outcome(ComposeOutcome::NameInUse, nameInUseText());
+            return fail(ComposeRefusal::NameInUse, nameInUseText());
     for (const QString& paper : request.exclusion.papers)
         if (!paperExists(db, paper))
             return invalid(QStringLiteral("要排除的试卷“%1”不存在。").arg(paper));
@@ -486,14 +481,14 @@ ComposeResult composeInTransaction(clsCurrentDb& db, const BlueprintRequest& req
         supply = supplyOfCells(db, plan, request);
         for (const QString& refusal : {cellShortage(db, plan, supply), pointShortage(plan, supply)})
             if (!refusal.isEmpty())
-                return outcome(ComposeOutcome::ShortSupply, refusal);
+                return fail(ComposeRefusal::ShortSupply, refusal);
     }
     VersionDrawer drawer(db, plan, supply, request);
     QVector<CellQuestions> versions{drawer.drawVersion()};
     if (supply.isEmpty()) {
         const QString refusal = cellShortage(db, plan, drawnSupply(versions.first()));
         if (!refusal.isEmpty())
-            return outcome(ComposeOutcome::ShortSupply, refusal);
+            return fail(ComposeRefusal::ShortSupply, refusal);
     }
     while (versions.size() < request.versions)
         versions << drawer.drawVersion();
@@ -504,31 +499,29 @@ ComposeResult composeInTransaction(clsCurrentDb& db, const BlueprintRequest& req
                               QString::number(version[c].size()));
     const int shared = sharedQuestions(versions, plan.cells.size());
     if (shared > 0 && !request.allowShared)
-        return outcome(ComposeOutcome::NeedsSharing, sharingText(request.versions, shared), 0, {},
-                       shared);
+        return fail(ComposeRefusal::NeedsSharing, sharingText(request.versions, shared));
 
     int written = 0;
     for (int v = 0; v < request.versions; ++v) {
         const QString letter = request.versions > 1 ? QString(QChar(u'A' + v)) : QString();
         written = writeVersion(db, request, plan, names[v], letter, versions[v], written, progress);
     }
-    return outcome(ComposeOutcome::Composed, composedText(names.join(QStringLiteral("、"))),
-                   written, names, shared);
+    return ComposedPapers{composedText(names.join(QStringLiteral("、"))), written, names, shared};
 }
 
 } // namespace
 
-ComposeResult composeBlueprintPapers(clsCurrentDb& db, const BlueprintRequest& request,
-                                     const ComposeProgress& progress) {
-    ComposeResult result = validate(request);
-    if (result.outcome != ComposeOutcome::Composed)
-        return result;
+Result<ComposedPapers> composeBlueprintPapers(clsCurrentDb& db, const BlueprintRequest& request,
+                                              const ComposeProgress& progress) {
+    if (const Status valid = validate(request); !valid)
+        return valid.failure();
+    std::optional<Result<ComposedPapers>> result;
     try {
         db.inWriteTransaction([&] { result = composeInTransaction(db, request, progress); });
     } catch (const DbError& e) {
-        return outcome(ComposeOutcome::Failed, e.text());
+        return fail(e.text());
     }
-    return result;
+    return *result;
 }
 
 } // namespace juanzi

@@ -85,7 +85,7 @@ QStringList knowledgePointsOfCourse(const clsCurrentDb& db, const QString& cours
 // version's name is unused), the checks, every row and every 试卷信息 record, or nothing.
 // Each cell (type × difficulty, or type when not split) is drawn uniformly among the
 // course's questions of that cell that the exclusion leaves, after the knowledge-point
-// minimums are met. Refusals (nothing written):
+// minimums are met. Refusals (nothing written), failures tagged with a ComposeRefusal:
 //  - Invalid: a count or score outside 0…32767, difficulty counts not adding up to the
 //    type's count (message names the type and both sums), versions outside 1…4, a
 //    knowledge-point minimum outside 0…32767 or without a point, negative days, an
@@ -97,7 +97,8 @@ QStringList knowledgePointsOfCourse(const clsCurrentDb& db, const QString& cours
 //    names how many questions would be shared and asks whether to go on.
 // A request without difficulty split, knowledge points, exclusion or versions behaves,
 // messages included, as composeRandomPaper.
-ComposeResult composeBlueprintPapers(clsCurrentDb& db, const BlueprintRequest& request,
-                                     const ComposeProgress& progress = {});
+// A failure without a reason is the database's.
+Result<ComposedPapers> composeBlueprintPapers(clsCurrentDb& db, const BlueprintRequest& request,
+                                              const ComposeProgress& progress = {});
 
 } // namespace juanzi

@@ -63,8 +63,8 @@ Result<TypeQuota> readTypeQuota(const QString& type, const QString& countText,
     return TypeQuota{*count, *score};
 }
 
-ComposeResult composeRandomPaper(clsCurrentDb& db, const RandomPaperRequest& request,
-                                 const ComposeProgress& progress) {
+Result<ComposedPapers> composeRandomPaper(clsCurrentDb& db, const RandomPaperRequest& request,
+                                          const ComposeProgress& progress) {
     return composeBlueprintPapers(db, planOf(request), progress);
 }
 

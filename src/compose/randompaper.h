@@ -46,21 +46,21 @@ struct RandomPaperRequest {
     QMap<QString, TypeQuota> quotas; // by question type; a missing type asks for none
 };
 
-enum class ComposeOutcome {
-    Composed,     // every row written
-    NameInUse,    // a paper of that name exists; nothing written
-    ShortSupply,  // a type has too few questions in its table or in the course; nothing written
-    Invalid,      // a count or score outside 0…32767, or an unknown type; nothing written
-    NeedsSharing, // versions of a paper would share questions; nothing written (blueprint.h)
-    Failed,       // the database refused; nothing written
+// Why composing refused; nothing was written. A failure without a reason is the database's
+// refusal, told as an error.
+enum class ComposeRefusal {
+    NameInUse,    // a paper of that name exists
+    ShortSupply,  // a type has too few questions in its table or in the course
+    Invalid,      // a count or score outside 0…32767, or an unknown type
+    NeedsSharing, // versions of a paper would share questions: a question to ask (blueprint.h)
 };
 
-struct ComposeResult {
-    ComposeOutcome outcome = ComposeOutcome::Failed;
-    QString message; // what to tell the user
+// What composing wrote.
+struct ComposedPapers {
+    QString message; // what to tell the user ("成功生成试卷 …")
     int rowsWritten = 0;
     QStringList papers;      // the names of the papers written
-    int sharedQuestions = 0; // NeedsSharing, or allowed: questions in more than one version
+    int sharedQuestions = 0; // questions in more than one version, where allowed
 };
 
 // Called after the rows of each type are written, with the number of rows written so far.
@@ -71,7 +71,7 @@ using ComposeProgress = std::function<void(int rowsWritten)>;
 // The name test, the supply checks, every row and the paper's 试卷信息 record (no creator:
 // composeBlueprintPapers records one) run in one write transaction, so the paper is written whole
 // or not at all and two writers cannot both take one name.
-ComposeResult composeRandomPaper(clsCurrentDb& db, const RandomPaperRequest& request,
-                                 const ComposeProgress& progress = {});
+Result<ComposedPapers> composeRandomPaper(clsCurrentDb& db, const RandomPaperRequest& request,
+                                          const ComposeProgress& progress = {});
 
 } // namespace juanzi

@@ -127,7 +127,7 @@ void addMissingCourses(clsCurrentDb& db, const QStringList& courses, QStringList
 
 } // namespace
 
-QString ImportOutcome::summary() const {
+QString ImportedQuestions::summary() const {
     QStringList lines;
     for (int i = 0; i < added.size() && i < questionTypes().size(); ++i)
         if (added[i] > 0)
@@ -141,22 +141,25 @@ QString ImportOutcome::summary() const {
     return lines.join(QLatin1Char('\n'));
 }
 
-ImportOutcome commitImport(clsCurrentDb& db, const ImportPreview& preview,
-                           const CopyProgress& progress) {
-    ImportOutcome outcome;
+Result<ImportedQuestions> commitImport(clsCurrentDb& db, const ImportPreview& preview,
+                                       const CopyProgress& progress) {
+    ImportedQuestions imported;
     QList<ExchangeQuestion> questions;
     for (const ExchangeQuestion& q : preview.questions)
         if (q.skipped.isEmpty())
             questions << q;
-    outcome.skipped = preview.questions.size() - questions.size();
+    imported.skipped = preview.questions.size() - questions.size();
     QStringList documents;
-    outcome.error = saveDocuments(questions, documents);
-    if (!outcome.error.isEmpty())
-        return outcome;
+    if (const QString error = saveDocuments(questions, documents); !error.isEmpty())
+        return fail(error);
+    const auto removeDocuments = [&documents] {
+        for (const QString& name : documents)
+            QFile::remove(docFolder() + name);
+    };
     QVector<int> added(questionTypes().size(), 0);
     try {
         db.inWriteTransaction([&] {
-            addMissingCourses(db, preview.newCourses, outcome.coursesAdded);
+            addMissingCourses(db, preview.newCourses, imported.coursesAdded);
             int done = 0;
             for (int t = 0; t < questionTypes().size(); ++t)
                 addQuestionsOfType(db, questionTypes()[t], questions, [&](int written) {
@@ -166,18 +169,17 @@ ImportOutcome commitImport(clsCurrentDb& db, const ImportPreview& preview,
                         throw Cancelled{};
                 });
         });
-        outcome.added = added;
     } catch (const Cancelled&) {
-        outcome.coursesAdded.clear();
-        outcome.cancelled = true;
+        removeDocuments();
+        imported.coursesAdded.clear();
+        imported.ended = Ended::Cancelled;
+        return imported;
     } catch (const DbError& e) {
-        outcome.coursesAdded.clear();
-        outcome.error = QStringLiteral("试题没有导入，题库没有改变：%1").arg(e.text());
+        removeDocuments();
+        return fail(QStringLiteral("试题没有导入，题库没有改变：%1").arg(e.text()));
     }
-    if (!outcome.ok())
-        for (const QString& name : documents)
-            QFile::remove(docFolder() + name);
-    return outcome;
+    imported.added = added;
+    return imported;
 }
 
 } // namespace juanzi

@@ -1,5 +1,7 @@
 #pragma once
+#include "core/cancel.h"
 #include "core/copybank.h"
+#include "core/result.h"
 #include "importpreview.h"
 
 #include <QString>
@@ -10,15 +12,13 @@ namespace juanzi {
 
 class clsCurrentDb;
 
-// What an import wrote.
-struct ImportOutcome {
-    QVector<int> added;       // questions added per type, in the order of questionTypes()
-    QStringList coursesAdded; // courses created
-    int skipped = 0;          // questions of the preview not imported
-    QString error;            // why nothing was written (Chinese); empty when it was
-    bool cancelled = false;   // the progress asked to stop; nothing written
+// What an import that did not fail wrote.
+struct ImportedQuestions {
+    Ended ended = Ended::Done; // Cancelled: the progress asked to stop; nothing written
+    QVector<int> added;        // questions added per type, in the order of questionTypes()
+    QStringList coursesAdded;  // courses created
+    int skipped = 0;           // questions of the preview not imported
 
-    bool ok() const { return error.isEmpty() && !cancelled; }
     // The summary shown after an import: one line per type with questions added
     // ("选择题：12 道"), then the courses created and the questions skipped.
     QString summary() const;
@@ -27,8 +27,9 @@ struct ImportOutcome {
 // Writes the importable questions of the preview, and the courses they name that 课程
 // lacks, in one write transaction: all or nothing. A question's document (Word 题库) is
 // saved into doc/ under a free name first and removed again when the import fails. The
-// progress is told the questions written so far and may stop the import.
-ImportOutcome commitImport(clsCurrentDb& db, const ImportPreview& preview,
-                           const CopyProgress& progress = {});
+// progress is told the questions written so far and may stop the import. A failure says
+// why nothing was written.
+Result<ImportedQuestions> commitImport(clsCurrentDb& db, const ImportPreview& preview,
+                                       const CopyProgress& progress = {});
 
 } // namespace juanzi

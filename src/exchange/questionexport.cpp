@@ -68,16 +68,17 @@ QList<ExchangeQuestion> questionsForExport(const clsCurrentDb& db,
     return questions;
 }
 
-ExchangeWrite writeQuestions(const QList<ExchangeQuestion>& questions, ExportFormat format) {
+Result<ExchangeWrite> writeQuestions(const QList<ExchangeQuestion>& questions,
+                                     ExportFormat format) {
     switch (format) {
     case ExportFormat::Xlsx: {
         auto data = xlsxOfRows(questionSheetRows(questions), QStringLiteral("试题"));
         if (!data)
-            return {{}, {data.message()}, 0};
-        return {std::move(*data), {}, int(questions.size())};
+            return data.failure();
+        return ExchangeWrite{std::move(*data), {}, int(questions.size())};
     }
     case ExportFormat::Csv:
-        return {csvOfRows(questionSheetRows(questions)), {}, int(questions.size())};
+        return ExchangeWrite{csvOfRows(questionSheetRows(questions)), {}, int(questions.size())};
     case ExportFormat::Gift:
         return writeGift(questions);
     case ExportFormat::Aiken:
@@ -85,7 +86,7 @@ ExchangeWrite writeQuestions(const QList<ExchangeQuestion>& questions, ExportFor
     case ExportFormat::Moodle:
         return writeMoodleXml(questions);
     }
-    return {};
+    return ExchangeWrite{};
 }
 
 } // namespace juanzi

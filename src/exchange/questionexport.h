@@ -1,6 +1,8 @@
 #pragma once
 #include "exchangequestion.h"
 
+#include "core/result.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -30,7 +32,8 @@ QList<ExchangeQuestion> questionsForExport(const clsCurrentDb& db,
 
 // The questions in the format: .xlsx and .csv in the import layout; GIFT, Moodle XML and
 // Aiken (选择题 only) by their writers. `notes` names what was left out or changed; empty
-// data when nothing could be written, the notes saying why.
-ExchangeWrite writeQuestions(const QList<ExchangeQuestion>& questions, ExportFormat format);
+// data when the format holds none of the questions, the notes saying why. Fails when the
+// file cannot be made at all (the .xlsx writer refuses).
+Result<ExchangeWrite> writeQuestions(const QList<ExchangeQuestion>& questions, ExportFormat format);
 
 } // namespace juanzi

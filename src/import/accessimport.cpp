@@ -165,18 +165,15 @@ Status checkAccessBank(const QString& mdbPath) {
     return {};
 }
 
-AccessImport importAccessBank(const QString& mdbPath, const QString& target,
-                              const DocumentRenames& renames, const CopyProgress& progress) {
-    AccessImport outcome;
+Result<ImportedTables> importAccessBank(const QString& mdbPath, const QString& target,
+                                        const DocumentRenames& renames,
+                                        const CopyProgress& progress) {
     const auto file = AccessFile::open(mdbPath);
-    if (!file) {
-        outcome.error = file.message();
-        return outcome;
-    }
+    if (!file)
+        return file.failure();
     const AccessReader reader(**file, renames);
-    outcome.error = shortfallOf(reader, mdbPath);
-    if (!outcome.error.isEmpty())
-        return outcome;
+    if (const QString shortfall = shortfallOf(reader, mdbPath); !shortfall.isEmpty())
+        return fail(shortfall);
     QVector<TableContent> contents;
     qint64 total = 0;
     try {
@@ -185,8 +182,7 @@ AccessImport importAccessBank(const QString& mdbPath, const QString& target,
             total += contents.last().rows.size();
         }
     } catch (const DbError& e) {
-        outcome.error = QStringLiteral("无法读取 %1: %2").arg(mdbPath, e.text());
-        return outcome;
+        return fail(QStringLiteral("无法读取 %1: %2").arg(mdbPath, e.text()));
     }
     const auto written =
         fillNewBank(target, QStringLiteral("导入"), progress, [&](BankWriter& writer) {
@@ -194,14 +190,13 @@ AccessImport importAccessBank(const QString& mdbPath, const QString& target,
             for (const TableContent& content : contents)
                 writeTable(content, writer);
         });
-    if (!written) {
-        outcome.error = written.message();
-        return outcome;
-    }
+    if (!written)
+        return written.failure();
+    ImportedTables tables;
     for (const TableContent& content : contents)
-        outcome.tables.push_back(
+        tables.push_back(
             {content.table->name, content.rows.size(), written->rowsOf(content.table->name)});
-    return outcome;
+    return tables;
 }
 
 } // namespace juanzi

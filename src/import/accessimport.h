@@ -13,12 +13,8 @@ struct ImportedTable {
     qint64 written = 0;
 };
 
-// The outcome of importAccessBank: empty error and each table imported, or why nothing
-// was imported.
-struct AccessImport {
-    QString error;
-    QVector<ImportedTable> tables;
-};
+// Each table importAccessBank imported, in import order.
+using ImportedTables = QVector<ImportedTable>;
 
 // Old document name → the name of its converted document.
 using DocumentRenames = QMap<QString, QString>;
@@ -33,8 +29,8 @@ Status checkAccessBank(const QString& mdbPath);
 // `renames` (ignoring ASCII letter case, as Windows does) are replaced by their new names.
 // A file lacking a table or column is refused naming them; nothing is created then. All or
 // nothing: on any failure or a stop the new target is removed again. The file is only read.
-AccessImport importAccessBank(const QString& mdbPath, const QString& target,
-                              const DocumentRenames& renames = {},
-                              const CopyProgress& progress = {});
+Result<ImportedTables> importAccessBank(const QString& mdbPath, const QString& target,
+                                        const DocumentRenames& renames = {},
+                                        const CopyProgress& progress = {});
 
 } // namespace juanzi

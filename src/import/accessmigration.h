@@ -15,8 +15,10 @@ struct AccessMigrationRequest {
     QString programDir;   // where the template goes
 };
 
+// What a migration did. The documents are converted before the bank is imported, so they
+// are told even when the bank then fails.
 struct AccessMigration {
-    AccessImport bank;          // bank.error: why the bank was not imported
+    Result<ImportedTables> bank = ImportedTables{}; // or why the bank was not imported
     DocFolderImport documents;  // the documents converted (renamed) and those that were not
     TemplateImport templateUse; // error: why the template was not taken
 };

@@ -56,7 +56,7 @@ AccessMigrationRequest programMigrationRequest(const QString& mdbPath, const QSt
 
 QString migrationSummary(const AccessMigration& outcome) {
     QStringList lines;
-    for (const ImportedTable& t : outcome.bank.tables)
+    for (const ImportedTable& t : outcome.bank ? *outcome.bank : ImportedTables())
         lines
             << QStringLiteral("  %1:读出 %2 行,写入 %3 行").arg(t.table).arg(t.read).arg(t.written);
     QString text = QStringLiteral("各表的记录:\n") + lines.join(QLatin1Char('\n'));

@@ -8,19 +8,14 @@
 
 namespace juanzi {
 
-ReportResult MakePdfReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
-                           const QString& pdfPath, const ReportHooks& hooks) {
-    ReportResult result;
-    if (sameFile(pdfPath, db.path())) {
-        result.message =
-            QStringLiteral("PDF 不能写到题库数据库文件 %1 上,请换一个文件名。").arg(pdfPath);
-        return result;
-    }
+Result<ReportRun> MakePdfReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
+                                const QString& pdfPath, const ReportHooks& hooks) {
+    if (sameFile(pdfPath, db.path()))
+        return fail(
+            QStringLiteral("PDF 不能写到题库数据库文件 %1 上,请换一个文件名。").arg(pdfPath));
     QTemporaryDir work;
-    if (!work.isValid()) {
-        result.message = pdfWorkFailureMessage();
-        return result;
-    }
+    if (!work.isValid())
+        return fail(pdfWorkFailureMessage());
     const QString docx = work.filePath(QStringLiteral("document.docx"));
     ReportHooks documentHooks = hooks;
     documentHooks.outputPath = docx;
@@ -30,8 +25,8 @@ ReportResult MakePdfReport(const clsCurrentDb& db, const QString& PaperName, Rep
         if (visible && hooks.showProgress)
             hooks.showProgress(true);
     };
-    result = MakeWordReport(db, PaperName, mode, documentHooks);
-    if (result.outcome == ReportOutcome::Written) {
+    Result<ReportRun> result = MakeWordReport(db, PaperName, mode, documentHooks);
+    if (result && result->ended == Ended::Done) {
         if (hooks.setProgressMaximum)
             hooks.setProgressMaximum(0); // busy: LibreOffice tells no progress
         std::optional<Result<Ended>> converted;
@@ -39,18 +34,16 @@ ReportResult MakePdfReport(const clsCurrentDb& db, const QString& PaperName, Rep
                 [&](const CancelToken& cancel) {
                     converted = convertDocxToPdf(docx, pdfPath, hooks.officeProgram, &cancel);
                 });
-        if (!*converted) {
-            result.outcome = ReportOutcome::Failed;
-            result.message = converted->message();
-        } else if (**converted == Ended::Cancelled) {
-            result.outcome = ReportOutcome::Cancelled;
-        }
+        if (!*converted)
+            result = fail(converted->message());
+        else
+            result->ended = **converted;
     }
     if (hooks.showProgress)
         hooks.showProgress(false);
-    if (result.outcome == ReportOutcome::Written && hooks.openDocument &&
+    if (result && result->ended == Ended::Done && hooks.openDocument &&
         !hooks.openDocument(pdfPath))
-        result.message = QStringLiteral("PDF 已生成,但没有程序能打开它:\n%1").arg(pdfPath);
+        result->notice = QStringLiteral("PDF 已生成,但没有程序能打开它:\n%1").arg(pdfPath);
     return result;
 }
 

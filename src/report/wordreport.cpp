@@ -109,17 +109,23 @@ bool sameFile(const QString& a, const QString& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
-                            const ReportHooks& hooks) {
+QString lockTestErrorOf(const Result<ReportRun>& run) {
+    return run ? run->lockTestError : run.failure().detail;
+}
+
+Result<ReportRun> MakeWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
+                                 const ReportHooks& hooks) {
     const bool defaultTarget = hooks.outputPath.isEmpty();
     const QString target =
         defaultTarget ? UserFolder() + QStringLiteral("temp.docx") : hooks.outputPath;
-    ReportResult result;
-    if (sameFile(target, db.path())) {
-        result.message =
-            QStringLiteral("文档不能写到题库数据库文件 %1 上,请换一个文件名。").arg(target);
-        return result;
-    }
+    if (sameFile(target, db.path()))
+        return fail(
+            QStringLiteral("文档不能写到题库数据库文件 %1 上,请换一个文件名。").arg(target));
+    ReportRun run;
+    const auto hideProgress = [&hooks] {
+        if (hooks.showProgress)
+            hooks.showProgress(false);
+    };
     // Our own runs on temp.docx one after another: the lock test then sees other programs only.
     std::optional<OwnRunLock> ownRun;
     if (defaultTarget) {
@@ -129,21 +135,20 @@ ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, Re
             runSlow(hooks.runSlow, QStringLiteral("正在等待本程序的另一次生成完成…"),
                     [&](const CancelToken& cancel) { waited = ownRun->wait(cancel); });
         if (waited == Ended::Cancelled) {
-            if (hooks.showProgress)
-                hooks.showProgress(false);
-            result.outcome = ReportOutcome::Cancelled;
-            return result;
+            hideProgress();
+            run.ended = Ended::Cancelled;
+            return run;
         }
         const LockTest lock = IsFileLocked(target);
-        result.lockTestError = lock.error;
+        run.lockTestError = lock.error;
         if (lock.held) {
-            if (hooks.showProgress)
-                hooks.showProgress(false);
-            result.outcome = ReportOutcome::Locked;
-            result.message = QStringLiteral("请先关闭前一个生成的模板");
-            return result;
+            hideProgress();
+            return fail(ReportRefusal::Locked, QStringLiteral("请先关闭前一个生成的模板"),
+                        run.lockTestError);
         }
     }
+    // A failure carries the lock test's error along, to be told first.
+    const auto failed = [&run](const QString& message) { return fail(message, run.lockTestError); };
     try {
         const QString templatePath = UserFolder() + templateFileName();
         QFile templateFile(templatePath);
@@ -165,27 +170,21 @@ ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, Re
             throw;
         }
     } catch (const ReportCancelled&) {
-        if (hooks.showProgress)
-            hooks.showProgress(false);
-        result.outcome = ReportOutcome::Cancelled;
-        return result;
+        hideProgress();
+        run.ended = Ended::Cancelled;
+        return run;
     } catch (const ReportFailure& e) {
-        result.message = e.text();
-        return result;
+        return failed(e.text());
     } catch (const DbError& e) {
-        result.message = e.text();
-        return result;
+        return failed(e.text());
     } catch (const std::exception& e) {
-        result.message = QString::fromLocal8Bit(e.what());
-        return result;
+        return failed(QString::fromLocal8Bit(e.what()));
     }
     ownRun.reset();
-    if (hooks.showProgress)
-        hooks.showProgress(false);
-    result.outcome = ReportOutcome::Written;
+    hideProgress();
     if (hooks.openDocument && !hooks.openDocument(target))
-        result.message = QStringLiteral("文档已生成,但没有程序能打开它:\n%1").arg(target);
-    return result;
+        run.notice = QStringLiteral("文档已生成,但没有程序能打开它:\n%1").arg(target);
+    return run;
 }
 
 } // namespace juanzi

@@ -2,6 +2,7 @@
 #include "paperlayout.h"
 
 #include "core/cancel.h"
+#include "core/result.h"
 
 #include <QDateTime>
 #include <QString>
@@ -38,28 +39,34 @@ struct ReportHooks {
     SlowRunner runSlow;
 };
 
-// Cancelled: the user cancelled a slow step; nothing was written and there is nothing to tell.
-enum class ReportOutcome { Written, Locked, Failed, Cancelled };
-
 // What the document holds: the paper itself, or the paper with the answer of every question.
 enum class ReportMode { Paper, Answers };
 
-// How a document run went, and what it has to tell the user.
-struct ReportResult {
-    ReportOutcome outcome = ReportOutcome::Failed;
-    // Locked: "请先关闭前一个生成的模板"; Failed: the description of the failure; Written:
-    // that no program opened the document, or empty.
-    QString message;
-    // An unexpected file error of the lock test ("Error # …"), told before `message`.
+// The refusal of a document run that the caller tells as information rather than as an
+// error: another program still holds temp.docx ("请先关闭前一个生成的模板").
+enum class ReportRefusal { Locked };
+
+// What a document run that did not fail has to tell the user.
+struct ReportRun {
+    // Cancelled: the user cancelled a slow step; nothing was written.
+    Ended ended = Ended::Done;
+    // That no program opened the written document, or empty.
+    QString notice;
+    // An unexpected file error of the lock test ("Error # …"), told before the notice.
     QString lockTestError;
 };
 
 // Writes the paper `PaperName` into a copy of the template 试卷模板.docx in the program
 // folder. The document is built in memory and replaces the output file in one step at the
 // end; a failure leaves the template copy in place. The locked and the cancelled case
-// write nothing.
-ReportResult MakeWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
-                            const ReportHooks& hooks = {});
+// write nothing. A failure after the lock test carries that test's unexpected error
+// ("Error # …", to be told before the failure) as its detail; ReportRefusal::Locked tags
+// the locked case.
+Result<ReportRun> MakeWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
+                                 const ReportHooks& hooks = {});
+
+// The lock test's unexpected error that a run, or its failure, carries; empty when none.
+QString lockTestErrorOf(const Result<ReportRun>& run);
 
 // The template's file name in the user folder (see UserFolder).
 QString templateFileName();

@@ -175,7 +175,7 @@ void TestAccessStart::requestTakesOldDocumentsAndTemplate() {
 // Without LibreOffice every document fails alike: each is named, the package said once.
 void TestAccessStart::summaryNamesDocumentsNotConverted() {
     AccessMigration outcome;
-    outcome.bank.tables = {{QStringLiteral("课程"), 3, 3}};
+    outcome.bank = ImportedTables{{QStringLiteral("课程"), 3, 3}};
     outcome.documents.renamed.insert(QStringLiteral("a.doc"), QStringLiteral("a.docx"));
     outcome.documents.problems = {{QStringLiteral("b.doc"), officeMissingMessage()},
                                   {QStringLiteral("c.doc"), officeMissingMessage()},

@@ -1,12 +1,36 @@
 #pragma once
 #include "bank/bankstore.h"
 #include "compose/paperstore.h"
+#include "compose/randompaper.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
 
 #include <QVector>
 
 namespace juanzi::test {
+
+// How composing ended, as a test compares it: written, one of the refusals, or failed.
+enum class ComposeEnd { Composed, NameInUse, ShortSupply, Invalid, NeedsSharing, Failed };
+
+inline ComposeEnd endOf(const Result<ComposedPapers>& result) {
+    if (result)
+        return ComposeEnd::Composed;
+    const Failure& failure = result.failure();
+    if (failure.is(ComposeRefusal::NameInUse))
+        return ComposeEnd::NameInUse;
+    if (failure.is(ComposeRefusal::ShortSupply))
+        return ComposeEnd::ShortSupply;
+    if (failure.is(ComposeRefusal::Invalid))
+        return ComposeEnd::Invalid;
+    if (failure.is(ComposeRefusal::NeedsSharing))
+        return ComposeEnd::NeedsSharing;
+    return ComposeEnd::Failed;
+}
+
+// What composing tells the user: the papers written, or why none was.
+inline QString toldBy(const Result<ComposedPapers>& result) {
+    return result ? result->message : result.message();
+}
 
 // Adds `n` questions of one type, course and difficulty; returns their IDs.
 inline QVector<qint64> addQuestions(clsCurrentDb& db, const QString& type, const QString& course,

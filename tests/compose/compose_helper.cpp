@@ -70,7 +70,7 @@ int main(int argc, char* argv[]) {
     request.course = a[3];
     request.types = {{kChoice, {count, 2, {}}}, {kCalculation, {count, 5, {}}}};
     request.versions = versions;
-    const ComposeResult r = composeBlueprintPapers(*db, request, [&](int written) {
+    const Result<ComposedPapers> r = composeBlueprintPapers(*db, request, [&](int written) {
         if (written == pauseRow)
             QThread::msleep(pauseMs);
         if (written == hangRow) {
@@ -78,6 +78,7 @@ int main(int argc, char* argv[]) {
             QThread::sleep(600);
         }
     });
-    out << int(r.outcome) << "|" << r.message << Qt::endl;
-    return r.outcome == ComposeOutcome::Composed ? 0 : 1;
+    // What a window would tell: the papers written, or the refusal.
+    out << (r ? r->message : r.message()) << Qt::endl;
+    return r ? 0 : 1;
 }

@@ -11,7 +11,7 @@
 using namespace juanzi;
 using namespace juanzi::test;
 
-Q_DECLARE_METATYPE(juanzi::ComposeOutcome)
+Q_DECLARE_METATYPE(juanzi::test::ComposeEnd)
 
 namespace {
 
@@ -146,12 +146,12 @@ void TestBlueprint::compose_data() {
     QTest::addColumn<QString>("bank");
     QTest::addColumn<QString>("types");
     QTest::addColumn<QString>("points");
-    QTest::addColumn<ComposeOutcome>("outcome");
+    QTest::addColumn<ComposeEnd>("outcome");
     QTest::addColumn<QString>("message");
 
-    const auto ok = ComposeOutcome::Composed;
-    const auto shortSupply = ComposeOutcome::ShortSupply;
-    const auto invalid = ComposeOutcome::Invalid;
+    const auto ok = ComposeEnd::Composed;
+    const auto shortSupply = ComposeEnd::ShortSupply;
+    const auto invalid = ComposeEnd::Invalid;
     const QString bank = "选择题:容易:2;选择题:一般:3;选择题:困难:1;计算题:困难:2;计算题:一般:1";
     QTest::newRow("exact supply per cell")
         << bank << "选择题=6/容易:2,一般:3,困难:1;计算题=3/一般:1,困难:2"
@@ -214,7 +214,7 @@ void TestBlueprint::compose() {
     QFETCH(QString, bank);
     QFETCH(QString, types);
     QFETCH(QString, points);
-    QFETCH(ComposeOutcome, outcome);
+    QFETCH(ComposeEnd, outcome);
     QFETCH(QString, message);
     TestEnvironment env;
     env.createDatabase();
@@ -225,18 +225,18 @@ void TestBlueprint::compose() {
     BlueprintRequest request = makeRequest("P", types, points);
     request.createdBy = "admin";
     request.examMinutes = 90;
-    const ComposeResult result = composeBlueprintPapers(db, request);
-    QCOMPARE(result.outcome, outcome);
-    QCOMPARE(result.message, message);
+    const Result<ComposedPapers> result = composeBlueprintPapers(db, request);
+    QCOMPARE(endOf(result), outcome);
+    QCOMPARE(toldBy(result), message);
     const std::optional<PaperInfo> info = readPaperInfo(db, "P");
-    if (outcome != ComposeOutcome::Composed) {
+    if (outcome != ComposeEnd::Composed) {
         QCOMPARE(paperRows(db, "P"), 0);
         QVERIFY(!info);
         return;
     }
-    QCOMPARE(result.papers, QStringList{"P"});
+    QCOMPARE(result->papers, QStringList{"P"});
     verifyPaper(db, request, "P");
-    QCOMPARE(paperRows(db, "P"), result.rowsWritten);
+    QCOMPARE(paperRows(db, "P"), result->rowsWritten);
     QVERIFY(info);
     QCOMPARE(info->course, kCourse);
     QCOMPARE(info->createdBy, QString("admin"));
@@ -257,7 +257,7 @@ void TestBlueprint::drawIsUniformWithinCell() {
     QMap<qint64, int> hits;
     for (int i = 0; i < 200; ++i) {
         const auto r = composeBlueprintPapers(db, makeRequest("U", "选择题=2/容易:1,困难:1"));
-        QCOMPARE(r.outcome, ComposeOutcome::Composed);
+        QCOMPARE(endOf(r), ComposeEnd::Composed);
         for (const PaperQuestion& q : paperQuestions(db, "U"))
             ++hits[q.id];
         deletePaper(db, "U");
@@ -277,14 +277,14 @@ void TestBlueprint::plainRequestAsRandomPaper() {
     addQuestions(db, kChoice, "语文", 3);
     addQuestions(db, kFillIn, "语文", 1);
     // The whole table holds 6 choice questions, the course 3.
-    QCOMPARE(composeBlueprintPapers(db, makeRequest("P", "选择题=4")).message,
+    QCOMPARE(toldBy(composeBlueprintPapers(db, makeRequest("P", "选择题=4"))),
              QString("选择题的数据总数只有 3"));
     // A type short in its whole table is named before one short only in the course.
-    QCOMPARE(composeBlueprintPapers(db, makeRequest("P", "选择题=4;填空题=2")).message,
+    QCOMPARE(toldBy(composeBlueprintPapers(db, makeRequest("P", "选择题=4;填空题=2"))),
              QString("填空题的数据总数只有 1"));
     const auto random = composeRandomPaper(db, {"R", kCourse, {{kChoice, {3, 2}}}});
-    QCOMPARE(random.outcome, ComposeOutcome::Composed);
-    QCOMPARE(random.papers, QStringList{"R"});
+    QCOMPARE(endOf(random), ComposeEnd::Composed);
+    QCOMPARE(random->papers, QStringList{"R"});
     const auto info = readPaperInfo(db, "R");
     QVERIFY(info);
     QCOMPARE(info->course, kCourse);
@@ -292,8 +292,8 @@ void TestBlueprint::plainRequestAsRandomPaper() {
     // A paper deleted by a copy that knows nothing of 试卷信息 leaves its record behind;
     // the name is free again all the same.
     deletePaper(db, "R");
-    QCOMPARE(composeRandomPaper(db, {"r", kCourse, {{kChoice, {1, 2}}}}).outcome,
-             ComposeOutcome::Composed);
+    QCOMPARE(endOf(composeRandomPaper(db, {"r", kCourse, {{kChoice, {1, 2}}}})),
+             ComposeEnd::Composed);
     QCOMPARE(readPaperInfo(db, "R")->name, QString("r"));
 }
 
@@ -337,13 +337,13 @@ void TestBlueprint::exclusion() {
     BlueprintRequest request = makeRequest("P", QString("选择题=%1/容易:%1").arg(count));
     request.exclusion = {papers, days};
     const int supplied = availableSupply(db, kCourse, request.exclusion).of(kChoice, "容易");
-    const ComposeResult result = composeBlueprintPapers(db, request);
+    const Result<ComposedPapers> result = composeBlueprintPapers(db, request);
     if (free.endsWith("。")) {
-        QCOMPARE(result.message, free);
+        QCOMPARE(toldBy(result), free);
         QCOMPARE(paperRows(db, "P"), 0);
         return;
     }
-    QCOMPARE(result.outcome, ComposeOutcome::Composed);
+    QCOMPARE(endOf(result), ComposeEnd::Composed);
     QSet<qint64> expected;
     for (const QString& i : free.split(','))
         expected.insert(ids[i.toInt()]);
@@ -361,13 +361,14 @@ void TestBlueprint::versionsDisjoint() {
     request.versions = 3;
     request.createdBy = "admin";
     int progressCalls = 0;
-    const ComposeResult result = composeBlueprintPapers(db, request, [&](int) { ++progressCalls; });
-    QCOMPARE(result.outcome, ComposeOutcome::Composed);
+    const Result<ComposedPapers> result =
+        composeBlueprintPapers(db, request, [&](int) { ++progressCalls; });
+    QCOMPARE(endOf(result), ComposeEnd::Composed);
     const QStringList names{"期中A卷", "期中B卷", "期中C卷"};
-    QCOMPARE(result.papers, names);
-    QCOMPARE(result.message, QString("成功生成试卷 期中A卷、期中B卷、期中C卷"));
-    QCOMPARE(result.rowsWritten, 12);
-    QCOMPARE(result.sharedQuestions, 0);
+    QCOMPARE(result->papers, names);
+    QCOMPARE(toldBy(result), QString("成功生成试卷 期中A卷、期中B卷、期中C卷"));
+    QCOMPARE(result->rowsWritten, 12);
+    QCOMPARE(result->sharedQuestions, 0);
     QCOMPARE(progressCalls, 6); // after each type of each version
     QSet<qint64> choiceSeen, calculationSeen;
     for (int v = 0; v < names.size(); ++v) {
@@ -425,10 +426,9 @@ void TestBlueprint::versionsSharing() {
     request.versions = versions;
     const QStringList names = versionNames("期末", versions);
 
-    const ComposeResult asked = composeBlueprintPapers(db, request);
-    QCOMPARE(asked.outcome, ComposeOutcome::NeedsSharing);
-    QCOMPARE(asked.sharedQuestions, shared);
-    QCOMPARE(asked.message, QString("题库中的试题不够让 %1 份试卷互不重复:将有 %2 "
+    const Result<ComposedPapers> asked = composeBlueprintPapers(db, request);
+    QCOMPARE(endOf(asked), ComposeEnd::NeedsSharing);
+    QCOMPARE(toldBy(asked), QString("题库中的试题不够让 %1 份试卷互不重复:将有 %2 "
                                     "道试题同时出现在不止一份试卷中。是否继续?")
                                 .arg(versions)
                                 .arg(shared));
@@ -438,9 +438,9 @@ void TestBlueprint::versionsSharing() {
     }
 
     request.allowShared = true;
-    const ComposeResult composed = composeBlueprintPapers(db, request);
-    QCOMPARE(composed.outcome, ComposeOutcome::Composed);
-    QCOMPARE(composed.sharedQuestions, shared);
+    const Result<ComposedPapers> composed = composeBlueprintPapers(db, request);
+    QCOMPARE(endOf(composed), ComposeEnd::Composed);
+    QCOMPARE(composed->sharedQuestions, shared);
     QHash<QPair<QString, qint64>, int> uses;
     for (const QString& name : names) {
         verifyPaper(db, request, name);
@@ -461,12 +461,12 @@ void TestBlueprint::versionNameInUse() {
     addPaperRow(db, "期中b卷", kChoice, 1, 2, kCourse);
     BlueprintRequest request = makeRequest("期中", "选择题=1/容易:1");
     request.versions = 2;
-    const ComposeResult result = composeBlueprintPapers(db, request);
-    QCOMPARE(result.outcome, ComposeOutcome::NameInUse);
-    QCOMPARE(result.message, QString("库中,已经含有该名称试卷,请使用其他试卷名称!"));
+    const Result<ComposedPapers> result = composeBlueprintPapers(db, request);
+    QCOMPARE(endOf(result), ComposeEnd::NameInUse);
+    QCOMPARE(toldBy(result), QString("库中,已经含有该名称试卷,请使用其他试卷名称!"));
     QCOMPARE(paperRows(db, "期中A卷"), 0);
     request.versions = 5;
-    QCOMPARE(composeBlueprintPapers(db, request).message,
+    QCOMPARE(toldBy(composeBlueprintPapers(db, request)),
              QString("版本数 5 无效:只能是 1 到 4 之间的整数。"));
 }
 

@@ -82,10 +82,8 @@ void TestComposeProcesses::twoWritersOneName() {
     QVERIFY(b->waitForFinished(30000));
     const QString outA = QString::fromUtf8(a->readAll()).trimmed();
     const QString outB = QString::fromUtf8(b->readAll()).trimmed();
-    const QString composed =
-        QString("%1|%2").arg(int(ComposeOutcome::Composed)).arg(composedText(names.join("、")));
-    const QString refused =
-        QString("%1|%2").arg(int(ComposeOutcome::NameInUse)).arg(nameInUseText());
+    const QString composed = composedText(names.join("、"));
+    const QString refused = nameInUseText();
     QStringList outcomes{outA, outB};
     outcomes.sort();
     QStringList expected{composed, refused};
@@ -122,7 +120,7 @@ void TestComposeProcesses::killedWriterLeavesNothing() {
         QCOMPARE(db->LookupFirstValue("PRAGMA integrity_check"), QString("ok"));
     // The name is free again.
     const auto r = composeRandomPaper(*db, {"大卷", "数学", {{kChoice, {10, 1}}}});
-    QCOMPARE(r.outcome, ComposeOutcome::Composed);
+    QCOMPARE(endOf(r), ComposeEnd::Composed);
     QCOMPARE(paperRows(*db, "大卷"), 10);
 }
 

@@ -10,7 +10,7 @@
 using namespace juanzi;
 using namespace juanzi::test;
 
-Q_DECLARE_METATYPE(juanzi::ComposeOutcome)
+Q_DECLARE_METATYPE(juanzi::test::ComposeEnd)
 
 namespace {
 
@@ -54,12 +54,12 @@ void TestRandomPaper::compose_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("course");
     QTest::addColumn<QString>("counts");
-    QTest::addColumn<ComposeOutcome>("outcome");
+    QTest::addColumn<ComposeEnd>("outcome");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("rows"); // rows under `name` afterwards
 
-    const auto ok = ComposeOutcome::Composed;
-    const auto shortSupply = ComposeOutcome::ShortSupply;
+    const auto ok = ComposeEnd::Composed;
+    const auto shortSupply = ComposeEnd::ShortSupply;
     const QString split = "选择题:数学:4;选择题:语文:6";
     QTest::newRow("all counts 0") << "选择题:数学:3"
                                   << ""
@@ -118,7 +118,7 @@ void TestRandomPaper::compose_data() {
         << "Midterm"
         << "MIDTERM"
         << "数学"
-        << "1,0,0,0,0" << ComposeOutcome::NameInUse << "库中,已经含有该名称试卷,请使用其他试卷名称!"
+        << "1,0,0,0,0" << ComposeEnd::NameInUse << "库中,已经含有该名称试卷,请使用其他试卷名称!"
         << 1;
 }
 
@@ -128,7 +128,7 @@ void TestRandomPaper::compose() {
     QFETCH(QString, name);
     QFETCH(QString, course);
     QFETCH(QString, counts);
-    QFETCH(ComposeOutcome, outcome);
+    QFETCH(ComposeEnd, outcome);
     QFETCH(QString, message);
     QFETCH(int, rows);
 
@@ -140,14 +140,14 @@ void TestRandomPaper::compose() {
         addPaperRow(db, existing, kChoice, 1, 9, QStringLiteral("数学"));
 
     const RandomPaperRequest request = makeRequest(name, course, counts);
-    const ComposeResult result = composeRandomPaper(db, request);
-    QCOMPARE(result.outcome, outcome);
-    QCOMPARE(result.message, message);
+    const Result<ComposedPapers> result = composeRandomPaper(db, request);
+    QCOMPARE(endOf(result), outcome);
+    QCOMPARE(toldBy(result), message);
     QCOMPARE(paperRows(db, name), rows);
     QCOMPARE(paperExists(db, name), rows > 0);
-    if (outcome != ComposeOutcome::Composed)
+    if (outcome != ComposeEnd::Composed)
         return;
-    QCOMPARE(result.rowsWritten, rows);
+    QCOMPARE(result->rowsWritten, rows);
     // Per type: the requested number of distinct questions of the course, with the type's
     // score and the course in every row.
     // Courses compared as the program compares names: letter case ignored.
@@ -185,7 +185,7 @@ void TestRandomPaper::drawIsUniform() {
     QMap<qint64, int> hits;
     for (int i = 0; i < 200; ++i) {
         const auto r = composeRandomPaper(db, makeRequest("U", "数学", "1,0,0,0,0"));
-        QCOMPARE(r.outcome, ComposeOutcome::Composed);
+        QCOMPARE(endOf(r), ComposeEnd::Composed);
         ++hits[db.LookupFirstValue("SELECT \"题目编号\" FROM \"试卷\"").toLongLong()];
         juanzi::deletePaper(db, "U");
     }
@@ -204,11 +204,11 @@ void TestRandomPaper::failureInsideLeavesNothing() {
         if (written == 5) // after the 选择题, before the 计算题
             throw DbError("disk I/O error");
     });
-    QCOMPARE(r.outcome, ComposeOutcome::Failed);
-    QCOMPARE(r.message, QString("disk I/O error"));
+    QCOMPARE(endOf(r), ComposeEnd::Failed);
+    QCOMPARE(toldBy(r), QString("disk I/O error"));
     QCOMPARE(paperRows(db, "P"), 0);
     // The connection is usable again afterwards.
-    QCOMPARE(composeRandomPaper(db, makeRequest("P", "数学", "5,0,0,0,5")).rowsWritten, 10);
+    QCOMPARE(composeRandomPaper(db, makeRequest("P", "数学", "5,0,0,0,5"))->rowsWritten, 10);
 }
 
 void TestRandomPaper::readTypeQuota_data() {
@@ -265,8 +265,8 @@ void TestRandomPaper::outOfRangeRequestRefused() {
     RandomPaperRequest r = makeRequest("P", "数学", "1,0,0,0,0");
     r.quotas[kChoice].score = 40000;
     const auto result = composeRandomPaper(db, r);
-    QCOMPARE(result.outcome, ComposeOutcome::Invalid);
-    QCOMPARE(result.message, QString("选择题的分值\"40000\"无效:只能是 0 到 32767 之间的整数。"));
+    QCOMPARE(endOf(result), ComposeEnd::Invalid);
+    QCOMPARE(toldBy(result), QString("选择题的分值\"40000\"无效:只能是 0 到 32767 之间的整数。"));
     QCOMPARE(paperRows(db, "P"), 0);
 }
 

@@ -59,16 +59,18 @@ void TestImportCommit::writesEveryType() {
     questions << sample(kShortAnswer, QString(), QStringLiteral("物理")); // skipped
     const ImportPreview preview = previewOf(db, questions);
     QVector<ProgressCall> calls;
-    const ImportOutcome outcome = commitImport(db, preview, [&](qint64 done, qint64 total) {
-        calls.push_back({done, total});
-        return true;
-    });
-    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
-    QCOMPARE(outcome.added, (QVector<int>{1, 2, 1, 1, 1}));
+    const Result<ImportedQuestions> outcome =
+        commitImport(db, preview, [&](qint64 done, qint64 total) {
+            calls.push_back({done, total});
+            return true;
+        });
+    QVERIFY2(outcome, qPrintable(outcome.message()));
+    QCOMPARE(outcome->ended, Ended::Done);
+    QCOMPARE(outcome->added, (QVector<int>{1, 2, 1, 1, 1}));
     QCOMPARE(calls, (QVector<ProgressCall>{{1, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}}));
-    QCOMPARE(outcome.summary(), QString("选择题：1 道\n填空题：2 道\n简答题：1 道\n设计题：1 道\n"
-                                        "计算题：1 道\n新建课程：数学、地理、物理、电子\n"
-                                        "跳过 1 道题"));
+    QCOMPARE(outcome->summary(), QString("选择题：1 道\n填空题：2 道\n简答题：1 道\n设计题：1 道\n"
+                                         "计算题：1 道\n新建课程：数学、地理、物理、电子\n"
+                                         "跳过 1 道题"));
     QCOMPARE(courseNames(db), (QStringList{"数学", "地理", "物理", "电子"}));
     QCOMPARE(storedRows(db, kChoice),
              QStringList{"题目=下列哪个式子成立？（单选）;答案=A;A=1+1=2;B=a~b 且 {x};"
@@ -87,8 +89,8 @@ void TestImportCommit::writesEveryType() {
         storedRows(db, kCalculation),
         QStringList{"题目=求 x：2x = 4;答案=x = 2;公式文档名=方程.docx;难易度=一般;课程=电子"});
 
-    const ImportOutcome none = commitImport(db, previewOf(db, {}));
-    QCOMPARE(none.summary(), QString("没有导入任何试题"));
+    const Result<ImportedQuestions> none = commitImport(db, previewOf(db, {}));
+    QCOMPARE(none->summary(), QString("没有导入任何试题"));
 }
 
 // A question's own document is saved into doc/ under a free name from its stem, and named
@@ -101,8 +103,8 @@ void TestImportCommit::savesDocuments() {
     QVERIFY(WriteFileBytes(docFolder() + "求电阻.docx", "taken"));
     const QList<ExchangeQuestion> questions{withDocument(kCalculation, "求电阻"),
                                             withDocument(kDesign, "设计/电路:*?")};
-    const ImportOutcome outcome = commitImport(db, previewOf(db, questions));
-    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+    const Result<ImportedQuestions> outcome = commitImport(db, previewOf(db, questions));
+    QVERIFY2(outcome, qPrintable(outcome.message()));
     QCOMPARE(docFiles(), (QStringList{"求电阻(2).docx", "求电阻.docx", "设计电路.docx"}));
     QCOMPARE(ReadFileBytes(docFolder() + "求电阻(2).docx"), QByteArray("docx bytes of 求电阻"));
     QCOMPARE(storedRows(db, kCalculation),
@@ -142,16 +144,21 @@ void TestImportCommit::failureWritesNothing() {
         QVERIFY(WriteFileBytes(docFolder().chopped(1), "not a folder"));
     }
     QVector<ProgressCall> calls;
-    const ImportOutcome outcome = commitImport(db, preview, [&](qint64 done, qint64 total) {
-        calls.push_back({done, total});
-        return failure != "cancel" || done < 100;
-    });
-    QVERIFY(!outcome.ok());
-    QCOMPARE(outcome.cancelled, error.isEmpty());
+    const Result<ImportedQuestions> outcome =
+        commitImport(db, preview, [&](qint64 done, qint64 total) {
+            calls.push_back({done, total});
+            return failure != "cancel" || done < 100;
+        });
+    // A stop is no failure: it ends as cancelled, with nothing added.
+    QCOMPARE(outcome.ok(), error.isEmpty());
+    if (outcome) {
+        QCOMPARE(outcome->ended, Ended::Cancelled);
+        QVERIFY(outcome->added.isEmpty() && outcome->coursesAdded.isEmpty());
+    }
     if (error == "doc/")
         error = docFolder();
-    QVERIFY2(outcome.error.startsWith(error) || outcome.error.contains(error),
-             qPrintable(outcome.error));
+    QVERIFY2(outcome.message().startsWith(error) || outcome.message().contains(error),
+             qPrintable(outcome.message()));
     if (failure == "cancel")
         QCOMPARE(calls,
                  (QVector<ProgressCall>{{20, 122}, {40, 122}, {60, 122}, {80, 122}, {100, 122}}));

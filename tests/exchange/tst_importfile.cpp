@@ -173,7 +173,7 @@ void TestImportFile::roundTrip() {
     for (const QString& type : questionTypes())
         stored << storedRows(db, type);
 
-    const ExchangeWrite written = writeQuestions(questionsForExport(db, {}), format);
+    const ExchangeWrite written = valueOf(writeQuestions(questionsForExport(db, {}), format));
     QCOMPARE(written.written, questions.size());
     db.inWriteTransaction([&] {
         for (const QString& table : questionTypes() + QStringList{"课程"})
@@ -233,11 +233,11 @@ void TestImportFile::templateSavedByCalcImports() {
     QCOMPARE(preview.importable(), questionTypes().size());
     for (const ExchangeQuestion& q : preview.questions)
         QVERIFY2(q.skipped.isEmpty(), qPrintable(q.skipped));
-    const ImportOutcome outcome = commitImport(db, preview);
-    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+    const Result<ImportedQuestions> outcome = commitImport(db, preview);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.message()));
     for (qsizetype i = 0; i < questionTypes().size(); ++i)
         QCOMPARE(db.CountRecords(questionTypes()[i]), 1);
-    QCOMPARE(outcome.added, QVector<int>(questionTypes().size(), 1));
+    QCOMPARE(outcome->added, QVector<int>(questionTypes().size(), 1));
 }
 
 #include "tst_importfile.moc"

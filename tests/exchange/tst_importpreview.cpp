@@ -106,9 +106,9 @@ void TestImportPreview::refused() {
     QCOMPARE(preview.questions[0].skipped, skipped);
     QCOMPARE(preview.importable(), 0);
     QCOMPARE(preview.newCourses, QStringList());
-    const ImportOutcome outcome = commitImport(db, preview);
+    const Result<ImportedQuestions> outcome = commitImport(db, preview);
     QVERIFY(outcome.ok());
-    QCOMPARE(outcome.skipped, 1);
+    QCOMPARE(outcome->skipped, 1);
     QCOMPARE(questionsInBank(db), 0);
     QCOMPARE(courseNames(db), QStringList());
 }
@@ -184,8 +184,8 @@ void TestImportPreview::newCourses() {
     QCOMPARE(preview.newCourses, QStringList{"Physics"});
     QCOMPARE(preview.questions[1].problems, QStringList());
     QCOMPARE(preview.questions[3].problems, QStringList{"课程“physics”将新建"});
-    const ImportOutcome outcome = commitImport(db, preview);
-    QCOMPARE(outcome.coursesAdded, QStringList{"Physics"});
+    const Result<ImportedQuestions> outcome = commitImport(db, preview);
+    QCOMPARE(outcome->coursesAdded, QStringList{"Physics"});
     QCOMPARE(courseNames(db), (QStringList{"Math", "Physics"}));
 }
 

@@ -176,7 +176,7 @@ void TestQuestionExport::exportReadsBackTheSame() {
         storeQuestion(CurrentDb(), question);
     const QList<ExchangeQuestion> exported = questionsForExport(CurrentDb(), {});
     compareQuestions(exported, questions);
-    const ExchangeWrite written = writeQuestions(exported, format);
+    const ExchangeWrite written = valueOf(writeQuestions(exported, format));
     QCOMPARE(written.notes, QStringList());
     QCOMPARE(written.written, questions.size());
     const Result<ExchangeRead> read = readBack(written.data, format);
@@ -186,7 +186,7 @@ void TestQuestionExport::exportReadsBackTheSame() {
 
 void TestQuestionExport::aikenLeavesOtherTypesOut() {
     const QList<ExchangeQuestion> questions = sampleQuestions();
-    const ExchangeWrite written = writeQuestions(questions, ExportFormat::Aiken);
+    const ExchangeWrite written = valueOf(writeQuestions(questions, ExportFormat::Aiken));
     QCOMPARE(written.notes.size(), questions.size() - 1);
     QCOMPARE(written.written, 1);
     QVERIFY2(written.notes[0].startsWith(QStringLiteral("第2题（中国的首都是____。）：")),

@@ -135,12 +135,12 @@ void TestAccessImport::everyRowAndIdAsTheOldFileHeldThem() {
     QFETCH(bool, server);
     QTemporaryDir dir;
     const QString target = newLocation(server, dir);
-    const AccessImport import = importAccessBank(fixture("Data.mdb"), target);
-    QVERIFY2(import.error.isEmpty(), qPrintable(import.error));
+    const Result<ImportedTables> import = importAccessBank(fixture("Data.mdb"), target);
+    QVERIFY2(import, qPrintable(import.message()));
     auto db = openDb(target);
     QVERIFY(db);
     const QJsonArray tables = expectedTables();
-    QCOMPARE(import.tables.size(), tables.size());
+    QCOMPARE(import->size(), tables.size());
     for (const QJsonValue t : tables) {
         const QString table = t.toObject().value("name").toString();
         QStringList columns;
@@ -149,7 +149,7 @@ void TestAccessImport::everyRowAndIdAsTheOldFileHeldThem() {
         const QJsonArray rows = t.toObject().value("rows").toArray();
         QCOMPARE(db->CountRecords(table), rows.size());
         bool reported = false;
-        for (const ImportedTable& counted : import.tables)
+        for (const ImportedTable& counted : *import)
             if (counted.table == table) {
                 QCOMPARE(counted.read, rows.size());
                 QCOMPARE(counted.written, rows.size());
@@ -191,8 +191,8 @@ void TestAccessImport::nullPasswordStaysNull() {
     const QString source = withNullPassword(dir);
     QVERIFY(!source.isEmpty());
     const QString target = dir.filePath("bank.mdb");
-    const AccessImport import = importAccessBank(source, target);
-    QVERIFY2(import.error.isEmpty(), qPrintable(import.error));
+    const Result<ImportedTables> import = importAccessBank(source, target);
+    QVERIFY2(import, qPrintable(import.message()));
     auto db = openDb(target);
     QVERIFY(db->OpenRecordset("SELECT \"Password\" FROM \"tblUser\" WHERE \"ID\" = 2")
                 .value(0, 0)
@@ -221,10 +221,10 @@ void TestAccessImport::longMemoArrivesWhole() {
 void TestAccessImport::documentNamesRenamedIgnoringLetterCase() {
     QTemporaryDir dir;
     const QString target = dir.filePath("bank.mdb");
-    const AccessImport import = importAccessBank(
+    const Result<ImportedTables> import = importAccessBank(
         fixture("Data.mdb"), target,
         {{"设计1.DOC", "设计1.docx"}, {"公式1.Doc", "公式1.docx"}, {"其他.doc", "其他.docx"}});
-    QVERIFY2(import.error.isEmpty(), qPrintable(import.error));
+    QVERIFY2(import, qPrintable(import.message()));
     auto db = openDb(target);
     QCOMPARE(db->LookupFirstValue("SELECT \"题目文档名\" FROM \"设计题\""),
              QStringLiteral("设计1.docx"));
@@ -272,10 +272,10 @@ void TestAccessImport::refusalCreatesNothing() {
         QFile f(target);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write("keep me") == 7);
     }
-    const AccessImport import = importAccessBank(path, target);
+    const Result<ImportedTables> import = importAccessBank(path, target);
     for (const QString& part : message)
-        QVERIFY2(import.error.contains(part), qPrintable(import.error));
-    QVERIFY(import.tables.isEmpty());
+        QVERIFY2(import.message().contains(part), qPrintable(import.message()));
+    QVERIFY(!import);
     if (targetExists) {
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -45,9 +45,15 @@ void ReportFixture::addRow(const QString& paper, const QString& type, const QVar
     juanzi::addPaperRow(db(), paper, type, id, score);
 }
 
-ReportOutcome ReportFixture::run(const QString& paper, const QVariant& answerMode) {
-    return runWordReport(db(), paper,
-                         isAnswerMode(answerMode) ? ReportMode::Answers : ReportMode::Paper, hooks);
+Ran ranAs(const Result<ReportRun>& run) {
+    if (!run)
+        return run.failure().is(ReportRefusal::Locked) ? Ran::Locked : Ran::Failed;
+    return run->ended == Ended::Cancelled ? Ran::Cancelled : Ran::Written;
+}
+
+Ran ReportFixture::run(const QString& paper, const QVariant& answerMode) {
+    return ranAs(runWordReport(
+        db(), paper, isAnswerMode(answerMode) ? ReportMode::Answers : ReportMode::Paper, hooks));
 }
 
 QByteArray ReportFixture::output() const {

@@ -12,6 +12,10 @@ namespace juanzi::test {
 
 // A program folder with a database, the built template and an empty doc/ folder, and
 // hooks that record what the document output does.
+// How a document run ended, as a test compares it.
+enum class Ran { Written, Locked, Failed, Cancelled };
+Ran ranAs(const Result<ReportRun>& run);
+
 class ReportFixture {
 public:
     ReportFixture();
@@ -24,7 +28,8 @@ public:
     void addRow(const QString& paper, const QString& type, const QVariant& id,
                 const QVariant& score) const;
 
-    ReportOutcome run(const QString& paper, const QVariant& answerMode);
+    // Runs MakeWordReport through the window's runWordReport, which shows what it tells.
+    Ran run(const QString& paper, const QVariant& answerMode);
     QString tempPath() const { return env.folder() + QStringLiteral("temp.docx"); }
     QString templatePath() const { return env.folder() + QStringLiteral("试卷模板.docx"); }
     QString docFolder() const { return env.folder() + QStringLiteral("doc/"); }

@@ -35,8 +35,8 @@ private slots:
             opened << path;
             return true;
         };
-        QCOMPARE(runWordReport(f.db(), QStringLiteral("卷"), ReportMode::Answers, hooks),
-                 ReportOutcome::Written);
+        QCOMPARE(ranAs(runWordReport(f.db(), QStringLiteral("卷"), ReportMode::Answers, hooks)),
+                 Ran::Written);
         QCOMPARE(visibleWhileBuilding, (QVector<bool>{true, true, true, true}));
         QCOMPARE(pB.maximum(), 3);
         QCOMPARE(pB.value(), 3);

@@ -153,7 +153,7 @@ private slots:
         QVERIFY(QFile::copy(oldDoc_, f.docFolder() + "树.doc"));
         f.addRow(kPaper, kCalculation,
                  f.addQuestion(kCalculation, {{"题目", "求结点数"}, {"公式文档名", "树.doc"}}), 10);
-        QCOMPARE(f.run(kPaper, 0), ReportOutcome::Written);
+        QCOMPARE(f.run(kPaper, 0), Ran::Written);
         const std::string body =
             DocxPackage::fromBytes(f.output(), "temp.docx").part("word/document.xml");
         QVERIFY(body.find("<m:oMath") != std::string::npos);
@@ -163,7 +163,7 @@ private slots:
         const QDateTime converted = QFileInfo(copy).lastModified();
 
         f.hooks.officeProgram = kNoOffice;
-        QCOMPARE(f.run(kPaper, 0), ReportOutcome::Written);
+        QCOMPARE(f.run(kPaper, 0), Ran::Written);
         QCOMPARE(QFileInfo(copy).lastModified(), converted);
         QVERIFY(f.texts().contains("1. 求结点数"));
 
@@ -171,10 +171,10 @@ private slots:
         QVERIFY(old.open(QIODevice::ReadWrite));
         QVERIFY(old.setFileTime(converted.addSecs(60), QFileDevice::FileModificationTime));
         old.close();
-        const ReportResult stale = MakeWordReport(f.db(), kPaper, ReportMode::Paper, f.hooks);
-        QCOMPARE(stale.outcome, ReportOutcome::Failed);
-        QVERIFY2(stale.message.contains("树.doc") && stale.message.contains(kPackageHint),
-                 qPrintable(stale.message));
+        const Result<ReportRun> stale = MakeWordReport(f.db(), kPaper, ReportMode::Paper, f.hooks);
+        QCOMPARE(ranAs(stale), Ran::Failed);
+        QVERIFY2(stale.message().contains("树.doc") && stale.message().contains(kPackageHint),
+                 qPrintable(stale.message()));
     }
 
     // A run that cannot convert fails naming the document and the reason.
@@ -195,10 +195,10 @@ private slots:
         writeBytes(f.docFolder() + "旧题.DOC", content);
         f.addRow(kPaper, kDesign,
                  f.addQuestion(kDesign, {{"题目", "设计"}, {"题目文档名", "旧题.DOC"}}), 5);
-        const ReportResult result = MakeWordReport(f.db(), kPaper, ReportMode::Paper, f.hooks);
-        QCOMPARE(result.outcome, ReportOutcome::Failed);
-        QVERIFY2(result.message.contains("旧题.DOC") && result.message.contains(reason),
-                 qPrintable(result.message));
+        const Result<ReportRun> result = MakeWordReport(f.db(), kPaper, ReportMode::Paper, f.hooks);
+        QCOMPARE(ranAs(result), Ran::Failed);
+        QVERIFY2(result.message().contains("旧题.DOC") && result.message().contains(reason),
+                 qPrintable(result.message()));
         QVERIFY(!QFileInfo::exists(f.docFolder() + "旧题.docx"));
     }
 
@@ -209,7 +209,7 @@ private slots:
         f.copyDemoDocument("单链表逆置.docx", "链表.doc");
         f.addRow(kPaper, kDesign,
                  f.addQuestion(kDesign, {{"题目", "逆置"}, {"题目文档名", "链表.doc"}}), 5);
-        QCOMPARE(f.run(kPaper, 0), ReportOutcome::Written);
+        QCOMPARE(f.run(kPaper, 0), Ran::Written);
         QVERIFY(f.texts().contains("单链表示意图(带头结点):"));
     }
 

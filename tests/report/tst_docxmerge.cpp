@@ -116,7 +116,7 @@ private slots:
         f.addRow(
             kPaper, kDesign,
             f.addQuestion(kDesign, {{"题目", "Q"}, {"答案", "A"}, {"题目文档名", "tree.docx"}}), 9);
-        QCOMPARE(f.run(kPaper, answers ? 1 : 0), ReportOutcome::Written);
+        QCOMPARE(f.run(kPaper, answers ? 1 : 0), Ran::Written);
 
         pugi::xml_document doc;
         ParseDocument(doc, f.output());
@@ -149,7 +149,7 @@ private slots:
         for (const char* name : {"a.docx", "b.docx", "a.docx"})
             f.addRow(kPaper, kCalculation,
                      f.addQuestion(kCalculation, {{"题目", "C"}, {"公式文档名", name}}), 1);
-        QCOMPARE(f.run(kPaper, QString()), ReportOutcome::Written);
+        QCOMPARE(f.run(kPaper, QString()), Ran::Written);
 
         const DocxPackage out = DocxPackage::fromBytes(f.output(), "out");
         pugi::xml_document doc;
@@ -229,7 +229,7 @@ private slots:
         QVERIFY(writeFile(f.docFolder() + "marked.docx", p.toBytes()));
         f.addRow(kPaper, kDesign,
                  f.addQuestion(kDesign, {{"题目", "Q"}, {"题目文档名", "marked.docx"}}), 1);
-        QCOMPARE(f.run(kPaper, QString()), ReportOutcome::Written);
+        QCOMPARE(f.run(kPaper, QString()), Ran::Written);
 
         pugi::xml_document doc;
         ParseDocument(doc, f.output());
@@ -288,7 +288,7 @@ private slots:
         QFile::copy(ReportFixture::programDir() + "/doc/二叉树结点数.docx",
                     f.env.folder() + "outside.docx");
         f.addRow(kPaper, kDesign, f.addQuestion(kDesign, {{"题目", "Q"}, {"题目文档名", name}}), 1);
-        QCOMPARE(f.run(kPaper, QString()), ReportOutcome::Written);
+        QCOMPARE(f.run(kPaper, QString()), Ran::Written);
         QVERIFY(f.env.messages().boxes.isEmpty());
         QCOMPARE(
             f.texts(),
@@ -308,7 +308,7 @@ private slots:
                     "</w:tc></w:tr></w:tbl>");
         t.setPart("word/document.xml", xml);
         QVERIFY(writeFile(f.templatePath(), t.toBytes()));
-        QCOMPARE(f.run(kPaper, QString()), ReportOutcome::Written);
+        QCOMPARE(f.run(kPaper, QString()), Ran::Written);
         QCOMPARE(f.texts(), QStringList({"某某中学", "[table]"}) + ExpectedDocument(kPaper, {}));
         pugi::xml_document doc;
         ParseDocument(doc, f.output());
@@ -363,7 +363,7 @@ private slots:
                  10);
         f.addRow(kPaper, kCalculation,
                  f.addQuestion(kCalculation, {{"题目", "链表"}, {"公式文档名", "lo.docx"}}), 10);
-        QCOMPARE(f.run(kPaper, 1), ReportOutcome::Written);
+        QCOMPARE(f.run(kPaper, 1), Ran::Written);
 
         const QString log = office("pdf", f.tempPath(), out.path());
         const QString pdf = out.filePath("temp.pdf");

@@ -75,7 +75,7 @@ void addDocumentQuestion(ReportFixture& f, const QString& name, const DocxPackag
 DocxPackage outputWith(const DocxPackage& package) {
     ReportFixture f;
     addDocumentQuestion(f, "q.docx", package);
-    if (f.run(kPaper, QString()) != ReportOutcome::Written || !f.env.messages().boxes.isEmpty())
+    if (f.run(kPaper, QString()) != Ran::Written || !f.env.messages().boxes.isEmpty())
         return {};
     return DocxPackage::fromBytes(f.output(), "out");
 }
@@ -306,7 +306,7 @@ private slots:
             t.setPart(name.toStdString(), "x");
         QVERIFY(writeFile(f.templatePath(), t.toBytes()));
         QVERIFY(storedNames(ReadFile(f.templatePath())).contains("../../evil.txt"));
-        QCOMPARE(f.run(kPaper, QString()), ReportOutcome::Written);
+        QCOMPARE(f.run(kPaper, QString()), Ran::Written);
 
         const QStringList names = storedNames(f.output());
         for (const QString& name : hostile)
@@ -356,19 +356,19 @@ private slots:
                           std::string(size_t(2048) << 10, '\0'));
             addDocumentQuestion(f, entry.section(':', 0, 0) + ".docx", p);
         }
-        const ReportOutcome outcome = [&] {
+        const Ran outcome = [&] {
             ReadLimit limit(1 << 20);
             return f.run(kPaper, QString());
         }();
         if (refused.isEmpty()) {
-            QCOMPARE(outcome, ReportOutcome::Written);
+            QCOMPARE(outcome, Ran::Written);
             QVERIFY(f.env.messages().boxes.isEmpty());
             const DocxPackage out = DocxPackage::fromBytes(f.output(), "out");
             QCOMPARE(copiesOf(out, "zeros.bin").size(), 1);
             QCOMPARE(copiesOf(out, "unused0.bin").size(), 0);
             return;
         }
-        QCOMPARE(outcome, ReportOutcome::Failed);
+        QCOMPARE(outcome, Ran::Failed);
         QCOMPARE(f.env.messages().boxes.size(), 1);
         const ShownBox box = f.env.messages().boxes.first();
         QVERIFY2(box.prompt.contains(refused) && box.prompt.contains(described),

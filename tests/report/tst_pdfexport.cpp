@@ -163,9 +163,11 @@ private slots:
         f.addRow(paper, QStringLiteral("简答题"),
                  f.addQuestion(QStringLiteral("简答题"), {{"题目", "什么是栈？"}}), 10);
         const QString pdf = f.env.folder() + QStringLiteral("期中.pdf");
-        const ReportResult result = MakePdfReport(f.db(), paper, ReportMode::Paper, pdf, f.hooks);
-        QCOMPARE(result.message, QString());
-        QCOMPARE(result.outcome, ReportOutcome::Written);
+        const Result<ReportRun> result =
+            MakePdfReport(f.db(), paper, ReportMode::Paper, pdf, f.hooks);
+        QCOMPARE(result.message(), QString());
+        QCOMPARE(ranAs(result), Ran::Written);
+        QCOMPARE(result->notice, QString());
         QCOMPARE(f.opened, QStringList{pdf});
         QVERIFY(pdfText(pdf).contains(QStringLiteral("什么是栈？")));
         QCOMPARE(f.shown, (QVector<bool>{true, false}));
@@ -181,16 +183,16 @@ private slots:
                  f.addQuestion(QStringLiteral("简答题"), {{"题目", "什么是栈？"}}), 10);
         f.hooks.officeProgram = QStringLiteral("/nonexistent/soffice");
         const QString pdf = f.env.folder() + QStringLiteral("期中.pdf");
-        ReportResult result = MakePdfReport(f.db(), paper, ReportMode::Paper, pdf, f.hooks);
-        QCOMPARE(result.outcome, ReportOutcome::Failed);
-        QCOMPARE(result.message, pdfOfficeMissingMessage());
+        Result<ReportRun> result = MakePdfReport(f.db(), paper, ReportMode::Paper, pdf, f.hooks);
+        QCOMPARE(ranAs(result), Ran::Failed);
+        QCOMPARE(result.message(), pdfOfficeMissingMessage());
         QVERIFY(!QFileInfo::exists(pdf));
         QCOMPARE(f.shown.last(), false);
 
         const QByteArray bank = ReadFileBytes(f.db().path());
         result = MakePdfReport(f.db(), paper, ReportMode::Paper, f.db().path(), f.hooks);
-        QCOMPARE(result.outcome, ReportOutcome::Failed);
-        QVERIFY(result.message.contains(QStringLiteral("题库数据库文件")));
+        QCOMPARE(ranAs(result), Ran::Failed);
+        QVERIFY(result.message().contains(QStringLiteral("题库数据库文件")));
         QCOMPARE(ReadFileBytes(f.db().path()), bank);
         QVERIFY(f.opened.isEmpty());
     }

@@ -82,8 +82,8 @@ struct StandardFixture : ReportFixture {
     }
 
     QStringList write(const QString& paper, bool answers) {
-        const ReportOutcome outcome = run(paper, answers ? 1 : 0);
-        if (outcome != ReportOutcome::Written)
+        const Ran outcome = run(paper, answers ? 1 : 0);
+        if (outcome != Ran::Written)
             qWarning() << "not written";
         return bodyLines(output());
     }
@@ -169,7 +169,7 @@ private slots:
         const QString paper = QStringLiteral("计算机网络单元测验");
         const QString pdf = f.env.folder() + QStringLiteral("卷.pdf");
         for (const bool answers : {false, true}) {
-            QCOMPARE(f.run(paper, answers ? 1 : 0), ReportOutcome::Written);
+            QCOMPARE(f.run(paper, answers ? 1 : 0), Ran::Written);
             QCOMPARE(convertDocxToPdf(f.tempPath(), pdf, {}).message(), QString());
             const QString lines = readingText(pdf);
             const QString text = QString(lines).remove(QLatin1Char('\n'));

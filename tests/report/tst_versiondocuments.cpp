@@ -86,14 +86,14 @@ private slots:
                 {rowOrder, id});
         }
 
-        QCOMPARE(f.run(kPaper, QString()), ReportOutcome::Written);
+        QCOMPARE(f.run(kPaper, QString()), Ran::Written);
         QCOMPARE(
             f.texts(),
             ExpectedDocument(kPaper, {QStringList{kHeading, "1. 甲"} + optionLines("甲", printed) +
                                       QStringList{"2. 乙"} + optionLines("乙", "ABCD") +
                                       QStringList{"3. 丙"} + optionLines("丙", "ABCD")}));
 
-        QCOMPARE(f.run(kPaper, 1), ReportOutcome::Written);
+        QCOMPARE(f.run(kPaper, 1), Ran::Written);
         const QStringList texts = f.texts();
         QCOMPARE(texts,
                  ExpectedDocument(kPaper, {QStringList{kHeading, "1. 甲"} + answerFrame(answer) +

@@ -59,7 +59,7 @@ void wireMainWindow(frmMain& main) {
     main.setDocumentWriter([&main, modeOf](const QString& paper, bool answerMode) {
         ReportHooks hooks = windowReportHooks(main.progressBar());
         if (applyRememberedLayout(hooks, paper, modeOf(answerMode)))
-            runWordReport(CurrentDb(), paper, modeOf(answerMode), hooks);
+            (void)runWordReport(CurrentDb(), paper, modeOf(answerMode), hooks); // told there
     });
     main.setPdfExport({[&main, modeOf](const QString& paper, bool answerMode) {
                            return choosePdfPath(&main, paper, modeOf(answerMode));
@@ -67,7 +67,8 @@ void wireMainWindow(frmMain& main) {
                        [&main, modeOf](const QString& paper, bool answerMode, const QString& pdf) {
                            ReportHooks hooks = windowReportHooks(main.progressBar());
                            hooks.layout = readPaperLayout();
-                           runPdfReport(CurrentDb(), paper, modeOf(answerMode), pdf, hooks);
+                           (void)runPdfReport(CurrentDb(), paper, modeOf(answerMode), pdf,
+                                              hooks); // told there
                        }});
     main.setUserWindowOpener(showUserWindow);
 }

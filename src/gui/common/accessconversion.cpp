@@ -49,10 +49,10 @@ bool convertAccessBankAtStart(const QString& path) {
         return false;
     }
     const AccessMigration outcome = migrateShowingProgress(kept.keptAs, path);
-    if (!outcome.bank.error.isEmpty()) {
+    if (!outcome.bank) {
         const QString notBack = putOriginalBack(kept, path);
-        showErrorBox(notBack.isEmpty() ? outcome.bank.error
-                                       : outcome.bank.error + QLatin1Char('\n') + notBack);
+        const QString& error = outcome.bank.message();
+        showErrorBox(notBack.isEmpty() ? error : error + QLatin1Char('\n') + notBack);
         return false;
     }
     ShowMsg(QStringLiteral("Access 题库已转换,原来的文件保存为 %1。\n")
@@ -69,8 +69,8 @@ bool importAccessBank(const QString& source, const QString& target) {
         return false;
     }
     const AccessMigration outcome = migrateShowingProgress(source, target);
-    if (!outcome.bank.error.isEmpty()) {
-        showErrorBox(outcome.bank.error);
+    if (!outcome.bank) {
+        showErrorBox(outcome.bank.message());
         return false;
     }
     ShowMsg(QStringLiteral("Access 题库已导入,原来的文件没有改动。\n") + migrationSummary(outcome),

@@ -49,9 +49,10 @@ QVector<PaperChoice> paperChoices(const clsCurrentDb& db) {
     return choices;
 }
 
-ComposeResult composingDisabled(QWidget* window, const std::function<ComposeResult()>& compose) {
+Result<ComposedPapers> composingDisabled(QWidget* window,
+                                         const std::function<Result<ComposedPapers>()>& compose) {
     window->setEnabled(false);
-    const ComposeResult result = compose();
+    Result<ComposedPapers> result = compose();
     window->setEnabled(true);
     return result;
 }
@@ -254,15 +255,15 @@ void frmExam::generatePlanned(const RandomPaperRequest& quotas) {
     request.createdBy = CurrentUserName;
 
     const auto compose = [&] { return composeBlueprintPapers(CurrentDb(), request); };
-    ComposeResult result = composingDisabled(this, compose);
-    if (result.outcome == ComposeOutcome::NeedsSharing) {
-        if (ShowMsg(result.message, MsgYesNoAsk | MsgDefaultSecond) != AnswerYes)
+    Result<ComposedPapers> result = composingDisabled(this, compose);
+    if (!result && result.failure().is(ComposeRefusal::NeedsSharing)) {
+        if (ShowMsg(result.message(), MsgYesNoAsk | MsgDefaultSecond) != AnswerYes)
             return;
         request.allowShared = true;
         result = composingDisabled(this, compose);
     }
     showOutcome(result);
-    if (result.outcome == ComposeOutcome::Composed) {
+    if (result) {
         // The new papers may be excluded from the next one, and a day rule now leaves out
         // their questions.
         showingDbErrors([this] { panel_->setPapers(paperChoices(CurrentDb())); });
@@ -270,22 +271,19 @@ void frmExam::generatePlanned(const RandomPaperRequest& quotas) {
     }
 }
 
-void frmExam::showOutcome(const ComposeResult& result) {
-    switch (result.outcome) {
-    case ComposeOutcome::Composed: // the message names every paper written
-    case ComposeOutcome::ShortSupply:
+void frmExam::showOutcome(const Result<ComposedPapers>& result) {
+    if (result) { // the message names every paper written
         emit papersChanged();
-        ShowMsg(result.message, MsgInformation);
-        break;
-    case ComposeOutcome::NameInUse:
-    case ComposeOutcome::Invalid:
-    case ComposeOutcome::NeedsSharing:
-        ShowMsg(result.message, MsgInformation);
-        break;
-    case ComposeOutcome::Failed:
-        showErrorBox(result.message);
-        break;
+        ShowMsg(result->message, MsgInformation);
+        return;
     }
+    const Failure& failure = result.failure();
+    if (failure.is(ComposeRefusal::ShortSupply))
+        emit papersChanged();
+    if (failure.hasReason<ComposeRefusal>()) // a refusal, not an error
+        ShowMsg(failure.message, MsgInformation);
+    else
+        showErrorBox(failure.message);
 }
 
 void frmExam::deletePaper() {

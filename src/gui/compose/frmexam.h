@@ -39,7 +39,7 @@ private:
     void generate();
     bool readQuotas(RandomPaperRequest* request);
     void generatePlanned(const RandomPaperRequest& quotas);
-    void showOutcome(const ComposeResult& result);
+    void showOutcome(const Result<ComposedPapers>& result);
     void deletePaper();
     void setPlanShown(bool shown);
     void showChecks();

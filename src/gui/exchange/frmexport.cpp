@@ -158,13 +158,14 @@ void frmExport::exportQuestions() {
         suffix);
     if (path.isEmpty())
         return;
-    const ExchangeWrite written = writeQuestions(questions, format());
-    if (written.data.isEmpty()) {
+    const Result<ExchangeWrite> made = writeQuestions(questions, format());
+    if (!made || made->data.isEmpty()) {
         ShowMsg(QStringLiteral("没有写出文件 %1：\n").arg(QDir::toNativeSeparators(path)) +
-                    shownNotes(written.notes),
+                    (made ? shownNotes(made->notes) : made.message()),
                 MsgInformation);
         return;
     }
+    const ExchangeWrite& written = *made;
     const QString failure = saveFileWhole(path, written.data);
     if (!failure.isEmpty()) {
         showErrorBox(failure);

@@ -218,21 +218,21 @@ void frmImport::importQuestions() {
     progress.setObjectName(QStringLiteral("dlgImportProgress"));
     progress.setWindowTitle(QStringLiteral("导入试题"));
     progress.setMinimumDuration(300);
-    ImportOutcome outcome;
-    const bool ran =
-        showingDbErrors([&] { outcome = commitImport(CurrentDb(), preview_, progress.tracker()); });
+    std::optional<Result<ImportedQuestions>> imported;
+    const bool ran = showingDbErrors(
+        [&] { imported = commitImport(CurrentDb(), preview_, progress.tracker()); });
     progress.close();
     if (!ran)
         return;
-    if (outcome.cancelled) {
+    if (!*imported) {
+        showErrorBox(imported->message());
+        return;
+    }
+    if ((*imported)->ended == Ended::Cancelled) {
         ShowMsg(QStringLiteral("导入已取消，题库没有改动。"), MsgInformation);
         return;
     }
-    if (!outcome.error.isEmpty()) {
-        showErrorBox(outcome.error);
-        return;
-    }
-    ShowMsg(QStringLiteral("导入完成。\n") + outcome.summary(), MsgInformation);
+    ShowMsg(QStringLiteral("导入完成。\n") + (*imported)->summary(), MsgInformation);
     clearPreview();
     showingDbErrors([this] { fillCourses(); }); // the courses the import created
 }

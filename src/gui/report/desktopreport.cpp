@@ -20,14 +20,19 @@ namespace {
 // Settings key remembering the folder of the last PDF written.
 const QString kPdfFolderKey = QStringLiteral("LastPdfFolder");
 
-ReportOutcome showReportResult(const ReportResult& result) {
-    if (!result.lockTestError.isEmpty())
-        showLockTestError(result.lockTestError);
-    if (result.outcome == ReportOutcome::Failed)
-        showErrorBox(result.message);
-    else if (!result.message.isEmpty())
-        ShowMsg(result.message, MsgInformation);
-    return result.outcome;
+Result<ReportRun> showReportResult(Result<ReportRun> result) {
+    const QString lockTestError = lockTestErrorOf(result);
+    if (!lockTestError.isEmpty())
+        showLockTestError(lockTestError);
+    if (result) {
+        if (!result->notice.isEmpty())
+            ShowMsg(result->notice, MsgInformation);
+    } else if (result.failure().is(ReportRefusal::Locked)) {
+        ShowMsg(result.message(), MsgInformation);
+    } else {
+        showErrorBox(result.message());
+    }
+    return result;
 }
 
 QString pdfFolder(const PaperLayout& layout) {
@@ -75,13 +80,13 @@ void showLockTestError(const QString& error) {
     messageService().messageBox(error, MsgOkOnly, QStringLiteral("Error"));
 }
 
-ReportOutcome runWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
-                            const ReportHooks& hooks) {
+Result<ReportRun> runWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
+                                const ReportHooks& hooks) {
     return showReportResult(MakeWordReport(db, PaperName, mode, hooks));
 }
 
-ReportOutcome runPdfReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
-                           const QString& pdfPath, const ReportHooks& hooks) {
+Result<ReportRun> runPdfReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
+                               const QString& pdfPath, const ReportHooks& hooks) {
     return showReportResult(MakePdfReport(db, PaperName, mode, pdfPath, hooks));
 }
 

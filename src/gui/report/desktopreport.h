@@ -20,11 +20,12 @@ void showLockTestError(const QString& error);
 // MakeWordReport from a window, showing what the run has to tell: a lock test error first,
 // then the locked message (information icon), the failure (the plain error box) or that no
 // program opened the written document (information icon); a cancelled run tells nothing.
-ReportOutcome runWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
-                            const ReportHooks& hooks);
+// Gives back what MakeWordReport gave, already told.
+Result<ReportRun> runWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
+                                const ReportHooks& hooks);
 // MakePdfReport from a window, showing what the run has to tell as runWordReport does.
-ReportOutcome runPdfReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
-                           const QString& pdfPath, const ReportHooks& hooks);
+Result<ReportRun> runPdfReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
+                               const QString& pdfPath, const ReportHooks& hooks);
 
 // Asks "文件 … 已存在，是否替换？" when `path` exists; true when it does not or on Yes.
 bool mayReplace(const QString& path);
