@@ -15,13 +15,8 @@ if [[ $# -gt 0 ]]; then
     files=("$@")
 else
     # The project's own sources only: moc and uic output in the build folder is not ours.
-    mapfile -t files < <(python3 -c '
-import json, os, sys
-root = os.getcwd() + "/"
-for entry in json.load(open(sys.argv[1])):
-    path = os.path.join(entry["directory"], entry["file"])
-    if path.startswith(root) and path[len(root):].split("/")[0] in ("src", "tests", "bench"):
-        print(path)' "$build/compile_commands.json" | sort -u)
+    mapfile -t files < <(sed -n 's/^ *"file": "\(.*\)",\?$/\1/p' "$build/compile_commands.json" |
+        grep -E "^$PWD/(src|tests|bench)/" | sort -u)
 fi
 echo "clang-tidy over ${#files[@]} files"
 printf '%s\0' "${files[@]}" |
