@@ -2,6 +2,8 @@
 #include "accessimport.h"
 #include "documentimport.h"
 
+#include "core/cancel.h"
+
 namespace juanzi {
 
 // What to bring across from the old program: its bank, and where given its documents and
@@ -26,9 +28,12 @@ struct AccessMigration {
 // Brings an old program's bank across: the bank is checked first, so that a file that is no
 // bank changes nothing; then the documents are converted into docDir and the bank imported
 // with the converted names; the template is taken last, only once the bank is in. A document
-// or template that fails is reported and the bank imported all the same.
+// or template that fails is reported and the bank imported all the same. The conversions
+// (LibreOffice, no database) run through `slow`; a cancel there leaves the documents
+// unconverted (documents.keptOld) and the template as it was, and the bank is imported.
 AccessMigration migrateAccessBank(const AccessMigrationRequest& request,
                                   const CopyProgress& progress = {},
-                                  const DocConverter& converter = DocConverter());
+                                  const DocConverter& converter = DocConverter(),
+                                  const SlowRunner& slow = {});
 
 } // namespace juanzi

@@ -10,8 +10,27 @@
 
 namespace juanzi {
 
+namespace {
+
+// Copies `source` into the folder `target` under its own name, never over a different file
+// (an identical one serves); the problem, or empty.
+QString copyAsIs(const QString& source, const QString& target) {
+    const QString name = QFileInfo(source).fileName();
+    const FileBytes read = readFileWhole(source);
+    if (!read.error.isEmpty())
+        return read.error;
+    if (QFileInfo::exists(target + name))
+        return readFileWhole(target + name).bytes == read.bytes
+                   ? QString()
+                   : QStringLiteral("文档文件夹中已有内容不同的同名文件 %1,未覆盖。")
+                         .arg(target + name);
+    return saveFileWhole(target + name, read.bytes);
+}
+
+} // namespace
+
 DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
-                                const DocConverter& converter) {
+                                const DocConverter& converter, const CancelToken* cancel) {
     const QString target = withSlash(docDir);
     DocFolderImport result;
     QStringList oldFiles;
@@ -35,37 +54,38 @@ DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
         }
         if (!name.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive))
             continue;
-        const FileBytes read = readFileWhole(entry.filePath());
-        QString problem = read.error;
-        if (problem.isEmpty() && QFileInfo::exists(target + name)) {
-            if (readFileWhole(target + name).bytes != read.bytes)
-                problem = QStringLiteral("文档文件夹中已有内容不同的同名文件 %1,未覆盖。")
-                              .arg(target + name);
-        } else if (problem.isEmpty()) {
-            problem = saveFileWhole(target + name, read.bytes);
-        }
+        const QString problem = copyAsIs(entry.filePath(), target);
         if (!problem.isEmpty())
             result.problems.push_back({name, problem});
     }
-    for (const DocConversion& c : converter.convert(oldFiles, target, ExistingDocx::TakeFreeName)) {
+    for (const DocConversion& c :
+         converter.convert(oldFiles, target, ExistingDocx::TakeFreeName, cancel)) {
         const QString name = QFileInfo(c.source).fileName();
-        if (c.error.isEmpty())
-            result.renamed.insert(name, c.name);
+        const QString problem = c.cancelled ? copyAsIs(c.source, target) : c.error;
+        if (!problem.isEmpty())
+            result.problems.push_back({name, problem});
+        else if (c.cancelled)
+            result.keptOld << name;
         else
-            result.problems.push_back({name, c.error});
+            result.renamed.insert(name, c.name);
     }
     return result;
 }
 
 TemplateImport importTemplate(const QString& file, const QString& programDir,
-                              const DocConverter& converter) {
+                              const DocConverter& converter, const CancelToken* cancel) {
     FileBytes chosen;
     QTemporaryDir work;
     if (isOldWordName(file)) {
         const DocConversion c =
-            converter.convert({file}, work.path() + QStringLiteral("/"), ExistingDocx::Replace)
+            converter
+                .convert({file}, work.path() + QStringLiteral("/"), ExistingDocx::Replace, cancel)
                 .value(0);
-        chosen = c.error.isEmpty() ? readFileWhole(work.filePath(c.name)) : FileBytes{{}, c.error};
+        if (c.cancelled)
+            chosen.error = QStringLiteral("转换已取消,仍使用原来的模板。");
+        else
+            chosen =
+                c.error.isEmpty() ? readFileWhole(work.filePath(c.name)) : FileBytes{{}, c.error};
     } else if (file.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive)) {
         chosen = readFileWhole(file);
     } else {

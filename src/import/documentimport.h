@@ -3,6 +3,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace juanzi {
@@ -15,15 +16,19 @@ struct DocProblem {
 
 struct DocFolderImport {
     QMap<QString, QString> renamed; // bare .doc name → name of its .docx in the doc folder
+    QStringList keptOld;            // .doc files left as they are: their conversion was cancelled
     QVector<DocProblem> problems;
 };
 
 // Brings the documents of `sourceDir` into `docDir`: every .doc converted
 // (a different file of the converted name already there stays; the copy takes a free name),
 // every .docx copied as it is (never over a different file: that is a problem), other
-// files ignored.
+// files ignored. A cancel through `cancel` (may be null) stops the conversion: the .doc
+// files it did not finish are copied as they are (keptOld), to be converted when a paper
+// uses them.
 DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
-                                const DocConverter& converter = DocConverter());
+                                const DocConverter& converter = DocConverter(),
+                                const CancelToken* cancel = nullptr);
 
 struct TemplateImport {
     QString error;  // empty on success
@@ -32,8 +37,9 @@ struct TemplateImport {
 
 // Makes `file` (.doc converted, .docx as it is) the template 试卷模板.docx of
 // `programDir`. A different template already there is kept under a free
-// name.
+// name. A cancelled conversion leaves the template in place (error says so).
 TemplateImport importTemplate(const QString& file, const QString& programDir,
-                              const DocConverter& converter = DocConverter());
+                              const DocConverter& converter = DocConverter(),
+                              const CancelToken* cancel = nullptr);
 
 } // namespace juanzi

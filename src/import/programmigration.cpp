@@ -61,6 +61,9 @@ QString migrationSummary(const AccessMigration& outcome) {
             << QStringLiteral("  %1:读出 %2 行,写入 %3 行").arg(t.table).arg(t.read).arg(t.written);
     QString text = QStringLiteral("各表的记录:\n") + lines.join(QLatin1Char('\n'));
     text += QStringLiteral("\n已转换的文档 %1 个。").arg(outcome.documents.renamed.size());
+    if (!outcome.documents.keptOld.isEmpty())
+        text += QStringLiteral("\n转换已取消,%1 个 .doc 文档保持原样,生成试卷时再转换。")
+                    .arg(outcome.documents.keptOld.size());
     if (!outcome.documents.problems.isEmpty())
         text += problemsText(outcome.documents.problems);
     if (!outcome.templateUse.error.isEmpty())

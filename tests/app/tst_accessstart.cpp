@@ -1,3 +1,4 @@
+#include "bank/docfolder.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "gui/app/startup.h"
@@ -7,16 +8,19 @@
 #include "import/accessfile.h"
 #include "import/jetoriginal.h"
 #include "import/programmigration.h"
+#include "support/fakeoffice.h"
 #include "support/testenv.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace juanzi;
 
@@ -82,6 +86,7 @@ private slots:
     void yesConvertsAndLoginWorks();
     void endsLeavingOriginal_data();
     void endsLeavingOriginal();
+    void cancelledDocumentsStayOld();
     void serverLocationNeverAsked();
 };
 
@@ -257,6 +262,45 @@ void TestAccessStart::endsLeavingOriginal() {
     }
     QCOMPARE(bytesOf(path), bytesOf(fixture(fixtureName)));
     QCOMPARE(QDir(env.folder()).entryList({QStringLiteral("*.jet")}, QDir::Files), QStringList{});
+}
+
+// Cancelling the documents' conversion behind its dialog still converts the bank; the .doc
+// stays as it is in doc/, to be converted when a paper uses it, and the summary says so.
+void TestAccessStart::cancelledDocumentsStayOld() {
+    test::TestEnvironment env;
+    const QString path = placeAccessBank(env, QStringLiteral("Data.mdb"));
+    QVERIFY(QDir().mkpath(docFolder()));
+    const QByteArray old = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(512, 'x');
+    writeFile(docFolder() + QStringLiteral("旧题.doc"), old);
+    test::FakeOffice office("wait");
+    office.putOnPath();
+    QString label;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        // The dialog belongs to the bank's progress dialog, above it.
+        QWidget* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == QStringLiteral("dlgSlowWork"))
+                dialog = w;
+        if (!label.isEmpty() || !dialog || !office.running())
+            return;
+        label = dialog->findChild<QLabel*>(QStringLiteral("lblSlowWork"))->text();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel")),
+                          Qt::LeftButton);
+    });
+    watch.start(10);
+    env.messages().queueAnswer(AnswerYes);
+
+    QVERIFY(logIn(QStringLiteral("admin"), QStringLiteral("admin")));
+    QVERIFY2(label.contains(QStringLiteral(".doc")), qPrintable(label));
+    QTRY_VERIFY(office.allGone());
+    const QVector<test::ShownBox>& boxes = env.messages().boxes;
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY2(boxes[1].prompt.contains(QStringLiteral("转换已取消,1 个 .doc 文档保持原样")),
+             qPrintable(boxes[1].prompt));
+    QVERIFY(!isAccessFile(path));
+    QCOMPARE(bytesOf(docFolder() + QStringLiteral("旧题.doc")), old);
+    QVERIFY(!QFile::exists(docFolder() + QStringLiteral("旧题.docx")));
 }
 
 void TestAccessStart::serverLocationNeverAsked() {

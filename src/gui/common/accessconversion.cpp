@@ -2,6 +2,7 @@
 
 #include "messageservice.h"
 #include "rowprogress.h"
+#include "slowwork.h"
 
 #include "import/accessfile.h"
 #include "import/jetoriginal.h"
@@ -31,7 +32,8 @@ AccessMigration migrateShowingProgress(const QString& keptAs, const QString& pat
     progress.setMinimumDuration(0);
     progress.setValue(0);
     const AccessMigration outcome =
-        migrateAccessBank(programMigrationRequest(keptAs, path), progress.tracker());
+        migrateAccessBank(programMigrationRequest(keptAs, path), progress.tracker(), DocConverter(),
+                          windowSlowRunner(&progress));
     progress.close();
     return outcome;
 }
