@@ -107,7 +107,7 @@ QString writeImportTemplate(const QString& path) {
     });
     if (!bytes)
         return QStringLiteral("无法生成导入模板 %1:%2").arg(path, bytes.message());
-    return saveFileWhole(path, *bytes);
+    return saveFileWhole(path, *bytes).message();
 }
 
 } // namespace juanzi

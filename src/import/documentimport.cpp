@@ -42,7 +42,7 @@ DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
                 problem = QStringLiteral("文档文件夹中已有内容不同的同名文件 %1,未覆盖。")
                               .arg(target + name);
         } else if (problem.isEmpty()) {
-            problem = saveFileWhole(target + name, read.bytes);
+            problem = saveFileWhole(target + name, read.bytes).message();
         }
         if (!problem.isEmpty())
             result.problems.push_back({name, problem});
@@ -81,14 +81,14 @@ TemplateImport importTemplate(const QString& file, const QString& programDir,
         if (current.bytes == chosen.bytes && current.error.isEmpty())
             return result;
         // The template in place is kept, under a free name, before it is replaced.
-        const DocCopy kept = current.error.isEmpty()
-                                 ? writeUnderFreeName(folder, templateFileName(), current.bytes)
-                                 : DocCopy{{}, current.error};
-        if (!kept.error.isEmpty())
-            return {kept.error, {}};
-        result.keptAs = kept.name;
+        const Result<QString> kept =
+            current.error.isEmpty() ? writeUnderFreeName(folder, templateFileName(), current.bytes)
+                                    : Result<QString>(fail(current.error));
+        if (!kept)
+            return {kept.message(), {}};
+        result.keptAs = *kept;
     }
-    result.error = saveFileWhole(target, chosen.bytes);
+    result.error = saveFileWhole(target, chosen.bytes).message();
     return result;
 }
 

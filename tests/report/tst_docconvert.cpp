@@ -31,7 +31,7 @@ QByteArray oleNoise() {
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
-    QVERIFY2(saveFileWhole(path, bytes).isEmpty(), qPrintable(path));
+    QVERIFY2(saveFileWhole(path, bytes).ok(), qPrintable(path));
 }
 
 // Whether a converted document still holds the equation and the picture.
