@@ -57,8 +57,8 @@ DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
     return result;
 }
 
-TemplateImport importTemplate(const QString& file, const QString& programDir,
-                              const DocConverter& converter) {
+Result<QString> importTemplate(const QString& file, const QString& programDir,
+                               const DocConverter& converter) {
     FileBytes chosen;
     QTemporaryDir work;
     if (isOldWordName(file)) {
@@ -72,24 +72,25 @@ TemplateImport importTemplate(const QString& file, const QString& programDir,
         chosen.error = QStringLiteral("模板 %1 不是 .doc 或 .docx 文件。").arg(file);
     }
     if (!chosen.error.isEmpty())
-        return {chosen.error, {}};
-    TemplateImport result;
+        return fail(chosen.error);
+    QString keptAs;
     const QString folder = withSlash(programDir);
     const QString target = folder + templateFileName();
     if (QFileInfo::exists(target)) {
         const FileBytes current = readFileWhole(target);
         if (current.bytes == chosen.bytes && current.error.isEmpty())
-            return result;
+            return keptAs;
         // The template in place is kept, under a free name, before it is replaced.
         const Result<QString> kept =
             current.error.isEmpty() ? writeUnderFreeName(folder, templateFileName(), current.bytes)
                                     : Result<QString>(fail(current.error));
         if (!kept)
-            return {kept.message(), {}};
-        result.keptAs = *kept;
+            return kept.failure();
+        keptAs = *kept;
     }
-    result.error = saveFileWhole(target, chosen.bytes).message();
-    return result;
+    if (const Status saved = saveFileWhole(target, chosen.bytes); !saved)
+        return saved.failure();
+    return keptAs;
 }
 
 } // namespace juanzi

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/result.h"
 #include "office/docconvert.h"
 
 #include <QMap>
@@ -25,15 +26,10 @@ struct DocFolderImport {
 DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
                                 const DocConverter& converter = DocConverter());
 
-struct TemplateImport {
-    QString error;  // empty on success
-    QString keptAs; // the name the replaced, different template was kept under
-};
-
 // Makes `file` (.doc converted, .docx as it is) the template 试卷模板.docx of
 // `programDir`. A different template already there is kept under a free
-// name.
-TemplateImport importTemplate(const QString& file, const QString& programDir,
-                              const DocConverter& converter = DocConverter());
+// name: the name it was kept under, empty when none was replaced.
+Result<QString> importTemplate(const QString& file, const QString& programDir,
+                               const DocConverter& converter = DocConverter());
 
 } // namespace juanzi
