@@ -31,20 +31,20 @@ bool isDocInFolder(const QString& name) {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-DocCopy copyIntoDocFolder(const QString& source) {
+Result<QString> copyIntoDocFolder(const QString& source) {
     const QFileInfo from(source);
     const QString folder = docFolder();
     if (from.absoluteDir().canonicalPath() == QDir(folder).canonicalPath() &&
         isDocInFolder(from.fileName()))
-        return {from.fileName(), {}};
+        return from.fileName();
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("无法读取文件 %1:%2").arg(source, in.errorString())};
+        return fail(QStringLiteral("无法读取文件 %1:%2").arg(source, in.errorString()));
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        return {{}, QStringLiteral("无法读取文件 %1:%2").arg(source, in.errorString())};
+        return fail(QStringLiteral("无法读取文件 %1:%2").arg(source, in.errorString()));
     if (!QDir().mkpath(folder))
-        return {{}, QStringLiteral("无法建立文件夹 %1,请检查它所在文件夹的写入权限。").arg(folder)};
+        return fail(QStringLiteral("无法建立文件夹 %1,请检查它所在文件夹的写入权限。").arg(folder));
     return writeUnderFreeName(folder, from.fileName(), bytes);
 }
 

@@ -20,7 +20,8 @@ bool isDocInFolder(const QString& name);
 QString docPath(const QString& name);
 
 // Copies the file at `source` into doc/ under a free name, never over an existing file.
-// A file that already lies in doc/ is not copied: its own name is given back.
-DocCopy copyIntoDocFolder(const QString& source);
+// A file that already lies in doc/ is not copied: its own name is given back. The name it
+// has in doc/, or why it could not be copied.
+Result<QString> copyIntoDocFolder(const QString& source);
 
 } // namespace juanzi

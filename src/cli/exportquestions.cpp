@@ -80,9 +80,8 @@ int runExportQuestions(const QStringList& args) {
     }
     const ExchangeWrite& written = *made;
     const QString out = QFileInfo(parser.value(QStringLiteral("out"))).absoluteFilePath();
-    const QString error = saveFileWhole(out, written.data);
-    if (!error.isEmpty()) {
-        printError(error);
+    if (const Status saved = saveFileWhole(out, written.data); !saved) {
+        printError(saved.message());
         return 1;
     }
     printOut(QStringLiteral("已导出%1题到 %2\n").arg(written.written).arg(out));

@@ -52,8 +52,8 @@ int runImportMdb(const QStringList& args) {
         printError(done.bank.message());
         return 1;
     }
-    if (!done.templateUse.error.isEmpty())
-        printError(QStringLiteral("模板没有导入: %1").arg(done.templateUse.error));
+    if (!done.templateUse)
+        printError(QStringLiteral("模板没有导入: %1").arg(done.templateUse.message()));
     QString text = QStringLiteral("已导入 %1\n到 %2\n")
                        .arg(request.mdbPath,
                             Engine::forLocation(request.target)->describedLocation(request.target));
@@ -64,11 +64,11 @@ int runImportMdb(const QStringList& args) {
         text += QStringLiteral("文档: 转换 %1 个, 未导入 %2 个\n")
                     .arg(done.documents.renamed.size())
                     .arg(done.documents.problems.size());
-    if (!request.oldTemplate.isEmpty() && done.templateUse.error.isEmpty())
-        text += done.templateUse.keptAs.isEmpty()
+    if (!request.oldTemplate.isEmpty() && done.templateUse)
+        text += done.templateUse->isEmpty()
                     ? QStringLiteral("模板: 已导入为 试卷模板.docx\n")
                     : QStringLiteral("模板: 已导入为 试卷模板.docx, 原来的模板另存为 %1\n")
-                          .arg(done.templateUse.keptAs);
+                          .arg(*done.templateUse);
     printOut(text);
     return 0;
 }

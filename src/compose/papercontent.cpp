@@ -83,18 +83,18 @@ bool samePaperRows(const QVector<PaperContentRow>& a, const QVector<PaperContent
     });
 }
 
-ContentResult staleResult() {
-    return {ContentOutcome::Stale,
-            QStringLiteral("该试卷已在别处被修改(另一个窗口或另一台电脑),本次操作没有保存。"
-                           "已重新读取试卷内容,请查看后再操作。")};
+Failure staleResult() {
+    return fail(ContentRefusal::Stale,
+                QStringLiteral("该试卷已在别处被修改(另一个窗口或另一台电脑),本次操作没有保存。"
+                               "已重新读取试卷内容,请查看后再操作。"));
 }
 
 // Runs `write` in one write transaction, only while the paper still holds the rows shown.
-ContentResult changePaper(clsCurrentDb& db, const PaperContent& shown, int index,
-                          const std::function<ContentResult(const PaperContentRow&)>& write) {
+Status changePaper(clsCurrentDb& db, const PaperContent& shown, int index,
+                   const std::function<Status(const PaperContentRow&)>& write) {
     if (index < 0 || index >= shown.rows.size())
-        return {ContentOutcome::Invalid, QStringLiteral("请先在列表中选中一道题。")};
-    ContentResult result;
+        return fail(ContentRefusal::Invalid, QStringLiteral("请先在列表中选中一道题。"));
+    Status result;
     try {
         db.inWriteTransaction([&] {
             if (!samePaperRows(readPaperRows(db, shown.name), shown.rows)) {
@@ -104,7 +104,7 @@ ContentResult changePaper(clsCurrentDb& db, const PaperContent& shown, int index
             result = write(shown.rows.at(index));
         });
     } catch (const DbError& e) {
-        return {ContentOutcome::Failed, e.text()};
+        return fail(e.text());
     }
     return result;
 }
@@ -135,20 +135,20 @@ PaperContent readPaperContent(const clsCurrentDb& db, const QString& name) {
     return content;
 }
 
-ContentResult removePaperRow(clsCurrentDb& db, const PaperContent& shown, int index) {
-    return changePaper(db, shown, index, [&](const PaperContentRow& row) -> ContentResult {
+Status removePaperRow(clsCurrentDb& db, const PaperContent& shown, int index) {
+    return changePaper(db, shown, index, [&](const PaperContentRow& row) -> Status {
         db.ExeSql(QStringLiteral("DELETE FROM \"试卷\" WHERE \"ID\" = ?"), {row.rowId});
-        return {ContentOutcome::Done, {}};
+        return {};
     });
 }
 
-ContentResult replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int index) {
-    return changePaper(db, shown, index, [&](const PaperContentRow& row) -> ContentResult {
+Status replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int index) {
+    return changePaper(db, shown, index, [&](const PaperContentRow& row) -> Status {
         const bool courseKnown = row.questionExists || !row.rowCourse.isNull();
         if (!courseKnown)
-            return {ContentOutcome::NothingToReplace,
-                    QStringLiteral("无法换题:该题已从题库删除,试卷也没有记下它的课程。"
-                                   "请删除该题,再用手动组卷添加。")};
+            return fail(ContentRefusal::NothingToReplace,
+                        QStringLiteral("无法换题:该题已从题库删除,试卷也没有记下它的课程。"
+                                       "请删除该题,再用手动组卷添加。"));
         const QString course = row.questionExists ? row.course : textOf(row.rowCourse);
         const bool difficultyKnown = row.questionExists && !row.difficulty.isEmpty();
         // A question without a course (null or empty) is replaced by another without one.
@@ -176,43 +176,43 @@ ContentResult replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, 
                                                         : QStringLiteral("课程\"%1\"").arg(course);
             const QString difficultyText =
                 difficultyKnown ? QStringLiteral("、难易度\"%1\"").arg(row.difficulty) : QString();
-            return {ContentOutcome::NothingToReplace,
-                    QStringLiteral("没有可换的题目:%1%2的%3已全部在本试卷中。"
-                                   "请先在题库中添加这类题目。")
-                        .arg(courseText, difficultyText, row.type)};
+            return fail(ContentRefusal::NothingToReplace,
+                        QStringLiteral("没有可换的题目:%1%2的%3已全部在本试卷中。"
+                                       "请先在题库中添加这类题目。")
+                            .arg(courseText, difficultyText, row.type));
         }
         PaperContentRow replaced = row;
         replaced.questionId = pick.value(0, 0);
         setRowQuestion(db, row.rowId, replaced);
-        return {ContentOutcome::Done, {}};
+        return {};
     });
 }
 
-ContentResult movePaperRow(clsCurrentDb& db, const PaperContent& shown, int index, int step) {
-    return changePaper(db, shown, index, [&](const PaperContentRow& row) -> ContentResult {
+Status movePaperRow(clsCurrentDb& db, const PaperContent& shown, int index, int step) {
+    return changePaper(db, shown, index, [&](const PaperContentRow& row) -> Status {
         const int other = index + step;
         if ((step != -1 && step != 1) || other < 0 || other >= shown.rows.size() ||
             shown.rows.at(other).type != row.type)
-            return {ContentOutcome::Invalid,
-                    step < 0 ? QStringLiteral("该题已是本题型的第一题,不能再上移。")
-                             : QStringLiteral("该题已是本题型的最后一题,不能再下移。")};
+            return fail(ContentRefusal::Invalid,
+                        step < 0 ? QStringLiteral("该题已是本题型的第一题,不能再上移。")
+                                 : QStringLiteral("该题已是本题型的最后一题,不能再下移。"));
         // The rows keep their places (IDs); their questions, scores and courses change places.
         const PaperContentRow& neighbour = shown.rows.at(other);
         setRowQuestion(db, row.rowId, neighbour);
         setRowQuestion(db, neighbour.rowId, row);
-        return {ContentOutcome::Done, {}};
+        return {};
     });
 }
 
-ContentResult setPaperRowScore(clsCurrentDb& db, const PaperContent& shown, int index, int score) {
+Status setPaperRowScore(clsCurrentDb& db, const PaperContent& shown, int index, int score) {
     if (score < 1 || score > kInt16Max)
-        return {
-            ContentOutcome::Invalid,
-            QStringLiteral("分数 %1 无效:只能是 1 到 %2 之间的整数。").arg(score).arg(kInt16Max)};
-    return changePaper(db, shown, index, [&](const PaperContentRow& row) -> ContentResult {
+        return fail(
+            ContentRefusal::Invalid,
+            QStringLiteral("分数 %1 无效:只能是 1 到 %2 之间的整数。").arg(score).arg(kInt16Max));
+    return changePaper(db, shown, index, [&](const PaperContentRow& row) -> Status {
         db.ExeSql(QStringLiteral("UPDATE \"试卷\" SET \"题目分值\" = ? WHERE \"ID\" = ?"),
                   {score, row.rowId});
-        return {ContentOutcome::Done, {}};
+        return {};
     });
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/result.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -37,37 +39,32 @@ struct PaperContent {
 };
 PaperContent readPaperContent(const clsCurrentDb& db, const QString& name);
 
-enum class ContentOutcome {
-    Done,             // written
-    Stale,            // the paper is no longer as shown (another copy changed it); nothing written
-    NothingToReplace, // no question of that type and course left outside the paper; nothing written
-    Invalid, // a score outside 1…32767, or a move past the section's end; nothing written
-    Failed,  // the database refused; nothing written
-};
-
-struct ContentResult {
-    ContentOutcome outcome = ContentOutcome::Failed;
-    QString message; // what to tell the user; empty when Done
+// Why a change of a paper's content was refused; nothing was written. A failure without
+// one of these reasons is the database refusing.
+enum class ContentRefusal {
+    Stale,            // the paper is no longer as shown (another copy changed it)
+    NothingToReplace, // no question of that type and course left outside the paper
+    Invalid,          // no row chosen, a score outside 1…32767, or a move past the section's end
 };
 
 // Each change runs in one write transaction that first re-reads the paper and writes
 // nothing unless it still holds exactly the rows of `shown`; `index` is a row of
-// shown.rows.
+// shown.rows. The failure's message is what to tell the user.
 
 // Removes the row from the paper.
-ContentResult removePaperRow(clsCurrentDb& db, const PaperContent& shown, int index);
+Status removePaperRow(clsCurrentDb& db, const PaperContent& shown, int index);
 
 // Puts in the row's place a question drawn at random among those of the same type and
 // course (and the same difficulty when the old question's is known) that the paper does
 // not hold; score, the row's course and its option order stay. The course of a question
 // that is gone is the paper row's course.
-ContentResult replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int index);
+Status replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int index);
 
 // Swaps the row with its neighbour of the same type (up: step -1, down: step +1), so that
 // the documents print the two questions the other way round, each with its option order.
-ContentResult movePaperRow(clsCurrentDb& db, const PaperContent& shown, int index, int step);
+Status movePaperRow(clsCurrentDb& db, const PaperContent& shown, int index, int step);
 
 // Gives the row's question the score, a whole number from 1 to 32767.
-ContentResult setPaperRowScore(clsCurrentDb& db, const PaperContent& shown, int index, int score);
+Status setPaperRowScore(clsCurrentDb& db, const PaperContent& shown, int index, int score);
 
 } // namespace juanzi

@@ -48,8 +48,8 @@ QString freeFileName(const QString& folder, const QString& fileName) {
     }
 }
 
-DocCopy writeUnderFreeName(const QString& folder, const QString& fileName,
-                           const QByteArray& bytes) {
+Result<QString> writeUnderFreeName(const QString& folder, const QString& fileName,
+                                   const QByteArray& bytes) {
     // The free name is taken by creating the file, so that a name another program takes
     // meanwhile is not written over; the whole-file write then fills it.
     for (;;) {
@@ -59,15 +59,14 @@ DocCopy writeUnderFreeName(const QString& folder, const QString& fileName,
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return {{}, describeWriteFailure(folder + name, errno)};
+            return fail(describeWriteFailure(folder + name, errno));
         }
         ::close(fd);
-        const QString failure = saveFileWhole(folder + name, bytes);
-        if (!failure.isEmpty()) {
+        if (const Status saved = saveFileWhole(folder + name, bytes); !saved) {
             QFile::remove(folder + name);
-            return {{}, failure};
+            return saved.failure();
         }
-        return {name, {}};
+        return name;
     }
 }
 

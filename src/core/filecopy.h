@@ -1,4 +1,6 @@
 #pragma once
+#include "core/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,14 +20,9 @@ QString withSlash(const QString& folder);
 // else "name(2).docx", "name(3).docx" … the first one free.
 QString freeFileName(const QString& folder, const QString& fileName);
 
-// A file copied into a folder.
-struct DocCopy {
-    QString name;  // the name it has there; empty on failure
-    QString error; // why it could not be copied, in words for the user
-};
-
 // Writes `bytes` into `folder` (ending in "/") under the first free name for `fileName`,
-// never over an existing file.
-DocCopy writeUnderFreeName(const QString& folder, const QString& fileName, const QByteArray& bytes);
+// never over an existing file; the name it has there, or why it could not be written.
+Result<QString> writeUnderFreeName(const QString& folder, const QString& fileName,
+                                   const QByteArray& bytes);
 
 } // namespace juanzi

@@ -77,13 +77,6 @@ RawFile readRawFile(const QString& path, QString* error = nullptr) {
     return splitLines(file.readAll());
 }
 
-// saveFileWhole as a Status.
-Status savedWhole(const QString& path, const QByteArray& bytes) {
-    if (const QString failure = saveFileWhole(path, bytes); !failure.isEmpty())
-        return fail(failure);
-    return {};
-}
-
 // The section name of a header line "[name]", or a null string for any other line.
 QString sectionOf(const QByteArray& raw) {
     const QString t = QString::fromUtf8(raw).trimmed();
@@ -156,7 +149,7 @@ Status IniFile::setValue(const QString& section, const QString& key, const QStri
             continue;
         if (isKeyLine(text, key)) {
             file.lines[i].text = entry; // its line end stays
-            return savedWhole(path_, file.bytes());
+            return saveFileWhole(path_, file.bytes());
         }
         if (!QString::fromUtf8(text).trimmed().isEmpty())
             insertAt = i + 1;
@@ -166,7 +159,7 @@ Status IniFile::setValue(const QString& section, const QString& key, const QStri
         insertAt = file.lines.size();
     }
     file.insert(insertAt, entry);
-    return savedWhole(path_, file.bytes());
+    return saveFileWhole(path_, file.bytes());
 }
 
 } // namespace juanzi

@@ -57,7 +57,7 @@ QString describeWriteFailure(const QString& path, int error) {
     }
 }
 
-QString saveFileWhole(const QString& path, const QByteArray& bytes) {
+Status saveFileWhole(const QString& path, const QByteArray& bytes) {
     const QFileInfo info(path);
     const QString target = info.isSymLink() && !info.symLinkTarget().isEmpty()
                                ? info.symLinkTarget()
@@ -69,7 +69,7 @@ QString saveFileWhole(const QString& path, const QByteArray& bytes) {
 
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
-        return describeWriteFailure(path, errno);
+        return fail(describeWriteFailure(path, errno));
     struct stat old {};
     const mode_t mode =
         ::stat(QFile::encodeName(target).constData(), &old) == 0 ? old.st_mode & 07777 : 0644;
@@ -89,7 +89,7 @@ QString saveFileWhole(const QString& path, const QByteArray& bytes) {
         return {};
     }
     ::unlink(temp.constData());
-    return describeWriteFailure(path, error);
+    return fail(describeWriteFailure(path, error));
 }
 
 } // namespace juanzi

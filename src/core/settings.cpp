@@ -41,7 +41,7 @@ void copyWhenMissing(const QString& from, const QString& folder, const QString& 
         return;
     QFile shipped(from + name);
     if (shipped.open(QIODevice::ReadOnly))
-        saveFileWhole(folder + name, shipped.readAll());
+        (void)saveFileWhole(folder + name, shipped.readAll());
 }
 
 // A file that cannot be copied (a full disk) is missing later, where it is used; that use

@@ -74,15 +74,15 @@ QString saveDocuments(QList<ExchangeQuestion>& questions, QStringList& written) 
         if (q.document.isEmpty())
             continue;
         QDir().mkpath(folder);
-        const DocCopy copy = writeUnderFreeName(folder, documentFileName(q), q.document);
-        if (!copy.error.isEmpty()) {
+        const Result<QString> copy = writeUnderFreeName(folder, documentFileName(q), q.document);
+        if (!copy) {
             for (const QString& name : written)
                 QFile::remove(folder + name);
             written.clear();
-            return copy.error;
+            return copy.message();
         }
-        written << copy.name;
-        (q.type == kDesign ? q.questionDocument : q.formulaDocument) = copy.name;
+        written << *copy;
+        (q.type == kDesign ? q.questionDocument : q.formulaDocument) = *copy;
     }
     return {};
 }

@@ -93,7 +93,7 @@ void writeExplanation(lxw_workbook* book, lxw_format* bold, lxw_format* wrap) {
 
 } // namespace
 
-QString writeImportTemplate(const QString& path) {
+Status writeImportTemplate(const QString& path) {
     const auto bytes = buildXlsx([](lxw_workbook* book) {
         const QString failed = addLayoutSheet(book, QStringLiteral("试题"), exampleRows());
         if (!failed.isEmpty())
@@ -106,7 +106,7 @@ QString writeImportTemplate(const QString& path) {
         return QString();
     });
     if (!bytes)
-        return QStringLiteral("无法生成导入模板 %1:%2").arg(path, bytes.message());
+        return fail(QStringLiteral("无法生成导入模板 %1:%2").arg(path, bytes.message()));
     return saveFileWhole(path, *bytes);
 }
 

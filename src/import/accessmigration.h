@@ -21,8 +21,9 @@ struct AccessMigrationRequest {
 // are told even when the bank then fails.
 struct AccessMigration {
     Result<ImportedTables> bank = ImportedTables{}; // or why the bank was not imported
-    DocFolderImport documents;  // the documents converted (renamed) and those that were not
-    TemplateImport templateUse; // error: why the template was not taken
+    DocFolderImport documents; // the documents converted (renamed) and those that were not
+    // The name the replaced template was kept under, or why the template was not taken.
+    Result<QString> templateUse = QString();
 };
 
 // Brings an old program's bank across: the bank is checked first, so that a file that is no

@@ -24,7 +24,7 @@ QString copyAsIs(const QString& source, const QString& target) {
                    ? QString()
                    : QStringLiteral("文档文件夹中已有内容不同的同名文件 %1,未覆盖。")
                          .arg(target + name);
-    return saveFileWhole(target + name, read.bytes);
+    return saveFileWhole(target + name, read.bytes).message();
 }
 
 } // namespace
@@ -72,8 +72,8 @@ DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
     return result;
 }
 
-TemplateImport importTemplate(const QString& file, const QString& programDir,
-                              const DocConverter& converter, const CancelToken* cancel) {
+Result<QString> importTemplate(const QString& file, const QString& programDir,
+                               const DocConverter& converter, const CancelToken* cancel) {
     FileBytes chosen;
     QTemporaryDir work;
     if (isOldWordName(file)) {
@@ -92,24 +92,25 @@ TemplateImport importTemplate(const QString& file, const QString& programDir,
         chosen.error = QStringLiteral("模板 %1 不是 .doc 或 .docx 文件。").arg(file);
     }
     if (!chosen.error.isEmpty())
-        return {chosen.error, {}};
-    TemplateImport result;
+        return fail(chosen.error);
+    QString keptAs;
     const QString folder = withSlash(programDir);
     const QString target = folder + templateFileName();
     if (QFileInfo::exists(target)) {
         const FileBytes current = readFileWhole(target);
         if (current.bytes == chosen.bytes && current.error.isEmpty())
-            return result;
+            return keptAs;
         // The template in place is kept, under a free name, before it is replaced.
-        const DocCopy kept = current.error.isEmpty()
-                                 ? writeUnderFreeName(folder, templateFileName(), current.bytes)
-                                 : DocCopy{{}, current.error};
-        if (!kept.error.isEmpty())
-            return {kept.error, {}};
-        result.keptAs = kept.name;
+        const Result<QString> kept =
+            current.error.isEmpty() ? writeUnderFreeName(folder, templateFileName(), current.bytes)
+                                    : Result<QString>(fail(current.error));
+        if (!kept)
+            return kept.failure();
+        keptAs = *kept;
     }
-    result.error = saveFileWhole(target, chosen.bytes);
-    return result;
+    if (const Status saved = saveFileWhole(target, chosen.bytes); !saved)
+        return saved.failure();
+    return keptAs;
 }
 
 } // namespace juanzi

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/result.h"
 #include "office/docconvert.h"
 
 #include <QMap>
@@ -30,16 +31,12 @@ DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
                                 const DocConverter& converter = DocConverter(),
                                 const CancelToken* cancel = nullptr);
 
-struct TemplateImport {
-    QString error;  // empty on success
-    QString keptAs; // the name the replaced, different template was kept under
-};
-
 // Makes `file` (.doc converted, .docx as it is) the template 试卷模板.docx of
 // `programDir`. A different template already there is kept under a free
-// name. A cancelled conversion leaves the template in place (error says so).
-TemplateImport importTemplate(const QString& file, const QString& programDir,
-                              const DocConverter& converter = DocConverter(),
-                              const CancelToken* cancel = nullptr);
+// name: the name it was kept under, empty when none was replaced. A cancelled conversion
+// leaves the template in place (the failure says so).
+Result<QString> importTemplate(const QString& file, const QString& programDir,
+                               const DocConverter& converter = DocConverter(),
+                               const CancelToken* cancel = nullptr);
 
 } // namespace juanzi

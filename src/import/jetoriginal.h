@@ -1,4 +1,6 @@
 #pragma once
+#include "core/result.h"
+
 #include <QString>
 
 namespace juanzi {
@@ -7,17 +9,12 @@ namespace juanzi {
 // "<path>.1.jet", "<path>.2.jet" … the first one no file holds.
 QString freeJetName(const QString& path);
 
-// An Access file moved aside, so that a new bank can be written at its path.
-struct KeptOriginal {
-    QString keptAs; // where the original now lies; empty when it was not moved
-    QString error;  // why it could not be moved, for the user
-};
+// Moves an Access file aside, so that a new bank can be written at its path: renames the
+// file at `path` to freeJetName(path), never over an existing file; its content is not
+// touched. Where the original now lies, or why it could not be moved.
+Result<QString> keepOriginalAside(const QString& path);
 
-// Renames the file at `path` to freeJetName(path), never over an existing file; its content
-// is not touched.
-KeptOriginal keepOriginalAside(const QString& path);
-
-// Renames the kept original back to `path`; empty on success, else why not, naming both.
-QString putOriginalBack(const KeptOriginal& kept, const QString& path);
+// Renames the original kept as `keptAs` back to `path`; a failure names both.
+Status putOriginalBack(const QString& keptAs, const QString& path);
 
 } // namespace juanzi

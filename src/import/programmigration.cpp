@@ -66,10 +66,10 @@ QString migrationSummary(const AccessMigration& outcome) {
                     .arg(outcome.documents.keptOld.size());
     if (!outcome.documents.problems.isEmpty())
         text += problemsText(outcome.documents.problems);
-    if (!outcome.templateUse.error.isEmpty())
-        text += QStringLiteral("\n模板未能转换:%1").arg(outcome.templateUse.error);
-    else if (!outcome.templateUse.keptAs.isEmpty())
-        text += QStringLiteral("\n原来的模板另存为 %1。").arg(outcome.templateUse.keptAs);
+    if (!outcome.templateUse)
+        text += QStringLiteral("\n模板未能转换:%1").arg(outcome.templateUse.message());
+    else if (!outcome.templateUse->isEmpty())
+        text += QStringLiteral("\n原来的模板另存为 %1。").arg(*outcome.templateUse);
     return text;
 }
 

@@ -23,15 +23,16 @@ bool looksLikeWord(const QByteArray& bytes) {
 }
 
 // Puts a converted file as `name` into `folder` (see ExistingDocx).
-DocCopy place(const QString& folder, const QString& name, const QByteArray& bytes,
-              ExistingDocx existing) {
+Result<QString> place(const QString& folder, const QString& name, const QByteArray& bytes,
+                      ExistingDocx existing) {
     const QString path = folder + name;
     if (existing == ExistingDocx::Replace) {
-        const QString failure = saveFileWhole(path, bytes);
-        return failure.isEmpty() ? DocCopy{name, {}} : DocCopy{{}, failure};
+        if (const Status saved = saveFileWhole(path, bytes); !saved)
+            return saved.failure();
+        return name;
     }
     if (QFileInfo(path).isFile() && readFileWhole(path).bytes == bytes)
-        return {name, {}};
+        return name;
     return writeUnderFreeName(folder, name, bytes);
 }
 
@@ -104,11 +105,12 @@ QVector<DocConversion> DocConverter::convert(const QStringList& files, const QSt
                       (run->log.isEmpty() ? QString() : QStringLiteral("\n") + run->log);
         } else {
             const FileBytes converted = readFileWhole(staged);
-            const DocCopy copy = converted.error.isEmpty() ? place(target, docxNameFor(r.source),
-                                                                   converted.bytes, existing)
-                                                           : DocCopy{{}, converted.error};
-            r.name = copy.name;
-            r.error = copy.error;
+            const Result<QString> copy =
+                converted.error.isEmpty()
+                    ? place(target, docxNameFor(r.source), converted.bytes, existing)
+                    : Result<QString>(fail(converted.error));
+            r.name = copy ? *copy : QString();
+            r.error = copy.message();
         }
     }
     return results;

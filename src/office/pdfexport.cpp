@@ -29,9 +29,8 @@ QString writeFontConfig(const QString& folder) {
     if (!rule.open(QIODevice::ReadOnly))
         return kWorkFailure;
     const QString rulePath = folder + QStringLiteral("/juanzi-fonts.conf");
-    const QString failure = saveFileWhole(rulePath, rule.readAll());
-    if (!failure.isEmpty())
-        return failure;
+    if (const Status saved = saveFileWhole(rulePath, rule.readAll()); !saved)
+        return saved.message();
     const QString config = QStringLiteral(
         "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
         "<fontconfig>\n"
@@ -39,7 +38,8 @@ QString writeFontConfig(const QString& folder) {
         "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
         "</fontconfig>\n");
     return saveFileWhole(folder + QStringLiteral("/fonts.conf"),
-                         config.arg(rulePath.toHtmlEscaped()).toUtf8());
+                         config.arg(rulePath.toHtmlEscaped()).toUtf8())
+        .message();
 }
 
 QString readWhole(const QString& path, QByteArray& bytes) {
@@ -91,7 +91,7 @@ Result<Ended> convertDocxToPdf(const QString& docx, const QString& pdf,
     QByteArray bytes;
     QString failure = readWhole(staged, bytes);
     if (failure.isEmpty())
-        failure = saveFileWhole(pdf, bytes);
+        failure = saveFileWhole(pdf, bytes).message();
     if (!failure.isEmpty())
         return fail(failure);
     return Ended::Done;

@@ -24,9 +24,8 @@ namespace juanzi {
 namespace {
 
 void writeFile(const QString& path, const QByteArray& bytes) {
-    const QString failure = saveFileWhole(path, bytes);
-    if (!failure.isEmpty())
-        throw ReportFailure(failure);
+    if (const Status saved = saveFileWhole(path, bytes); !saved)
+        throw ReportFailure(saved.message());
 }
 
 // The document in memory: the template with the paper written into it in the chosen layout.
@@ -166,7 +165,7 @@ Result<ReportRun> MakeWordReport(const clsCurrentDb& db, const QString& PaperNam
             // spares every good run a second synchronised write. A file named by the
             // caller is replaced only by the finished document.
             if (defaultTarget)
-                saveFileWhole(target, templateBytes);
+                (void)saveFileWhole(target, templateBytes);
             throw;
         }
     } catch (const ReportCancelled&) {

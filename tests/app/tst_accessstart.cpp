@@ -133,17 +133,17 @@ void TestAccessStart::originalKeptAsideUnderFreeName() {
     for (const QString& suffix : taken)
         writeFile(path + suffix, suffix.toUtf8());
 
-    const KeptOriginal kept = keepOriginalAside(path);
-    QVERIFY2(kept.error.isEmpty(), qPrintable(kept.error));
-    QCOMPARE(kept.keptAs, path + keptSuffix);
+    const Result<QString> kept = keepOriginalAside(path);
+    QVERIFY2(kept, qPrintable(kept.message()));
+    QCOMPARE(*kept, path + keptSuffix);
     QVERIFY(!QFile::exists(path));
-    QCOMPARE(bytesOf(kept.keptAs), bytesOf(fixture(QStringLiteral("Data.mdb"))));
+    QCOMPARE(bytesOf(*kept), bytesOf(fixture(QStringLiteral("Data.mdb"))));
     for (const QString& suffix : taken)
         QCOMPARE(bytesOf(path + suffix), suffix.toUtf8()); // never written over
 
-    QCOMPARE(putOriginalBack(kept, path), QString());
+    QVERIFY(putOriginalBack(*kept, path).ok());
     QCOMPARE(bytesOf(path), bytesOf(fixture(QStringLiteral("Data.mdb"))));
-    QVERIFY(!QFile::exists(kept.keptAs));
+    QVERIFY(!QFile::exists(*kept));
 }
 
 void TestAccessStart::requestTakesOldDocumentsAndTemplate_data() {

@@ -60,24 +60,27 @@ private slots:
         QVERIFY(test::WriteFileBytes(docFolder() + "图.docx", "old"));
         const QString source = env.folder() + "图.docx";
         QVERIFY(test::WriteFileBytes(source, "new"));
-        const DocCopy copy = copyIntoDocFolder(source);
-        QCOMPARE(copy.error, QString());
-        QCOMPARE(copy.name, QString("图(2).docx"));
+        const Result<QString> copy = copyIntoDocFolder(source);
+        QVERIFY2(copy, qPrintable(copy.message()));
+        QCOMPARE(*copy, QString("图(2).docx"));
         QCOMPARE(test::ReadFileBytes(docFolder() + "图(2).docx"), QByteArray("new"));
         QCOMPARE(test::ReadFileBytes(docFolder() + "图.docx"), QByteArray("old"));
         // A file already in doc/ is taken as it is.
-        const DocCopy inside = copyIntoDocFolder(docFolder() + "图.docx");
-        QCOMPARE(inside.name, QString("图.docx"));
+        const Result<QString> inside = copyIntoDocFolder(docFolder() + "图.docx");
+        QVERIFY(inside);
+        QCOMPARE(*inside, QString("图.docx"));
         QCOMPARE(QDir(docFolder()).entryList(QDir::Files).size(), 2);
     }
 
     void copyCreatesDocFolderAndReportsUnreadableSource() {
         test::TestEnvironment env;
-        const DocCopy missing = copyIntoDocFolder(env.folder() + "没有.docx");
-        QVERIFY(missing.name.isEmpty());
-        QVERIFY2(missing.error.contains("没有.docx"), qPrintable(missing.error));
+        const Result<QString> missing = copyIntoDocFolder(env.folder() + "没有.docx");
+        QVERIFY(!missing);
+        QVERIFY2(missing.message().contains("没有.docx"), qPrintable(missing.message()));
         QVERIFY(test::WriteFileBytes(env.folder() + "a.docx", "a"));
-        QCOMPARE(copyIntoDocFolder(env.folder() + "a.docx").name, QString("a.docx"));
+        const Result<QString> copied = copyIntoDocFolder(env.folder() + "a.docx");
+        QVERIFY(copied);
+        QCOMPARE(*copied, QString("a.docx"));
         QVERIFY(QFileInfo(docFolder() + "a.docx").isFile());
     }
 
@@ -91,9 +94,9 @@ private slots:
         QVERIFY(test::WriteFileBytes(source, QByteArray(qsizetype(64) * 1024, 'x')));
         QVERIFY(QDir().mkpath(docFolder()));
         disk.fill();
-        const DocCopy copy = copyIntoDocFolder(source);
-        QVERIFY(copy.name.isEmpty());
-        QVERIFY2(copy.error.contains("磁盘已满"), qPrintable(copy.error));
+        const Result<QString> copy = copyIntoDocFolder(source);
+        QVERIFY(!copy);
+        QVERIFY2(copy.message().contains("磁盘已满"), qPrintable(copy.message()));
         QCOMPARE(QDir(docFolder()).entryList(QDir::Files), QStringList());
     }
 };

@@ -111,7 +111,7 @@ void TestCliImport::run() {
     QVERIFY(WriteFileBytes(onlySkipped, "题型,题目,难易度,课程\n判断题,对吗,一般,数学\n"));
     QVERIFY(WriteFileBytes(onlySkipped + ".txt", "不是试题的文字\n"));
     const QString workbook = env.folder() + kImportTemplateName;
-    QCOMPARE(writeImportTemplate(workbook), QString());
+    QVERIFY(writeImportTemplate(workbook).ok());
     args.replaceInStrings("ONLY_SKIPPED", onlySkipped)
         .replaceInStrings("WORKBOOK", workbook)
         .replaceInStrings("SHEET", file);

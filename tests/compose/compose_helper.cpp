@@ -58,7 +58,11 @@ int main(int argc, char* argv[]) {
         out << "ready" << Qt::endl;
         if (!waitForGo())
             return 1;
-        out << int(replacePaperQuestion(*db, shown, a[4].toInt()).outcome) << Qt::endl;
+        const Status replaced = replacePaperQuestion(*db, shown, a[4].toInt());
+        out << (replaced                                       ? "done"
+                : replaced.failure().is(ContentRefusal::Stale) ? "stale"
+                                                               : "failed")
+            << Qt::endl;
         return 0;
     }
     out << "ready" << Qt::endl;

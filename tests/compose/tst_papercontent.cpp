@@ -55,6 +55,18 @@ struct ContentFixture {
     }
 };
 
+// What a change came to: "done" when it was written, else its refusal ("failed": the
+// database refused).
+QString outcome(const Status& change) {
+    if (change)
+        return "done";
+    const Failure& f = change.failure();
+    return f.is(ContentRefusal::Stale)              ? "stale"
+           : f.is(ContentRefusal::NothingToReplace) ? "nothing to replace"
+           : f.is(ContentRefusal::Invalid)          ? "invalid"
+                                                    : "failed";
+}
+
 QVector<qint64> questionIds(const PaperContent& content) {
     QVector<qint64> ids;
     for (const PaperContentRow& r : content.rows)
@@ -140,8 +152,8 @@ void TestPaperContent::replaceKeepsTypeAndCourse() {
             allowedIds.insert(id);
     for (int round = 0; round < 12; ++round) {
         const PaperContent before = f.content();
-        const ContentResult r = replacePaperQuestion(f.db(), before, 0);
-        QCOMPARE(int(r.outcome), int(ContentOutcome::Done));
+        const Status r = replacePaperQuestion(f.db(), before, 0);
+        QCOMPARE(outcome(r), QString("done"));
         const PaperContent after = f.content();
         const QVector<qint64> ids = questionIds(after);
         QVERIFY2(allowedIds.contains(ids[0]), qPrintable(QString::number(ids[0])));
@@ -180,9 +192,9 @@ void TestPaperContent::nothingToReplace() {
     for (qint64 id : f.groups[held])
         f.addRow(kChoice, id, 2, rowCourse);
     const QStringList before = f.rows();
-    const ContentResult r = replacePaperQuestion(f.db(), f.content(), 0);
-    QCOMPARE(int(r.outcome), int(ContentOutcome::NothingToReplace));
-    QCOMPARE(r.message, message);
+    const Status r = replacePaperQuestion(f.db(), f.content(), 0);
+    QCOMPARE(outcome(r), QString("nothing to replace"));
+    QCOMPARE(r.message(), message);
     QCOMPARE(f.rows(), before);
 }
 
@@ -222,10 +234,9 @@ void TestPaperContent::move() {
     const QMap<QString, QString> optionOrders{{"a", "CADB"}, {"c", "DCBA"}}; // b: none
     f.setOptionOrder(0, "CADB");
     f.setOptionOrder(2, "DCBA");
-    const ContentResult r = movePaperRow(f.db(), f.content(), index, step);
-    QCOMPARE(r.message, refusal);
-    QCOMPARE(int(r.outcome),
-             int(refusal.isEmpty() ? ContentOutcome::Done : ContentOutcome::Invalid));
+    const Status r = movePaperRow(f.db(), f.content(), index, step);
+    QCOMPARE(r.message(), refusal);
+    QCOMPARE(outcome(r), QString(refusal.isEmpty() ? "done" : "invalid"));
     QStringList seen;
     for (const PaperContentRow& row : f.content().rows) {
         const QString letter =
@@ -253,9 +264,9 @@ void TestPaperContent::score() {
     ContentFixture f;
     f.addRow(kChoice, f.groups["数学一般"][0], 2);
     f.addRow(kChoice, f.groups["数学一般"][1], 2);
-    const ContentResult r = setPaperRowScore(f.db(), f.content(), 1, score);
-    QCOMPARE(int(r.outcome), int(accepted ? ContentOutcome::Done : ContentOutcome::Invalid));
-    QCOMPARE(r.message.isEmpty(), accepted);
+    const Status r = setPaperRowScore(f.db(), f.content(), 1, score);
+    QCOMPARE(outcome(r), QString(accepted ? "done" : "invalid"));
+    QCOMPARE(r.message().isEmpty(), accepted);
     const PaperContent c = f.content();
     QCOMPARE(c.rows[0].score, QVariant(2));
     QCOMPARE(c.rows[1].score, QVariant(accepted ? score : 2));
@@ -268,12 +279,12 @@ void TestPaperContent::removeRows() {
     f.addRow(kChoice, g["数学一般"][0], 1);
     f.addRow(kChoice, g["数学一般"][1], 2);
     addPaperRow(f.db(), "期末", kChoice, g["数学一般"][1], 2);
-    QCOMPARE(int(removePaperRow(f.db(), f.content(), 0).outcome), int(ContentOutcome::Done));
+    QCOMPARE(outcome(removePaperRow(f.db(), f.content(), 0)), QString("done"));
     QCOMPARE(f.rows(), QStringList{QString("选择题|%1|2|数学").arg(g["数学一般"][1])});
-    QCOMPARE(int(removePaperRow(f.db(), f.content(), 0).outcome), int(ContentOutcome::Done));
+    QCOMPARE(outcome(removePaperRow(f.db(), f.content(), 0)), QString("done"));
     QVERIFY(!paperExists(f.db(), kPaper));
     QCOMPARE(paperRows(f.db(), "期末"), 1);
-    QCOMPARE(int(removePaperRow(f.db(), f.content(), 0).outcome), int(ContentOutcome::Invalid));
+    QCOMPARE(outcome(removePaperRow(f.db(), f.content(), 0)), QString("invalid"));
 }
 
 void TestPaperContent::changedElsewhere_data() {
@@ -309,7 +320,7 @@ void TestPaperContent::changedElsewhere() {
     QVERIFY(other);
     other->ExeSql(otherCopy);
     const QStringList left = f.rows();
-    ContentResult r;
+    Status r;
     if (operation == "remove")
         r = removePaperRow(f.db(), shown, 0);
     else if (operation == "replace")
@@ -318,9 +329,9 @@ void TestPaperContent::changedElsewhere() {
         r = movePaperRow(f.db(), shown, 0, 1);
     else
         r = setPaperRowScore(f.db(), shown, 0, 5);
-    QCOMPARE(int(r.outcome), int(stale ? ContentOutcome::Stale : ContentOutcome::Done));
+    QCOMPARE(outcome(r), QString(stale ? "stale" : "done"));
     if (stale) {
-        QCOMPARE(r.message,
+        QCOMPARE(r.message(),
                  QString("该试卷已在别处被修改(另一个窗口或另一台电脑),本次操作没有保存。"
                          "已重新读取试卷内容,请查看后再操作。"));
         QCOMPARE(f.rows(), left);
@@ -360,8 +371,7 @@ void TestPaperContent::twoCopiesReplaceAtOnce() {
     QStringList outcomes{QString::fromUtf8(a->readAll()).trimmed(),
                          QString::fromUtf8(b->readAll()).trimmed()};
     outcomes.sort();
-    QCOMPARE(outcomes, QStringList({QString::number(int(ContentOutcome::Done)),
-                                    QString::number(int(ContentOutcome::Stale))}));
+    QCOMPARE(outcomes, QStringList({"done", "stale"}));
 
     auto db = valueOf(clsCurrentDb::open(f.path));
     QVERIFY(db);

@@ -22,16 +22,16 @@ private slots:
 void TestSaveFile::replacesWholeKeepingPermissionsAndLinks() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.ini"));
-    QVERIFY(saveFileWhole(path, "first").isEmpty());
+    QVERIFY(saveFileWhole(path, "first").ok());
     QCOMPARE(ReadFileBytes(path), QByteArray("first"));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-    QVERIFY(saveFileWhole(path, "second").isEmpty());
+    QVERIFY(saveFileWhole(path, "second").ok());
     QCOMPARE(ReadFileBytes(path), QByteArray("second"));
     QCOMPARE(QFile::permissions(path) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
 
     const QString link = dir.filePath(QStringLiteral("link.ini"));
     QVERIFY(QFile::link(path, link));
-    QVERIFY(saveFileWhole(link, "through the link").isEmpty());
+    QVERIFY(saveFileWhole(link, "through the link").ok());
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(ReadFileBytes(path), QByteArray("through the link"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -51,22 +51,25 @@ void TestSaveFile::fullDiskKeepsOldFileAndSaysSo() {
     const QString path = disk.folder() + QStringLiteral("temp.docx");
     QVERIFY(WriteFileBytes(path, "old document"));
     disk.fill();
-    const QString error = saveFileWhole(path, QByteArray(size, 'n'));
+    const Status saved = saveFileWhole(path, QByteArray(size, 'n'));
+    QVERIFY(!saved);
+    const QString& error = saved.message();
     QVERIFY(error.contains(QStringLiteral("磁盘已满")));
     QVERIFY(error.contains(path));
     QCOMPARE(ReadFileBytes(path), QByteArray("old document"));
     QCOMPARE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral(".filler"), QStringLiteral("temp.docx")}));
     disk.release();
-    QVERIFY(saveFileWhole(path, QByteArray(size, 'n')).isEmpty());
+    QVERIFY(saveFileWhole(path, QByteArray(size, 'n')).ok());
     QCOMPARE(ReadFileBytes(path), QByteArray(size, 'n'));
 }
 
 void TestSaveFile::missingFolderIsReported() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("no/such/folder/x.docx"));
-    const QString error = saveFileWhole(path, "x");
-    QVERIFY(error.contains(path));
+    const Status saved = saveFileWhole(path, "x");
+    QVERIFY(!saved);
+    QVERIFY(saved.message().contains(path));
     QVERIFY(!QFile::exists(path));
 }
 

@@ -240,7 +240,7 @@ void TestFrmImport::templateIsWritten() {
 void TestFrmImport::sheetChoosesTheWorkbooksSheet() {
     ImportFixture f;
     const QString workbook = f.env.folder() + kImportTemplateName;
-    QCOMPARE(writeImportTemplate(workbook), QString());
+    QVERIFY(writeImportTemplate(workbook).ok());
     f.preview(workbook);
     QCOMPARE(f.model()->rowCount(), questionTypes().size());
     f.child<QLineEdit>("txtSheet")->setText("说明");

@@ -221,7 +221,7 @@ void TestImportFile::templateSavedByCalcImports() {
     clsCurrentDb& db = CurrentDb();
     QTemporaryDir dir;
     const QString path = dir.filePath(kImportTemplateName);
-    QCOMPARE(writeImportTemplate(path), QString());
+    QVERIFY(writeImportTemplate(path).ok());
     QString skipped, failure;
     const QByteArray saved = convertedByLibreOffice(path, "xlsx", "xlsx", &skipped, &failure);
     if (!skipped.isEmpty())

@@ -32,8 +32,8 @@ private slots:
 
 void TestImportTemplate::initTestCase() {
     path_ = dir_.filePath(kImportTemplateName);
-    const QString error = writeImportTemplate(path_);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const Status written = writeImportTemplate(path_);
+    QVERIFY2(written, qPrintable(written.message()));
 }
 
 void TestImportTemplate::examplesOnePerType() {
@@ -96,7 +96,9 @@ void TestImportTemplate::fullDiskKeepsOldFile() {
     const QString path = disk.folder() + kImportTemplateName;
     QVERIFY(test::WriteFileBytes(path, "old"));
     disk.fill();
-    const QString error = writeImportTemplate(path);
+    const Status written = writeImportTemplate(path);
+    QVERIFY(!written);
+    const QString& error = written.message();
     QVERIFY2(error.contains(path) && error.contains("磁盘已满"), qPrintable(error));
     QCOMPARE(test::ReadFileBytes(path), QByteArray("old"));
 }

@@ -31,7 +31,7 @@ QByteArray oleNoise() {
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
-    QVERIFY2(saveFileWhole(path, bytes).isEmpty(), qPrintable(path));
+    QVERIFY2(saveFileWhole(path, bytes).ok(), qPrintable(path));
 }
 
 // Whether a converted document still holds the equation and the picture.
@@ -220,12 +220,12 @@ private slots:
         QTemporaryDir program;
         const QString folder = program.path() + "/";
         writeBytes(folder + "试卷模板.docx", "previous");
-        const TemplateImport result = importTemplate(oldDoc_, folder);
-        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
-        QCOMPARE(result.keptAs, QStringLiteral("试卷模板(2).docx"));
+        const Result<QString> keptAs = importTemplate(oldDoc_, folder);
+        QVERIFY2(keptAs, qPrintable(keptAs.message()));
+        QCOMPARE(*keptAs, QStringLiteral("试卷模板(2).docx"));
         QCOMPARE(ReadFile(folder + "试卷模板(2).docx"), QByteArray("previous"));
         QVERIFY(holdsEquationAndPicture(folder + "试卷模板.docx"));
-        QVERIFY(!importTemplate(source("说明.txt"), folder).error.isEmpty());
+        QVERIFY(!importTemplate(source("说明.txt"), folder));
     }
 };
 

@@ -186,8 +186,7 @@ private slots:
         ReportFixture f;
         f.addRow(kPaper, kShortAnswer, f.addQuestion(kShortAnswer, {{"题目", "甲"}}), 5);
         f.addRow(kPaper, kShortAnswer, f.addQuestion(kShortAnswer, {{"题目", "乙"}}), 5);
-        QCOMPARE(movePaperRow(f.db(), readPaperContent(f.db(), kPaper), 1, -1).outcome,
-                 ContentOutcome::Done);
+        QVERIFY(movePaperRow(f.db(), readPaperContent(f.db(), kPaper), 1, -1).ok());
         QCOMPARE(f.run(kPaper, QString()), Ran::Written);
         const QStringList texts = f.texts();
         QVERIFY(texts.contains("1. 乙"));

@@ -73,12 +73,12 @@ void DocumentInput::browse() {
     const QString source = pickDocument(window());
     if (source.isEmpty())
         return;
-    const DocCopy copy = copyIntoDocFolder(source);
-    if (!copy.error.isEmpty()) {
-        showErrorBox(copy.error);
+    const Result<QString> copy = copyIntoDocFolder(source);
+    if (!copy) {
+        showErrorBox(copy.message());
         return;
     }
-    box_->setText(copy.name);
+    box_->setText(*copy);
     markMissing(); // the same name may now have its file
 }
 

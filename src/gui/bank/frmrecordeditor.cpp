@@ -416,7 +416,9 @@ void frmRecordEditor::inputEdited(const Binding& b) {
         fillInputs();
         return;
     }
-    rs_->setValue(b.field, text);
+    // The current row is read whenever it becomes current; should its values be gone, the
+    // read that setValue makes is told rather than thrown out of this slot.
+    showingDbErrors([&] { rs_->setValue(b.field, text); });
 }
 
 void frmRecordEditor::showPosition() {

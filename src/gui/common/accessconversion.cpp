@@ -45,20 +45,20 @@ bool convertAccessBankAtStart(const QString& path) {
         return true;
     if (!userWantsConversion(path))
         return false;
-    const KeptOriginal kept = keepOriginalAside(path);
-    if (!kept.error.isEmpty()) {
-        showErrorBox(kept.error);
+    const Result<QString> kept = keepOriginalAside(path);
+    if (!kept) {
+        showErrorBox(kept.message());
         return false;
     }
-    const AccessMigration outcome = migrateShowingProgress(kept.keptAs, path);
+    const AccessMigration outcome = migrateShowingProgress(*kept, path);
     if (!outcome.bank) {
-        const QString notBack = putOriginalBack(kept, path);
+        const Status back = putOriginalBack(*kept, path);
         const QString& error = outcome.bank.message();
-        showErrorBox(notBack.isEmpty() ? error : error + QLatin1Char('\n') + notBack);
+        showErrorBox(back ? error : error + QLatin1Char('\n') + back.message());
         return false;
     }
     ShowMsg(QStringLiteral("Access 题库已转换,原来的文件保存为 %1。\n")
-                    .arg(QDir::toNativeSeparators(kept.keptAs)) +
+                    .arg(QDir::toNativeSeparators(*kept)) +
                 migrationSummary(outcome),
             MsgInformation);
     return true;

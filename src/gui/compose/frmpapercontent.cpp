@@ -171,20 +171,15 @@ bool frmPaperContent::mayChange() const {
 void frmPaperContent::applyChange(const Change& change, int rowAfter) {
     if (!mayChange() || GD_->currentRow() < 0)
         return;
-    const ContentResult result = change(CurrentDb(), content_, GD_->currentRow());
-    switch (result.outcome) {
-    case ContentOutcome::Done:
-        break;
-    case ContentOutcome::Stale:
-        ShowMsg(result.message, MsgInformation);
-        rowAfter = GD_->currentRow();
-        break;
-    case ContentOutcome::NothingToReplace:
-    case ContentOutcome::Invalid:
-        ShowMsg(result.message, MsgInformation);
+    const Status result = change(CurrentDb(), content_, GD_->currentRow());
+    if (result.failure().is(ContentRefusal::Stale)) {
+        ShowMsg(result.message(), MsgInformation);
+        rowAfter = GD_->currentRow(); // the paper is read again as it now is
+    } else if (result.failure().hasReason<ContentRefusal>()) {
+        ShowMsg(result.message(), MsgInformation);
         return;
-    case ContentOutcome::Failed:
-        showErrorBox(result.message);
+    } else if (!result) {
+        showErrorBox(result.message());
         return;
     }
     emit papersChanged();

@@ -26,8 +26,7 @@ signals:
     void papersChanged();
 
 private:
-    using Change =
-        std::function<ContentResult(clsCurrentDb& db, const PaperContent& shown, int row)>;
+    using Change = std::function<Status(clsCurrentDb& db, const PaperContent& shown, int row)>;
 
     // Reads the paper again and selects the row (kept within the list).
     void reload(int row);

@@ -32,9 +32,8 @@ void saveImportTemplate(QWidget* parent) {
         QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("xlsx"));
     if (path.isEmpty())
         return;
-    const QString failure = writeImportTemplate(path);
-    if (!failure.isEmpty()) {
-        showErrorBox(failure);
+    if (const Status written = writeImportTemplate(path); !written) {
+        showErrorBox(written.message());
         return;
     }
     ShowMsg(QStringLiteral("导入模板已保存到 %1\n在表格程序中填好试题后，用“导入试题…”导入。")

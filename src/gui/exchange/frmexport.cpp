@@ -166,9 +166,8 @@ void frmExport::exportQuestions() {
         return;
     }
     const ExchangeWrite& written = *made;
-    const QString failure = saveFileWhole(path, written.data);
-    if (!failure.isEmpty()) {
-        showErrorBox(failure);
+    if (const Status saved = saveFileWhole(path, written.data); !saved) {
+        showErrorBox(saved.message());
         return;
     }
     QString message =
