@@ -35,14 +35,14 @@ DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
         }
         if (!name.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive))
             continue;
-        const FileBytes read = readFileWhole(entry.filePath());
-        QString problem = read.error;
-        if (problem.isEmpty() && QFileInfo::exists(target + name)) {
-            if (readFileWhole(target + name).bytes != read.bytes)
+        const Result<QByteArray> read = readFileWhole(entry.filePath());
+        QString problem = read.message();
+        if (read && QFileInfo::exists(target + name)) {
+            if (!holdsBytes(target + name, *read))
                 problem = QStringLiteral("文档文件夹中已有内容不同的同名文件 %1,未覆盖。")
                               .arg(target + name);
-        } else if (problem.isEmpty()) {
-            problem = saveFileWhole(target + name, read.bytes).message();
+        } else if (read) {
+            problem = saveFileWhole(target + name, *read).message();
         }
         if (!problem.isEmpty())
             result.problems.push_back({name, problem});
@@ -59,36 +59,35 @@ DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
 
 Result<QString> importTemplate(const QString& file, const QString& programDir,
                                const DocConverter& converter) {
-    FileBytes chosen;
+    Result<QByteArray> chosen = fail(QStringLiteral("模板 %1 不是 .doc 或 .docx 文件。").arg(file));
     QTemporaryDir work;
     if (isOldWordName(file)) {
         const DocConversion c =
             converter.convert({file}, work.path() + QStringLiteral("/"), ExistingDocx::Replace)
                 .value(0);
-        chosen = c.error.isEmpty() ? readFileWhole(work.filePath(c.name)) : FileBytes{{}, c.error};
+        chosen = c.error.isEmpty() ? readFileWhole(work.filePath(c.name))
+                                   : Result<QByteArray>(fail(c.error));
     } else if (file.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive)) {
         chosen = readFileWhole(file);
-    } else {
-        chosen.error = QStringLiteral("模板 %1 不是 .doc 或 .docx 文件。").arg(file);
     }
-    if (!chosen.error.isEmpty())
-        return fail(chosen.error);
+    if (!chosen)
+        return chosen.failure();
     QString keptAs;
     const QString folder = withSlash(programDir);
     const QString target = folder + templateFileName();
     if (QFileInfo::exists(target)) {
-        const FileBytes current = readFileWhole(target);
-        if (current.bytes == chosen.bytes && current.error.isEmpty())
+        const Result<QByteArray> current = readFileWhole(target);
+        if (!current)
+            return current.failure();
+        if (*current == *chosen)
             return keptAs;
         // The template in place is kept, under a free name, before it is replaced.
-        const Result<QString> kept =
-            current.error.isEmpty() ? writeUnderFreeName(folder, templateFileName(), current.bytes)
-                                    : Result<QString>(fail(current.error));
+        const Result<QString> kept = writeUnderFreeName(folder, templateFileName(), *current);
         if (!kept)
             return kept.failure();
         keptAs = *kept;
     }
-    if (const Status saved = saveFileWhole(target, chosen.bytes); !saved)
+    if (const Status saved = saveFileWhole(target, *chosen); !saved)
         return saved.failure();
     return keptAs;
 }
