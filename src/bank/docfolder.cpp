@@ -4,7 +4,6 @@
 #include "core/settings.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace juanzi {
@@ -37,15 +36,12 @@ Result<QString> copyIntoDocFolder(const QString& source) {
     if (from.absoluteDir().canonicalPath() == QDir(folder).canonicalPath() &&
         isDocInFolder(from.fileName()))
         return from.fileName();
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("无法读取文件 %1:%2").arg(source, in.errorString()));
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("无法读取文件 %1:%2").arg(source, in.errorString()));
+    const Result<QByteArray> bytes = readFileWhole(source);
+    if (!bytes)
+        return bytes.failure();
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("无法建立文件夹 %1,请检查它所在文件夹的写入权限。").arg(folder));
-    return writeUnderFreeName(folder, from.fileName(), bytes);
+    return writeUnderFreeName(folder, from.fileName(), *bytes);
 }
 
 } // namespace juanzi

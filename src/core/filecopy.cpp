@@ -11,14 +11,19 @@
 
 namespace juanzi {
 
-FileBytes readFileWhole(const QString& path) {
+Result<QByteArray> readFileWhole(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("无法读取文件 %1:%2").arg(path, file.errorString())};
-    FileBytes read{file.readAll(), {}};
-    if (file.error() != QFileDevice::NoError)
-        read.error = QStringLiteral("无法读取文件 %1:%2").arg(path, file.errorString());
-    return read;
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            return bytes;
+    }
+    return fail(QStringLiteral("无法读取文件 %1:%2").arg(path, file.errorString()));
+}
+
+bool holdsBytes(const QString& path, const QByteArray& bytes) {
+    const Result<QByteArray> held = readFileWhole(path);
+    return held && *held == bytes;
 }
 
 QString withSlash(const QString& folder) {

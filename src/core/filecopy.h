@@ -7,11 +7,10 @@
 namespace juanzi {
 
 // A file read whole, or why it could not be read (naming the file).
-struct FileBytes {
-    QByteArray bytes;
-    QString error;
-};
-FileBytes readFileWhole(const QString& path);
+Result<QByteArray> readFileWhole(const QString& path);
+
+// Whether the file at `path` can be read and holds exactly `bytes`.
+bool holdsBytes(const QString& path, const QByteArray& bytes);
 
 // `folder` ending in "/".
 QString withSlash(const QString& folder);

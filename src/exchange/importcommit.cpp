@@ -67,8 +67,8 @@ QString documentFileName(const ExchangeQuestion& q) {
 }
 
 // Saves the questions' own documents into doc/, naming each in its question's document
-// column; on failure removes those written and returns why.
-QString saveDocuments(QList<ExchangeQuestion>& questions, QStringList& written) {
+// column; on failure removes those written.
+Status saveDocuments(QList<ExchangeQuestion>& questions, QStringList& written) {
     const QString folder = docFolder();
     for (ExchangeQuestion& q : questions) {
         if (q.document.isEmpty())
@@ -79,7 +79,7 @@ QString saveDocuments(QList<ExchangeQuestion>& questions, QStringList& written) 
             for (const QString& name : written)
                 QFile::remove(folder + name);
             written.clear();
-            return copy.message();
+            return copy.failure();
         }
         written << *copy;
         (q.type == kDesign ? q.questionDocument : q.formulaDocument) = *copy;
@@ -150,8 +150,8 @@ Result<ImportedQuestions> commitImport(clsCurrentDb& db, const ImportPreview& pr
             questions << q;
     imported.skipped = preview.questions.size() - questions.size();
     QStringList documents;
-    if (const QString error = saveDocuments(questions, documents); !error.isEmpty())
-        return fail(error);
+    if (const Status saved = saveDocuments(questions, documents); !saved)
+        return saved.failure();
     const auto removeDocuments = [&documents] {
         for (const QString& name : documents)
             QFile::remove(docFolder() + name);

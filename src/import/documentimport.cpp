@@ -16,15 +16,15 @@ namespace {
 // (an identical one serves); the problem, or empty.
 QString copyAsIs(const QString& source, const QString& target) {
     const QString name = QFileInfo(source).fileName();
-    const FileBytes read = readFileWhole(source);
-    if (!read.error.isEmpty())
-        return read.error;
+    const Result<QByteArray> read = readFileWhole(source);
+    if (!read)
+        return read.message();
     if (QFileInfo::exists(target + name))
-        return readFileWhole(target + name).bytes == read.bytes
+        return holdsBytes(target + name, *read)
                    ? QString()
                    : QStringLiteral("文档文件夹中已有内容不同的同名文件 %1,未覆盖。")
                          .arg(target + name);
-    return saveFileWhole(target + name, read.bytes).message();
+    return saveFileWhole(target + name, *read).message();
 }
 
 } // namespace
@@ -74,7 +74,7 @@ DocFolderImport importDocFolder(const QString& sourceDir, const QString& docDir,
 
 Result<QString> importTemplate(const QString& file, const QString& programDir,
                                const DocConverter& converter, const CancelToken* cancel) {
-    FileBytes chosen;
+    Result<QByteArray> chosen = fail(QStringLiteral("模板 %1 不是 .doc 或 .docx 文件。").arg(file));
     QTemporaryDir work;
     if (isOldWordName(file)) {
         const DocConversion c =
@@ -82,33 +82,31 @@ Result<QString> importTemplate(const QString& file, const QString& programDir,
                 .convert({file}, work.path() + QStringLiteral("/"), ExistingDocx::Replace, cancel)
                 .value(0);
         if (c.cancelled)
-            chosen.error = QStringLiteral("转换已取消,仍使用原来的模板。");
+            chosen = fail(QStringLiteral("转换已取消,仍使用原来的模板。"));
         else
-            chosen =
-                c.error.isEmpty() ? readFileWhole(work.filePath(c.name)) : FileBytes{{}, c.error};
+            chosen = c.error.isEmpty() ? readFileWhole(work.filePath(c.name))
+                                       : Result<QByteArray>(fail(c.error));
     } else if (file.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive)) {
         chosen = readFileWhole(file);
-    } else {
-        chosen.error = QStringLiteral("模板 %1 不是 .doc 或 .docx 文件。").arg(file);
     }
-    if (!chosen.error.isEmpty())
-        return fail(chosen.error);
+    if (!chosen)
+        return chosen.failure();
     QString keptAs;
     const QString folder = withSlash(programDir);
     const QString target = folder + templateFileName();
     if (QFileInfo::exists(target)) {
-        const FileBytes current = readFileWhole(target);
-        if (current.bytes == chosen.bytes && current.error.isEmpty())
+        const Result<QByteArray> current = readFileWhole(target);
+        if (!current)
+            return current.failure();
+        if (*current == *chosen)
             return keptAs;
         // The template in place is kept, under a free name, before it is replaced.
-        const Result<QString> kept =
-            current.error.isEmpty() ? writeUnderFreeName(folder, templateFileName(), current.bytes)
-                                    : Result<QString>(fail(current.error));
+        const Result<QString> kept = writeUnderFreeName(folder, templateFileName(), *current);
         if (!kept)
             return kept.failure();
         keptAs = *kept;
     }
-    if (const Status saved = saveFileWhole(target, chosen.bytes); !saved)
+    if (const Status saved = saveFileWhole(target, *chosen); !saved)
         return saved.failure();
     return keptAs;
 }

@@ -31,7 +31,7 @@ Result<QString> place(const QString& folder, const QString& name, const QByteArr
             return saved.failure();
         return name;
     }
-    if (QFileInfo(path).isFile() && readFileWhole(path).bytes == bytes)
+    if (QFileInfo(path).isFile() && holdsBytes(path, bytes))
         return name;
     return writeUnderFreeName(folder, name, bytes);
 }
@@ -104,11 +104,10 @@ QVector<DocConversion> DocConverter::convert(const QStringList& files, const QSt
             r.error = QStringLiteral("LibreOffice 没有生成 .docx 文件。") +
                       (run->log.isEmpty() ? QString() : QStringLiteral("\n") + run->log);
         } else {
-            const FileBytes converted = readFileWhole(staged);
+            const Result<QByteArray> converted = readFileWhole(staged);
             const Result<QString> copy =
-                converted.error.isEmpty()
-                    ? place(target, docxNameFor(r.source), converted.bytes, existing)
-                    : Result<QString>(fail(converted.error));
+                converted ? place(target, docxNameFor(r.source), *converted, existing)
+                          : Result<QString>(converted.failure());
             r.name = copy ? *copy : QString();
             r.error = copy.message();
         }

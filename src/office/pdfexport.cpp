@@ -22,15 +22,15 @@ const QString kWorkFailure =
     QStringLiteral("无法建立转换 PDF 用的临时文件夹,请检查磁盘空间和写入权限。");
 
 // A fontconfig file for LibreOffice: our aliases of the Chinese faces first, then the
-// system's configuration. Empty text on success, else the failure.
-QString writeFontConfig(const QString& folder) {
+// system's configuration.
+Status writeFontConfig(const QString& folder) {
     initFontResource();
     QFile rule(QStringLiteral(":/fontconfig/juanzi-fonts.conf"));
     if (!rule.open(QIODevice::ReadOnly))
-        return kWorkFailure;
+        return fail(kWorkFailure);
     const QString rulePath = folder + QStringLiteral("/juanzi-fonts.conf");
     if (const Status saved = saveFileWhole(rulePath, rule.readAll()); !saved)
-        return saved.message();
+        return saved;
     const QString config = QStringLiteral(
         "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
         "<fontconfig>\n"
@@ -38,18 +38,17 @@ QString writeFontConfig(const QString& folder) {
         "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
         "</fontconfig>\n");
     return saveFileWhole(folder + QStringLiteral("/fonts.conf"),
-                         config.arg(rulePath.toHtmlEscaped()).toUtf8())
-        .message();
+                         config.arg(rulePath.toHtmlEscaped()).toUtf8());
 }
 
-QString readWhole(const QString& path, QByteArray& bytes) {
+Result<QByteArray> readWhole(const QString& path) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
+        QByteArray bytes = file.readAll();
         if (file.error() == QFileDevice::NoError)
-            return {};
+            return bytes;
     }
-    return QStringLiteral("无法读取 LibreOffice 生成的 PDF:%1").arg(file.errorString());
+    return fail(QStringLiteral("无法读取 LibreOffice 生成的 PDF:%1").arg(file.errorString()));
 }
 
 } // namespace
@@ -69,9 +68,8 @@ Result<Ended> convertDocxToPdf(const QString& docx, const QString& pdf,
     const QString link = in + QStringLiteral("/document.docx");
     if (!QFile::link(QFileInfo(docx).absoluteFilePath(), link))
         return fail(kWorkFailure, link);
-    const QString fontFailure = writeFontConfig(work.path());
-    if (!fontFailure.isEmpty())
-        return fail(fontFailure);
+    if (const Status fonts = writeFontConfig(work.path()); !fonts)
+        return fonts.failure();
     const Result<OfficeRun> run = runOffice(
         {officeProgram.isEmpty() ? QStringLiteral("soffice") : officeProgram,
          {QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), out,
@@ -88,12 +86,11 @@ Result<Ended> convertDocxToPdf(const QString& docx, const QString& pdf,
     if (!QFileInfo(staged).isFile())
         return fail(QStringLiteral("LibreOffice 没有生成 PDF 文件。") +
                     (run->log.isEmpty() ? QString() : QStringLiteral("\n") + run->log));
-    QByteArray bytes;
-    QString failure = readWhole(staged, bytes);
-    if (failure.isEmpty())
-        failure = saveFileWhole(pdf, bytes).message();
-    if (!failure.isEmpty())
-        return fail(failure);
+    const Result<QByteArray> bytes = readWhole(staged);
+    if (!bytes)
+        return bytes.failure();
+    if (const Status saved = saveFileWhole(pdf, *bytes); !saved)
+        return saved.failure();
     return Ended::Done;
 }
 
