@@ -51,7 +51,7 @@ ServerAddress parseLocation(const QString& location) {
     a.database = url.path().mid(1);
     a.user = url.userName();
     a.hasPassword = !url.password().isEmpty();
-    a.unreadable = !url.isValid();
+    a.unreadable = !url.isValid() || a.port == 0;
     bool hasTimeout = false;
     for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
         if (key == QLatin1String("host"))

@@ -97,6 +97,8 @@ private slots:
         QTest::newRow("port not a number, password in the address")
             << "postgresql://teacher:secret@localhost:abc/bank"
             << "题库 postgresql://teacher@localhost:abc/bank。地址的写法有误";
+        QTest::newRow("port zero") << "postgresql://teacher@localhost:0/bank"
+                                   << "题库 postgresql://teacher@localhost:0/bank。地址的写法有误";
         QTest::newRow("port setting not a number") << "postgresql://teacher@localhost/bank?port=x"
                                                    << "端口是 1 到 65535 之间的整数";
     }
