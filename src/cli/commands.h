@@ -1,6 +1,8 @@
 #pragma once
 #include <QStringList>
 
+class QCommandLineParser;
+
 namespace juanzi::cli {
 
 // One sub-command of juanzi-cli: `args` starts with the command's own name.
@@ -27,5 +29,8 @@ void printError(const QString& text);
 // separators and the backslash written as escapes (\n, \t, \x1b, \u2028, \\), so that a
 // name can neither break the one-line-per-item form nor steer a terminal.
 QString printable(const QString& name);
+// The option parser's refusal in Chinese, saying what to write instead; empty text when the
+// arguments were parsed.
+QString optionError(const QCommandLineParser& parser);
 
 } // namespace juanzi::cli

@@ -119,6 +119,14 @@ bool readComposeOptions(const QCommandLineParser& parser, BlueprintRequest* requ
                 return false;
             }
         }
+    int questions = 0;
+    for (const auto& quota : std::as_const(request->types))
+        questions += quota.count;
+    if (questions == 0) {
+        printError(QStringLiteral("试卷中没有试题:请用 --type 题型=题数x分值 给出至少一种题型的"
+                                  "题数,例如 --type 选择题=10x2"));
+        return false;
+    }
     request->exclusion.papers = parser.values(QStringLiteral("exclude-paper"));
     if (parser.isSet(QStringLiteral("exclude-days"))) {
         const auto days = wholeNumberOption(parser, QStringLiteral("exclude-days"), 0, 36500);
@@ -127,7 +135,7 @@ bool readComposeOptions(const QCommandLineParser& parser, BlueprintRequest* requ
         request->exclusion.days = *days;
     }
     if (parser.isSet(QStringLiteral("versions"))) {
-        const auto versions = wholeNumberOption(parser, QStringLiteral("versions"), 1, 4);
+        const auto versions = wholeNumberOption(parser, QStringLiteral("versions"), 2, 4);
         if (!versions)
             return false;
         request->versions = *versions;
@@ -149,10 +157,10 @@ int runCompose(const QStringList& args) {
     parser.addOption({QStringLiteral("allow-shared"), QString()});
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
         printError(
-            parser.errorText().isEmpty()
+            optionError(parser).isEmpty()
                 ? QStringLiteral("用法: juanzi-cli compose --db LOCATION --name NAME --course "
                                  "COURSE --type 题型=题数x分值 ...")
-                : parser.errorText());
+                : optionError(parser));
         return 2;
     }
     BlueprintRequest request;
@@ -183,9 +191,9 @@ int runPapers(const QStringList& args) {
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("db"), QString(), QStringLiteral("LOCATION")});
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
-        printError(parser.errorText().isEmpty()
+        printError(optionError(parser).isEmpty()
                        ? QStringLiteral("用法: juanzi-cli papers --db LOCATION")
-                       : parser.errorText());
+                       : optionError(parser));
         return 2;
     }
     const auto db = openDatabase(parser);

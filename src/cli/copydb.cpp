@@ -29,8 +29,9 @@ int runCopyDb(const QStringList& args) {
     parser.addPositionalArgument(QStringLiteral("FROM"), QString());
     parser.addPositionalArgument(QStringLiteral("TO"), QString());
     if (!parser.parse(args) || parser.positionalArguments().size() != 2) {
-        printError(parser.errorText().isEmpty() ? QStringLiteral("用法: juanzi-cli copy-db FROM TO")
-                                                : parser.errorText());
+        printError(optionError(parser).isEmpty()
+                       ? QStringLiteral("用法: juanzi-cli copy-db FROM TO")
+                       : optionError(parser));
         return 2;
     }
     const QString from = parser.positionalArguments().at(0);

@@ -47,8 +47,8 @@ int runExportQuestions(const QStringList& args) {
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty() ||
         !parser.isSet(QStringLiteral("db")) || !parser.isSet(QStringLiteral("format")) ||
         !parser.isSet(QStringLiteral("out"))) {
-        printError(parser.errorText().isEmpty() ? usage
-                                                : parser.errorText() + QLatin1Char('\n') + usage);
+        printError(optionError(parser).isEmpty() ? usage
+                                                 : optionError(parser) + QLatin1Char('\n') + usage);
         return 2;
     }
     const std::optional<ExportFormat> format =

@@ -31,10 +31,10 @@ int runImportMdb(const QStringList& args) {
                                          QStringLiteral("FILE"));
     parser.addOptions({into, docs, oldTemplate});
     if (!parser.parse(args) || parser.positionalArguments().size() != 1 || !parser.isSet(into)) {
-        printError(parser.errorText().isEmpty()
+        printError(optionError(parser).isEmpty()
                        ? QStringLiteral("用法: juanzi-cli import-mdb OLD.mdb --into TARGET "
                                         "[--doc-folder DIR] [--template FILE]")
-                       : parser.errorText());
+                       : optionError(parser));
         return 2;
     }
     const AccessMigrationRequest request{

@@ -89,8 +89,8 @@ int runImportQuestions(const QStringList& args) {
         "[--duplicates skip|keep] [--sheet NAME]");
     if (!parser.parse(args) || parser.positionalArguments().size() != 1 ||
         !parser.isSet(QStringLiteral("db"))) {
-        printError(parser.errorText().isEmpty() ? usage
-                                                : parser.errorText() + QLatin1Char('\n') + usage);
+        printError(optionError(parser).isEmpty() ? usage
+                                                 : optionError(parser) + QLatin1Char('\n') + usage);
         return 2;
     }
     const std::optional<ImportOptions> options = importOptions(parser);

@@ -47,10 +47,10 @@ int runInitDb(const QStringList& args) {
     parser.addOption({QStringLiteral("demo"), QString()});
     parser.addOption({QStringLiteral("password-stdin"), QString()});
     if (!parser.parse(args) || parser.positionalArguments().size() != 1) {
-        printError(parser.errorText().isEmpty()
+        printError(optionError(parser).isEmpty()
                        ? QStringLiteral("用法: juanzi-cli init-db LOCATION "
                                         "[--admin NAME] [--demo] [--password-stdin]")
-                       : parser.errorText());
+                       : optionError(parser));
         return 2;
     }
     const QString path = parser.positionalArguments().first();

@@ -56,7 +56,8 @@ const Command kCommands[] = {
      "shuffled; when they would share questions the command stops and says how many,\n"
      "and --allow-shared composes them sharing as few as possible. --creator NAME is\n"
      "recorded as the paper's creator. --type and --mix come once per type; --point\n"
-     "and --exclude-paper may be repeated. The papers are written whole or not at all.\n"
+     "and --exclude-paper may be repeated. A plan of no question at all is refused.\n"
+     "The papers are written whole or not at all.\n"
      "Refusals (name in use, too few questions, shared questions) go to standard error\n"
      "with exit status 1; malformed options, counts or scores outside 0-32767 and\n"
      "counts by difficulty not adding up give 2.",
@@ -104,14 +105,30 @@ const Command kCommands[] = {
      runImportQuestions},
 };
 
+// The command's usage line and what it does, as the full help lists it.
+QString commandHelp(const Command& c) {
+    QString text = QStringLiteral("\n  juanzi-cli %1 %2\n")
+                       .arg(QLatin1String(c.name), QString::fromUtf8(c.usage));
+    for (const QString& line : QString::fromUtf8(c.summary).split(QLatin1Char('\n')))
+        text += QStringLiteral("      ") + line + QLatin1Char('\n');
+    return text;
+}
+
+// True when an argument before a "--" asks for help.
+bool asksForHelp(const QStringList& args) {
+    for (const QString& a : args) {
+        if (a == QLatin1String("--"))
+            return false;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            return true;
+    }
+    return false;
+}
+
 void printHelp() {
     QString text = QStringLiteral("Usage: juanzi-cli COMMAND [ARGUMENTS]\n\nCommands:\n");
-    for (const Command& c : kCommands) {
-        text += QStringLiteral("\n  juanzi-cli %1 %2\n")
-                    .arg(QLatin1String(c.name), QLatin1String(c.usage));
-        for (const QString& line : QString::fromUtf8(c.summary).split(QLatin1Char('\n')))
-            text += QStringLiteral("      ") + line + QLatin1Char('\n');
-    }
+    for (const Command& c : kCommands)
+        text += commandHelp(c);
     text += QStringLiteral("\n  juanzi-cli --help\n      Shows this text.\n");
     text += QStringLiteral(
         "\nLOCATION, FROM, TO and TARGET name a bank: a file path, or a PostgreSQL server's\n"
@@ -133,8 +150,13 @@ int main(int argc, char* argv[]) {
         return args.isEmpty() ? 2 : 0;
     }
     for (const Command& c : kCommands)
-        if (args.first() == QLatin1String(c.name))
+        if (args.first() == QLatin1String(c.name)) {
+            if (asksForHelp(args.mid(1))) {
+                printOut(QStringLiteral("Usage:") + commandHelp(c));
+                return 0;
+            }
             return c.run(args);
+        }
     printError(QStringLiteral("未知命令: %1 (juanzi-cli --help 列出全部命令)").arg(args.first()));
     return 2;
 }

@@ -65,8 +65,15 @@ int runMakeDoc(const QStringList& args) {
     parser.addOption({QStringLiteral("seal"), QString(), QStringLiteral("PAGES")});
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty() ||
         !parser.isSet(QStringLiteral("db")) || !parser.isSet(QStringLiteral("paper"))) {
-        printError(parser.errorText().isEmpty() ? kUsage
-                                                : parser.errorText() + QLatin1Char('\n') + kUsage);
+        printError(optionError(parser).isEmpty()
+                       ? kUsage
+                       : optionError(parser) + QLatin1Char('\n') + kUsage);
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("out")) && parser.value(QStringLiteral("out")).isEmpty()) {
+        printError(
+            QStringLiteral("--out 的文件名是空的:请写上要生成的文件,例如 --out 试卷.docx\n") +
+            kUsage);
         return 2;
     }
     PaperLayout layout;

@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <QCommandLineParser>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace juanzi::cli {
@@ -33,6 +35,30 @@ QString printable(const QString& name) {
             text += c;
     }
     return text;
+}
+
+QString optionError(const QCommandLineParser& parser) {
+    const QString reason = parser.errorText();
+    if (reason.isEmpty())
+        return {};
+    // The parser words its refusals in English, naming the argument in quotes.
+    static const QRegularExpression missingValue(QStringLiteral("^Missing value after '(.*)'"));
+    static const QRegularExpression unexpectedValue(
+        QStringLiteral("^Unexpected value after '(.*)'"));
+    const QString help = QStringLiteral("(--help 列出这个命令的全部选项)");
+    if (const auto m = missingValue.match(reason); m.hasMatch())
+        return QStringLiteral("选项 %1 后面缺少它的值:请在它后面写上值 %2")
+            .arg(printable(m.captured(1)), help);
+    if (const auto m = unexpectedValue.match(reason); m.hasMatch())
+        return QStringLiteral("选项 %1 不带值:请去掉 = 和它后面的文字 %2")
+            .arg(printable(m.captured(1)), help);
+    QStringList unknown;
+    for (const QString& name : parser.unknownOptionNames())
+        unknown << printable((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) +
+                             name);
+    if (!unknown.isEmpty())
+        return QStringLiteral("未知的选项: %1 %2").arg(unknown.join(QStringLiteral("、")), help);
+    return QStringLiteral("命令行有误 (%1) %2").arg(printable(reason), help);
 }
 
 } // namespace juanzi::cli

@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,7 +32,8 @@ struct ServerAddress {
     QString user;
     QStringList options; // further libpq settings, "key=value"
     bool hasPassword = false;
-    QString unusableOption; // one the driver would change: it turns ';' into a blank
+    QString unusableOption;  // one the driver would change: it turns ';' into a blank
+    bool unreadable = false; // not a URL, or a port that is not a number from 1 to 65535
 };
 
 // A libpq setting's value quoted, so that spaces and quotes in it stay part of it.
@@ -49,13 +51,16 @@ ServerAddress parseLocation(const QString& location) {
     a.database = url.path().mid(1);
     a.user = url.userName();
     a.hasPassword = !url.password().isEmpty();
+    a.unreadable = !url.isValid() || a.port == 0;
     bool hasTimeout = false;
     for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
         if (key == QLatin1String("host"))
             a.host = value;
-        else if (key == QLatin1String("port"))
-            a.port = value.toInt();
-        else if (key == QLatin1String("dbname"))
+        else if (key == QLatin1String("port")) {
+            bool number = false;
+            a.port = value.toInt(&number);
+            a.unreadable = a.unreadable || !number || a.port < 1 || a.port > 65535;
+        } else if (key == QLatin1String("dbname"))
             a.database = value;
         else if (key == QLatin1String("user"))
             a.user = value;
@@ -70,6 +75,15 @@ ServerAddress parseLocation(const QString& location) {
     if (!hasTimeout) // a server that does not answer must not freeze the program
         a.options << QStringLiteral("connect_timeout=") + kConnectTimeout;
     return a;
+}
+
+// The location as the user may read it: without the password, also when it is no URL.
+QString shownLocation(const QString& location) {
+    const QUrl url(location);
+    if (url.isValid())
+        return url.toDisplayString(QUrl::RemovePassword);
+    static const QRegularExpression password(QStringLiteral("(://[^/@:]*):[^/@]*@"));
+    return QString(location).replace(password, QStringLiteral("\\1@"));
 }
 
 // The server as users know it: "host:port/database".
@@ -156,6 +170,11 @@ public:
         : address_(parseLocation(location)), server_(serverName(address_)) {}
 
     Status open(const QString& connectionName, const QString&) const override {
+        if (address_.unreadable)
+            return fail(
+                QStringLiteral("地址的写法有误。请按 postgresql://用户名@主机:端口/数据库名 "
+                               "的格式写,端口是 1 到 65535 之间的整数(可以不写,默认 "
+                               "5432)。"));
         if (address_.hasPassword)
             return fail(QStringLiteral("地址里写有密码。密码不能保存在设置里,请从地址中去掉密码,"
                                        "改用 ~/.pgpass 文件或 PGPASSWORD 环境变量提供。"));
@@ -198,8 +217,7 @@ public:
     }
 
     QString describedLocation(const QString& location) const override {
-        return QStringLiteral("数据库服务器上的题库 ") +
-               QUrl(location).toDisplayString(QUrl::RemovePassword);
+        return QStringLiteral("数据库服务器上的题库 ") + shownLocation(location);
     }
 
     QStringList schemaStatements(const QVector<SchemaTable>& tables) const override {

@@ -3,8 +3,42 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace juanzi {
+
+namespace {
+
+// libxlsxwriter prints its own English diagnostics on standard error; the failure returned
+// says the same in Chinese, so they are held back while a workbook is written.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && nowhere >= 0) {
+            std::fflush(stderr);
+            ::dup2(nowhere, STDERR_FILENO);
+        }
+        if (nowhere >= 0)
+            ::close(nowhere);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
+} // namespace
 
 Result<QByteArray> buildXlsx(const std::function<QString(lxw_workbook*)>& fill) {
     QTemporaryDir work;
@@ -14,13 +48,19 @@ Result<QByteArray> buildXlsx(const std::function<QString(lxw_workbook*)>& fill) 
     QByteArray tmpdir = QFile::encodeName(work.path());
     lxw_workbook_options options{};
     options.tmpdir = tmpdir.data();
-    lxw_workbook* book = workbook_new_opt(QFile::encodeName(draft).constData(), &options);
-    if (!book)
-        return fail(QStringLiteral("内存不足。"));
-    const QString stopped = fill(book);
-    const lxw_error closed = workbook_close(book); // frees the workbook in any case
+    QString stopped;
+    lxw_error closed = LXW_NO_ERROR;
+    {
+        const QuietStandardError quiet;
+        lxw_workbook* book = workbook_new_opt(QFile::encodeName(draft).constData(), &options);
+        if (!book)
+            return fail(QStringLiteral("内存不足。"));
+        stopped = fill(book);
+        closed = workbook_close(book); // frees the workbook in any case
+    }
     if (!stopped.isEmpty() || closed != LXW_NO_ERROR)
-        return fail(stopped.isEmpty() ? xlsxErrorText(closed) : stopped);
+        return fail(stopped.isEmpty() ? xlsxErrorText(closed) : stopped,
+                    stopped.isEmpty() ? QString::fromUtf8(lxw_strerror(closed)) : QString());
     QFile file(draft);
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
@@ -72,11 +112,23 @@ QString xlsxErrorText(lxw_error error) {
         return QStringLiteral("单元格的文字超过了 Excel 的上限 32767 个字符。");
     case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
         return QStringLiteral("行数或列数超过了 Excel 工作表的上限。");
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("内存不足。请关闭一些程序,或分几次导出较少的试题。");
     case LXW_ERROR_CREATING_TMPFILE:
     case LXW_ERROR_CREATING_XLSX_FILE:
-        return QStringLiteral("无法写入临时文件,磁盘可能已满。");
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return QStringLiteral("无法写入临时文件,磁盘可能已满。请在临时文件夹(环境变量 TMPDIR "
+                              "所指,通常是 /tmp)所在的磁盘上腾出空间后再试。");
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+        return QStringLiteral(
+            "要写出的试题超过了 .xlsx 文件的 4 GB 上限。请分几次导出较少的试题。");
     default:
-        return QString::fromUtf8(lxw_strerror(error));
+        return QStringLiteral("生成 .xlsx 文件时出错(libxlsxwriter 错误 %1)。请分几次导出较少的"
+                              "试题再试;仍然出错时,请把这条信息告诉维护人员。")
+            .arg(int(error));
     }
 }
 

@@ -20,6 +20,7 @@ private slots:
     void refuses_data();
     void refuses();
     void fullDiskKeepsTheOldFile();
+    void fullTemporaryFolderIsNamed();
 
 private:
     QTemporaryDir dir_;
@@ -75,6 +76,9 @@ void TestCliExport::refuses_data() {
                                   << "没有符合条件的试题，未写文件";
     QTest::newRow("none the format holds")
         << QStringList{"--format", "aiken", "--type", "填空题"} << 1 << "第1题（中国的首都是";
+    QTest::newRow("unknown option") << QStringList{"--format", "csv", "-x"} << 2
+                                    << "未知的选项: -x (--help 列出这个命令的全部选项)";
+    QTest::newRow("no value") << QStringList{"--format"} << 2 << "选项 --format 后面缺少它的值";
 }
 
 void TestCliExport::refuses() {
@@ -99,6 +103,28 @@ void TestCliExport::fullDiskKeepsTheOldFile() {
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(QStringLiteral("磁盘已满")), qPrintable(run.err));
     QCOMPARE(ReadFileBytes(out), QByteArray("an earlier export"));
+}
+
+// The workbook is built in the temporary folder first: when that disk is full the user is told
+// so in Chinese, and where to make room.
+void TestCliExport::fullTemporaryFolderIsNamed() {
+    FullDisk disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    disk.fill();
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(disk.folder()));
+    const QString out = dir_.filePath(QStringLiteral("临时盘满.xlsx"));
+    const CliRun run = runCli({"export", "--db", bank_, "--format", "xlsx", "--out", out});
+    if (tmpdir.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmpdir);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("磁盘可能已满")) && run.err.contains("TMPDIR") &&
+                 !run.err.contains("Zip"),
+             qPrintable(run.err));
+    QVERIFY(!QFile::exists(out));
 }
 
 QTEST_GUILESS_MAIN(TestCliExport)

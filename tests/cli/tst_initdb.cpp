@@ -35,6 +35,8 @@ private slots:
     void badAdminOrPasswordWritesNothing();
     void longestPasswordIsAccepted();
     void helpListsTheCommand();
+    void eachCommandAnswersHelp_data();
+    void eachCommandAnswersHelp();
 };
 
 void TestInitDb::demoDatabaseHasEveryTableAndEnoughQuestions() {
@@ -229,6 +231,24 @@ void TestInitDb::helpListsTheCommand() {
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.contains("init-db LOCATION"));
     QVERIFY(runCli({"no-such-command"}).exitCode != 0);
+}
+
+void TestInitDb::eachCommandAnswersHelp_data() {
+    QTest::addColumn<QStringList>("args");
+    for (const char* command :
+         {"init-db", "copy-db", "import-mdb", "compose", "papers", "make-doc", "export", "import"})
+        QTest::newRow(command) << QStringList{command, "--help"};
+    QTest::newRow("-h after other options") << QStringList{"make-doc", "--db", "无此库", "-h"};
+}
+
+// Each command prints its own usage on --help, whatever else the line holds, and touches nothing.
+void TestInitDb::eachCommandAnswersHelp() {
+    QFETCH(QStringList, args);
+    const CliRun run = runCli(args);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith("Usage:\n  juanzi-cli " + args.first() + ' '), qPrintable(run.out));
+    QCOMPARE(run.out.count("juanzi-cli "), 1);
 }
 
 QTEST_GUILESS_MAIN(TestInitDb)

@@ -258,6 +258,7 @@ void TestMakeDoc::wrongChoicesAreUsageErrors_data() {
     QTest::newRow("page") << QStringList{"--page", "A5"} << "a4、a3";
     QTest::newRow("seal") << QStringList{"--seal", "every"} << "first、all、none";
     QTest::newRow("no value") << QStringList{"--page"} << "--page";
+    QTest::newRow("empty out") << QStringList{"--out", ""} << "--out 的文件名是空的";
 }
 
 void TestMakeDoc::wrongChoicesAreUsageErrors() {

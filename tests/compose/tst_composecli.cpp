@@ -138,7 +138,23 @@ void TestComposeCli::plan_data() {
         << "";
     QTest::newRow("versions out of range")
         << QStringList{"--type", "选择题=1x2", "--versions", "5"} << 2 << ""
-        << "--versions 应为 1 到 4 之间的整数\n";
+        << "--versions 应为 2 到 4 之间的整数\n";
+    QTest::newRow("one version") << QStringList{"--type", "选择题=1x2", "--versions", "1"} << 2
+                                 << ""
+                                 << "--versions 应为 2 到 4 之间的整数\n";
+    const QString noQuestions = "试卷中没有试题:请用 --type 题型=题数x分值 给出至少一种题型的题数,"
+                                "例如 --type 选择题=10x2\n";
+    QTest::newRow("no type") << QStringList() << 2 << "" << noQuestions;
+    QTest::newRow("no count") << QStringList{"--type", "选择题=0x2"} << 2 << "" << noQuestions;
+    QTest::newRow("unknown option")
+        << QStringList{"--type", "选择题=1x2", "--colour", "red"} << 2 << ""
+        << "未知的选项: --colour (--help 列出这个命令的全部选项)\n";
+    QTest::newRow("missing value") << QStringList{"--type"} << 2 << ""
+                                   << "选项 --type 后面缺少它的值:请在它后面写上值 (--help "
+                                      "列出这个命令的全部选项)\n";
+    QTest::newRow("value of a switch")
+        << QStringList{"--type", "选择题=1x2", "--allow-shared=yes"} << 2 << ""
+        << "选项 --allow-shared 不带值:请去掉 = 和它后面的文字 (--help 列出这个命令的全部选项)\n";
 }
 
 // Six choice questions of 数学: 容易 three (two of the point 函数), 一般 two, 困难 one; the

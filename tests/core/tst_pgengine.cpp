@@ -91,6 +91,16 @@ private slots:
             << "连接不上数据库服务器";
         QTest::newRow("password in the address") << "postgresql://teacher:secret@school/bank"
                                                  << "地址里写有密码";
+        QTest::newRow("port out of range")
+            << "postgresql://teacher@localhost:99999/bank"
+            << "题库 postgresql://teacher@localhost:99999/bank。地址的写法有误";
+        QTest::newRow("port not a number, password in the address")
+            << "postgresql://teacher:secret@localhost:abc/bank"
+            << "题库 postgresql://teacher@localhost:abc/bank。地址的写法有误";
+        QTest::newRow("port zero") << "postgresql://teacher@localhost:0/bank"
+                                   << "题库 postgresql://teacher@localhost:0/bank。地址的写法有误";
+        QTest::newRow("port setting not a number") << "postgresql://teacher@localhost/bank?port=x"
+                                                   << "端口是 1 到 65535 之间的整数";
     }
     void unusableServerIsNamedInChinese() {
         QFETCH(QString, location);

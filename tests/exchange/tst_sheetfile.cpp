@@ -1,4 +1,5 @@
 #include "exchange/sheetfile.h"
+#include "exchange/xlsxbook.h"
 #include "support/files.h"
 
 #include <QStringEncoder>
@@ -84,6 +85,7 @@ private slots:
     void csv();
     void unreadable_data();
     void unreadable();
+    void xlsxWriterFailuresInChinese();
 };
 
 void TestSheetFile::xlsxCells_data() {
@@ -271,4 +273,15 @@ void TestSheetFile::unreadable() {
 }
 
 QTEST_GUILESS_MAIN(TestSheetFile)
+// Every failure of the spreadsheet writer reaches the user in Chinese, not as its English text.
+void TestSheetFile::xlsxWriterFailuresInChinese() {
+    static const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    for (int code = LXW_NO_ERROR + 1; code < LXW_MAX_ERRNO; ++code) {
+        const auto error = lxw_error(code);
+        const QString text = xlsxErrorText(error);
+        QVERIFY2(text.contains(chinese) && !text.contains(QString::fromUtf8(lxw_strerror(error))),
+                 qPrintable(text));
+    }
+}
+
 #include "tst_sheetfile.moc"
