@@ -42,14 +42,34 @@ QString writeFontConfig(const QString& folder) {
                          config.arg(rulePath.toHtmlEscaped()).toUtf8());
 }
 
-QString readWhole(const QString& path, QByteArray& bytes) {
+// The largest PDF accepted from LibreOffice; a paper's PDF is far smaller.
+constexpr qint64 kPdfLimit = qint64(256) << 20;
+
+// Reads what LibreOffice wrote into `bytes` and accepts it only as a whole PDF: not empty,
+// within kPdfLimit, starting with %PDF- and ending with %%EOF (the PDF end marker lies in
+// the last 1024 bytes). Empty text when accepted, else the failure.
+QString readPdf(const QString& path, QByteArray& bytes) {
+    const QString kept = QStringLiteral("原来的 PDF 没有改动。");
+    const QString tooLarge =
+        QStringLiteral("LibreOffice 生成的 PDF 超过 %1 MB,不像是一份试卷,已丢弃;")
+            .arg(kPdfLimit >> 20) +
+        kept;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError)
-            return {};
-    }
-    return QStringLiteral("无法读取 LibreOffice 生成的 PDF:%1").arg(file.errorString());
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取 LibreOffice 生成的 PDF:%1").arg(file.errorString());
+    if (file.size() > kPdfLimit)
+        return tooLarge;
+    bytes = file.read(kPdfLimit + 1);
+    if (file.error() != QFileDevice::NoError)
+        return QStringLiteral("无法读取 LibreOffice 生成的 PDF:%1").arg(file.errorString());
+    if (bytes.isEmpty())
+        return QStringLiteral("LibreOffice 生成的 PDF 是空文件,已丢弃;") + kept;
+    if (bytes.size() > kPdfLimit)
+        return tooLarge;
+    if (!bytes.startsWith("%PDF-") || !bytes.right(1024).contains("%%EOF"))
+        return QStringLiteral("LibreOffice 生成的文件不是完整的 PDF,已丢弃;") + kept +
+               QStringLiteral("请检查 LibreOffice 能否正常打开这份文档,再试一次。");
+    return {};
 }
 
 } // namespace
@@ -89,7 +109,7 @@ Result<Ended> convertDocxToPdf(const QString& docx, const QString& pdf,
         return fail(QStringLiteral("LibreOffice 没有生成 PDF 文件。") +
                     (run->log.isEmpty() ? QString() : QStringLiteral("\n") + run->log));
     QByteArray bytes;
-    QString failure = readWhole(staged, bytes);
+    QString failure = readPdf(staged, bytes);
     if (failure.isEmpty())
         failure = saveFileWhole(pdf, bytes);
     if (!failure.isEmpty())
