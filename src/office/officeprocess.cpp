@@ -17,6 +17,8 @@ namespace juanzi {
 
 namespace {
 
+constexpr qsizetype kLogLimit = qsizetype(64) << 10;
+
 // Kills the process with everything it started. Called on the process's own thread while
 // it has not been reaped, so its group id cannot have passed to another process.
 void killGroup(QProcess& process) {
@@ -53,6 +55,15 @@ Result<OfficeRun> runHere(const OfficeCall& call) {
 
     // The end of the process, the time limit and a cancel all arrive as events here.
     enum class Stop { None, TimeLimit, Cancel } stop = Stop::None;
+    // Only the end of what it prints is kept: a program that prints without end cannot
+    // fill the memory.
+    QByteArray log;
+    const auto readLog = [&process, &log] {
+        log += process.readAll();
+        if (log.size() > kLogLimit)
+            log.remove(0, log.size() - kLogLimit);
+    };
+    QObject::connect(&process, &QProcess::readyRead, &process, readLog);
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer limit;
@@ -83,7 +94,8 @@ Result<OfficeRun> runHere(const OfficeCall& call) {
         return fail(QStringLiteral("LibreOffice 在 %1 秒内没有完成转换,已被终止。")
                         .arg(call.timeLimitMs / 1000),
                     executable);
-    return OfficeRun{Ended::Done, QString::fromLocal8Bit(process.readAll()).trimmed()};
+    readLog();
+    return OfficeRun{Ended::Done, QString::fromLocal8Bit(log).trimmed()};
 }
 
 } // namespace

@@ -21,7 +21,7 @@ struct OfficeCall {
 // A call that ran to its end, or was cancelled (and killed).
 struct OfficeRun {
     Ended ended = Ended::Done;
-    QString log; // what LibreOffice printed
+    QString log; // what LibreOffice printed: its last 64 KB
 };
 
 // Runs LibreOffice with a temporary user profile of its own (a running instance would take

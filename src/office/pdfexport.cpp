@@ -41,14 +41,36 @@ Status writeFontConfig(const QString& folder) {
                          config.arg(rulePath.toHtmlEscaped()).toUtf8());
 }
 
-Result<QByteArray> readWhole(const QString& path) {
+// The largest PDF accepted from LibreOffice; a paper's PDF is far smaller.
+constexpr qint64 kPdfLimit = qint64(256) << 20;
+
+// What LibreOffice wrote, accepted only as a whole PDF: not empty, within kPdfLimit,
+// starting with %PDF- and ending with %%EOF (the PDF end marker lies in the last 1024 bytes).
+Result<QByteArray> readPdf(const QString& path) {
+    const QString kept = QStringLiteral("原来的 PDF 没有改动。");
+    const QString tooLarge =
+        QStringLiteral("LibreOffice 生成的 PDF 超过 %1 MB,不像是一份试卷,已丢弃;")
+            .arg(kPdfLimit >> 20) +
+        kept;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        QByteArray bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError)
-            return bytes;
-    }
-    return fail(QStringLiteral("无法读取 LibreOffice 生成的 PDF:%1").arg(file.errorString()));
+    const auto unreadable = [&file] {
+        return fail(QStringLiteral("无法读取 LibreOffice 生成的 PDF:%1").arg(file.errorString()));
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable();
+    if (file.size() > kPdfLimit)
+        return fail(tooLarge);
+    QByteArray bytes = file.read(kPdfLimit + 1);
+    if (file.error() != QFileDevice::NoError)
+        return unreadable();
+    if (bytes.isEmpty())
+        return fail(QStringLiteral("LibreOffice 生成的 PDF 是空文件,已丢弃;") + kept);
+    if (bytes.size() > kPdfLimit)
+        return fail(tooLarge);
+    if (!bytes.startsWith("%PDF-") || !bytes.right(1024).contains("%%EOF"))
+        return fail(QStringLiteral("LibreOffice 生成的文件不是完整的 PDF,已丢弃;") + kept +
+                    QStringLiteral("请检查 LibreOffice 能否正常打开这份文档,再试一次。"));
+    return bytes;
 }
 
 } // namespace
@@ -86,7 +108,7 @@ Result<Ended> convertDocxToPdf(const QString& docx, const QString& pdf,
     if (!QFileInfo(staged).isFile())
         return fail(QStringLiteral("LibreOffice 没有生成 PDF 文件。") +
                     (run->log.isEmpty() ? QString() : QStringLiteral("\n") + run->log));
-    const Result<QByteArray> bytes = readWhole(staged);
+    const Result<QByteArray> bytes = readPdf(staged);
     if (!bytes)
         return bytes.failure();
     if (const Status saved = saveFileWhole(pdf, *bytes); !saved)

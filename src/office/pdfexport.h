@@ -12,7 +12,8 @@ namespace juanzi {
 // cancelled. `officeProgram`: the LibreOffice command, looked up on PATH unless it is a
 // path; empty: soffice. Blocks the calling thread. The failure's message is the Chinese
 // description (pdfOfficeMissingMessage() when LibreOffice cannot be started). `pdf` is
-// replaced only by a finished PDF: a failed or cancelled conversion leaves it as it was.
+// replaced only by a finished PDF (not empty, within 256 MB, from %PDF- to %%EOF): a
+// failed or cancelled conversion, or one that gives anything else, leaves it as it was.
 Result<Ended> convertDocxToPdf(const QString& docx, const QString& pdf,
                                const QString& officeProgram, const CancelToken* cancel = nullptr,
                                int timeLimitMs = 300000);

@@ -187,6 +187,20 @@ QString PaperReading::documentPath(const QString& name) const {
     return converted_.value(name, pathInDocFolder(name));
 }
 
+QStringList PaperReading::documentFiles() const {
+    QStringList files;
+    for (const PaperRow& row : rows_) {
+        const auto& records = records_[size_t(row.section)];
+        if (row.section < 2 || !records)
+            continue;
+        const QString name = records->record(row.questionId).document;
+        for (const QString& path : {pathInDocFolder(name), converted_.value(name)})
+            if (!path.isEmpty() && !files.contains(path))
+                files << path;
+    }
+    return files;
+}
+
 // The questions' documents still in the old .doc format are converted in one go before
 // the document is written. The converted copy stays beside the original in doc/ and serves
 // every later run until the .doc is changed.

@@ -70,6 +70,10 @@ public:
     // when there is none to show.
     QString documentPath(const QString& name) const;
 
+    // Every file the question documents of the paper are read from (after readQuestions):
+    // each document in doc/ and the converted copy of an old .doc.
+    QStringList documentFiles() const;
+
 private:
     class SectionRecords;
     void convertOldDocuments(const ReportHooks& hooks);

@@ -1,6 +1,7 @@
 #include "pdfreport.h"
 
 #include "core/currentdb.h"
+#include "core/settings.h"
 #include "office/pdfexport.h"
 
 #include <QTemporaryDir>
@@ -10,9 +11,10 @@ namespace juanzi {
 
 Result<ReportRun> MakePdfReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
                                 const QString& pdfPath, const ReportHooks& hooks) {
-    if (sameFile(pdfPath, db.path()))
-        return fail(
-            QStringLiteral("PDF 不能写到题库数据库文件 %1 上,请换一个文件名。").arg(pdfPath));
+    const QString pdf = QStringLiteral("PDF ");
+    const QString refused = refusedTarget(pdf, pdfPath, db, {UserFolder() + templateFileName()});
+    if (!refused.isEmpty())
+        return fail(refused);
     QTemporaryDir work;
     if (!work.isValid())
         return fail(pdfWorkFailureMessage());
@@ -26,6 +28,11 @@ Result<ReportRun> MakePdfReport(const clsCurrentDb& db, const QString& PaperName
             hooks.showProgress(true);
     };
     Result<ReportRun> result = MakeWordReport(db, PaperName, mode, documentHooks);
+    if (result && result->ended == Ended::Done) {
+        const QString overSource = refusedTarget(pdf, pdfPath, db, result->sources);
+        if (!overSource.isEmpty())
+            result = fail(overSource);
+    }
     if (result && result->ended == Ended::Done) {
         if (hooks.setProgressMaximum)
             hooks.setProgressMaximum(0); // busy: LibreOffice tells no progress

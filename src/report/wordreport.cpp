@@ -29,9 +29,10 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 // The document in memory: the template with the paper written into it in the chosen layout.
+// `sources` gets the question documents it was read from.
 QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, bool answers,
                          const ReportHooks& hooks, const QByteArray& templateBytes,
-                         const QString& templatePath) {
+                         const QString& templatePath, QStringList& sources) {
     // The template and every question document are read within one budget.
     ReadBudget budget;
     DocxDocument document(DocxPackage::fromBytes(templateBytes, templatePath, budget), templatePath,
@@ -39,6 +40,7 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, bool answ
     PaperReading reading(db, paper);
     if (!hooks.layout || hooks.layout->style == PaperStyle::Classic) {
         writeClassicPaper(document, reading, answers, hooks);
+        sources = reading.documentFiles();
         return document.finish();
     }
     const PaperLayout& layout = *hooks.layout;
@@ -65,6 +67,7 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, bool answ
         writeStandardPaper(document, reading, layout, heading, hooks);
         applyStandardPage(document, layout.page, layout.seal);
     }
+    sources = reading.documentFiles();
     return document.finish();
 }
 
@@ -108,6 +111,20 @@ bool sameFile(const QString& a, const QString& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+QString refusedTarget(const QString& what, const QString& target, const clsCurrentDb& db,
+                      const QStringList& sources) {
+    if (sameFile(target, db.path()))
+        return QStringLiteral("%1不能写到题库数据库文件 %2 上,请换一个文件名。").arg(what, target);
+    for (const QString& source : sources)
+        if (sameFile(target, source))
+            return QFileInfo(source).fileName() == templateFileName()
+                       ? QStringLiteral("%1不能写到试卷模板 %2 上,请换一个文件名。")
+                             .arg(what, target)
+                       : QStringLiteral("%1不能写到本试卷的题目文档 %2 上,请换一个文件名。")
+                             .arg(what, target);
+    return {};
+}
+
 QString lockTestErrorOf(const Result<ReportRun>& run) {
     return run ? run->lockTestError : run.failure().detail;
 }
@@ -117,10 +134,12 @@ Result<ReportRun> MakeWordReport(const clsCurrentDb& db, const QString& PaperNam
     const bool defaultTarget = hooks.outputPath.isEmpty();
     const QString target =
         defaultTarget ? UserFolder() + QStringLiteral("temp.docx") : hooks.outputPath;
-    if (sameFile(target, db.path()))
-        return fail(
-            QStringLiteral("文档不能写到题库数据库文件 %1 上,请换一个文件名。").arg(target));
+    const QString templatePath = UserFolder() + templateFileName();
     ReportRun run;
+    run.sources = {templatePath};
+    const QString refused = refusedTarget(QStringLiteral("文档"), target, db, run.sources);
+    if (!refused.isEmpty())
+        return fail(refused);
     const auto hideProgress = [&hooks] {
         if (hooks.showProgress)
             hooks.showProgress(false);
@@ -149,15 +168,16 @@ Result<ReportRun> MakeWordReport(const clsCurrentDb& db, const QString& PaperNam
     // A failure carries the lock test's error along, to be told first.
     const auto failed = [&run](const QString& message) { return fail(message, run.lockTestError); };
     try {
-        const QString templatePath = UserFolder() + templateFileName();
         QFile templateFile(templatePath);
         if (!templateFile.open(QIODevice::ReadOnly))
             throw ReportFailure(QStringLiteral("无法读取模板 %1: %2")
                                     .arg(templatePath, templateFile.errorString()));
         const QByteArray templateBytes = templateFile.readAll();
+        QStringList documents;
+        QByteArray document;
         try {
-            writeFile(target, buildDocument(db, PaperName, mode == ReportMode::Answers, hooks,
-                                            templateBytes, templatePath));
+            document = buildDocument(db, PaperName, mode == ReportMode::Answers, hooks,
+                                     templateBytes, templatePath, documents);
         } catch (const ReportCancelled&) {
             throw; // nothing was written: the output stays as it was
         } catch (...) {
@@ -168,6 +188,12 @@ Result<ReportRun> MakeWordReport(const clsCurrentDb& db, const QString& PaperNam
                 (void)saveFileWhole(target, templateBytes);
             throw;
         }
+        const QString overSource = refusedTarget(QStringLiteral("文档"), target, db, documents);
+        if (!overSource.isEmpty())
+            throw ReportFailure(overSource);
+        run.sources += documents;
+        // A document that cannot be written whole leaves the output as it was.
+        writeFile(target, document);
     } catch (const ReportCancelled&) {
         hideProgress();
         run.ended = Ended::Cancelled;

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -54,11 +55,15 @@ struct ReportRun {
     QString notice;
     // An unexpected file error of the lock test ("Error # …"), told before the notice.
     QString lockTestError;
+    // The files the document was read from: the template and the question documents.
+    QStringList sources;
 };
 
 // Writes the paper `PaperName` into a copy of the template 试卷模板.docx in the program
 // folder. The document is built in memory and replaces the output file in one step at the
-// end; a failure leaves the template copy in place. The locked and the cancelled case
+// end; a failure to build it leaves the template copy in place, a failure to write it
+// leaves the output file as it was. The bank file, the template and the paper's question
+// documents are refused as the output. The locked and the cancelled case
 // write nothing. A failure after the lock test carries that test's unexpected error
 // ("Error # …", to be told before the failure) as its detail; ReportRefusal::Locked tags
 // the locked case.
@@ -81,5 +86,10 @@ QString reportTimeText(const QDateTime& time);
 
 // Whether two paths name one file (also through links or other spellings of the path).
 bool sameFile(const QString& a, const QString& b);
+
+// The refusal to write the output `target` (`what`: 文档 or PDF) over the bank file or one
+// of `sources` (also through a link); empty when none of them is `target`.
+QString refusedTarget(const QString& what, const QString& target, const clsCurrentDb& db,
+                      const QStringList& sources);
 
 } // namespace juanzi

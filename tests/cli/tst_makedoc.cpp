@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace juanzi;
@@ -105,6 +106,9 @@ private slots:
     void outNamingTheBankIsRefused_data();
     void outNamingTheBankIsRefused();
     void fullDiskKeepsTheOldFileAndFails();
+    void fullDiskKeepsTheOldTempDocx();
+    void outNamingASourceIsRefused_data();
+    void outNamingASourceIsRefused();
     void ownRunsAtOnceAreNotRefused();
     void layoutChoices_data();
     void layoutChoices();
@@ -186,6 +190,82 @@ void TestMakeDoc::fullDiskKeepsTheOldFileAndFails() {
     QVERIFY2(run.err.contains(QStringLiteral("磁盘已满")) && run.err.contains(out),
              qPrintable(run.err));
     QCOMPARE(ReadFileBytes(out), QByteArray("an earlier document"));
+}
+
+// On a disk with room for the template copy but not for the document, temp.docx keeps
+// the previous document, as the message says.
+void TestMakeDoc::fullDiskKeepsTheOldTempDocx() {
+    FullDisk disk(256 << 20);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    const BankFolder f;
+    QVERIFY(!f.bank.isEmpty());
+    const QString program = ownProgramFolder(disk.folder());
+    QVERIFY(!program.isEmpty());
+    const QString temp = disk.folder() + QStringLiteral("temp.docx");
+    const QString spare = disk.folder() + QStringLiteral("spare");
+    QVERIFY(WriteFileBytes(temp, "an earlier document"));
+    // One page of the file system free: the template copy (3.7 KB) fits, the paper's
+    // document (4.8 KB) does not.
+    QVERIFY(WriteFileBytes(spare, QByteArray(4096, 'x')));
+    disk.fill();
+    QVERIFY(QFile::remove(spare));
+
+    const CliRun run = runCli({"make-doc", "--db", f.bank, "--paper", kDemoPaper}, program);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("原来的文件没有改动")), qPrintable(run.err));
+    QCOMPARE(ReadFileBytes(temp), QByteArray("an earlier document"));
+}
+
+void TestMakeDoc::outNamingASourceIsRefused_data() {
+    QTest::addColumn<QString>("out"); // relative to the program folder
+    QTest::addColumn<bool>("pdf");
+    QTest::addColumn<QString>("what");
+    const QString templateName = QStringLiteral("试卷模板");
+    const QString document = QStringLiteral("题目文档");
+    QTest::newRow("the template") << "试卷模板.docx" << false << templateName;
+    QTest::newRow("a link to the template") << "link.docx" << false << templateName;
+    QTest::newRow("a hard link to the template") << "hard.docx" << false << templateName;
+    QTest::newRow("PDF onto the template") << "试卷模板.docx" << true << templateName;
+    QTest::newRow("a question document") << "doc/单链表逆置.docx" << false << document;
+    QTest::newRow("a link to a question document") << "doclink.docx" << false << document;
+    QTest::newRow("PDF onto a question document") << "doc/单链表逆置.docx" << true << document;
+}
+
+// The template and the question documents the paper is made from are never the output,
+// also through a link; they stay as they were.
+void TestMakeDoc::outNamingASourceIsRefused() {
+    QFETCH(QString, out);
+    QFETCH(bool, pdf);
+    QFETCH(QString, what);
+    const BankFolder f;
+    QVERIFY(!f.bank.isEmpty());
+    const QTemporaryDir dir;
+    const QString program = ownProgramFolder(dir.path());
+    QVERIFY(!program.isEmpty());
+    const QDir folder(dir.path());
+    const QString shipped = QFileInfo(QStringLiteral(JUANZI_CLI)).absolutePath();
+    QVERIFY(folder.mkdir(QStringLiteral("doc")));
+    const QString document = dir.filePath(QStringLiteral("doc/单链表逆置.docx"));
+    QVERIFY(QFile::copy(shipped + QStringLiteral("/doc/单链表逆置.docx"), document));
+    const QString templatePath = dir.filePath(QStringLiteral("试卷模板.docx"));
+    QVERIFY(QFile::link(templatePath, dir.filePath(QStringLiteral("link.docx"))));
+    QVERIFY(::link(QFile::encodeName(templatePath).constData(),
+                   QFile::encodeName(dir.filePath(QStringLiteral("hard.docx"))).constData()) == 0);
+    QVERIFY(QFile::link(document, dir.filePath(QStringLiteral("doclink.docx"))));
+    const QByteArray templateBytes = ReadFileBytes(templatePath);
+    const QByteArray documentBytes = ReadFileBytes(document);
+
+    QStringList args{"make-doc", "--db", f.bank, "--paper", kDemoPaper, "--out", dir.filePath(out)};
+    if (pdf)
+        args << QStringLiteral("--pdf");
+    const CliRun run = runCli(args, program);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("不能写到")) && run.err.contains(what),
+             qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(ReadFileBytes(templatePath), templateBytes);
+    QCOMPARE(ReadFileBytes(document), documentBytes);
 }
 
 // Several runs of the tool on one program folder's temp.docx: each waits for the others

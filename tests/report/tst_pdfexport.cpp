@@ -98,7 +98,14 @@ private slots:
         QVERIFY2(anyStartsWith(fonts, QStringLiteral("NotoSansCJK")), qPrintable(fonts.join(' ')));
     }
 
-    // Every failure says what went wrong and leaves an older PDF as it was.
+    // A stand-in for LibreOffice that runs `body` with $OUT set to the folder after --outdir.
+    QString converter(const QString& name, const QByteArray& body) const {
+        return fakeOffice(name,
+                          "for a; do [ \"$prev\" = --outdir ] && OUT=$a; prev=$a; done\n" + body);
+    }
+
+    // Every failure says what went wrong, leaves an older PDF as it was and no temporary
+    // folder behind.
     void failureKeepsOlderPdf_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("message");
@@ -106,18 +113,59 @@ private slots:
             << QStringLiteral("/nonexistent/soffice") << pdfOfficeMissingMessage();
         QTest::newRow("over the time limit")
             << fakeOffice(QStringLiteral("hangs"), "sleep 30")
-            << QStringLiteral("LibreOffice 在 0 秒内没有完成转换,已被终止。");
+            << QStringLiteral("LibreOffice 在 1 秒内没有完成转换,已被终止。");
         QTest::newRow("no PDF written")
             << fakeOffice(QStringLiteral("silent"), "echo 无法加载文档")
             << QStringLiteral("LibreOffice 没有生成 PDF 文件。\n无法加载文档");
+        const QString notWhole = QStringLiteral(
+            "LibreOffice 生成的文件不是完整的 PDF,已丢弃;原来的 PDF 没有改动。请检查 "
+            "LibreOffice 能否正常打开这份文档,再试一次。");
+        QTest::newRow("empty file")
+            << converter(QStringLiteral("empty"), ": > \"$OUT/document.pdf\"")
+            << QStringLiteral("LibreOffice 生成的 PDF 是空文件,已丢弃;原来的 PDF 没有改动。");
+        QTest::newRow("not a PDF")
+            << converter(QStringLiteral("html"), "echo '<html></html>' > \"$OUT/document.pdf\"")
+            << notWhole;
+        QTest::newRow("PDF cut short")
+            << converter(QStringLiteral("short"),
+                         "printf '%%PDF-1.4\\n1 0 obj\\n' > \"$OUT/document.pdf\"")
+            << notWhole;
+        QTest::newRow("1.5 GB of zeros")
+            << converter(QStringLiteral("zeros"), "truncate -s 1536M \"$OUT/document.pdf\"")
+            << QStringLiteral("LibreOffice 生成的 PDF 超过 256 MB,不像是一份试卷,已丢弃;原来的 PDF "
+                              "没有改动。");
     }
     void failureKeepsOlderPdf() {
         QFETCH(QString, program);
         QFETCH(QString, message);
         const QString pdf = path(QStringLiteral("旧.pdf"));
         QVERIFY(WriteFileBytes(pdf, "old"));
-        QCOMPARE(convertDocxToPdf(docx_, pdf, program, nullptr, 300).message(), message);
+        QTemporaryDir temp;
+        const bool tempSet = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const QString said = convertDocxToPdf(docx_, pdf, program, nullptr, 1000).message();
+        if (tempSet)
+            qputenv("TMPDIR", savedTemp);
+        else
+            qunsetenv("TMPDIR");
+        QCOMPARE(said, message);
         QCOMPARE(ReadFileBytes(pdf), QByteArray("old"));
+        QCOMPARE(
+            QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+    }
+
+    // Of a converter that prints without measure only the end of its output is kept.
+    void converterOutputIsCapped() {
+        const QString program =
+            converter(QStringLiteral("chatty"), "yes 0123456789 | head -c 8000000; echo 最后一行");
+        const QString message =
+            convertDocxToPdf(docx_, path(QStringLiteral("无.pdf")), program, nullptr, 20000)
+                .message();
+        QVERIFY2(message.size() < qsizetype(70) << 10, qPrintable(QString::number(message.size())));
+        QVERIFY(message.startsWith(QStringLiteral("LibreOffice 没有生成 PDF 文件。\n")));
+        QVERIFY(message.endsWith(QStringLiteral("最后一行")));
     }
 
     // A cancel kills LibreOffice with what it started, at once; the PDF is left as it was

@@ -355,14 +355,14 @@ private slots:
     // A conversion that ends behind the dialog gives the PDF, which is opened.
     void pdfFinishedBehindTheDialog() {
         MenuFixture m;
-        FakeOffice office("printf '%%PDF-1.4 fake' > \"$OUT/document.pdf\"; kill $!");
+        FakeOffice office("printf '%%PDF-1.4 fake\\n%%%%EOF\\n' > \"$OUT/document.pdf\"; kill $!");
         office.putOnPath();
         QTemporaryDir out;
         const QString pdf = out.path() + QStringLiteral("/卷.pdf");
         setNewFileChooser([&](QWidget*) { return pdf; });
         trigger(*m.main, "mnuPdf");
         QCOMPARE(m.f.env.messages().prompts(), QStringList{});
-        QCOMPARE(ReadFileBytes(pdf), QByteArray("%PDF-1.4 fake"));
+        QCOMPARE(ReadFileBytes(pdf), QByteArray("%PDF-1.4 fake\n%%EOF\n"));
         QCOMPARE(opened_, QStringList{pdf});
         QVERIFY(!QApplication::activeModalWidget());
     }
