@@ -32,7 +32,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // The document in memory: the template with the paper written into it in the chosen layout.
 QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, bool answers,
                          const ReportHooks& hooks, const QByteArray& templateBytes,
-                         const QString& templatePath) {
+                         const QString& templatePath, QStringList& unusable) {
     // The template and every question document are read within one budget.
     ReadBudget budget;
     DocxDocument document(DocxPackage::fromBytes(templateBytes, templatePath, budget), templatePath,
@@ -40,6 +40,7 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, bool answ
     PaperReading reading(db, paper);
     if (!hooks.layout || hooks.layout->style == PaperStyle::Classic) {
         writeClassicPaper(document, reading, answers, hooks);
+        unusable = reading.unusableDocuments();
         return document.finish();
     }
     const PaperLayout& layout = *hooks.layout;
@@ -66,6 +67,7 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, bool answ
         writeStandardPaper(document, reading, layout, heading, hooks);
         applyStandardPage(document, layout.page, layout.seal);
     }
+    unusable = reading.unusableDocuments();
     return document.finish();
 }
 
@@ -107,6 +109,16 @@ bool sameFile(const QString& a, const QString& b) {
     return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
            ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+QString unusableDocumentsWarning(const ReportRun& run) {
+    if (run.unusableDocuments.isEmpty())
+        return {};
+    return QStringLiteral(
+               "文档已生成,但缺少下列 %1 个题目文档,请把它们放进 doc 文件夹或改正题目中的"
+               "文档名后重新生成:\n%2")
+        .arg(run.unusableDocuments.size())
+        .arg(run.unusableDocuments.join(QLatin1Char('\n')));
 }
 
 QString lockTestErrorOf(const Result<ReportRun>& run) {
@@ -158,7 +170,7 @@ Result<ReportRun> MakeWordReport(const clsCurrentDb& db, const QString& PaperNam
         const QByteArray templateBytes = templateFile.readAll();
         try {
             writeFile(target, buildDocument(db, PaperName, mode == ReportMode::Answers, hooks,
-                                            templateBytes, templatePath));
+                                            templateBytes, templatePath, run.unusableDocuments));
         } catch (const ReportCancelled&) {
             throw; // nothing was written: the output stays as it was
         } catch (...) {

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -54,7 +55,13 @@ struct ReportRun {
     QString notice;
     // An unexpected file error of the lock test ("Error # …"), told before the notice.
     QString lockTestError;
+    // The question documents the paper names but the document could not show, each as
+    // "name(why)"; the document was written without them.
+    QStringList unusableDocuments;
 };
+
+// The warning naming a run's unusable question documents; empty when there are none.
+QString unusableDocumentsWarning(const ReportRun& run);
 
 // Writes the paper `PaperName` into a copy of the template 试卷模板.docx in the program
 // folder. The document is built in memory and replaces the output file in one step at the
