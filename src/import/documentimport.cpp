@@ -93,6 +93,13 @@ TemplateImport importTemplate(const QString& file, const QString& programDir,
     }
     if (!chosen.error.isEmpty())
         return {chosen.error, {}};
+    // Checked as a document run reads it: an unusable file never replaces the template.
+    if (const Status usable = checkTemplate(chosen.bytes, file); !usable) {
+        const QString& why = usable.message();
+        return {why + (why.endsWith(QChar(u'。')) ? QString() : QStringLiteral("。")) +
+                    QStringLiteral("仍使用原来的模板。"),
+                {}};
+    }
     TemplateImport result;
     const QString folder = withSlash(programDir);
     const QString target = folder + templateFileName();

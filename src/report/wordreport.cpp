@@ -111,6 +111,20 @@ bool sameFile(const QString& a, const QString& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+Status checkTemplate(const QByteArray& bytes, const QString& label) {
+    try {
+        ReadBudget budget;
+        DocxDocument document(DocxPackage::fromBytes(bytes, label, budget), label, budget);
+        document.finish();
+    } catch (const ReportFailure& e) {
+        return fail(e.text());
+    } catch (const std::exception& e) {
+        return fail(QStringLiteral("文件 %1 无法用作模板").arg(label),
+                    QString::fromLocal8Bit(e.what()));
+    }
+    return {};
+}
+
 QString unusableDocumentsWarning(const ReportRun& run) {
     if (run.unusableDocuments.isEmpty())
         return {};

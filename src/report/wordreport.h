@@ -78,6 +78,10 @@ QString lockTestErrorOf(const Result<ReportRun>& run);
 // The template's file name in the user folder (see UserFolder).
 QString templateFileName();
 
+// Whether `bytes` serve as the template of a document run (a readable Word document with a
+// body), read as a run reads it; `label` names the file in the failure.
+Status checkTemplate(const QByteArray& bytes, const QString& label);
+
 // Where the answer mode comes in as a loosely typed value, it is chosen by the number 1
 // only; the empty text and every other value give the plain paper.
 bool isAnswerMode(const QVariant& AnswerMode);
