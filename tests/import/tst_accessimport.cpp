@@ -125,6 +125,7 @@ private slots:
     void jetDates();
     void commandLine();
     void oldDocumentsAndTemplateComeAcross();
+    void missingDocumentsAreListed();
     void unusableTemplateIsNotInstalled_data();
     void unusableTemplateIsNotInstalled();
 };
@@ -393,6 +394,27 @@ void TestAccessImport::oldDocumentsAndTemplateComeAcross() {
     pugi::xml_document doc;
     ParseDocument(doc, ReadFile(out));
     QVERIFY(doc.select_node("//m:oMath"));
+}
+
+// Documents the bank names that the --doc-folder lacks are named on standard error and
+// counted in the summary; the bank is imported all the same.
+void TestAccessImport::missingDocumentsAreListed() {
+    QTemporaryDir program, old;
+    const QString cli = program.filePath("juanzi-cli");
+    QVERIFY(QFile::copy(QStringLiteral(JUANZI_CLI), cli));
+    QVERIFY(WriteFileBytes(old.filePath("其他.docx"), "not named by the bank"));
+    QProcess p;
+    p.start(cli, {"import-mdb", fixture("Data.mdb"), "--into", program.filePath("Data.mdb"),
+                  "--doc-folder", old.path()});
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(out.contains("文档: 转换 0 个, 未导入 0 个, 未找到 3 个"), qPrintable(out));
+    for (const QString name : {"公式1.doc", "设计1.doc", "设计1答案.doc"})
+        QVERIFY2(err.contains("文档 " + name + " 没有找到") && err.contains(old.path()),
+                 qPrintable(err));
+    QVERIFY(QFile::exists(program.filePath("doc/其他.docx")));
 }
 
 // A --template file that a document run could not use is refused before it replaces
