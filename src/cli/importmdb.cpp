@@ -52,6 +52,9 @@ int runImportMdb(const QStringList& args) {
         printError(done.bank.message());
         return 1;
     }
+    for (const QString& name : done.missingDocuments)
+        printError(QStringLiteral("文档 %1 没有找到: 题库中的题目用到它,但 %2 中没有这个文件")
+                       .arg(printable(name), request.oldDocFolder));
     if (!done.templateUse)
         printError(QStringLiteral("模板没有导入: %1").arg(done.templateUse.message()));
     QString text = QStringLiteral("已导入 %1\n到 %2\n")
@@ -61,9 +64,10 @@ int runImportMdb(const QStringList& args) {
         text +=
             QStringLiteral("%1: 读出 %2 行, 写入 %3 行\n").arg(t.table).arg(t.read).arg(t.written);
     if (!request.oldDocFolder.isEmpty())
-        text += QStringLiteral("文档: 转换 %1 个, 未导入 %2 个\n")
+        text += QStringLiteral("文档: 转换 %1 个, 未导入 %2 个, 未找到 %3 个\n")
                     .arg(done.documents.renamed.size())
-                    .arg(done.documents.problems.size());
+                    .arg(done.documents.problems.size())
+                    .arg(done.missingDocuments.size());
     if (!request.oldTemplate.isEmpty() && done.templateUse)
         text += done.templateUse->isEmpty()
                     ? QStringLiteral("模板: 已导入为 试卷模板.docx\n")

@@ -37,8 +37,10 @@ const Command kCommands[] = {
      "old question documents into doc/ of the user folder: each .doc is converted to\n"
      ".docx with LibreOffice (one call for all) and the bank names the .docx, each\n"
      ".docx is copied; --template makes FILE (试卷模板.doc converted, or a .docx) the\n"
-     "template 试卷模板.docx. A document that is not converted is listed with the\n"
-     "reason on standard error; the bank is imported all the same.",
+     "template 试卷模板.docx, once it reads as a document run reads it (else the\n"
+     "template in place stays). A document that is not converted is listed with the\n"
+     "reason on standard error, and so is each document the bank names that\n"
+     "--doc-folder lacks (counted as 未找到); the bank is imported all the same.",
      runImportMdb},
     {"compose",
      "--db LOCATION --name NAME --course COURSE --type TYPE=COUNTxSCORE ...\n"

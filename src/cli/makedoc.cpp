@@ -128,6 +128,10 @@ int runMakeDoc(const QStringList& args) {
     if (!result || result->ended != Ended::Done)
         return 1;
     printOut(QStringLiteral("已生成 %1\n").arg(written));
+    if (const QString warning = unusableDocumentsWarning(*result); !warning.isEmpty()) {
+        printError(warning);
+        return 1;
+    }
     return 0;
 }
 

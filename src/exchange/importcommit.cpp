@@ -59,10 +59,11 @@ QVariantMap columnValues(const ExchangeQuestion& q) {
 }
 
 // A file name for a question's own document: the start of its stem, without the
-// characters file names cannot hold.
+// characters file names cannot hold and without leading dots (a hidden file's name).
 QString documentFileName(const ExchangeQuestion& q) {
     static const QRegularExpression unfit(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f…]"));
-    QString base = questionTitle(q).replace(unfit, QString()).trimmed();
+    static const QRegularExpression leadingDots(QStringLiteral("^[.\\s]+"));
+    QString base = questionTitle(q).replace(unfit, QString()).remove(leadingDots).trimmed();
     return (base.isEmpty() ? q.type : base) + QStringLiteral(".docx");
 }
 

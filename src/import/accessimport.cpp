@@ -35,7 +35,13 @@ QVector<const SchemaTable*> accessTables() {
 struct TableContent {
     const SchemaTable* table;
     QVector<QVariantList> rows;
+    QStringList documents; // the document names of its rows, as imported
 };
+
+bool isDocumentColumn(const SchemaColumn& column) {
+    return column.part == QuestionPart::QuestionDocument ||
+           column.part == QuestionPart::AnswerDocument;
+}
 
 class AccessReader {
 public:
@@ -83,7 +89,7 @@ public:
                 columns << column.name;
             }
         }
-        TableContent content{&table, file_.readTable(name, columns)};
+        TableContent content{&table, file_.readTable(name, columns), {}};
         qlonglong nextKey = 0;
         for (QVariantList& fileRow : content.rows) {
             QVariantList row;
@@ -98,6 +104,9 @@ public:
                 row << value;
             }
             adjust(table, row);
+            for (int i = 0; i < row.size(); ++i)
+                if (isDocumentColumn(table.columns[i]) && !row[i].toString().isEmpty())
+                    content.documents << row[i].toString();
             fileRow = std::move(row);
         }
         return content;
@@ -119,8 +128,7 @@ private:
                 continue;
             if (table.name == QLatin1String("tblUser") && column.name == QLatin1String("Password"))
                 row[i] = hashPassword(row[i].toString());
-            else if (column.part == QuestionPart::QuestionDocument ||
-                     column.part == QuestionPart::AnswerDocument)
+            else if (isDocumentColumn(column))
                 row[i] = renames_.value(asciiLowered(row[i].toString()), row[i].toString());
         }
     }
@@ -167,7 +175,7 @@ Status checkAccessBank(const QString& mdbPath) {
 
 Result<ImportedTables> importAccessBank(const QString& mdbPath, const QString& target,
                                         const DocumentRenames& renames,
-                                        const CopyProgress& progress) {
+                                        const CopyProgress& progress, QStringList* documents) {
     const auto file = AccessFile::open(mdbPath);
     if (!file)
         return file.failure();
@@ -193,9 +201,14 @@ Result<ImportedTables> importAccessBank(const QString& mdbPath, const QString& t
     if (!written)
         return written.failure();
     ImportedTables tables;
-    for (const TableContent& content : contents)
+    for (const TableContent& content : contents) {
+        if (documents)
+            for (const QString& name : content.documents)
+                if (!documents->contains(name))
+                    *documents << name;
         tables.push_back(
             {content.table->name, content.rows.size(), written->rowsOf(content.table->name)});
+    }
     return tables;
 }
 

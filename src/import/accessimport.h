@@ -29,8 +29,10 @@ Status checkAccessBank(const QString& mdbPath);
 // `renames` (ignoring ASCII letter case, as Windows does) are replaced by their new names.
 // A file lacking a table or column is refused naming them; nothing is created then. All or
 // nothing: on any failure or a stop the new target is removed again. The file is only read.
+// `documents` (may be null) gets the document names the imported rows hold, renamed, once each.
 Result<ImportedTables> importAccessBank(const QString& mdbPath, const QString& target,
                                         const DocumentRenames& renames = {},
-                                        const CopyProgress& progress = {});
+                                        const CopyProgress& progress = {},
+                                        QStringList* documents = nullptr);
 
 } // namespace juanzi

@@ -1,5 +1,10 @@
 #include "accessmigration.h"
 
+#include "bank/docfolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 namespace juanzi {
 
 AccessMigration migrateAccessBank(const AccessMigrationRequest& request,
@@ -16,8 +21,19 @@ AccessMigration migrateAccessBank(const AccessMigrationRequest& request,
                     outcome.documents =
                         importDocFolder(request.oldDocFolder, request.docDir, converter, &cancel);
                 });
-    outcome.bank =
-        importAccessBank(request.mdbPath, request.target, outcome.documents.renamed, progress);
+    QStringList named;
+    outcome.bank = importAccessBank(request.mdbPath, request.target, outcome.documents.renamed,
+                                    progress, &named);
+    if (outcome.bank && !request.oldDocFolder.isEmpty()) {
+        // A document that failed to come across is told once, with its reason, as a problem.
+        QStringList told;
+        for (const DocProblem& p : outcome.documents.problems)
+            told << p.name;
+        for (const QString& name : named)
+            if (!told.contains(name, Qt::CaseInsensitive) &&
+                (!isBareFileName(name) || !QFileInfo(QDir(request.docDir).filePath(name)).isFile()))
+                outcome.missingDocuments << name;
+    }
     if (outcome.bank && !request.oldTemplate.isEmpty())
         runSlow(slow, QStringLiteral("正在转换试卷模板…"), [&](const CancelToken& cancel) {
             outcome.templateUse =

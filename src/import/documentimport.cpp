@@ -91,6 +91,12 @@ Result<QString> importTemplate(const QString& file, const QString& programDir,
     }
     if (!chosen)
         return chosen.failure();
+    // Checked as a document run reads it: an unusable file never replaces the template.
+    if (const Status usable = checkTemplate(*chosen, file); !usable) {
+        const QString& why = usable.message();
+        return fail(why + (why.endsWith(QChar(u'。')) ? QString() : QStringLiteral("。")) +
+                    QStringLiteral("仍使用原来的模板。"));
+    }
     QString keptAs;
     const QString folder = withSlash(programDir);
     const QString target = folder + templateFileName();

@@ -19,6 +19,16 @@ bool holdsOldWordFiles(const QString& folder) {
     return std::any_of(files.cbegin(), files.cend(), isOldWordName);
 }
 
+// The first names, one a line, and how many more there are.
+QString listedNames(const QStringList& names) {
+    QString text;
+    for (int i = 0; i < names.size() && i < kListedProblems; ++i)
+        text += QStringLiteral("\n  %1").arg(names.at(i));
+    if (names.size() > kListedProblems)
+        text += QStringLiteral("\n  …… 另有 %1 个").arg(names.size() - kListedProblems);
+    return text;
+}
+
 QString problemsText(const QVector<DocProblem>& problems) {
     QString text = QStringLiteral("\n未能转换的文档 %1 个:").arg(problems.size());
     // The same reason for every file (LibreOffice missing) is said once, after the names.
@@ -66,6 +76,10 @@ QString migrationSummary(const AccessMigration& outcome) {
                     .arg(outcome.documents.keptOld.size());
     if (!outcome.documents.problems.isEmpty())
         text += problemsText(outcome.documents.problems);
+    if (!outcome.missingDocuments.isEmpty())
+        text += QStringLiteral("\n题目用到但文档文件夹中没有的文档 %1 个,生成试卷时会缺少它们:")
+                    .arg(outcome.missingDocuments.size()) +
+                listedNames(outcome.missingDocuments);
     if (!outcome.templateUse)
         text += QStringLiteral("\n模板未能转换:%1").arg(outcome.templateUse.message());
     else if (!outcome.templateUse->isEmpty())

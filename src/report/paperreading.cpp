@@ -58,13 +58,28 @@ bool isZipFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) && file.read(4) == "PK\x03\x04";
 }
 
+// Why the question document `name` cannot be shown; empty when it can, or none is named.
+QString unusableReason(const QString& name) {
+    if (name.isEmpty())
+        return {};
+    if (!isBareFileName(name))
+        return QStringLiteral("不是 doc 文件夹中的文件名");
+    const QFileInfo info(docFolder() + name);
+    if (!info.exists())
+        return QStringLiteral("doc 文件夹中没有这个文件");
+    if (!info.isFile())
+        return QStringLiteral("不是文件");
+    if (info.isHidden())
+        return QStringLiteral("名称以点开头,是隐藏文件,请在 doc 文件夹和题目中改名");
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取:%1").arg(file.errorString());
+    return {};
+}
+
 // The path of a question document in doc/; empty when there is none to show.
 QString pathInDocFolder(const QString& name) {
-    if (name.isEmpty() || !isBareFileName(name))
-        return {};
-    const QString path = docFolder() + name;
-    const QFileInfo info(path);
-    return info.exists() && info.isFile() && !info.isHidden() ? path : QString();
+    return name.isEmpty() || !unusableReason(name).isEmpty() ? QString() : docFolder() + name;
 }
 
 } // namespace
@@ -169,6 +184,15 @@ void PaperReading::readQuestions(const ReportHooks& hooks) {
         if (sections_[size_t(s)].count > 0)
             records_[size_t(s)] =
                 std::make_unique<SectionRecords>(db_, paper_, questionTypes().at(s));
+    for (const PaperRow& row : rows_) {
+        if (row.section < 2)
+            continue; // choice and fill-in questions show no document
+        const QString name = records_[size_t(row.section)]->record(row.questionId).document;
+        const QString reason = unusableReason(name);
+        const QString entry = QStringLiteral("%1(%2)").arg(name, reason);
+        if (!reason.isEmpty() && !unusable_.contains(entry))
+            unusable_ << entry;
+    }
     convertOldDocuments(hooks);
 }
 

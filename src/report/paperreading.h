@@ -74,6 +74,10 @@ public:
     // each document in doc/ and the converted copy of an old .doc.
     QStringList documentFiles() const;
 
+    // The question documents the paper names but cannot show (missing, not a file,
+    // unreadable, hidden), each as "name(why)", after readQuestions.
+    const QStringList& unusableDocuments() const { return unusable_; }
+
 private:
     class SectionRecords;
     void convertOldDocuments(const ReportHooks& hooks);
@@ -84,6 +88,7 @@ private:
     std::array<SectionTotals, kSectionCount> sections_{};
     std::array<std::unique_ptr<SectionRecords>, kSectionCount> records_;
     QHash<QString, QString> converted_; // old .doc document name → path of its .docx
+    QStringList unusable_;
     int total_ = 0;
 };
 

@@ -32,7 +32,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // `sources` gets the question documents it was read from.
 QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, bool answers,
                          const ReportHooks& hooks, const QByteArray& templateBytes,
-                         const QString& templatePath, QStringList& sources) {
+                         const QString& templatePath, QStringList& sources, QStringList& unusable) {
     // The template and every question document are read within one budget.
     ReadBudget budget;
     DocxDocument document(DocxPackage::fromBytes(templateBytes, templatePath, budget), templatePath,
@@ -41,6 +41,7 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, bool answ
     if (!hooks.layout || hooks.layout->style == PaperStyle::Classic) {
         writeClassicPaper(document, reading, answers, hooks);
         sources = reading.documentFiles();
+        unusable = reading.unusableDocuments();
         return document.finish();
     }
     const PaperLayout& layout = *hooks.layout;
@@ -68,6 +69,7 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, bool answ
         applyStandardPage(document, layout.page, layout.seal);
     }
     sources = reading.documentFiles();
+    unusable = reading.unusableDocuments();
     return document.finish();
 }
 
@@ -125,6 +127,30 @@ QString refusedTarget(const QString& what, const QString& target, const clsCurre
     return {};
 }
 
+Status checkTemplate(const QByteArray& bytes, const QString& label) {
+    try {
+        ReadBudget budget;
+        DocxDocument document(DocxPackage::fromBytes(bytes, label, budget), label, budget);
+        document.finish();
+    } catch (const ReportFailure& e) {
+        return fail(e.text());
+    } catch (const std::exception& e) {
+        return fail(QStringLiteral("文件 %1 无法用作模板").arg(label),
+                    QString::fromLocal8Bit(e.what()));
+    }
+    return {};
+}
+
+QString unusableDocumentsWarning(const ReportRun& run) {
+    if (run.unusableDocuments.isEmpty())
+        return {};
+    return QStringLiteral(
+               "文档已生成,但缺少下列 %1 个题目文档,请把它们放进 doc 文件夹或改正题目中的"
+               "文档名后重新生成:\n%2")
+        .arg(run.unusableDocuments.size())
+        .arg(run.unusableDocuments.join(QLatin1Char('\n')));
+}
+
 QString lockTestErrorOf(const Result<ReportRun>& run) {
     return run ? run->lockTestError : run.failure().detail;
 }
@@ -177,7 +203,7 @@ Result<ReportRun> MakeWordReport(const clsCurrentDb& db, const QString& PaperNam
         QByteArray document;
         try {
             document = buildDocument(db, PaperName, mode == ReportMode::Answers, hooks,
-                                     templateBytes, templatePath, documents);
+                                     templateBytes, templatePath, documents, run.unusableDocuments);
         } catch (const ReportCancelled&) {
             throw; // nothing was written: the output stays as it was
         } catch (...) {

@@ -57,7 +57,13 @@ struct ReportRun {
     QString lockTestError;
     // The files the document was read from: the template and the question documents.
     QStringList sources;
+    // The question documents the paper names but the document could not show, each as
+    // "name(why)"; the document was written without them.
+    QStringList unusableDocuments;
 };
+
+// The warning naming a run's unusable question documents; empty when there are none.
+QString unusableDocumentsWarning(const ReportRun& run);
 
 // Writes the paper `PaperName` into a copy of the template 试卷模板.docx in the program
 // folder. The document is built in memory and replaces the output file in one step at the
@@ -75,6 +81,10 @@ QString lockTestErrorOf(const Result<ReportRun>& run);
 
 // The template's file name in the user folder (see UserFolder).
 QString templateFileName();
+
+// Whether `bytes` serve as the template of a document run (a readable Word document with a
+// body), read as a run reads it; `label` names the file in the failure.
+Status checkTemplate(const QByteArray& bytes, const QString& label);
 
 // Where the answer mode comes in as a loosely typed value, it is chosen by the number 1
 // only; the empty text and every other value give the plain paper.

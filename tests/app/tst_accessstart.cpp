@@ -82,6 +82,7 @@ private slots:
     void requestTakesOldDocumentsAndTemplate_data();
     void requestTakesOldDocumentsAndTemplate();
     void summaryNamesDocumentsNotConverted();
+    void summaryNamesMissingDocuments();
     void yesConvertsAndLoginWorks_data();
     void yesConvertsAndLoginWorks();
     void endsLeavingOriginal_data();
@@ -192,6 +193,18 @@ void TestAccessStart::summaryNamesDocumentsNotConverted() {
     QVERIFY(summary.contains(QStringLiteral("b.doc")) && summary.contains(QStringLiteral("c.doc")));
     QVERIFY(summary.contains(QStringLiteral("d.doc:文件已损坏")));
     QCOMPARE(summary.count(officeMissingMessage()), 1);
+}
+
+// Documents the bank names but doc/ lacks: counted, the first ten named.
+void TestAccessStart::summaryNamesMissingDocuments() {
+    AccessMigration outcome;
+    for (int i = 1; i <= 12; ++i)
+        outcome.missingDocuments << QStringLiteral("题%1.doc").arg(i);
+    const QString summary = migrationSummary(outcome);
+    QVERIFY2(summary.contains(QStringLiteral("文档文件夹中没有的文档 12 个")), qPrintable(summary));
+    QVERIFY(summary.contains(QStringLiteral("\n  题10.doc")) &&
+            !summary.contains(QStringLiteral("题11.doc")));
+    QVERIFY(summary.contains(QStringLiteral("另有 2 个")));
 }
 
 void TestAccessStart::yesConvertsAndLoginWorks_data() {

@@ -48,15 +48,20 @@ CliRun runCli(const QStringList& args, const QString& program = QStringLiteral(J
     return finish(p);
 }
 
-// A program folder of its own in `folder`: the tool and the template, so that its
-// UserDefault.ini is the test's. Returns the tool's path.
+// A program folder of its own in `folder`: the tool, the template and the demo question
+// documents, so that its UserDefault.ini is the test's. Returns the tool's path.
 QString ownProgramFolder(const QString& folder) {
+    const QString built = QFileInfo(QStringLiteral(JUANZI_CLI)).absolutePath();
     const QString program = folder + QStringLiteral("/juanzi-cli");
     if (!QFile::copy(QStringLiteral(JUANZI_CLI), program) ||
-        !QFile::copy(QFileInfo(QStringLiteral(JUANZI_CLI)).absolutePath() +
-                         QStringLiteral("/试卷模板.docx"),
-                     folder + QStringLiteral("/试卷模板.docx")))
+        !QFile::copy(built + QStringLiteral("/试卷模板.docx"),
+                     folder + QStringLiteral("/试卷模板.docx")) ||
+        !QDir(folder).mkdir(QStringLiteral("doc")))
         return {};
+    const QDir docs(built + QStringLiteral("/doc"));
+    for (const QString& name : docs.entryList(QDir::Files))
+        if (!QFile::copy(docs.filePath(name), folder + QStringLiteral("/doc/") + name))
+            return {};
     return program;
 }
 
@@ -109,6 +114,7 @@ private slots:
     void fullDiskKeepsTheOldTempDocx();
     void outNamingASourceIsRefused_data();
     void outNamingASourceIsRefused();
+    void missingDocumentsAreNamed();
     void ownRunsAtOnceAreNotRefused();
     void layoutChoices_data();
     void layoutChoices();
@@ -243,11 +249,7 @@ void TestMakeDoc::outNamingASourceIsRefused() {
     const QTemporaryDir dir;
     const QString program = ownProgramFolder(dir.path());
     QVERIFY(!program.isEmpty());
-    const QDir folder(dir.path());
-    const QString shipped = QFileInfo(QStringLiteral(JUANZI_CLI)).absolutePath();
-    QVERIFY(folder.mkdir(QStringLiteral("doc")));
-    const QString document = dir.filePath(QStringLiteral("doc/单链表逆置.docx"));
-    QVERIFY(QFile::copy(shipped + QStringLiteral("/doc/单链表逆置.docx"), document));
+    const QString document = dir.filePath(QStringLiteral("doc/单链表逆置.docx")); // copied along
     const QString templatePath = dir.filePath(QStringLiteral("试卷模板.docx"));
     QVERIFY(QFile::link(templatePath, dir.filePath(QStringLiteral("link.docx"))));
     QVERIFY(::link(QFile::encodeName(templatePath).constData(),
@@ -268,17 +270,36 @@ void TestMakeDoc::outNamingASourceIsRefused() {
     QCOMPARE(ReadFileBytes(document), documentBytes);
 }
 
+// The document is written without a question document that doc/ lacks; the tool names
+// each such document and ends with status 1.
+void TestMakeDoc::missingDocumentsAreNamed() {
+    QTemporaryDir dir;
+    const QString bank = makeBank(dir.path());
+    QVERIFY(!bank.isEmpty());
+    {
+        const auto db = test::valueOf(clsCurrentDb::open(bank));
+        QVERIFY(db);
+        db->ExeSql(QStringLiteral("UPDATE \"设计题\" SET \"题目文档名\" = ?"), {"没有的设计.docx"});
+        db->ExeSql(QStringLiteral("UPDATE \"计算题\" SET \"公式文档名\" = ?"), {"没有的公式.docx"});
+    }
+    const QString out = dir.filePath(QStringLiteral("paper.docx"));
+    const CliRun run = runCli({"make-doc", "--db", bank, "--paper", kDemoPaper, "--out", out});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(QStringLiteral("已生成")), qPrintable(run.out));
+    for (const QString name : {"没有的设计.docx", "没有的公式.docx"})
+        QVERIFY2(run.err.contains(name + QStringLiteral("(doc 文件夹中没有这个文件)")),
+                 qPrintable(run.err));
+    QVERIFY(ReadFileBytes(out).startsWith("PK"));
+}
+
 // Several runs of the tool on one program folder's temp.docx: each waits for the others
 // instead of taking them for a word processor that holds the document.
 void TestMakeDoc::ownRunsAtOnceAreNotRefused() {
     QTemporaryDir dir;
     const QString bank = makeBank(dir.path());
     QVERIFY(!bank.isEmpty());
-    const QString programDir = QFileInfo(QStringLiteral(JUANZI_CLI)).absolutePath();
-    const QString program = dir.filePath(QStringLiteral("juanzi-cli"));
-    QVERIFY(QFile::copy(QStringLiteral(JUANZI_CLI), program));
-    QVERIFY(QFile::copy(programDir + QStringLiteral("/试卷模板.docx"),
-                        dir.filePath(QStringLiteral("试卷模板.docx"))));
+    const QString program = ownProgramFolder(dir.path());
+    QVERIFY(!program.isEmpty());
 
     std::vector<std::unique_ptr<QProcess>> runs;
     for (int i = 0; i < 8; ++i) {

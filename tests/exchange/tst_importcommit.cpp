@@ -18,6 +18,8 @@ class TestImportCommit : public QObject {
 private slots:
     void writesEveryType();
     void savesDocuments();
+    void documentNamesNotHidden_data();
+    void documentNamesNotHidden();
     void failureWritesNothing_data();
     void failureWritesNothing();
 };
@@ -111,6 +113,35 @@ void TestImportCommit::savesDocuments() {
              QStringList{"题目=求电阻;公式文档名=求电阻(2).docx;难易度=一般;课程=电子"});
     QCOMPARE(storedRows(db, kDesign),
              QStringList{"题目=设计/电路:*?;题目文档名=设计电路.docx;难易度=一般;课程=电子"});
+}
+
+// A stem starting with dots never gives a hidden-looking document name ("..docx").
+void TestImportCommit::documentNamesNotHidden_data() {
+    QTest::addColumn<QString>("stem");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("one dot") << "."
+                             << "设计题.docx";
+    QTest::newRow("two dots") << ".."
+                              << "设计题.docx";
+    QTest::newRow("three dots") << "..."
+                                << "设计题.docx";
+    QTest::newRow("dotted word") << ".hidden"
+                                 << "hidden.docx";
+    QTest::newRow("dots and spaces") << " . .电路"
+                                     << "电路.docx";
+}
+
+void TestImportCommit::documentNamesNotHidden() {
+    QFETCH(QString, stem);
+    QFETCH(QString, file);
+    TestEnvironment env;
+    env.createDatabase();
+    clsCurrentDb& db = CurrentDb();
+    const Result<ImportedQuestions> outcome =
+        commitImport(db, previewOf(db, {withDocument(kDesign, stem)}));
+    QVERIFY2(outcome, qPrintable(outcome.message()));
+    QCOMPARE(QDir(docFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{file});
+    QVERIFY(storedRows(db, kDesign).value(0).contains("题目文档名=" + file));
 }
 
 void TestImportCommit::failureWritesNothing_data() {

@@ -4,8 +4,10 @@
 #include "import/accessfile.h"
 #include "import/accessimport.h"
 #include "import/jetdate.h"
+#include "ooxml/docxpackage.h"
 #include "report/docxtext.h"
 #include "report/reportfixture.h"
+#include "support/files.h"
 #include "support/resultvalue.h"
 #include "users/password.h"
 #include "users/userstore.h"
@@ -123,6 +125,9 @@ private slots:
     void jetDates();
     void commandLine();
     void oldDocumentsAndTemplateComeAcross();
+    void missingDocumentsAreListed();
+    void unusableTemplateIsNotInstalled_data();
+    void unusableTemplateIsNotInstalled();
 };
 
 void TestAccessImport::everyRowAndIdAsTheOldFileHeldThem_data() {
@@ -389,6 +394,67 @@ void TestAccessImport::oldDocumentsAndTemplateComeAcross() {
     pugi::xml_document doc;
     ParseDocument(doc, ReadFile(out));
     QVERIFY(doc.select_node("//m:oMath"));
+}
+
+// Documents the bank names that the --doc-folder lacks are named on standard error and
+// counted in the summary; the bank is imported all the same.
+void TestAccessImport::missingDocumentsAreListed() {
+    QTemporaryDir program, old;
+    const QString cli = program.filePath("juanzi-cli");
+    QVERIFY(QFile::copy(QStringLiteral(JUANZI_CLI), cli));
+    QVERIFY(WriteFileBytes(old.filePath("其他.docx"), "not named by the bank"));
+    QProcess p;
+    p.start(cli, {"import-mdb", fixture("Data.mdb"), "--into", program.filePath("Data.mdb"),
+                  "--doc-folder", old.path()});
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(out.contains("文档: 转换 0 个, 未导入 0 个, 未找到 3 个"), qPrintable(out));
+    for (const QString name : {"公式1.doc", "设计1.doc", "设计1答案.doc"})
+        QVERIFY2(err.contains("文档 " + name + " 没有找到") && err.contains(old.path()),
+                 qPrintable(err));
+    QVERIFY(QFile::exists(program.filePath("doc/其他.docx")));
+}
+
+// A --template file that a document run could not use is refused before it replaces
+// anything: the bank is imported, the template in place stays, and the refusal says why.
+void TestAccessImport::unusableTemplateIsNotInstalled_data() {
+    const QByteArray built =
+        ReadFile(QFileInfo(QStringLiteral(JUANZI_CLI)).absolutePath() + "/试卷模板.docx");
+    DocxPackage broken = DocxPackage::fromBytes(built, "built");
+    broken.setPart("word/document.xml", "<w:document><w:body>");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("not a zip") << QByteArray("not a Word document") << "不是可读的 .docx 文档";
+    QTest::newRow("cut short") << built.left(built.size() / 2) << "不是可读的 .docx 文档";
+    QTest::newRow("document not XML") << broken.toBytes() << "已损坏";
+}
+
+void TestAccessImport::unusableTemplateIsNotInstalled() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+    QTemporaryDir program, old;
+    const QString cli = program.filePath("juanzi-cli");
+    QVERIFY(QFile::copy(QStringLiteral(JUANZI_CLI), cli));
+    QVERIFY(WriteFileBytes(program.filePath("试卷模板.docx"), "the template in use"));
+    const QString chosen = old.filePath("notzip.docx");
+    QVERIFY(WriteFileBytes(chosen, bytes));
+
+    QProcess p;
+    p.start(cli, {"import-mdb", fixture("Data.mdb"), "--into", program.filePath("Data.mdb"),
+                  "--template", chosen});
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(out.contains("设计题: 读出 1 行, 写入 1 行") && !out.contains("模板:"),
+             qPrintable(out));
+    QVERIFY2(err.contains("模板没有导入") && err.contains(chosen) && err.contains(why) &&
+                 err.contains("仍使用原来的模板"),
+             qPrintable(err));
+    QCOMPARE(ReadFile(program.filePath("试卷模板.docx")), QByteArray("the template in use"));
+    QVERIFY(!QFile::exists(program.filePath("试卷模板(2).docx")));
 }
 
 QTEST_GUILESS_MAIN(TestAccessImport)

@@ -263,22 +263,35 @@ private slots:
         QVERIFY(xml.find("xmlns:rel=") != std::string::npos);
     }
 
-    // Names that are no bare file name are never looked up outside doc/; missing and
-    // hidden files insert nothing, and nothing is reported.
+    // Names that are no bare file name are never looked up outside doc/; missing, hidden
+    // and unreadable files insert nothing. Each is named, with why, once the document is written.
     void notInserted_data() {
         QTest::addColumn<QString>("name");
-        QTest::newRow("empty") << "";
-        QTest::newRow("parent folder") << "../outside.docx";
-        QTest::newRow("sub folder") << "sub/inside.docx";
-        QTest::newRow("backslash") << "sub\\inside.docx";
-        QTest::newRow("absolute") << "/tmp/outside.docx";
-        QTest::newRow("dot dot") << "..";
-        QTest::newRow("missing") << "nowhere.docx";
-        QTest::newRow("hidden") << ".hidden.docx";
-        QTest::newRow("a folder") << "folder.docx";
+        QTest::addColumn<QString>("why"); // empty: nothing to tell
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("parent folder") << "../outside.docx"
+                                       << "不是 doc 文件夹中的文件名";
+        QTest::newRow("sub folder") << "sub/inside.docx"
+                                    << "不是 doc 文件夹中的文件名";
+        QTest::newRow("backslash") << "sub\\inside.docx"
+                                   << "不是 doc 文件夹中的文件名";
+        QTest::newRow("absolute") << "/tmp/outside.docx"
+                                  << "不是 doc 文件夹中的文件名";
+        QTest::newRow("dot dot") << ".."
+                                 << "不是 doc 文件夹中的文件名";
+        QTest::newRow("missing") << "nowhere.docx"
+                                 << "doc 文件夹中没有这个文件";
+        QTest::newRow("hidden") << ".hidden.docx"
+                                << "名称以点开头";
+        QTest::newRow("a folder") << "folder.docx"
+                                  << "不是文件";
+        QTest::newRow("unreadable") << "locked.docx"
+                                    << "无法读取";
     }
     void notInserted() {
         QFETCH(QString, name);
+        QFETCH(QString, why);
         ReportFixture f;
         // Readable documents at every place a careless lookup could reach.
         f.copyDemoDocument("二叉树结点数.docx", ".hidden.docx");
@@ -287,9 +300,21 @@ private slots:
         f.copyDemoDocument("二叉树结点数.docx", "sub/inside.docx");
         QFile::copy(ReportFixture::programDir() + "/doc/二叉树结点数.docx",
                     f.env.folder() + "outside.docx");
+        f.copyDemoDocument("二叉树结点数.docx", "locked.docx");
+        QFile locked(f.docFolder() + "locked.docx");
+        QVERIFY(locked.setPermissions({}));
+        if (name == "locked.docx" && locked.open(QIODevice::ReadOnly))
+            QSKIP("running as root: no file is unreadable");
         f.addRow(kPaper, kDesign, f.addQuestion(kDesign, {{"题目", "Q"}, {"题目文档名", name}}), 1);
         QCOMPARE(f.run(kPaper, QString()), Ran::Written);
-        QVERIFY(f.env.messages().boxes.isEmpty());
+        if (why.isEmpty()) {
+            QVERIFY(f.env.messages().boxes.isEmpty());
+        } else {
+            QCOMPARE(f.env.messages().boxes.size(), 1);
+            const QString told = f.env.messages().boxes[0].prompt;
+            QVERIFY2(told.contains("缺少下列 1 个题目文档") && told.contains(name + "(" + why),
+                     qPrintable(told));
+        }
         QCOMPARE(
             f.texts(),
             ExpectedDocument(

@@ -25,6 +25,8 @@ Result<ReportRun> showReportResult(Result<ReportRun> result) {
     if (!lockTestError.isEmpty())
         showLockTestError(lockTestError);
     if (result) {
+        if (const QString warning = unusableDocumentsWarning(*result); !warning.isEmpty())
+            ShowMsg(warning, MsgInformation);
         if (!result->notice.isEmpty())
             ShowMsg(result->notice, MsgInformation);
     } else if (result.failure().is(ReportRefusal::Locked)) {
