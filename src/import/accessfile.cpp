@@ -101,6 +101,30 @@ struct TableDef {
     MdbTableDef* def;
 };
 
+// Whether libmdb can walk the table's usage map, which it follows without checking it. A map
+// is either a start page and a bitmap of the pages after it (type 0) or a list of pages each
+// holding such a bitmap (type 1). An empty or short map crashes libmdb, and a listed page past
+// the end of the file or of another kind makes it end the program. Data pages past the end
+// are only not read: the row count then finds the rows missing.
+bool usageMapWalkable(MdbHandle* mdb, MdbTableDef* def, guint32 pages) {
+    unsigned char* map = def->usage_map;
+    const guint32 size = def->map_sz;
+    if (!map || size < 1)
+        return false;
+    if (map[0] == 0)
+        return size >= 5;
+    if (map[0] != 1)
+        return false;
+    for (guint32 at = 1; at + 4 <= size; at += 4) {
+        const auto page = guint32(mdb_get_int32(map, int(at)));
+        if (page != 0 &&
+            (page >= pages || mdb_read_alt_pg(mdb, page) != ssize_t(mdb->fmt->pg_size) ||
+             mdb->alt_pg_buf[0] != MDB_PAGE_MAP))
+            return false;
+    }
+    return true;
+}
+
 // A Single as the shortest decimal that reads back as it: 0.1 stays 0.1, not 0.100000001.
 double singleValue(float value) {
     char text[32];
@@ -223,12 +247,13 @@ private:
 
 // The open file; closed with the AccessFile.
 struct AccessFile::Handle {
-    explicit Handle(MdbHandle* handle) : mdb(handle) {}
+    Handle(MdbHandle* handle, guint32 pageCount) : mdb(handle), pages(pageCount) {}
     ~Handle() { mdb_close(mdb); }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
     MdbHandle* mdb;
+    guint32 pages; // how many pages the file holds
 };
 
 AccessFile::AccessFile(std::unique_ptr<Handle> handle, const QString& path)
@@ -249,7 +274,7 @@ Result<std::unique_ptr<AccessFile>> AccessFile::open(const QString& path) {
     MdbHandle* mdb = openJet(QFile::encodeName(path));
     if (!mdb)
         return fail(damaged(path));
-    auto handle = std::make_unique<Handle>(mdb);
+    auto handle = std::make_unique<Handle>(mdb, guint32(file.size() / mdb->fmt->pg_size));
     // A file cut short ends inside a page; libmdb would read on and quietly miss rows.
     if (file.size() % mdb->fmt->pg_size != 0 || !mdb_read_catalog(mdb, MDB_ANY))
         return fail(damaged(path));
@@ -277,7 +302,7 @@ QStringList AccessFile::columnNames(const QString& table) const {
 QVector<QVariantList> AccessFile::readTable(const QString& table,
                                             const QStringList& columns) const {
     const TableDef def(tableEntry(handle_->mdb, table));
-    if (!def.def)
+    if (!def.def || !usageMapWalkable(handle_->mdb, def.def, handle_->pages))
         throw DbError(QStringLiteral("无法读取表 %1: %2").arg(table, damaged(path_)));
     QVector<int> indexes;
     for (const QString& name : columns) {

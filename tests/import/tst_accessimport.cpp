@@ -235,7 +235,9 @@ void TestAccessImport::documentNamesRenamedIgnoringLetterCase() {
 }
 
 void TestAccessImport::refusalCreatesNothing_data() {
-    QTest::addColumn<QString>("source"); // a fixture, or "text", "truncated", "missing"
+    // a fixture, or "text", "truncated:SIZE", "flipped:OFFSET:BYTE" (Data.mdb with one byte
+    // set), "missing"
+    QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("targetExists");
     QTest::addColumn<QStringList>("message");
     QTest::newRow("not a bank") << "travel.mdb" << false
@@ -245,6 +247,8 @@ void TestAccessImport::refusalCreatesNothing_data() {
     QTest::newRow("header only") << "truncated:4096" << false << QStringList{"已损坏"};
     QTest::newRow("last page missing")
         << "truncated:98304" << false << QStringList{"应有 2 行,只读出 0 行", "已损坏"};
+    // 试卷's definition names an empty usage map, which libmdb would walk off its end.
+    QTest::newRow("empty usage map") << "flipped:41015:184" << false << QStringList{"已损坏"};
     QTest::newRow("missing file") << "missing" << false << QStringList{"找不到文件"};
     QTest::newRow("existing target") << "Data.mdb" << true << QStringList{"不会覆盖"};
 }
@@ -255,13 +259,20 @@ void TestAccessImport::refusalCreatesNothing() {
     QFETCH(QStringList, message);
     QTemporaryDir dir;
     QString path = fixture(source);
-    if (source == "text" || source.startsWith("truncated:") || source == "missing") {
+    if (source == "text" || source.startsWith("truncated:") || source.startsWith("flipped:") ||
+        source == "missing") {
         path = dir.filePath("old.mdb");
         QByteArray content = "这不是数据库\n";
         if (source.startsWith("truncated:")) {
             QFile whole(fixture("Data.mdb"));
             QVERIFY(whole.open(QIODevice::ReadOnly));
             content = whole.read(source.section(':', 1).toLongLong());
+        }
+        if (source.startsWith("flipped:")) {
+            QFile whole(fixture("Data.mdb"));
+            QVERIFY(whole.open(QIODevice::ReadOnly));
+            content = whole.readAll();
+            content[source.section(':', 1, 1).toInt()] = char(source.section(':', 2).toInt());
         }
         QFile f(path);
         if (source != "missing")
