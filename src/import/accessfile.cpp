@@ -125,6 +125,20 @@ bool usageMapWalkable(MdbHandle* mdb, MdbTableDef* def, guint32 pages) {
     return true;
 }
 
+// Whether libmdb can read the catalogue, the table MSysObjects whose definition is on page 2:
+// libmdb walks its usage map too, unchecked, when it reads the catalogue.
+bool catalogueWalkable(MdbHandle* mdb, guint32 pages) {
+    MdbCatalogEntry entry{};
+    entry.mdb = mdb;
+    entry.object_type = MDB_TABLE;
+    entry.table_pg = 2;
+    MdbTableDef* def = mdb_read_table(&entry);
+    const bool walkable = def && usageMapWalkable(mdb, def, pages);
+    if (def)
+        mdb_free_tabledef(def);
+    return walkable;
+}
+
 // A Single as the shortest decimal that reads back as it: 0.1 stays 0.1, not 0.100000001.
 double singleValue(float value) {
     char text[32];
@@ -274,9 +288,11 @@ Result<std::unique_ptr<AccessFile>> AccessFile::open(const QString& path) {
     MdbHandle* mdb = openJet(QFile::encodeName(path));
     if (!mdb)
         return fail(damaged(path));
-    auto handle = std::make_unique<Handle>(mdb, guint32(file.size() / mdb->fmt->pg_size));
+    const auto pages = guint32(file.size() / mdb->fmt->pg_size);
+    auto handle = std::make_unique<Handle>(mdb, pages);
     // A file cut short ends inside a page; libmdb would read on and quietly miss rows.
-    if (file.size() % mdb->fmt->pg_size != 0 || !mdb_read_catalog(mdb, MDB_ANY))
+    if (file.size() % mdb->fmt->pg_size != 0 || !catalogueWalkable(mdb, pages) ||
+        !mdb_read_catalog(mdb, MDB_ANY))
         return fail(damaged(path));
     return std::unique_ptr<AccessFile>(new AccessFile(std::move(handle), path));
 }

@@ -247,8 +247,10 @@ void TestAccessImport::refusalCreatesNothing_data() {
     QTest::newRow("header only") << "truncated:4096" << false << QStringList{"已损坏"};
     QTest::newRow("last page missing")
         << "truncated:98304" << false << QStringList{"应有 2 行,只读出 0 行", "已损坏"};
-    // 试卷's definition names an empty usage map, which libmdb would walk off its end.
+    // A table's definition names an empty usage map, which libmdb would walk off its end:
+    // a table of the bank (试卷), and the catalogue MSysObjects, read when the file is opened.
     QTest::newRow("empty usage map") << "flipped:41015:184" << false << QStringList{"已损坏"};
+    QTest::newRow("empty catalogue map") << "flipped:8247:114" << false << QStringList{"已损坏"};
     QTest::newRow("missing file") << "missing" << false << QStringList{"找不到文件"};
     QTest::newRow("existing target") << "Data.mdb" << true << QStringList{"不会覆盖"};
 }
