@@ -254,6 +254,9 @@ private:
         unsigned char* page = mdb_->pg_buf;
         const auto head = guint32(mdb_get_int32(page, field.start));
         const qsizetype length = head & 0x3fffffffu;
+        // No memo is longer than the file; a chain that runs in a circle stops there too.
+        if (length > qsizetype(pages_) * mdb_->fmt->pg_size)
+            throw lost(length, 0);
         QByteArray bytes;
         if (head & 0x80000000u) {
             bytes =

@@ -220,8 +220,8 @@ void TestAccessImport::nullPasswordStaysNull() {
 }
 
 void TestAccessImport::longMemoArrivesWhole() {
-    // The fixture's longest memo takes 13 KiB as UTF-8; reading starts with less room than
-    // that, so the whole text only arrives when a cut value makes the table be read again.
+    // The fixture's longest memo takes 13 KiB as UTF-8; it arrives whole even when reading
+    // starts with less room than that for a value.
     const QString want =
         expectedTable("设计题").value("rows").toArray().at(0).toArray().at(1).toString();
     QVERIFY(want.toUtf8().size() > 8192);
