@@ -250,7 +250,7 @@ private:
                                .arg(found));
         };
         if (field.siz < MDB_MEMO_OVERHEAD)
-            throw lost(MDB_MEMO_OVERHEAD, field.siz);
+            throw lost(MDB_MEMO_OVERHEAD, qMax(field.siz, 0));
         unsigned char* page = mdb_->pg_buf;
         const auto head = guint32(mdb_get_int32(page, field.start));
         const qsizetype length = head & 0x3fffffffu;
