@@ -101,6 +101,44 @@ struct TableDef {
     MdbTableDef* def;
 };
 
+// Whether libmdb can walk the table's usage map, which it follows without checking it. A map
+// is either a start page and a bitmap of the pages after it (type 0) or a list of pages each
+// holding such a bitmap (type 1). An empty or short map crashes libmdb, and a listed page past
+// the end of the file or of another kind makes it end the program. Data pages past the end
+// are only not read: the row count then finds the rows missing.
+bool usageMapWalkable(MdbHandle* mdb, MdbTableDef* def, guint32 pages) {
+    unsigned char* map = def->usage_map;
+    const guint32 size = def->map_sz;
+    if (!map || size < 1)
+        return false;
+    if (map[0] == 0)
+        return size >= 5;
+    if (map[0] != 1)
+        return false;
+    for (guint32 at = 1; at + 4 <= size; at += 4) {
+        const auto page = guint32(mdb_get_int32(map, int(at)));
+        if (page != 0 &&
+            (page >= pages || mdb_read_alt_pg(mdb, page) != ssize_t(mdb->fmt->pg_size) ||
+             mdb->alt_pg_buf[0] != MDB_PAGE_MAP))
+            return false;
+    }
+    return true;
+}
+
+// Whether libmdb can read the catalogue, the table MSysObjects whose definition is on page 2:
+// libmdb walks its usage map too, unchecked, when it reads the catalogue.
+bool catalogueWalkable(MdbHandle* mdb, guint32 pages) {
+    MdbCatalogEntry entry{};
+    entry.mdb = mdb;
+    entry.object_type = MDB_TABLE;
+    entry.table_pg = 2;
+    MdbTableDef* def = mdb_read_table(&entry);
+    const bool walkable = def && usageMapWalkable(mdb, def, pages);
+    if (def)
+        mdb_free_tabledef(def);
+    return walkable;
+}
+
 // A Single as the shortest decimal that reads back as it: 0.1 stays 0.1, not 0.100000001.
 double singleValue(float value) {
     char text[32];
@@ -109,18 +147,20 @@ double singleValue(float value) {
     return std::strtod(text, nullptr);
 }
 
-// Reads one table: every column bound to a buffer of the handle's bind size, which raises
-// libmdb's own limit (16 KiB) for memos; OLE columns bound so that their data can be read.
+// Reads one table: every column but memos bound to a buffer of the handle's bind size; OLE
+// columns bound so that their data can be read. Memos are read here from their pages, as
+// libmdb would quietly return a memo whose pages are damaged as empty or cut short.
 class TableScan {
 public:
-    TableScan(MdbHandle* mdb, const TableDef& table, size_t room)
-        : mdb_(mdb), table_(table), room_(room) {
+    TableScan(MdbHandle* mdb, const TableDef& table, size_t room, guint32 pages)
+        : mdb_(mdb), table_(table), room_(room), pages_(pages) {
         mdb_set_bind_size(mdb, room);
         const int columns = int(table.def->num_cols);
         buffers_.resize(columns);
         for (int i = 0; i < columns; ++i) {
             buffers_[i].resize(qsizetype(room) + 1);
-            mdb_bind_column(table.def, i + 1, buffers_[i].data(), nullptr);
+            if (table.column(i)->col_type != MDB_MEMO)
+                mdb_bind_column(table.def, i + 1, buffers_[i].data(), nullptr);
         }
         mdb_rewind_table(table.def);
     }
@@ -176,9 +216,11 @@ public:
             return dateValue(mdb_get_double(page, field.start), col);
         case MDB_BINARY:
             return QByteArray(reinterpret_cast<const char*>(page + field.start), field.siz);
+        case MDB_MEMO:
+            return memoValue(field, col);
         case MDB_OLE: // an empty value has no header to follow
             return field.siz == 0 ? QByteArray("") : oleValue(col);
-        default: // text, memo, money, decimal, replication ID: libmdb's exact text
+        default: // text, money, decimal, replication ID: libmdb's exact text
             return textValue(column);
         }
     }
@@ -191,6 +233,78 @@ private:
                               .arg(QString::fromUtf8(col->name))
                               .arg(days));
         return text;
+    }
+
+    // A memo's text. Its header gives its length and where it is kept: in the row itself, in
+    // one row elsewhere, or in a chain of rows each naming the next. Throws when the rows
+    // cannot be found or hold another number of bytes than the header says.
+    QVariant memoValue(const MdbField& field, const MdbColumn* col) {
+        if (field.siz == 0)
+            return QString("");
+        const QString name = QString::fromUtf8(col->name);
+        const auto lost = [&name](qsizetype want, qsizetype found) {
+            return DbError(QStringLiteral("列 %1 的长文字已损坏(应有 %2 字节,找到 %3 字节)。请在 "
+                                          "Access 中“压缩和修复数据库”后再试。")
+                               .arg(name)
+                               .arg(want)
+                               .arg(found));
+        };
+        if (field.siz < MDB_MEMO_OVERHEAD)
+            throw lost(MDB_MEMO_OVERHEAD, qMax(field.siz, 0));
+        unsigned char* page = mdb_->pg_buf;
+        const auto head = guint32(mdb_get_int32(page, field.start));
+        const qsizetype length = head & 0x3fffffffu;
+        // No memo is longer than the file; a chain that runs in a circle stops there too.
+        if (length > qsizetype(pages_) * mdb_->fmt->pg_size)
+            throw lost(length, 0);
+        QByteArray bytes;
+        if (head & 0x80000000u) {
+            bytes =
+                QByteArray(reinterpret_cast<const char*>(page + field.start) + MDB_MEMO_OVERHEAD,
+                           field.siz - MDB_MEMO_OVERHEAD);
+        } else if (head & 0x40000000u) {
+            const RowBytes row = findRow(mdb_get_int32(page, field.start + 4));
+            if (!row.data)
+                throw lost(length, 0);
+            bytes = QByteArray(row.data, row.size);
+        } else if ((head & 0xff000000u) == 0) {
+            // Each row starts with the next one's place; each holds part of the text.
+            long next = mdb_get_int32(page, field.start + 4);
+            while (next != 0) {
+                const RowBytes row = findRow(next);
+                if (!row.data || row.size <= 4 || bytes.size() + row.size - 4 > length)
+                    throw lost(length, bytes.size());
+                bytes.append(row.data + 4, row.size - 4);
+                next = mdb_get_int32(const_cast<char*>(row.data), 0);
+            }
+        } else {
+            throw lost(length, 0);
+        }
+        if (bytes.size() != length)
+            throw lost(length, bytes.size());
+        // A Jet 4 character takes at most 3 bytes as UTF-8, and so does a Jet 3 double byte.
+        QByteArray text(bytes.size() * 3 + 1, '\0');
+        mdb_unicode2ascii(mdb_, bytes.constData(), size_t(bytes.size()), text.data(),
+                          size_t(text.size()));
+        return QString::fromUtf8(text.constData());
+    }
+
+    // A row of another page, given as its page number times 256 plus its index there; no data
+    // when the page is not in the file or the row not on it.
+    struct RowBytes {
+        const char* data = nullptr;
+        qsizetype size = 0;
+    };
+    RowBytes findRow(long pageRow) const {
+        if (pageRow < 0 || guint32(pageRow) >> 8 >= pages_)
+            return {};
+        void* buffer = nullptr;
+        int start = 0;
+        size_t size = 0;
+        if (mdb_find_pg_row(mdb_, int(pageRow), &buffer, &start, &size) != 0 || start < 0 ||
+            size_t(start) + size > size_t(mdb_->fmt->pg_size))
+            return {};
+        return {static_cast<const char*>(buffer) + start, qsizetype(size)};
     }
 
     QVariant oleValue(MdbColumn* col) {
@@ -213,6 +327,7 @@ private:
     MdbHandle* mdb_;
     const TableDef& table_;
     size_t room_;
+    guint32 pages_;
     QVector<QByteArray> buffers_;
     std::vector<MdbField> fields_;
     QVector<MdbField> byColumn_;
@@ -223,12 +338,13 @@ private:
 
 // The open file; closed with the AccessFile.
 struct AccessFile::Handle {
-    explicit Handle(MdbHandle* handle) : mdb(handle) {}
+    Handle(MdbHandle* handle, guint32 pageCount) : mdb(handle), pages(pageCount) {}
     ~Handle() { mdb_close(mdb); }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
     MdbHandle* mdb;
+    guint32 pages; // how many pages the file holds
 };
 
 AccessFile::AccessFile(std::unique_ptr<Handle> handle, const QString& path)
@@ -249,9 +365,11 @@ Result<std::unique_ptr<AccessFile>> AccessFile::open(const QString& path) {
     MdbHandle* mdb = openJet(QFile::encodeName(path));
     if (!mdb)
         return fail(damaged(path));
-    auto handle = std::make_unique<Handle>(mdb);
+    const auto pages = guint32(file.size() / mdb->fmt->pg_size);
+    auto handle = std::make_unique<Handle>(mdb, pages);
     // A file cut short ends inside a page; libmdb would read on and quietly miss rows.
-    if (file.size() % mdb->fmt->pg_size != 0 || !mdb_read_catalog(mdb, MDB_ANY))
+    if (file.size() % mdb->fmt->pg_size != 0 || !catalogueWalkable(mdb, pages) ||
+        !mdb_read_catalog(mdb, MDB_ANY))
         return fail(damaged(path));
     return std::unique_ptr<AccessFile>(new AccessFile(std::move(handle), path));
 }
@@ -277,7 +395,7 @@ QStringList AccessFile::columnNames(const QString& table) const {
 QVector<QVariantList> AccessFile::readTable(const QString& table,
                                             const QStringList& columns) const {
     const TableDef def(tableEntry(handle_->mdb, table));
-    if (!def.def)
+    if (!def.def || !usageMapWalkable(handle_->mdb, def.def, handle_->pages))
         throw DbError(QStringLiteral("无法读取表 %1: %2").arg(table, damaged(path_)));
     QVector<int> indexes;
     for (const QString& name : columns) {
@@ -286,7 +404,7 @@ QVector<QVariantList> AccessFile::readTable(const QString& table,
             throw DbError(QStringLiteral("表 %1 没有列 %2。").arg(table, name));
     }
     for (;;) {
-        TableScan scan(handle_->mdb, def, valueRoom_);
+        TableScan scan(handle_->mdb, def, valueRoom_, handle_->pages);
         QVector<QVariantList> rows;
         try {
             while (!scan.cut() && scan.next()) {

@@ -35,6 +35,23 @@ QString fixture(const QString& name) {
     return QStringLiteral(LEGACY_FIXTURES "/") + name;
 }
 
+// A damaged copy of Data.mdb at `path`, as `how` says: "truncated:SIZE" (cut to SIZE bytes),
+// "flipped:OFFSET:BYTE" (one byte set) or "zeroed:PAGE" (one 4 KiB page cleared).
+void writeDamagedCopy(const QString& how, const QString& path) {
+    QFile whole(fixture("Data.mdb"));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QByteArray content = whole.readAll();
+    const QString kind = how.section(':', 0, 0);
+    if (kind == "truncated")
+        content.truncate(how.section(':', 1).toLongLong());
+    else if (kind == "flipped")
+        content[how.section(':', 1, 1).toInt()] = char(how.section(':', 2).toInt());
+    else if (kind == "zeroed")
+        content.replace(how.section(':', 1).toLongLong() * 4096, 4096, QByteArray(4096, '\0'));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+}
+
 QJsonArray expectedTables() {
     QFile f(fixture("Data.json"));
     f.open(QIODevice::ReadOnly);
@@ -208,8 +225,8 @@ void TestAccessImport::nullPasswordStaysNull() {
 }
 
 void TestAccessImport::longMemoArrivesWhole() {
-    // The fixture's longest memo takes 13 KiB as UTF-8; reading starts with less room than
-    // that, so the whole text only arrives when a cut value makes the table be read again.
+    // The fixture's longest memo takes 13 KiB as UTF-8; it arrives whole even when reading
+    // starts with less room than that for a value.
     const QString want =
         expectedTable("设计题").value("rows").toArray().at(0).toArray().at(1).toString();
     QVERIFY(want.toUtf8().size() > 8192);
@@ -240,7 +257,8 @@ void TestAccessImport::documentNamesRenamedIgnoringLetterCase() {
 }
 
 void TestAccessImport::refusalCreatesNothing_data() {
-    QTest::addColumn<QString>("source"); // a fixture, or "text", "truncated", "missing"
+    // a fixture, "text", "missing", or a damaged copy of Data.mdb (writeDamagedCopy)
+    QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("targetExists");
     QTest::addColumn<QStringList>("message");
     QTest::newRow("not a bank") << "travel.mdb" << false
@@ -250,6 +268,16 @@ void TestAccessImport::refusalCreatesNothing_data() {
     QTest::newRow("header only") << "truncated:4096" << false << QStringList{"已损坏"};
     QTest::newRow("last page missing")
         << "truncated:98304" << false << QStringList{"应有 2 行,只读出 0 行", "已损坏"};
+    // A table's definition names an empty usage map, which libmdb would walk off its end:
+    // a table of the bank (试卷), and the catalogue MSysObjects, read when the file is opened.
+    QTest::newRow("empty usage map") << "flipped:41015:184" << false << QStringList{"已损坏"};
+    QTest::newRow("empty catalogue map") << "flipped:8247:114" << false << QStringList{"已损坏"};
+    // A memo kept on one page of its own, and one in a chain of pages, with a page cleared:
+    // libmdb reads the first as empty and the second cut short, without a word.
+    QTest::newRow("memo page cleared")
+        << "zeroed:16" << false << QStringList{"简答题 的第 2 行", "题目", "长文字已损坏"};
+    QTest::newRow("memo chain broken")
+        << "zeroed:19" << false << QStringList{"设计题 的第 1 行", "题目", "长文字已损坏"};
     QTest::newRow("missing file") << "missing" << false << QStringList{"找不到文件"};
     QTest::newRow("existing target") << "Data.mdb" << true << QStringList{"不会覆盖"};
 }
@@ -260,17 +288,14 @@ void TestAccessImport::refusalCreatesNothing() {
     QFETCH(QStringList, message);
     QTemporaryDir dir;
     QString path = fixture(source);
-    if (source == "text" || source.startsWith("truncated:") || source == "missing") {
+    if (source.contains(':')) {
         path = dir.filePath("old.mdb");
-        QByteArray content = "这不是数据库\n";
-        if (source.startsWith("truncated:")) {
-            QFile whole(fixture("Data.mdb"));
-            QVERIFY(whole.open(QIODevice::ReadOnly));
-            content = whole.read(source.section(':', 1).toLongLong());
-        }
+        writeDamagedCopy(source, path);
+    } else if (source == "text" || source == "missing") {
+        path = dir.filePath("old.mdb");
         QFile f(path);
         if (source != "missing")
-            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("这不是数据库\n") > 0);
     }
     const QString target = dir.filePath("bank.mdb");
     if (targetExists) {
@@ -328,6 +353,15 @@ void TestAccessImport::commandLine() {
     QCOMPARE(foreign.exitCode, 1);
     QVERIFY(foreign.out.isEmpty());
     QVERIFY2(foreign.err.contains("缺少数据表或字段 试卷"), qPrintable(foreign.err));
+
+    // A broken memo chain is refused in Chinese alone: libmdb's own warning stays unsaid.
+    writeDamagedCopy("zeroed:18", dir.filePath("memo.mdb"));
+    const CliRun memo =
+        runCli({"import-mdb", dir.filePath("memo.mdb"), "--into", dir.filePath("m.mdb")});
+    QCOMPARE(memo.exitCode, 1);
+    QVERIFY2(memo.err.contains("长文字已损坏") && !memo.err.contains("Warning"),
+             qPrintable(memo.err));
+    QVERIFY(!QFileInfo::exists(dir.filePath("m.mdb")));
 
     QCOMPARE(runCli({"import-mdb", fixture("Data.mdb")}).exitCode, 2);
     QCOMPARE(runCli({"import-mdb", "--into", dir.filePath("x.mdb")}).exitCode, 2);
