@@ -90,23 +90,28 @@ void BankWriter::report() {
 
 Result<BankCopy> fillNewBank(const QString& to, const QString& action, const CopyProgress& progress,
                              const std::function<void(BankWriter&)>& fill) {
-    auto created = createBank(to);
-    if (!created)
-        return created.failure();
-    auto target = std::move(*created);
+    auto opened = openBankToFill(to);
+    if (!opened)
+        return opened.failure();
+    auto target = std::move(*opened);
+    const QString where = target->engine().describedLocation(to);
     Failure failure;
     try {
         BankWriter writer(*target, progress);
-        target->inWriteTransaction([&] { fill(writer); });
+        target->inWriteTransaction([&] {
+            createSchema(*target);
+            fill(writer);
+        });
+        if (const Status placed = placeFilledBank(std::move(target), to); !placed)
+            return fail(QStringLiteral("%1失败: %2").arg(action, placed.message()));
         return BankCopy{writer.tables()};
     } catch (const DbError& e) {
-        failure = fail(QStringLiteral("%1失败,%2 没有留下任何内容: %3")
-                           .arg(action, target->engine().describedLocation(to), e.text()));
+        failure =
+            fail(QStringLiteral("%1失败,%2 没有留下任何内容: %3").arg(action, where, e.text()));
     } catch (const WritingStopped&) {
-        failure = fail(QStringLiteral("%1已取消,%2 没有留下任何内容。")
-                           .arg(action, target->engine().describedLocation(to)));
+        failure = fail(QStringLiteral("%1已取消,%2 没有留下任何内容。").arg(action, where));
     }
-    discardNewBank(std::move(target));
+    discardUnfilledBank(std::move(target));
     return failure;
 }
 

@@ -41,10 +41,11 @@ private:
     qint64 done_ = 0;
 };
 
-// Creates a new bank at `to` (refused when it exists) and fills it through `fill`, in one
-// write transaction on it. All or nothing: when `fill` throws DbError or the progress asks
-// to stop, the new bank is removed again, and the failure says so. `action` names the work
-// in messages ("复制").
+// Creates a new bank at `to` (refused when it exists) and fills it through `fill`, the tables
+// and their rows in one write transaction on it. All or nothing: when `fill` throws DbError
+// or the progress asks to stop, the new bank is removed again, and the failure says so; a
+// program killed halfway leaves no bank at `to` either (a file is made under a temporary name
+// and takes its own at the end). `action` names the work in messages ("复制").
 Result<BankCopy> fillNewBank(const QString& to, const QString& action, const CopyProgress& progress,
                              const std::function<void(BankWriter&)>& fill);
 

@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace juanzi;
 using namespace juanzi::test;
@@ -88,6 +91,8 @@ private slots:
     void refusalChangesNothing();
     void failureLeavesNoTarget_data();
     void failureLeavesNoTarget();
+    void killedCopyLeavesNoTarget_data();
+    void killedCopyLeavesNoTarget();
     void progressOnATerminal();
     void usageErrors();
 };
@@ -255,6 +260,42 @@ void TestCopyDb::failureLeavesNoTarget() {
     } else {
         QVERIFY(!QFileInfo::exists(to));
     }
+}
+
+void TestCopyDb::killedCopyLeavesNoTarget_data() {
+    QTest::addColumn<bool>("server");
+    QTest::newRow("server") << true;
+    QTest::newRow("file") << false;
+}
+
+void TestCopyDb::killedCopyLeavesNoTarget() {
+    QFETCH(bool, server);
+    QTemporaryDir dir;
+    const QString source = demoBankFile(dir);
+    QVERIFY(!source.isEmpty());
+    const QString to = server ? newLocation(true, dir) : dir.filePath("copy.mdb");
+    // A child process copies and is killed halfway through the rows, as by kill -9.
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        (void)copyBank(source, to, [](qint64 done, qint64 total) {
+            if (done > total / 2)
+                ::kill(::getpid(), SIGKILL);
+            return true;
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    if (server)
+        QVERIFY(!holdsAnySchemaTable(*valueOf(clsCurrentDb::openNew(to))));
+    else
+        QVERIFY(!QFileInfo::exists(to));
+
+    const CliRun retry = runCli({"copy-db", source, to});
+    QVERIFY2(retry.exitCode == 0, qPrintable(retry.err));
+    compareBanks(source, to);
 }
 
 void TestCopyDb::progressOnATerminal() {
