@@ -8,6 +8,14 @@ using namespace juanzi::cli;
 
 namespace {
 
+// Every message of the tool is its own Chinese text on stdout or stderr; the English
+// warnings Qt's database drivers write as a connection fails (the engine's reason is in
+// that text already) would come first and hide it.
+void keepQtWarningsQuiet(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        QTextStream(stderr) << qFormatLogMessage(type, context, text) << Qt::endl;
+}
+
 const Command kCommands[] = {
     {"init-db", "LOCATION [--admin NAME] [--demo] [--password-stdin]",
      "Creates a new bank with all its tables and one super administrator (default\n"
@@ -144,6 +152,7 @@ void printHelp() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    qInstallMessageHandler(keepQtWarningsQuiet);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") ||

@@ -93,6 +93,7 @@ private slots:
     void failureLeavesNoTarget();
     void killedCopyLeavesNoTarget_data();
     void killedCopyLeavesNoTarget();
+    void lostServerIsToldInChineseOnly();
     void progressOnATerminal();
     void usageErrors();
 };
@@ -296,6 +297,29 @@ void TestCopyDb::killedCopyLeavesNoTarget() {
     const CliRun retry = runCli({"copy-db", source, to});
     QVERIFY2(retry.exitCode == 0, qPrintable(retry.err));
     compareBanks(source, to);
+}
+
+void TestCopyDb::lostServerIsToldInChineseOnly() {
+    QTemporaryDir dir;
+    const QString source = demoBankFile(dir);
+    QVERIFY(!source.isEmpty());
+    const QString to = newLocation(true, dir);
+    auto admin = valueOf(clsCurrentDb::openNew(to));
+    QVERIFY(admin);
+    // The server ends the copy's connection as soon as it is seen.
+    QProcess copy;
+    copy.start(QStringLiteral(JUANZI_CLI), {"copy-db", source, to});
+    QVERIFY(copy.waitForStarted());
+    while (!copy.waitForFinished(5))
+        admin->OpenRecordset("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                             "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    QCOMPARE(copy.exitCode(), 1);
+    const QString err = QString::fromUtf8(copy.readAllStandardError());
+    // The tool's own text comes first: no English line of the driver before it.
+    QVERIFY2(!err.isEmpty() && err.at(0).unicode() >= 0x4e00, qPrintable(err));
+    QVERIFY2(!err.contains("QPSQL") && !err.contains("FATAL") && !err.contains("Unable"),
+             qPrintable(err));
+    QVERIFY(!holdsAnySchemaTable(*admin));
 }
 
 void TestCopyDb::progressOnATerminal() {
