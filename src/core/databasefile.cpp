@@ -11,12 +11,22 @@
 
 namespace juanzi {
 
-Result<std::unique_ptr<clsCurrentDb>> createDatabaseFile(const QString& path) {
-    const QFileInfo info(path);
+namespace {
+
+// Refuses a path where a file exists, and makes the folder it goes in.
+Status readyForNewFile(const QFileInfo& info) {
     if (info.exists())
-        return fail(QStringLiteral("文件已存在,不会覆盖: %1").arg(path));
+        return fail(QStringLiteral("文件已存在,不会覆盖: %1").arg(info.filePath()));
     if (!QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("无法创建文件夹: %1").arg(info.absolutePath()));
+    return {};
+}
+
+} // namespace
+
+Result<std::unique_ptr<clsCurrentDb>> createDatabaseFile(const QString& path) {
+    if (Status ready = readyForNewFile(QFileInfo(path)); !ready)
+        return ready.failure();
     QFile file(path);
     if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly))
         return fail(QStringLiteral("无法创建文件 %1: %2").arg(path, file.errorString()));
@@ -67,10 +77,8 @@ Result<std::unique_ptr<clsCurrentDb>> createServerBank(const QString& location) 
 // An empty file under a new name beside `path`, for a bank that takes its name when whole.
 Result<std::unique_ptr<clsCurrentDb>> openTemporaryBankFile(const QString& path) {
     const QFileInfo info(path);
-    if (info.exists())
-        return fail(QStringLiteral("文件已存在,不会覆盖: %1").arg(path));
-    if (!QDir().mkpath(info.absolutePath()))
-        return fail(QStringLiteral("无法创建文件夹: %1").arg(info.absolutePath()));
+    if (Status ready = readyForNewFile(info); !ready)
+        return ready.failure();
     QTemporaryFile file(info.absoluteFilePath() + QStringLiteral(".part-XXXXXX"));
     file.setAutoRemove(false);
     if (!file.open())

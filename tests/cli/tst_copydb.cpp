@@ -264,9 +264,7 @@ void TestCopyDb::failureLeavesNoTarget() {
 }
 
 void TestCopyDb::killedCopyLeavesNoTarget_data() {
-    QTest::addColumn<bool>("server");
-    QTest::newRow("server") << true;
-    QTest::newRow("file") << false;
+    newRowsGetKeysPastTheCopiedOnes_data();
 }
 
 void TestCopyDb::killedCopyLeavesNoTarget() {
