@@ -25,6 +25,8 @@ int runImportQuestions(const QStringList& args);
 // Messages for the user of the tool; errors go to standard error.
 void printOut(const QString& text);
 void printError(const QString& text);
+// After a bank was made: the tool's full rights, and how a school restricts them; once.
+void printFullRightsNote();
 // A name as one line of the tool's output: control characters, line and paragraph
 // separators and the backslash written as escapes (\n, \t, \x1b, \u2028, \\), so that a
 // name can neither break the one-line-per-item form nor steer a terminal.

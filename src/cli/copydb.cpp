@@ -50,6 +50,7 @@ int runCopyDb(const QStringList& args) {
     for (const CopiedTable& t : copy->tables)
         text += QStringLiteral("%1: %2 行\n").arg(t.table).arg(t.rows);
     printOut(text);
+    printFullRightsNote();
     return 0;
 }
 

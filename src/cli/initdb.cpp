@@ -105,7 +105,8 @@ int runInitDb(const QStringList& args) {
     // A server's address may hold a password, which is not shown.
     const QString created = onServer ? db->engine().describedLocation(path) : path;
     printOut(QStringLiteral("已创建数据库 %1\n超级管理员: %2\n").arg(created, admin));
-    if (generated)
+    printFullRightsNote();
+    if (generated) // last, where it is easy to find
         printOut(QStringLiteral("初始密码 (只显示这一次,请记下): %1\n").arg(password));
     return 0;
 }

@@ -14,6 +14,14 @@ void printError(const QString& text) {
     QTextStream(stderr) << text << Qt::endl;
 }
 
+void printFullRightsNote() {
+    printOut(QStringLiteral(
+        "注意: juanzi-cli 不用登录,谁能打开这个题库(文件的读写权限,或服务器上角色的权限),"
+        "谁就能用它做任何事;程序里的用户级别只管程序的窗口。要限制时,请把题库放在 PostgreSQL "
+        "服务器上,为每位老师建一个角色,只授予其级别需要的权限(见 README "
+        "的“用户级别保护什么”)。\n"));
+}
+
 QString printable(const QString& name) {
     QString text;
     text.reserve(name.size());

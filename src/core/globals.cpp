@@ -5,6 +5,7 @@ namespace juanzi {
 bool LoginOk = false;
 QString CurrentUserLevel;
 QString CurrentUserName;
+QVariant CurrentUserId;
 QString SelectedPaperName;
 
 bool canEditData() {

@@ -60,6 +60,11 @@ QString levelOf(const clsCurrentDb& db, const QVariant& userId) {
 
 } // namespace
 
+int storedUserLevel(const clsCurrentDb& db, const QVariant& userId) {
+    const int level = levelOf(db, userId).trimmed().toInt();
+    return level >= 1 && level <= 3 ? level : 0;
+}
+
 bool isLastSuperAdmin(const clsCurrentDb& db, const QVariant& userId) {
     return levelOf(db, userId).toInt() == 1 && superAdminCount(db) == 1;
 }

@@ -22,6 +22,10 @@ bool userNameExists(const clsCurrentDb& db, const QString& name);
 // has that ID any more.
 void setUserPassword(clsCurrentDb& db, const QVariant& userId, const QString& password);
 
+// The level (1 to 3) stored for a user now; 0 when no user has that ID any more or its
+// level is not valid.
+int storedUserLevel(const clsCurrentDb& db, const QVariant& userId);
+
 // Whether the user is the only one of level 1.
 bool isLastSuperAdmin(const clsCurrentDb& db, const QVariant& userId);
 

@@ -9,6 +9,7 @@
 #include "gui/common/childform.h"
 #include "gui/common/filechooser.h"
 #include "support/testenv.h"
+#include "users/userstore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,6 +127,8 @@ private slots:
     void documentCommands_data();
     void documentCommands();
     void userManagementLevelOneOnly();
+    void privilegedActionsReadTheLevelAgain_data();
+    void privilegedActionsReadTheLevelAgain();
     void backupLevelOneOnlyToANewFile();
     void childWindowsSingleInstanceAndStamped();
     void doubleClickOpensPaperWindow();
@@ -493,6 +496,61 @@ void TestMainWindow::userManagementLevelOneOnly() {
     CurrentUserLevel = QStringLiteral("1");
     trigger(main, "menuUser");
     QCOMPARE(opened, 1);
+}
+
+void TestMainWindow::privilegedActionsReadTheLevelAgain_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("demotedTo");
+    QTest::addColumn<QString>("shown");
+    const QString admin = QStringLiteral("当前用户:admin(管理员)");
+    QTest::newRow("用户管理") << "menuUser" << 2 << admin;
+    QTest::newRow("备份题库") << "mnuBackup" << 2 << admin;
+    QTest::newRow("删除试卷") << "mnuDel" << 2 << admin;
+    QTest::newRow("导入试题") << "mnuImport" << 3 << QStringLiteral("当前用户:admin(普通用户)");
+}
+
+// Logged in at level 1, then demoted by another administrator: each privileged action reads
+// the level again, refuses and shows the new level in the status bar.
+void TestMainWindow::privilegedActionsReadTheLevelAgain() {
+    QFETCH(QString, menu);
+    QFETCH(int, demotedTo);
+    QFETCH(QString, shown);
+    test::TestEnvironment env;
+    env.createDatabase(true);
+    addUser(CurrentDb(), QStringLiteral("boss"), QStringLiteral("x"), 1);
+    const QVariant admin = CurrentDb().LookupFirstValue(
+        QStringLiteral("SELECT \"ID\" FROM \"tblUser\" WHERE \"UserName\" = ?"),
+        {QStringLiteral("admin")});
+    CurrentUserName = QStringLiteral("admin");
+    CurrentUserLevel = QStringLiteral("1");
+    CurrentUserId = admin;
+    const auto loggedOut = qScopeGuard([] {
+        CurrentUserName.clear();
+        CurrentUserId = {};
+    });
+    frmMain main;
+    wireMainWindow(main);
+    int opened = 0;
+    main.setUserWindowOpener([&](QWidget*) { ++opened; });
+    setNewFileChooser([&](QWidget*) {
+        ++opened;
+        return QString();
+    });
+    const auto restore = qScopeGuard([] { setNewFileChooser(nullptr); });
+    main.show();
+    select(main, kPaper);
+    const int rows = paperRows(kPaper);
+    QCOMPARE(setUserLevel(CurrentDb(), admin, demotedTo), UserChangeResult::Done);
+
+    trigger(main, menu.toUtf8().constData());
+    QCOMPARE(env.messages().prompts(),
+             QStringList{QStringLiteral("您的用户级别已被改为%1,权限不足,无法完成此动作!")
+                             .arg(levelName(demotedTo))});
+    QCOMPARE(opened, 0);
+    QVERIFY(!main.openWindow(menu));
+    QCOMPARE(paperRows(kPaper), rows);
+    QCOMPARE(CurrentUserLevel, QString::number(demotedTo));
+    QCOMPARE(main.statusBar()->findChild<QLabel*>(QStringLiteral("lblCurrentUser"))->text(), shown);
 }
 
 void TestMainWindow::backupLevelOneOnlyToANewFile() {

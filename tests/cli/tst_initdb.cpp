@@ -30,6 +30,7 @@ private slots:
     void secondInitDbIsRefusedAndChangesNothing();
     void serverFailingMidwayKeepsNoTable();
     void passwordGeneratedWithoutTerminalIsPrintedOnce();
+    void fullRightsNotePrintedOnceOnSuccess();
     void existingFileIsNeverOverwritten();
     void badAdminOrPasswordWritesNothing_data();
     void badAdminOrPasswordWritesNothing();
@@ -95,6 +96,26 @@ void TestInitDb::passwordGeneratedWithoutTerminalIsPrintedOnce() {
     auto db = openDb(path);
     QVERIFY(verifyPassword(password, db->LookupFirstValue("SELECT \"Password\" FROM \"tblUser\" "
                                                           "WHERE \"UserName\" = 'ADMIN'")));
+}
+
+// The tool has no login: making a bank says once that it acts with full rights and how a
+// school restricts it; a refusal says nothing of it.
+void TestInitDb::fullRightsNotePrintedOnceOnSuccess() {
+    QTemporaryDir dir;
+    const QString note = QStringLiteral("juanzi-cli 不用登录");
+    const QString path = dir.filePath("Data.mdb");
+    const CliRun made = runCli({"init-db", path, "--password-stdin"}, "x\n");
+    QCOMPARE(made.exitCode, 0);
+    QCOMPARE(made.out.count(note), 1);
+    QVERIFY(made.out.contains("为每位老师建一个角色"));
+    const CliRun copied = runCli({"copy-db", path, dir.filePath("copy.mdb")});
+    QCOMPARE(copied.exitCode, 0);
+    QCOMPARE(copied.out.count(note), 1);
+    for (const CliRun& refused : {runCli({"init-db", path, "--password-stdin"}, "x\n"),
+                                  runCli({"copy-db", path, dir.filePath("copy.mdb")})}) {
+        QVERIFY(refused.exitCode != 0);
+        QVERIFY(!refused.out.contains(note) && !refused.err.contains(note));
+    }
 }
 
 void TestInitDb::existingFileIsNeverOverwritten() {

@@ -36,6 +36,7 @@ struct Session {
     explicit Session(const char* level = "1") {
         env.createDatabase(false);
         CurrentUserLevel = QString::fromLatin1(level);
+        CurrentUserId = {}; // no login: the level set here decides
         w = std::make_unique<frmUser>();
         w->Load();
         w->show();
@@ -456,6 +457,61 @@ private slots:
         QVERIFY(s.w->close());
         QVERIFY(!s.w->isVisible());
         QVERIFY(s.prompts().isEmpty());
+    }
+
+    // An administrator demoted or deleted by another while logged in loses the rights at
+    // the next action: adding a user, changing a level in the grid, opening the window.
+    void rightsReadAgainAtEachAction_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("demoted") << false << "2"
+                                 << "您的用户级别已被改为管理员,权限不足,无法完成此动作!";
+        QTest::newRow("deleted") << true << ""
+                                 << "您的用户已被删除或已没有有效的级别,无法完成此动作!"
+                                    "请与管理员联系,或以其他用户重新登录。";
+    }
+    void rightsReadAgainAtEachAction() {
+        QFETCH(bool, deleted);
+        QFETCH(QString, level);
+        QFETCH(QString, message);
+        Session s;
+        addUser(CurrentDb(), "boss", "x", 1);
+        addUser(CurrentDb(), "clerk", "x", 3);
+        s.w->users()->Load();
+        CurrentUserId = idOf("admin");
+        const auto loggedOut = qScopeGuard([] { CurrentUserId = {}; });
+        // Still level 1: the action is taken.
+        s.fill("u2", "a", "a", "普通用户");
+        s.click("IsBAddUser");
+        QCOMPARE(CurrentDb().CountRecords("tblUser"), 4);
+        QVERIFY(s.prompts().isEmpty());
+
+        const UserChangeResult changed = deleted ? deleteUser(CurrentDb(), idOf("admin"))
+                                                 : setUserLevel(CurrentDb(), idOf("admin"), 2);
+        QCOMPARE(changed, UserChangeResult::Done);
+        s.fill("u3", "a", "a", "超级管理员");
+        s.click("IsBAddUser");
+        QCOMPARE(s.prompts(), QStringList{message});
+        QCOMPARE(CurrentUserLevel, level);
+        QCOMPARE(s.stored("ID", "u3"), QString());
+
+        s.env.messages().clear();
+        auto* grid = s.child<QTableView>("dgUser");
+        const QModelIndex cell = grid->model()->index(s.row("clerk"), UserListModel::LevelColumn);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* combo = grid->findChild<QComboBox*>();
+        QVERIFY(combo);
+        const int choice = combo->findText("超级管理员");
+        combo->setCurrentIndex(choice);
+        emit combo->activated(choice);
+        QTRY_COMPARE(s.prompts(), QStringList{"权限不足,无法完成此动作!"});
+        QCOMPARE(s.stored("UserLevel", "clerk"), QString("3"));
+
+        s.env.messages().clear();
+        showUserWindow(nullptr);
+        QCOMPARE(s.prompts(), QStringList{"权限不足,无法完成此动作!"});
     }
 
     void belowLevelOneIsRefused() {

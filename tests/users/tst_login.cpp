@@ -7,6 +7,7 @@
 #include "support/fulldisk.h"
 #include "support/testenv.h"
 #include "users/password.h"
+#include "users/userstore.h"
 
 #include <QApplication>
 #include <QFile>
@@ -228,6 +229,8 @@ void TestLogin::attempt() {
     }
     QVERIFY(LoginOk);
     QCOMPARE(CurrentUserLevel, level);
+    // The user's ID is kept, for the level to be read again at each privileged action.
+    QCOMPARE(storedUserLevel(CurrentDb(), CurrentUserId), level.toInt());
     QCOMPARE(ReadIniValue(QStringLiteral("UserName")), name); // as typed
     QVERIFY(!run.login->isVisible());
     QVERIFY(Run::mainWindow());

@@ -10,6 +10,7 @@
 #include "gui/common/dbfailures.h"
 #include "gui/common/messageservice.h"
 #include "gui/common/programend.h"
+#include "gui/common/rights.h"
 #include "gui/common/windowhelpers.h"
 #include "gui/exchange/exchangefiles.h"
 #include "gui/report/dlgpaperlayout.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTreeView>
@@ -153,6 +155,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     currentUser_ = new QLabel(this);
     currentUser_->setObjectName(QStringLiteral("lblCurrentUser"));
     statusBar()->addWidget(currentUser_);
+    // A level found changed when an action is tested shows at once in the status bar.
+    setLevelChangedListener([window = QPointer<frmMain>(this)] {
+        if (window)
+            window->showCurrentUser();
+    });
     // The panel shows the window's base colour; both stay hidden until a document is written.
     Picture1_->setBackgroundRole(QPalette::Base);
     Picture1_->hide();
@@ -258,10 +265,8 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 }
 
 void frmMain::mnuDel_Click() {
-    if (!isSuperAdmin()) {
-        showNoRights();
+    if (!rightsHeldNow(kSuperAdminLevel))
         return;
-    }
     const QString name = selectedPaper();
     if (name.isEmpty())
         return;
@@ -339,19 +344,15 @@ void frmMain::mnuLayout_Click() {
 }
 
 void frmMain::menuUser_Click() {
-    if (!isSuperAdmin()) {
-        showNoRights();
+    if (!rightsHeldNow(kSuperAdminLevel))
         return;
-    }
     if (userWindowOpener_)
         userWindowOpener_(this);
 }
 
 void frmMain::mnuBackup_Click() {
-    if (!isSuperAdmin()) {
-        showNoRights();
+    if (!rightsHeldNow(kSuperAdminLevel))
         return;
-    }
     backUpOpenBank(this);
 }
 

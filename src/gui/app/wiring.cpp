@@ -3,6 +3,7 @@
 #include "frmmain.h"
 #include "gui/bank/recordeditors.h"
 #include "gui/common/messageservice.h"
+#include "gui/common/rights.h"
 #include "gui/compose/frmexam.h"
 #include "gui/compose/frmhand.h"
 #include "gui/compose/frmpapercontent.h"
@@ -27,10 +28,8 @@ void wireMainWindow(frmMain& main) {
     }
     // Importing writes questions, so it is refused at level 3; exporting only reads them.
     main.setWindowOpener(QStringLiteral("mnuImport"), [&main]() -> QWidget* {
-        if (!canEditData()) {
-            showNoRights();
+        if (!rightsHeldNow(kEditorLevel))
             return nullptr;
-        }
         return new frmImport(&main);
     });
     main.setWindowOpener(QStringLiteral("mnuExport"), [&main] { return new frmExport(&main); });

@@ -10,6 +10,7 @@
 #include "gui/common/childform.h"
 #include "gui/common/dbfailures.h"
 #include "gui/common/messageservice.h"
+#include "gui/common/rights.h"
 #include "recordeditors.h"
 
 #include <QApplication>
@@ -457,10 +458,7 @@ void frmRecordEditor::gridRowChosen(int row) {
 }
 
 bool frmRecordEditor::rightsGranted() {
-    if (canEditData())
-        return true;
-    showNoRights();
-    return false;
+    return rightsHeldNow(kEditorLevel);
 }
 
 void frmRecordEditor::ApplyBrowseState(bool browsing) {

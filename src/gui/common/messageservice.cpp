@@ -43,8 +43,12 @@ void showErrorBox(const QString& description) {
     messageService().messageBox(description, MsgOkOnly, shortTitle());
 }
 
+QString noRightsText() {
+    return QStringLiteral("权限不足,无法完成此动作!");
+}
+
 void showNoRights() {
-    ShowMsg(QStringLiteral("权限不足,无法完成此动作!"), MsgInformation);
+    ShowMsg(noRightsText(), MsgInformation);
 }
 
 } // namespace juanzi

@@ -46,6 +46,7 @@ bool ConfirmDelete(const QString& warning = {});
 // The plain error box: OK, no icon, the short title as caption.
 void showErrorBox(const QString& description);
 // The refusal of an action the user's level does not allow: "权限不足,无法完成此动作!".
+QString noRightsText();
 void showNoRights();
 
 } // namespace juanzi

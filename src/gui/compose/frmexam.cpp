@@ -8,6 +8,7 @@
 #include "gui/common/childform.h"
 #include "gui/common/dbfailures.h"
 #include "gui/common/messageservice.h"
+#include "gui/common/rights.h"
 #include "gui/compose/planpanel.h"
 #include "gui/compose/supplymark.h"
 #include "gui/controls/requiredfields.h"
@@ -203,10 +204,8 @@ void frmExam::showChecks() {
 }
 
 void frmExam::generate() {
-    if (!canEditData()) {
-        showNoRights();
+    if (!rightsHeldNow(kEditorLevel))
         return;
-    }
     if (!CheckRequiredFields(this))
         return;
     if (comSection->currentText().isEmpty()) {
@@ -287,10 +286,8 @@ void frmExam::showOutcome(const Result<ComposedPapers>& result) {
 }
 
 void frmExam::deletePaper() {
-    if (!canEditData()) {
-        showNoRights();
+    if (!rightsHeldNow(kEditorLevel))
         return;
-    }
     const QString name = usrExamName->Text();
     if (ShowMsg(QStringLiteral("您确认要删除试卷 ") + name + QStringLiteral("对应的全部信息?"),
                 MsgYesNoAsk | MsgDefaultSecond) != AnswerYes)

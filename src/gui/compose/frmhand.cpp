@@ -10,6 +10,7 @@
 #include "gui/common/childform.h"
 #include "gui/common/dbfailures.h"
 #include "gui/common/messageservice.h"
+#include "gui/common/rights.h"
 #include "ui_frmhand.h"
 
 #include <QButtonGroup>
@@ -186,10 +187,8 @@ void frmHand::storeChosenQuestions(const QString& type) {
     }
     if (ids.isEmpty())
         return;
-    if (!canEditData()) {
-        showNoRights();
+    if (!rightsHeldNow(kEditorLevel))
         return;
-    }
     if (const Status stored = storeHandPickedQuestions(CurrentDb(), Text1->text(), type, ids);
         !stored)
         showErrorBox(stored.message());
@@ -198,10 +197,8 @@ void frmHand::storeChosenQuestions(const QString& type) {
 void frmHand::discardPaper() {
     // Only a name this window accepted (locked) holds rows that are its own work.
     if (nameAccepted() && !Text1->text().trimmed().isEmpty()) {
-        if (!canEditData()) {
-            showNoRights();
+        if (!rightsHeldNow(kEditorLevel))
             return;
-        }
         if (!showingDbErrors([this] { deletePaper(CurrentDb(), Text1->text()); }))
             return;
     }

@@ -6,6 +6,7 @@
 #include "gui/common/childform.h"
 #include "gui/common/dbfailures.h"
 #include "gui/common/messageservice.h"
+#include "gui/common/rights.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -162,10 +163,7 @@ bool frmPaperContent::canMove(int row, int step) const {
 }
 
 bool frmPaperContent::mayChange() const {
-    if (canEditData())
-        return true;
-    showNoRights();
-    return false;
+    return rightsHeldNow(kEditorLevel);
 }
 
 void frmPaperContent::applyChange(const Change& change, int rowAfter) {

@@ -164,6 +164,7 @@ void frmLogin::passwordCompared(const StoredLogin& stored, bool matches) {
             LoginOk = true;
             CurrentUserLevel = QString::number(login.level);
             CurrentUserName = TxtUser_->text();
+            CurrentUserId = login.userId;
             leaving_ = true;
             close(); // its Unload opens the main window
         } else if (login.outcome == Authentication::Failed) {

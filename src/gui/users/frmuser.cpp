@@ -5,6 +5,7 @@
 #include "gui/common/childform.h"
 #include "gui/common/dbfailures.h"
 #include "gui/common/messageservice.h"
+#include "gui/common/rights.h"
 #include "gui/controls/requiredfields.h"
 #include "ui_frmuser.h"
 #include "users/password.h"
@@ -72,6 +73,12 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
+        // The rights are tested again here, as another administrator may have taken them;
+        // a refusal is shown once the editor has closed.
+        if (const std::optional<RightsRefusal> refusal = rightsRefusal(kSuperAdminLevel)) {
+            QTimer::singleShot(0, model, [why = *refusal] { showRefusal(why); });
+            return;
+        }
         model->setData(index, static_cast<QComboBox*>(editor)->currentData());
     }
 
@@ -154,10 +161,7 @@ void frmUser::showCurrentRow(int row) {
 }
 
 bool frmUser::rightsGranted() {
-    if (isSuperAdmin())
-        return true;
-    showNoRights();
-    return false;
+    return rightsHeldNow(kSuperAdminLevel);
 }
 
 bool frmUser::testsOnLeaving(QEvent* event) const {
@@ -295,6 +299,8 @@ void frmUser::confirmPassword(const QPersistentModelIndex& cell, const QString& 
         ShowMsg(QStringLiteral("两次输入的密码不一致,密码没有修改!"), MsgInformation);
         return;
     }
+    if (!rightsHeldNow(kSuperAdminLevel))
+        return;
     users_->setData(cell, password);
 }
 
@@ -315,10 +321,8 @@ void frmUser::closeEvent(QCloseEvent* event) {
 }
 
 void showUserWindow(QWidget* parent) {
-    if (!isSuperAdmin()) {
-        showNoRights();
+    if (!rightsHeldNow(kSuperAdminLevel))
         return;
-    }
     frmUser window(parent);
     if (!window.Load())
         return;
