@@ -98,13 +98,33 @@ bool sameFile(const QString& a, const QString& b) {
 }
 
 // Removes the files of a list: the temporary ones, and the named ones too unless the
-// questions naming them were committed.
-void removeListed(const QString& folder, const QList<PendingFile>& files, bool committed) {
+// questions naming them were committed, or the bank names them (a kill between the commit
+// and its mark in the list).
+void removeListed(const QString& folder, const QList<PendingFile>& files, bool committed,
+                  const QSet<QString>& inBank) {
     for (const PendingFile& f : files) {
-        if (!committed && !f.named.isEmpty() && sameFile(folder + f.temporary, folder + f.named))
+        if (!committed && !f.named.isEmpty() && !inBank.contains(f.named) &&
+            sameFile(folder + f.temporary, folder + f.named))
             QFile::remove(folder + f.named);
         QFile::remove(folder + f.temporary);
     }
+}
+
+// Every document name the bank's questions hold.
+QSet<QString> documentNamesInBank(const clsCurrentDb& db) {
+    QSet<QString> names;
+    for (const QString& type : questionTypes()) {
+        const SchemaTable& table = schemaTableNamed(type);
+        for (const QuestionPart part :
+             {QuestionPart::QuestionDocument, QuestionPart::AnswerDocument})
+            for (const QString& column : table.columnsOf(part)) {
+                const Recordset rows = db.OpenRecordset(
+                    QStringLiteral("SELECT DISTINCT \"%1\" FROM \"%2\"").arg(column, type));
+                for (int i = 0; i < rows.RecordCount(); ++i)
+                    names.insert(rows.value(i, 0).toString());
+            }
+    }
+    return names;
 }
 
 // Only names the list's own import makes, so that a damaged list removes nothing else.
@@ -143,7 +163,7 @@ public:
     PendingDocuments& operator=(const PendingDocuments&) = delete;
     ~PendingDocuments() {
         if (fd_ >= 0) {
-            removeListed(folder_, files_, committed_);
+            removeListed(folder_, files_, committed_, {});
             QFile::remove(listPath());
             ::close(fd_);
         }
@@ -227,10 +247,18 @@ private:
 
 } // namespace
 
-void sweepAbandonedImports() {
+void sweepAbandonedImports(const clsCurrentDb& db) {
     const QString folder = docFolder();
     const QStringList lists = QDir(folder).entryList({kPendingPrefix + QStringLiteral("*.list")},
                                                      QDir::Files | QDir::Hidden);
+    if (lists.isEmpty())
+        return;
+    QSet<QString> inBank;
+    try {
+        inBank = documentNamesInBank(db);
+    } catch (const DbError&) {
+        return;
+    }
     for (const QString& list : lists) {
         const int fd = ::open(QFile::encodeName(folder + list).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
@@ -259,7 +287,7 @@ void sweepAbandonedImports() {
         QList<PendingFile> files;
         for (auto it = named.cbegin(); it != named.cend(); ++it)
             files.push_back({it.key(), it.value()});
-        removeListed(folder, files, committed);
+        removeListed(folder, files, committed, inBank);
         QFile::remove(folder + list);
         ::close(fd);
     }
@@ -329,7 +357,7 @@ Result<ImportedQuestions> commitImport(clsCurrentDb& db, const ImportPreview& pr
         if (q.skipped.isEmpty())
             questions << q;
     imported.skipped = preview.questions.size() - questions.size();
-    sweepAbandonedImports();
+    sweepAbandonedImports(db);
     PendingDocuments documents;
     if (const Status saved = documents.save(questions); !saved)
         return saved.failure();
