@@ -6,13 +6,20 @@
 #include "core/conversions.h"
 #include "core/currentdb.h"
 #include "core/questiontypes.h"
+#include "core/savefile.h"
 #include "core/schema.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace juanzi {
 
@@ -67,26 +74,226 @@ QString documentFileName(const ExchangeQuestion& q) {
     return (base.isEmpty() ? q.type : base) + QStringLiteral(".docx");
 }
 
-// Saves the questions' own documents into doc/, naming each in its question's document
-// column; on failure removes those written.
-Status saveDocuments(QList<ExchangeQuestion>& questions, QStringList& written) {
-    const QString folder = docFolder();
-    for (ExchangeQuestion& q : questions) {
-        if (q.document.isEmpty())
-            continue;
-        QDir().mkpath(folder);
-        const Result<QString> copy = writeUnderFreeName(folder, documentFileName(q), q.document);
-        if (!copy) {
-            for (const QString& name : written)
-                QFile::remove(folder + name);
-            written.clear();
-            return copy.failure();
-        }
-        written << *copy;
-        (q.type == kDesign ? q.questionDocument : q.formulaDocument) = *copy;
+// The documents of an import lie in doc/ first under temporary names of its own
+// ("导入中-<pid>-<k>-<n>.docx"), each then hard-linked under the name its question gives it,
+// and listed before they are made in a file "导入中-<pid>-<k>.list" that the import holds
+// locked. After the commit the temporary names go; after a failure the documents go. A list
+// that no process holds is left by an import that was killed: sweepAbandonedImports() ends
+// it, removing only files it lists (a document name is removed only while it is the same
+// file as its temporary one, so never a file another program made under that name).
+const QString kPendingPrefix = QStringLiteral("导入中-");
+const QByteArray kCommitted = "committed";
+
+struct PendingFile {
+    QString temporary;
+    QString named; // empty until linked
+};
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::lstat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::lstat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Removes the files of a list: the temporary ones, and the named ones too unless the
+// questions naming them were committed, or the bank names them (a kill between the commit
+// and its mark in the list).
+void removeListed(const QString& folder, const QList<PendingFile>& files, bool committed,
+                  const QSet<QString>& inBank) {
+    for (const PendingFile& f : files) {
+        if (!committed && !f.named.isEmpty() && !inBank.contains(f.named) &&
+            sameFile(folder + f.temporary, folder + f.named))
+            QFile::remove(folder + f.named);
+        QFile::remove(folder + f.temporary);
     }
+}
+
+// Every document name the bank's questions hold.
+QSet<QString> documentNamesInBank(const clsCurrentDb& db) {
+    QSet<QString> names;
+    for (const QString& type : questionTypes()) {
+        const SchemaTable& table = schemaTableNamed(type);
+        for (const QuestionPart part :
+             {QuestionPart::QuestionDocument, QuestionPart::AnswerDocument})
+            for (const QString& column : table.columnsOf(part)) {
+                const Recordset rows = db.OpenRecordset(
+                    QStringLiteral("SELECT DISTINCT \"%1\" FROM \"%2\"").arg(column, type));
+                for (int i = 0; i < rows.RecordCount(); ++i)
+                    names.insert(rows.value(i, 0).toString());
+            }
+    }
+    return names;
+}
+
+// Only names the list's own import makes, so that a damaged list removes nothing else.
+bool isPendingName(const QString& name, const QString& token) {
+    return isBareFileName(name) && name.startsWith(token + QLatin1Char('-'));
+}
+
+// Writes `bytes` into a new file at `path`, straight into it: the name is the import's own,
+// so no other file can be seen half-written under it.
+Status writeNew(const QString& path, const QByteArray& bytes) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return fail(describeWriteFailure(path, errno));
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return fail(describeWriteFailure(path, error));
+        }
+        done += n;
+    }
+    if (::close(fd) != 0)
+        return fail(describeWriteFailure(path, errno));
     return {};
 }
+
+class PendingDocuments {
+public:
+    PendingDocuments() = default;
+    PendingDocuments(const PendingDocuments&) = delete;
+    PendingDocuments& operator=(const PendingDocuments&) = delete;
+    ~PendingDocuments() {
+        if (fd_ >= 0) {
+            removeListed(folder_, files_, committed_, {});
+            QFile::remove(listPath());
+            ::close(fd_);
+        }
+    }
+
+    // Saves each question's document into doc/ and names it in its document column.
+    Status save(QList<ExchangeQuestion>& questions) {
+        for (ExchangeQuestion& q : questions) {
+            if (q.document.isEmpty())
+                continue;
+            if (fd_ < 0)
+                if (const Status opened = open(); !opened)
+                    return opened;
+            const Result<QString> name = saveOne(q);
+            if (!name)
+                return name.failure();
+            (q.type == kDesign ? q.questionDocument : q.formulaDocument) = *name;
+        }
+        return {};
+    }
+
+    // The questions are in the bank: their documents stay, under their own names only.
+    void commit() {
+        if (fd_ < 0)
+            return;
+        append(kCommitted);
+        committed_ = true;
+    }
+
+private:
+    QString listPath() const { return folder_ + token_ + QStringLiteral(".list"); }
+
+    Status open() {
+        folder_ = docFolder();
+        QDir().mkpath(folder_);
+        for (int k = 1;; ++k) {
+            token_ = kPendingPrefix + QStringLiteral("%1-%2").arg(::getpid()).arg(k);
+            fd_ = ::open(QFile::encodeName(listPath()).constData(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+            if (fd_ >= 0)
+                break;
+            if (errno != EEXIST)
+                return fail(describeWriteFailure(listPath(), errno));
+        }
+        ::flock(fd_, LOCK_EX);
+        return {};
+    }
+
+    bool append(const QByteArray& line) {
+        const QByteArray bytes = line + '\n';
+        return ::write(fd_, bytes.constData(), bytes.size()) == bytes.size();
+    }
+
+    Result<QString> saveOne(const ExchangeQuestion& q) {
+        const QString temporary = token_ + QStringLiteral("-%1.docx").arg(files_.size() + 1);
+        if (!append("T\t" + temporary.toUtf8()))
+            return fail(describeWriteFailure(listPath(), errno));
+        files_.push_back({temporary, {}});
+        if (const Status written = writeNew(folder_ + temporary, q.document); !written)
+            return written.failure();
+        for (;;) {
+            const QString named = freeFileName(folder_, documentFileName(q));
+            if (!append("N\t" + files_.back().temporary.toUtf8() + '\t' + named.toUtf8()))
+                return fail(describeWriteFailure(listPath(), errno));
+            if (::link(QFile::encodeName(folder_ + files_.back().temporary).constData(),
+                       QFile::encodeName(folder_ + named).constData()) == 0) {
+                files_.back().named = named;
+                return named;
+            }
+            if (errno != EEXIST)
+                return fail(describeWriteFailure(folder_ + named, errno));
+        }
+    }
+
+    QString folder_;
+    QString token_;
+    int fd_ = -1;
+    QList<PendingFile> files_;
+    bool committed_ = false;
+};
+
+} // namespace
+
+void sweepAbandonedImports(const clsCurrentDb& db) {
+    const QString folder = docFolder();
+    const QStringList lists = QDir(folder).entryList({kPendingPrefix + QStringLiteral("*.list")},
+                                                     QDir::Files | QDir::Hidden);
+    if (lists.isEmpty())
+        return;
+    QSet<QString> inBank;
+    try {
+        inBank = documentNamesInBank(db);
+    } catch (const DbError&) {
+        return;
+    }
+    for (const QString& list : lists) {
+        const int fd = ::open(QFile::encodeName(folder + list).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) { // an import still under way
+            ::close(fd);
+            continue;
+        }
+        QFile file;
+        QByteArray text;
+        if (file.open(fd, QIODevice::ReadOnly))
+            text = file.readAll();
+        file.close();
+        const QString token = list.chopped(5);
+        // Each temporary file, with the name it was last linked under.
+        QMap<QString, QString> named;
+        bool committed = false;
+        for (const QByteArray& line : text.split('\n')) {
+            const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
+            if (line == kCommitted)
+                committed = true;
+            else if (fields.size() >= 2 && isPendingName(fields[1], token) &&
+                     (fields.size() == 2 || isBareFileName(fields[2])))
+                named[fields[1]] = fields.value(2);
+        }
+        QList<PendingFile> files;
+        for (auto it = named.cbegin(); it != named.cend(); ++it)
+            files.push_back({it.key(), it.value()});
+        removeListed(folder, files, committed, inBank);
+        QFile::remove(folder + list);
+        ::close(fd);
+    }
+}
+
+namespace {
 
 // Adds the questions of the type, a batch at a time, telling `written` each batch's size.
 void addQuestionsOfType(clsCurrentDb& db, const QString& type,
@@ -150,13 +357,10 @@ Result<ImportedQuestions> commitImport(clsCurrentDb& db, const ImportPreview& pr
         if (q.skipped.isEmpty())
             questions << q;
     imported.skipped = preview.questions.size() - questions.size();
-    QStringList documents;
-    if (const Status saved = saveDocuments(questions, documents); !saved)
+    sweepAbandonedImports(db);
+    PendingDocuments documents;
+    if (const Status saved = documents.save(questions); !saved)
         return saved.failure();
-    const auto removeDocuments = [&documents] {
-        for (const QString& name : documents)
-            QFile::remove(docFolder() + name);
-    };
     QVector<int> added(questionTypes().size(), 0);
     try {
         db.inWriteTransaction([&] {
@@ -170,13 +374,12 @@ Result<ImportedQuestions> commitImport(clsCurrentDb& db, const ImportPreview& pr
                         throw Cancelled{};
                 });
         });
+        documents.commit();
     } catch (const Cancelled&) {
-        removeDocuments();
         imported.coursesAdded.clear();
         imported.ended = Ended::Cancelled;
         return imported;
     } catch (const DbError& e) {
-        removeDocuments();
         return fail(QStringLiteral("试题没有导入，题库没有改变：%1").arg(e.text()));
     }
     imported.added = added;

@@ -24,6 +24,11 @@ struct ImportedQuestions {
     QString summary() const;
 };
 
+// Ends the imports into doc/ that were killed before they ended: removes the documents of
+// questions they did not commit (never one a question of `db` names), and their temporary
+// files. Each import does it first; a bank that cannot be read leaves them for the next.
+void sweepAbandonedImports(const clsCurrentDb& db);
+
 // Writes the importable questions of the preview, and the courses they name that 课程
 // lacks, in one write transaction: all or nothing. A question's document (Word 题库) is
 // saved into doc/ under a free name first and removed again when the import fails. The

@@ -1,3 +1,5 @@
+#include "../exchange/importbank.h"
+#include "../exchange/wordfixture.h"
 #include "bank/bankstore.h"
 #include "clitest.h"
 #include "core/questiontypes.h"
@@ -5,8 +7,12 @@
 #include "support/files.h"
 #include "support/testenv.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <signal.h>
 
 using namespace juanzi;
 using namespace juanzi::test;
@@ -16,6 +22,7 @@ class TestCliImport : public QObject {
 private slots:
     void run_data();
     void run();
+    void killedWordImportLeavesNoOrphans();
 };
 
 namespace {
@@ -122,6 +129,49 @@ void TestCliImport::run() {
     QCOMPARE(run.out, out.replace("ID", QString::number(id)));
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(db.CountRecords(kChoice), choices);
+}
+
+// A Word import killed while it saves its questions' documents leaves doc/ files that no
+// question names only until the next import, which removes them and leaves every document
+// named by a question of the bank.
+void TestCliImport::killedWordImportLeavesNoOrphans() {
+    TestEnvironment env;
+    const QString bank = env.createDatabase();
+    // The tool in a folder of its own: its doc/ is the test's.
+    QTemporaryDir programFolder;
+    const QString program = programFolder.filePath("juanzi-cli");
+    QVERIFY(QFile::copy(QStringLiteral(JUANZI_CLI), program));
+    const QDir doc(programFolder.filePath("doc"));
+    // Each question holds an equation, so each has a document of its own.
+    QByteArray body = paragraph("一、计算题");
+    for (int i = 1; i <= 3000; ++i)
+        body += equationParagraph(QString("%1．第 %1 题 ").arg(i));
+    const QString file = env.folder() + "题库.docx";
+    QVERIFY(WriteFileBytes(file, docxBytes(body)));
+    const QStringList args{"import",   "--db", bank,           file,
+                           "--course", "数学", "--difficulty", "一般"};
+
+    QProcess killed;
+    killed.start(program, args);
+    QTRY_VERIFY2_WITH_TIMEOUT(doc.entryList(QDir::Files).size() >= 20,
+                              killed.readAllStandardError().constData(), 60000);
+    ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+    QVERIFY(killed.waitForFinished());
+    QCOMPARE(CurrentDb().CountRecords(kCalculation), 0);
+
+    QProcess next;
+    next.start(program, args);
+    QVERIFY(next.waitForFinished(120000));
+    QVERIFY2(next.exitCode() == 0, next.readAllStandardError().constData());
+    QStringList named;
+    static const QRegularExpression document("公式文档名=([^;]*)");
+    for (const QString& row : storedRows(CurrentDb(), kCalculation))
+        named << document.match(row).captured(1);
+    named.sort();
+    QCOMPARE(named.size(), 3000);
+    QStringList files = doc.entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    QCOMPARE(files, named);
 }
 
 QTEST_GUILESS_MAIN(TestCliImport)
