@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace juanzi {
@@ -24,6 +25,14 @@ Result<QByteArray> readFileWhole(const QString& path) {
 bool holdsBytes(const QString& path, const QByteArray& bytes) {
     const Result<QByteArray> held = readFileWhole(path);
     return held && *held == bytes;
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat first {};
+    struct stat second {};
+    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 QString withSlash(const QString& folder) {

@@ -12,6 +12,9 @@ Result<QByteArray> readFileWhole(const QString& path);
 // Whether the file at `path` can be read and holds exactly `bytes`.
 bool holdsBytes(const QString& path, const QByteArray& bytes);
 
+// Whether two paths name one file (also through links or other spellings of the path).
+bool sameFile(const QString& a, const QString& b);
+
 // `folder` ending in "/".
 QString withSlash(const QString& folder);
 

@@ -5,6 +5,7 @@
 #include "core/bankwriter.h"
 #include "core/conversions.h"
 #include "core/currentdb.h"
+#include "core/filecopy.h"
 #include "core/questiontypes.h"
 #include "core/savefile.h"
 #include "core/schema.h"
@@ -18,7 +19,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace juanzi {
@@ -88,14 +88,6 @@ struct PendingFile {
     QString temporary;
     QString named; // empty until linked
 };
-
-bool sameFile(const QString& a, const QString& b) {
-    struct stat sa {};
-    struct stat sb {};
-    return ::lstat(QFile::encodeName(a).constData(), &sa) == 0 &&
-           ::lstat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
 
 // Removes the files of a list: the temporary ones, and the named ones too unless the
 // questions naming them were committed, or the bank names them (a kill between the commit

@@ -7,6 +7,7 @@
 
 #include "compose/paperinfo.h"
 #include "core/currentdb.h"
+#include "core/filecopy.h"
 #include "core/filelock.h"
 #include "core/savefile.h"
 #include "core/settings.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <optional>
-#include <sys/stat.h>
 
 namespace juanzi {
 
@@ -103,14 +103,6 @@ QString reportTimeText(const QDateTime& time) {
     static const QRegularExpression zone(QStringLiteral("\\s*(?<![A-Za-z'])t+(?![A-Za-z'])\\s*"));
     format.replace(zone, QStringLiteral(" "));
     return date + QLatin1Char(' ') + locale.toString(time.time(), format.trimmed());
-}
-
-bool sameFile(const QString& a, const QString& b) {
-    struct stat first {};
-    struct stat second {};
-    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 QString refusedTarget(const QString& what, const QString& target, const clsCurrentDb& db,

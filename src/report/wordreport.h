@@ -94,9 +94,6 @@ bool isAnswerMode(const QVariant& AnswerMode);
 // form, without the time zone; the time is left out at exactly midnight.
 QString reportTimeText(const QDateTime& time);
 
-// Whether two paths name one file (also through links or other spellings of the path).
-bool sameFile(const QString& a, const QString& b);
-
 // The refusal to write the output `target` (`what`: 文档 or PDF) over the bank file or one
 // of `sources` (also through a link); empty when none of them is `target`.
 QString refusedTarget(const QString& what, const QString& target, const clsCurrentDb& db,
