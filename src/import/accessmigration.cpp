@@ -16,11 +16,10 @@ AccessMigration migrateAccessBank(const AccessMigrationRequest& request,
         return outcome;
     }
     if (!request.oldDocFolder.isEmpty())
-        runSlow(slow, QStringLiteral("正在把旧格式(.doc)的题目文档转换为 .docx…"),
-                [&](const CancelToken& cancel) {
-                    outcome.documents =
-                        importDocFolder(request.oldDocFolder, request.docDir, converter, &cancel);
-                });
+        runSlow(slow, docConversionCaption(), [&](const CancelToken& cancel) {
+            outcome.documents =
+                importDocFolder(request.oldDocFolder, request.docDir, converter, &cancel);
+        });
     QStringList named;
     outcome.bank = importAccessBank(request.mdbPath, request.target, outcome.documents.renamed,
                                     progress, &named);

@@ -115,6 +115,10 @@ QVector<DocConversion> DocConverter::convert(const QStringList& files, const QSt
     return results;
 }
 
+QString docConversionCaption() {
+    return QStringLiteral("正在把旧格式(.doc)的题目文档转换为 .docx…");
+}
+
 QString officeMissingMessage() {
     return QStringLiteral("未安装 LibreOffice,无法把 .doc 文档转换为 .docx。"
                           "请先安装:apt install libreoffice-writer-nogui");

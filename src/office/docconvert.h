@@ -45,6 +45,9 @@ private:
     int perFileMs_ = 20000;
 };
 
+// What a progress dialog says while old Word files are converted.
+QString docConversionCaption();
+
 // The message for every file when LibreOffice cannot be started.
 QString officeMissingMessage();
 

@@ -250,10 +250,9 @@ void PaperReading::convertOldDocuments(const ReportHooks& hooks) {
                                                                : hooks.officeProgram);
     const QString folder = docFolder();
     QVector<DocConversion> conversions;
-    runSlow(hooks.runSlow, QStringLiteral("正在把旧格式(.doc)的题目文档转换为 .docx…"),
-            [&](const CancelToken& cancel) {
-                conversions = converter.convert(stale, folder, ExistingDocx::Replace, &cancel);
-            });
+    runSlow(hooks.runSlow, docConversionCaption(), [&](const CancelToken& cancel) {
+        conversions = converter.convert(stale, folder, ExistingDocx::Replace, &cancel);
+    });
     for (const DocConversion& c : conversions)
         if (c.cancelled)
             throw ReportCancelled();
