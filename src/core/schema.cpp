@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace juanzi {
 
 namespace {
@@ -37,21 +39,27 @@ SchemaColumn course() {
 SchemaColumn knowledgePoint() {
     return {QStringLiteral("知识点"), ColumnKind::Text, Part::KnowledgePoint, 2};
 }
+SchemaColumn option(const char* letter, int since = 1) {
+    return {QString::fromUtf8(letter), ColumnKind::Text, Part::Option, since};
+}
+SchemaColumn questionDocument() {
+    return text("题目文档名", Part::QuestionDocument);
+}
 
 QVector<SchemaColumn> questionTableColumns(const QString& type) {
     const SchemaColumn question = text("题目", Part::Question);
     const SchemaColumn answer = text("答案", Part::Answer);
     if (type == kChoice)
-        return {question,
-                answer,
-                text("A", Part::Option),
-                text("B", Part::Option),
-                text("C", Part::Option),
-                text("D", Part::Option),
-                key(),
-                difficulty(),
-                course(),
-                knowledgePoint()};
+        return {question,    answer,       option("A"),    option("B"),
+                option("C"), option("D"),  option("E", 3), option("F", 3),
+                key(),       difficulty(), course(),       knowledgePoint()};
+    if (type == kMultiChoice)
+        return {key(),       question,         option("A"),       option("B"), option("C"),
+                option("D"), option("E"),      option("F"),       answer,      difficulty(),
+                course(),    knowledgePoint(), questionDocument()};
+    if (type == kTrueFalse)
+        return {
+            key(), question, answer, difficulty(), course(), knowledgePoint(), questionDocument()};
     if (type == kFillIn)
         return {key(),
                 question,
@@ -71,7 +79,7 @@ QVector<SchemaColumn> questionTableColumns(const QString& type) {
                 question,
                 answer,
                 text("答案文档名", Part::AnswerDocument),
-                text("题目文档名", Part::QuestionDocument),
+                questionDocument(),
                 difficulty(),
                 course(),
                 knowledgePoint()};
@@ -92,11 +100,18 @@ QVector<SchemaTable> declareTables() {
                             {key(), name("试卷名称"), text("题目类型"), number("题目编号"),
                              score("题目分值"), name("课程"), optionOrder},
                             {{QStringLiteral("试卷_试卷名称"), {QStringLiteral("试卷名称")}}}}};
-    for (const QString& type : questionTypes())
-        t.push_back({type,
-                     questionTableColumns(type),
-                     {{type + QStringLiteral("_课程"),
-                       {QStringLiteral("课程"), QStringLiteral("难易度")}}}});
+    for (const QString& type : questionTypes()) {
+        // The types beyond the first five came with version 3.
+        const int since = type == kMultiChoice || type == kTrueFalse ? 3 : 1;
+        QVector<SchemaColumn> columns = questionTableColumns(type);
+        for (SchemaColumn& c : columns)
+            c.since = std::max(c.since, since);
+        t.push_back(
+            {type,
+             columns,
+             {{type + QStringLiteral("_课程"), {QStringLiteral("课程"), QStringLiteral("难易度")}}},
+             since});
+    }
     t.push_back({QStringLiteral("课程"), {key(), name("课程名称")}, {}});
     // Password holds the hashed form (about 100 characters); text has no width limit here.
     t.push_back({QStringLiteral("tblUser"),
@@ -104,10 +119,14 @@ QVector<SchemaTable> declareTables() {
                  {{QStringLiteral("tblUser_UserName"), {QStringLiteral("UserName")}, true}}});
     // One row per paper composed by this version: 创建时间 is local time as
     // "yyyy-MM-dd HH:mm:ss", 考试时间 minutes, 版本 the version letter ("A") of a paper
-    // composed with others. Papers composed before it have no row.
+    // composed with others. Papers composed before it have no row. 多选题评分 is how the
+    // paper scores a 多选题 answered in part (see compose/multichoicescoring.h); null for
+    // all or nothing.
+    SchemaColumn multiChoiceScoring = text("多选题评分");
+    multiChoiceScoring.since = 3;
     t.push_back({QStringLiteral("试卷信息"),
                  {key(), name("试卷名称"), text("创建时间"), name("创建人"), name("课程"),
-                  number("考试时间"), text("版本")},
+                  number("考试时间"), text("版本"), multiChoiceScoring},
                  {{QStringLiteral("试卷信息_试卷名称"), {QStringLiteral("试卷名称")}, true}},
                  2});
     // The schema version of the bank, in its one row.

@@ -21,7 +21,7 @@ enum class QuestionPart {
     None,
     Question,         // the question's text
     Answer,           // the answer's text
-    Option,           // one choice of a choice question
+    Option,           // one option of a 选择题 or 多选题, A to F
     BlankCount,       // how many blanks a fill-in question has
     Blank,            // the answer of one blank
     QuestionDocument, // document shown with the question
@@ -32,8 +32,9 @@ enum class QuestionPart {
 };
 
 // The layout of the tables this program writes. Version 1 is the layout every earlier bank
-// has; each later version only adds nullable columns and tables.
-constexpr int kSchemaVersion = 2;
+// has; each later version only adds nullable columns and tables: 2 the knowledge points,
+// option orders and paper facts, 3 the 多选题 and 判断题 tables and options E and F.
+constexpr int kSchemaVersion = 3;
 
 struct SchemaColumn {
     QString name;

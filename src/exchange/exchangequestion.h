@@ -1,4 +1,6 @@
 #pragma once
+#include "core/questiontypes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -10,15 +12,17 @@ namespace juanzi {
 
 // One question on its way into or out of the bank, the same for every file format.
 struct ExchangeQuestion {
-    QString type;                   // one of questionTypes(); empty when skipped
-    QString stem;                   // 题目
-    std::array<QString, 4> options; // A–D of a 选择题
-    QString answer;     // 选择题: the letter; 简答题, 设计题, 计算题: the text
+    QString type;                             // one of questionTypes(); empty when skipped
+    QString stem;                             // 题目
+    std::array<QString, kMaxOptions> options; // A–F of a 选择题 or 多选题; empty ones at the end
+    // 选择题: the letter; 多选题: the letters in order ("ABD"); 判断题: "对" or "错";
+    // 简答题, 设计题, 计算题: the text.
+    QString answer;
     QStringList blanks; // 填空题: K1…K5; their number is 实际应填空数
     QString difficulty;
     QString course;
     QString knowledgePoint;
-    QString questionDocument; // 题目文档名 (设计题)
+    QString questionDocument; // 题目文档名 (设计题, 多选题, 判断题)
     QString answerDocument;   // 答案文档名 (设计题)
     QString formulaDocument;  // 公式文档名 (计算题)
     // A 计算题 or 设计题 of a Word 题库 whose paragraphs hold an equation or a picture: those

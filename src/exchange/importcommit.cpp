@@ -45,9 +45,13 @@ QVariantMap columnValues(const ExchangeQuestion& q) {
     put(QStringLiteral("难易度"), q.difficulty);
     put(QStringLiteral("课程"), q.course);
     put(QStringLiteral("知识点"), q.knowledgePoint);
-    if (q.type == kChoice) {
-        for (int i = 0; i < 4; ++i)
-            values.insert(QString(QChar(u'A' + i)), q.options[i]);
+    if (hasOptions(q.type)) {
+        // A 选择题's first four options are never null, as the bank has always kept them.
+        for (int i = 0; i < kMaxOptions; ++i)
+            if (i < 4 && q.type == kChoice)
+                values.insert(QString(optionLetter(i)), q.options[i]);
+            else
+                put(QString(optionLetter(i)), q.options[i]);
         put(QStringLiteral("答案"), q.answer);
     } else if (q.type == kFillIn) {
         values.insert(QStringLiteral("实际应填空数"), QString::number(q.blanks.size()));
@@ -56,8 +60,9 @@ QVariantMap columnValues(const ExchangeQuestion& q) {
     } else {
         put(QStringLiteral("答案"), q.answer);
     }
-    if (q.type == kDesign) {
+    if (q.type == kDesign || q.type == kMultiChoice || q.type == kTrueFalse)
         put(QStringLiteral("题目文档名"), q.questionDocument);
+    if (q.type == kDesign) {
         put(QStringLiteral("答案文档名"), q.answerDocument);
     } else if (q.type == kCalculation) {
         put(QStringLiteral("公式文档名"), q.formulaDocument);

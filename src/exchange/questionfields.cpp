@@ -18,7 +18,7 @@ const QHash<QString, QuestionField>& textColumns() {
     return columns;
 }
 
-// The index of a numbered column: "A"…"D" → 0…3 for options, "K1"…"K5" → 0…4 for blanks;
+// The index of a numbered column: "A"…"F" → 0…5 for options, "K1"…"K5" → 0…4 for blanks;
 // -1 for another name.
 int numberedColumn(const QString& name, const QString& prefix, QChar first, int count) {
     if (name.size() != prefix.size() + 1 || !name.startsWith(prefix))
@@ -27,7 +27,7 @@ int numberedColumn(const QString& name, const QString& prefix, QChar first, int 
     return index >= 0 && index < count ? index : -1;
 }
 int optionColumn(const QString& name) {
-    return numberedColumn(name, QString(), u'A', 4);
+    return numberedColumn(name, QString(), u'A', kMaxOptions);
 }
 int blankColumn(const QString& name) {
     return numberedColumn(name, QStringLiteral("K"), u'1', kMaxBlanks);

@@ -75,7 +75,7 @@ private:
 
     void writeQuestion(int s, const QuestionRecord& q, int number) {
         put(QString::number(number) + QStringLiteral(". ") + q.question);
-        const QString& type = questionTypes().at(s);
+        const QString& type = sectionTypes().at(s);
         if (answers_) {
             QString answer;
             if (type == kFillIn) {

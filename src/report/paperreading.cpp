@@ -1,5 +1,7 @@
 #include "paperreading.h"
 
+#include "core/answerforms.h"
+
 #include "wordreport.h"
 
 #include "bank/docfolder.h"
@@ -133,6 +135,8 @@ public:
                 break;
             }
         }
+        // Options E and F are printed only when they hold text; A to D always are.
+        q.options = q.options.mid(0, std::max(optionCount(q.options), 4));
         return q;
     }
 
@@ -142,6 +146,11 @@ private:
     QHash<qint64, int> byId_;
 };
 
+const QStringList& sectionTypes() {
+    static const QStringList types{kChoice, kFillIn, kShortAnswer, kDesign, kCalculation};
+    return types;
+}
+
 PaperReading::PaperReading(const clsCurrentDb& db, const QString& paper) : db_(db), paper_(paper) {
     const Recordset rs = db_.OpenRecordset(
         QStringLiteral("SELECT \"题目类型\", \"题目编号\", \"题目分值\", \"选项顺序\" "
@@ -150,10 +159,10 @@ PaperReading::PaperReading(const clsCurrentDb& db, const QString& paper) : db_(d
         {paper_});
     for (int r = 0; r < rs.RecordCount(); ++r) {
         const QVariant type = rs.value(r, 0);
-        const int s = type.isNull() ? -1 : int(questionTypes().indexOf(type.toString()));
+        const int s = type.isNull() ? -1 : int(sectionTypes().indexOf(type.toString()));
         if (s < 0)
             continue;
-        const QString& name = questionTypes().at(s);
+        const QString& name = sectionTypes().at(s);
         SectionTotals& section = sections_[size_t(s)];
         section.count =
             checked16(qint64(section.count) + 1, QStringLiteral("%1的题目数").arg(name));
@@ -183,7 +192,7 @@ void PaperReading::readQuestions(const ReportHooks& hooks) {
     for (int s = 0; s < kSectionCount; ++s)
         if (sections_[size_t(s)].count > 0)
             records_[size_t(s)] =
-                std::make_unique<SectionRecords>(db_, paper_, questionTypes().at(s));
+                std::make_unique<SectionRecords>(db_, paper_, sectionTypes().at(s));
     for (const PaperRow& row : rows_) {
         if (row.section < 2)
             continue; // choice and fill-in questions show no document
@@ -199,7 +208,7 @@ void PaperReading::readQuestions(const ReportHooks& hooks) {
 QuestionRecord PaperReading::question(const PaperRow& row) const {
     const auto& records = records_[size_t(row.section)];
     QuestionRecord q = records ? records->record(row.questionId) : QuestionRecord();
-    if (questionTypes().at(row.section) == kChoice) {
+    if (sectionTypes().at(row.section) == kChoice) {
         const PrintedChoice printed = printedChoice(q.options, q.answer, row.optionOrder);
         q.options = printed.options;
         q.answer = printed.answer;

@@ -12,8 +12,10 @@ namespace juanzi {
 class clsCurrentDb;
 struct ReportHooks;
 
-// The five sections of a paper, in the order of the question types (see questionTypes()).
+// The sections of a paper, one per question type, in the order the documents print them.
 inline constexpr int kSectionCount = 5;
+// The question type of each section, in print order.
+const QStringList& sectionTypes();
 
 // What a document shows of a question: the parts a question table may hold.
 struct QuestionRecord {
@@ -34,7 +36,7 @@ struct SectionTotals {
 
 // One row of the paper, in the paper's order.
 struct PaperRow {
-    int section; // index into questionTypes()
+    int section; // index into sectionTypes()
     QVariant questionId;
     QString optionOrder; // of a choice question; empty: the stored order
     int score = 0;

@@ -49,7 +49,7 @@ QString sectionHeading(int ordinal, int section, const SectionTotals& totals) {
     QString counts = QStringLiteral("本大题共%1小题，").arg(totals.count);
     if (totals.uniform)
         counts += QStringLiteral("每小题%1分，").arg(totals.score);
-    return kNumerals[ordinal] + QStringLiteral("、") + questionTypes().at(section) +
+    return kNumerals[ordinal] + QStringLiteral("、") + sectionTypes().at(section) +
            QStringLiteral("（") + counts + QStringLiteral("共%1分）").arg(totals.sum);
 }
 
@@ -188,7 +188,7 @@ private:
 
     void writeQuestion(int s, const PaperRow& row, int number) {
         const QuestionRecord q = paper_.question(row);
-        const QString& type = questionTypes().at(s);
+        const QString& type = sectionTypes().at(s);
         const QString numbered = QString::number(number) + kNumberDot;
         if (type == kChoice) {
             blocks_.paragraph(numbered + withAnswerBrackets(q.question), kBody, keptWithNext());
@@ -227,7 +227,7 @@ private:
 
     void writeAnswer(int s, const PaperRow& row, int number) {
         const QuestionRecord q = paper_.question(row);
-        const QString& type = questionTypes().at(s);
+        const QString& type = sectionTypes().at(s);
         const QString numbered = QString::number(number) + kNumberDot;
         if (type == kChoice) {
             choiceAnswers_.emplace_back(QString::number(number), q.answer);

@@ -5,6 +5,7 @@
 #include "core/appinfo.h"
 #include "core/questiontypes.h"
 #include "ooxml/docxpackage.h"
+#include "report/paperreading.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -147,7 +148,7 @@ private slots:
 
         QCOMPARE(f.run(kPaper, answers ? QVariant(1) : QVariant(QString())), Ran::Written);
         QList<QStringList> expected{{}, {}, {}, {}, {}};
-        expected[questionTypes().indexOf(type)] = section;
+        expected[sectionTypes().indexOf(type)] = section;
         QCOMPARE(f.texts(), ExpectedDocument(kPaper, expected));
         QVERIFY(f.env.messages().boxes.isEmpty());
     }
