@@ -1,15 +1,18 @@
+#include "bank/docfolder.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "gui/app/frmmain.h"
 #include "gui/app/startup.h"
 #include "gui/users/frmlogin.h"
+#include "support/files.h"
 #include "support/fulldisk.h"
 #include "support/testenv.h"
 #include "users/password.h"
 #include "users/userstore.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -79,6 +82,7 @@ private slots:
     void noSecondAttemptWhileChecking_data();
     void noSecondAttemptWhileChecking();
     void cancelEndsProgram();
+    void loginSweepsKilledImports();
 };
 
 void TestLogin::rememberedNameAndFocus_data() {
@@ -396,6 +400,22 @@ void TestLogin::cancelEndsProgram() {
     QCOMPARE(env.programEnds(), 1);
     QVERIFY(!LoginOk);
     QVERIFY(!Run::mainWindow());
+}
+
+// A killed import's list and its documents are gone once the user is in.
+void TestLogin::loginSweepsKilledImports() {
+    test::TestEnvironment env;
+    env.createDatabase();
+    closeCurrentDb();
+    QDir().mkpath(docFolder());
+    const QString token = QStringLiteral("导入中-999999-1");
+    QVERIFY(test::WriteFileBytes(docFolder() + token + QStringLiteral("-1.docx"), "docx"));
+    QVERIFY(test::WriteFileBytes(docFolder() + token + QStringLiteral(".list"),
+                                 "T\t" + token.toUtf8() + "-1.docx\n"));
+    Run run;
+    run.attempt(QStringLiteral("admin"), QStringLiteral("secret"));
+    QVERIFY(Run::mainWindow());
+    QCOMPARE(QDir(docFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestLogin)

@@ -1,5 +1,7 @@
 #include "startup.h"
 
+#include "core/currentdb.h"
+#include "exchange/importcommit.h"
 #include "frmmain.h"
 #include "gui/common/childform.h"
 #include "gui/users/frmlogin.h"
@@ -10,6 +12,8 @@ frmLogin* startUp(const std::function<void(frmMain&)>& wire) {
     auto* login = new frmLogin;
     login->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(login, &frmLogin::succeeded, [wire] {
+        // Documents of an import killed in an earlier run go before anyone sees doc/.
+        sweepAbandonedImports(CurrentDb());
         auto* main = new frmMain;
         main->setAttribute(Qt::WA_DeleteOnClose);
         setMainWindow(main);
