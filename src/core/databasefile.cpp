@@ -7,7 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace juanzi {
 
@@ -74,21 +80,84 @@ Result<std::unique_ptr<clsCurrentDb>> createServerBank(const QString& location) 
     return db;
 }
 
+// A bank being filled lies beside its target as "<target>.part-XXXXXX", held with flock by
+// the process filling it until it takes the target's name or goes; a part file no process
+// holds was left by a copy that was killed.
+const QString kPartSuffix = QStringLiteral(".part-");
+
+struct HeldParts {
+    QMutex mutex;
+    QHash<QString, int> fds; // by part file
+};
+HeldParts& heldParts() {
+    static HeldParts held;
+    return held;
+}
+
+void hold(const QString& part, int fd) {
+    QMutexLocker lock(&heldParts().mutex);
+    heldParts().fds.insert(part, fd);
+}
+
+void letGo(const QString& part) {
+    QMutexLocker lock(&heldParts().mutex);
+    if (const int fd = heldParts().fds.take(part); fd >= 0)
+        ::close(fd);
+}
+
+const char* const kSideFiles[] = {"-journal", "-wal", "-shm"}; // SQLite's, beside a bank
+
+void removeWithSideFiles(const QString& bank) {
+    QFile::remove(bank);
+    for (const char* side : kSideFiles)
+        QFile::remove(bank + QLatin1String(side));
+}
+
+// Removes the part file, then lets go of its lock.
+void removePart(const QString& part) {
+    removeWithSideFiles(part);
+    letGo(part);
+}
+
+// Removes the part files of killed copies to the target.
+void removeAbandonedParts(const QFileInfo& target) {
+    const QDir folder = target.absoluteDir();
+    for (const QString& name :
+         folder.entryList({target.fileName() + kPartSuffix + QLatin1Char('*')}, QDir::Files)) {
+        if (std::any_of(std::begin(kSideFiles), std::end(kSideFiles),
+                        [&name](const char* side) { return name.endsWith(QLatin1String(side)); }))
+            continue;
+        const QString part = folder.filePath(name);
+        const int fd = ::open(QFile::encodeName(part).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            removeWithSideFiles(part);
+        ::close(fd);
+    }
+}
+
 // An empty file under a new name beside `path`, for a bank that takes its name when whole.
 Result<std::unique_ptr<clsCurrentDb>> openTemporaryBankFile(const QString& path) {
     const QFileInfo info(path);
     if (Status ready = readyForNewFile(info); !ready)
         return ready.failure();
-    QTemporaryFile file(info.absoluteFilePath() + QStringLiteral(".part-XXXXXX"));
+    removeAbandonedParts(info);
+    QTemporaryFile file(info.absoluteFilePath() + kPartSuffix + QStringLiteral("XXXXXX"));
     file.setAutoRemove(false);
     if (!file.open())
         return fail(QStringLiteral("无法在 %1 中创建文件: %2")
                         .arg(info.absolutePath(), file.errorString()));
     const QString temporary = file.fileName();
     file.close();
+    const int fd = ::open(QFile::encodeName(temporary).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) == 0)
+        hold(temporary, fd);
+    else if (fd >= 0)
+        ::close(fd);
     auto db = clsCurrentDb::openNew(temporary);
     if (!db)
-        QFile::remove(temporary);
+        removePart(temporary);
     return db;
 }
 
@@ -105,9 +174,11 @@ Status placeFilledBank(std::unique_ptr<clsCurrentDb> db, const QString& location
     const QString temporary = db->path();
     db.reset();
     // Refuses, as the first check did, a file made at `location` meanwhile.
-    if (QFile::rename(temporary, location))
+    if (QFile::rename(temporary, location)) {
+        letGo(temporary);
         return {};
-    QFile::remove(temporary);
+    }
+    removePart(temporary);
     return fail(QFileInfo::exists(location)
                     ? QStringLiteral("文件已存在,不会覆盖: %1").arg(location)
                     : QStringLiteral("无法创建文件: %1").arg(location));
@@ -117,7 +188,7 @@ void discardUnfilledBank(std::unique_ptr<clsCurrentDb> db) {
     const QString location = db->path();
     db.reset();
     if (!isServerLocation(location))
-        QFile::remove(location);
+        removePart(location);
 }
 
 Result<std::unique_ptr<clsCurrentDb>> createBank(const QString& location) {

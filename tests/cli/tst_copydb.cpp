@@ -5,12 +5,14 @@
 #include "core/schema.h"
 #include "support/resultvalue.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -287,14 +289,24 @@ void TestCopyDb::killedCopyLeavesNoTarget() {
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    if (server)
+    const QDir folder(dir.path());
+    const QStringList parts{QFileInfo(to).fileName() + ".part-*"};
+    // A copy to the same target still under way, whose part file must stay.
+    QFile live(to + ".part-live");
+    if (server) {
         QVERIFY(!holdsAnySchemaTable(*valueOf(clsCurrentDb::openNew(to))));
-    else
+    } else {
         QVERIFY(!QFileInfo::exists(to));
+        QVERIFY(!folder.entryList(parts, QDir::Files).isEmpty()); // with its journal
+        QVERIFY(live.open(QIODevice::WriteOnly) && ::flock(live.handle(), LOCK_EX) == 0);
+    }
 
     const CliRun retry = runCli({"copy-db", source, to});
     QVERIFY2(retry.exitCode == 0, qPrintable(retry.err));
     compareBanks(source, to);
+    // The killed copy's part file is gone, the live one kept.
+    if (!server)
+        QCOMPARE(folder.entryList(parts, QDir::Files), QStringList{"copy.mdb.part-live"});
 }
 
 void TestCopyDb::lostServerIsToldInChineseOnly() {
