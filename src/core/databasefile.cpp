@@ -2,6 +2,7 @@
 
 #include "currentdb.h"
 #include "engine.h"
+#include "savefile.h"
 #include "schema.h"
 
 #include <QDir>
@@ -121,20 +122,14 @@ void removePart(const QString& part) {
 
 // Removes the part files of killed copies to the target.
 void removeAbandonedParts(const QFileInfo& target) {
-    const QDir folder = target.absoluteDir();
-    for (const QString& name :
-         folder.entryList({target.fileName() + kPartSuffix + QLatin1Char('*')}, QDir::Files)) {
-        if (std::any_of(std::begin(kSideFiles), std::end(kSideFiles),
-                        [&name](const char* side) { return name.endsWith(QLatin1String(side)); }))
-            continue;
-        const QString part = folder.filePath(name);
-        const int fd = ::open(QFile::encodeName(part).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            removeWithSideFiles(part);
-        ::close(fd);
-    }
+    removeAbandonedFiles(target.absolutePath(), target.fileName() + kPartSuffix + QLatin1Char('*'),
+                         [](const QString& part) {
+                             if (std::none_of(std::begin(kSideFiles), std::end(kSideFiles),
+                                              [&part](const char* side) {
+                                                  return part.endsWith(QLatin1String(side));
+                                              }))
+                                 removeWithSideFiles(part);
+                         });
 }
 
 // An empty file under a new name beside `path`, for a bank that takes its name when whole.

@@ -1,10 +1,12 @@
 #include "savefile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +43,20 @@ void syncFolder(const QByteArray& folder) {
 
 } // namespace
 
+void removeAbandonedFiles(const QString& folder, const QString& pattern,
+                          const std::function<void(const QString& path)>& remove) {
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({pattern}, QDir::Files | QDir::Hidden)) {
+        const QString path = dir.filePath(name);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            remove(path);
+        ::close(fd);
+    }
+}
+
 QString describeWriteFailure(const QString& path, int error) {
     switch (error) {
     case ENOSPC:
@@ -64,12 +80,16 @@ Status saveFileWhole(const QString& path, const QByteArray& bytes) {
                                : info.absoluteFilePath();
     const QFileInfo targetInfo(target);
     const QByteArray folder = QFile::encodeName(targetInfo.absolutePath());
-    QByteArray temp =
-        folder + '/' + '.' + QFile::encodeName(targetInfo.fileName()) + ".juanzi-XXXXXX";
+    const QString tempPrefix =
+        QLatin1Char('.') + targetInfo.fileName() + QStringLiteral(".juanzi-");
+    removeAbandonedFiles(targetInfo.absolutePath(), tempPrefix + QLatin1Char('*'),
+                         [](const QString& file) { QFile::remove(file); });
+    QByteArray temp = folder + '/' + QFile::encodeName(tempPrefix) + "XXXXXX";
 
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(describeWriteFailure(path, errno));
+    ::flock(fd, LOCK_EX); // until closed: a writer still at work
     struct stat old {};
     const mode_t mode =
         ::stat(QFile::encodeName(target).constData(), &old) == 0 ? old.st_mode & 07777 : 0644;

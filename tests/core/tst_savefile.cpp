@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/file.h>
 
 using namespace juanzi;
 using namespace juanzi::test;
@@ -17,6 +18,7 @@ private slots:
     void fullDiskKeepsOldFileAndSaysSo_data();
     void fullDiskKeepsOldFileAndSaysSo();
     void missingFolderIsReported();
+    void killedWritersFileIsRemovedByTheNext();
 };
 
 void TestSaveFile::replacesWholeKeepingPermissionsAndLinks() {
@@ -71,6 +73,22 @@ void TestSaveFile::missingFolderIsReported() {
     QVERIFY(!saved);
     QVERIFY(saved.message().contains(path));
     QVERIFY(!QFile::exists(path));
+}
+
+// A writer killed mid-write leaves its hidden file beside the target; the next save of that
+// target removes it, but not the file of a writer still at work.
+void TestSaveFile::killedWritersFileIsRemovedByTheNext() {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("试卷.docx");
+    QVERIFY(test::WriteFileBytes(dir.filePath(".试卷.docx.juanzi-Killed"), "half"));
+    QFile working(dir.filePath(".试卷.docx.juanzi-Living"));
+    QVERIFY(working.open(QIODevice::WriteOnly) && ::flock(working.handle(), LOCK_EX) == 0);
+    QVERIFY(test::WriteFileBytes(dir.filePath(".其他.docx.juanzi-Killed"), "other target"));
+    QVERIFY(saveFileWhole(target, "whole"));
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    QCOMPARE(files,
+             (QStringList{".其他.docx.juanzi-Killed", ".试卷.docx.juanzi-Living", "试卷.docx"}));
 }
 
 QTEST_GUILESS_MAIN(TestSaveFile)
