@@ -1,10 +1,11 @@
-// The six record editors, driven as a user would: buttons, inputs, grid and boxes. The
-// cases that all six share run over every window as a data-driven table.
+// The record editors, driven as a user would: buttons, inputs, grid and boxes. The cases
+// that all of them share run over every window as a data-driven table.
 #include "bank/bankstore.h"
 #include "bank/docfolder.h"
 #include "bank/editordescription.h"
 #include "bank/editrecordset.h"
 #include "compose/paperstore.h"
+#include "core/answerforms.h"
 #include "core/appinfo.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
@@ -51,7 +52,7 @@ struct Editor {
     QWidget* textInput() const {
         int box = 0;
         for (const EditorInput& input : d->inputs) {
-            if (input.isComboBox())
+            if (!input.hasTextBox())
                 continue;
             if (input.kind != EditorInput::IdBox)
                 return child<QWidget>(QString("txtFields_%1").arg(box));
@@ -69,7 +70,7 @@ struct Editor {
     QString idText() const {
         int box = 0;
         for (const EditorInput& input : d->inputs) {
-            if (input.isComboBox())
+            if (!input.hasTextBox())
                 continue;
             if (input.kind == EditorInput::IdBox)
                 return child<QLineEdit>(QString("txtFields_%1").arg(box))->text();
@@ -108,7 +109,25 @@ struct Session {
         : path(prepare(env, level, demo)), e(window) {}
     static QString prepare(test::TestEnvironment& env, const char* level, bool demo) {
         CurrentUserLevel = QString::fromLatin1(level);
-        return env.createDatabase(demo);
+        const QString location = env.createDatabase(demo);
+        if (demo)
+            addQuestionsOfLaterTypes(CurrentDb());
+        return location;
+    }
+    // Questions of the types the demo bank may lack, so that every editor opens on rows.
+    static void addQuestionsOfLaterTypes(clsCurrentDb& db) {
+        const QStringList courses = courseNames(db);
+        for (const QString& type : {kMultiChoice, kTrueFalse})
+            for (int i = db.CountRecords(type); i < 6; ++i) {
+                QVariantMap q{{"题目", QString("%1 %2").arg(type).arg(i + 1)},
+                              {"课程", courses.at(i % courses.size())},
+                              {"难易度", difficulties().at(i % 3)}};
+                if (type == kMultiChoice)
+                    q.insert({{"A", "甲"}, {"B", "乙"}, {"C", "丙"}, {"D", "丁"}, {"答案", "AC"}});
+                else
+                    q.insert("答案", i % 2 == 0 ? kTrue : kFalse);
+                addQuestion(db, type, q);
+            }
     }
     test::ScriptedMessages& messages() { return env.messages(); }
     // A second connection on the file: another copy of the program.
@@ -662,8 +681,8 @@ private slots:
         QCOMPARE(s.messages().boxes.size(), 2);
     }
 
-    // 知识点 is the last input of every question editor and a column of its grid; its box
-    // offers the knowledge points of all five question tables, blank ones left out.
+    // 知识点 is an input of every question editor and a column of its grid; its box offers
+    // the knowledge points of all the question tables, blank ones left out.
     void knowledgePointSavedAndOffered_data() {
         QTest::addColumn<QString>("window");
         for (const QString& type : questionTypes())
@@ -686,9 +705,9 @@ private slots:
         for (int i = 0; i < point->count(); ++i)
             offered << point->itemText(i);
         QCOMPARE(offered, (QStringList{"第一章 集合", "第二章 函数"}));
-        const int last = int(e.d->inputs.size()) - 1;
-        QCOMPARE(e.child<QLabel>(QString("lblLabels_%1").arg(last))->text(), QString("知识点:"));
-        QCOMPARE(e.child<QLabel>(QString("lblLabels_%1").arg(last))->buddy(), point);
+        const int input = int(e.d->fields().indexOf("知识点"));
+        QCOMPARE(e.child<QLabel>(QString("lblLabels_%1").arg(input))->text(), QString("知识点:"));
+        QCOMPARE(e.child<QLabel>(QString("lblLabels_%1").arg(input))->buddy(), point);
 
         point->setEditText("第三章 数列"); // a new value
         e.click("cmdNext");
