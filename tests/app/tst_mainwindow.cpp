@@ -195,15 +195,16 @@ void TestMainWindow::menusInOrder() {
                                "mnuEnd:退出"};
     QCOMPARE(items, expected);
     // Every item has its own access key within its menu.
-    const QStringList expectedKeys{"Alt+U",
-                                   "Alt+P",
-                                   "Alt+B",
-                                   "Alt+T",
-                                   "Alt+K Alt+X Alt+O Alt+P Alt+T Alt+J Alt+D Alt+S Alt+I Alt+E Alt+M",
-                                   "Alt+S",
-                                   "Alt+N Alt+H Alt+M Alt+A Alt+P Alt+F Alt+C Alt+K Alt+D Alt+L",
-                                   "Alt+A",
-                                   "Alt+X"};
+    const QStringList expectedKeys{
+        "Alt+U",
+        "Alt+P",
+        "Alt+B",
+        "Alt+T",
+        "Alt+K Alt+X Alt+O Alt+P Alt+T Alt+J Alt+D Alt+S Alt+I Alt+E Alt+M",
+        "Alt+S",
+        "Alt+N Alt+H Alt+M Alt+A Alt+P Alt+F Alt+C Alt+K Alt+D Alt+L",
+        "Alt+A",
+        "Alt+X"};
     QCOMPARE(keys, expectedKeys);
     const QAbstractItemModel* model = main.list()->model();
     QStringList headers;
