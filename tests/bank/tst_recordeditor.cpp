@@ -734,19 +734,25 @@ private slots:
     // lblUse counts the distinct papers, names compared ignoring letter case, that hold the
     // current question; it follows the current record, and a record not stored yet shows
     // nothing.
+    void useOfCurrentQuestionShown_data() {
+        QTest::addColumn<QString>("type");
+        for (const QString& type : {kChoice, kMultiChoice, kTrueFalse})
+            QTest::newRow(qPrintable(type)) << type;
+    }
     void useOfCurrentQuestionShown() {
-        Session s("frm选择题", "2");
+        QFETCH(QString, type);
+        Session s("frm" + type, "2");
         Editor& e = s.e;
         clsCurrentDb& db = CurrentDb();
         db.ExeSql("DELETE FROM \"试卷\"");
         const qint64 first = e.rs()->value(0, e.rs()->fieldIndex("ID")).toLongLong();
         const qint64 second = e.rs()->value(1, e.rs()->fieldIndex("ID")).toLongLong();
-        addPaperRow(db, "期中", kChoice, first, 5);
-        addPaperRow(db, "期中", kChoice, first, 5); // twice in one paper
-        addPaperRow(db, "Final", kChoice, first, 5);
-        addPaperRow(db, "FINAL", kChoice, first, 5); // the same paper
-        addPaperRow(db, "补考", kFillIn, first, 5);  // another table's question
-        addPaperRow(db, "补考", kChoice, second, 5);
+        addPaperRow(db, "期中", type, first, 5);
+        addPaperRow(db, "期中", type, first, 5); // twice in one paper
+        addPaperRow(db, "Final", type, first, 5);
+        addPaperRow(db, "FINAL", type, first, 5);   // the same paper
+        addPaperRow(db, "补考", kFillIn, first, 5); // another table's question
+        addPaperRow(db, "补考", type, second, 5);
         e.click("cmdRefresh");
         auto* use = e.child<QLabel>("lblUse");
         QCOMPARE(use->text(), QString("已用于 2 份试卷"));
@@ -754,7 +760,7 @@ private slots:
         QCOMPARE(use->text(), QString("已用于 1 份试卷"));
         e.click("cmdNext");
         QCOMPARE(use->text(), QString("已用于 0 份试卷"));
-        addPaperRow(db, "期末", kChoice, second, 5);
+        addPaperRow(db, "期末", type, second, 5);
         e.click("cmdPrevious");
         QCOMPARE(use->text(), QString("已用于 2 份试卷"));
         e.click("cmdAdd");
