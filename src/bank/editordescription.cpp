@@ -121,6 +121,13 @@ QStringList EditorDescription::fields() const {
     return list;
 }
 
+QVector<int> EditorDescription::shownOrder() const {
+    QVector<int> order(inputs.size());
+    for (int i = 0; i < inputs.size(); ++i)
+        order[inputs.at(i).row] = i;
+    return order;
+}
+
 const QVector<EditorDescription>& editorDescriptions() {
     static const QVector<EditorDescription> list = build();
     return list;

@@ -44,6 +44,8 @@ struct EditorDescription {
 
     // The record set's columns, in the order of the inputs.
     QStringList fields() const;
+    // The indexes of the inputs as they are shown, top to bottom.
+    QVector<int> shownOrder() const;
 };
 
 // The editors: the question tables (选择题, 多选题, 判断题, 填空题, 计算题, 简答题, 设计题),

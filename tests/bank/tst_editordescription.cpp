@@ -110,10 +110,8 @@ private slots:
     void rowsFollowTheTable() {
         QStringList shown;
         const EditorDescription* choice = findEditorDescription("frm选择题");
-        for (int row = 0; row < choice->inputs.size(); ++row)
-            for (const EditorInput& input : choice->inputs)
-                if (input.row == row)
-                    shown << input.field;
+        for (const int i : choice->shownOrder())
+            shown << choice->inputs.at(i).field;
         QCOMPARE(shown, (QStringList{"题目", "答案", "A", "B", "C", "D", "E", "F", "ID", "课程",
                                      "难易度", "知识点"}));
         for (const EditorDescription& d : editorDescriptions())

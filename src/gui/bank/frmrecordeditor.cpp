@@ -168,9 +168,10 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
     GD_->horizontalHeader()->setStretchLastSection(true);
     GD_->setColumnWidth(rs_->fieldIndex(QStringLiteral("ID")), 40);
     // The grid's columns stand in the order of the inputs on screen.
-    for (int i = 0; i < description.inputs.size(); ++i)
-        GD_->horizontalHeader()->moveSection(GD_->horizontalHeader()->visualIndex(i),
-                                             description.inputs.at(i).row);
+    const QVector<int> shown = description.shownOrder();
+    for (int row = 0; row < shown.size(); ++row)
+        GD_->horizontalHeader()->moveSection(GD_->horizontalHeader()->visualIndex(shown.at(row)),
+                                             row);
     const int question = rs_->fieldIndex(QStringLiteral("题目"));
     if (question >= 0)
         GD_->setColumnWidth(question, 200); // the column a teacher reads
@@ -220,14 +221,11 @@ void frmRecordEditor::buildInputs() {
     // Controls are numbered in the inputs' order and made top to bottom, which is the
     // order of the Tab key.
     QVector<int> textBoxOf(description_.inputs.size(), -1);
-    QVector<int> shown(description_.inputs.size());
     int textBoxes = 0;
-    for (int i = 0; i < description_.inputs.size(); ++i) {
+    for (int i = 0; i < description_.inputs.size(); ++i)
         if (description_.inputs.at(i).hasTextBox())
             textBoxOf[i] = textBoxes++;
-        shown[description_.inputs.at(i).row] = i;
-    }
-    for (const int i : shown) {
+    for (const int i : description_.shownOrder()) {
         const EditorInput& input = description_.inputs.at(i);
         auto* label = new QLabel(input.label, this);
         label->setObjectName(QStringLiteral("lblLabels_%1").arg(i));
