@@ -137,8 +137,8 @@ private:
 
     // Writes a row (insert or checked update) and gives its values as read back.
     QVariantList writeRow(int row) const;
-    QVariant insertRow(const QVariantList& values) const;
-    void updateRow(int row, const QVariantList& values) const;
+    QVariant insertRow(const QVariantList& shown) const;
+    void updateRow(int row, const QVariantList& shown) const;
     QVariantList readRow(const QVariant& key) const;
     // Takes the values read back after a write as the row's stored values.
     void storeWritten(int row, const QVariantList& values);
