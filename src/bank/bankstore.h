@@ -33,7 +33,7 @@ int countQuestions(const clsCurrentDb& db, const QString& type, const QString& c
 std::optional<qint64> questionWithSameStem(const clsCurrentDb& db, const QString& type,
                                            const QString& text, std::optional<qint64> except);
 
-// Every knowledge point the five question tables hold, each once, sorted; blank ones left out.
+// Every knowledge point the question tables hold, each once, sorted; blank ones left out.
 QStringList knowledgePoints(const clsCurrentDb& db);
 
 // Adds a question holding the values by column name (the others stay empty); returns its ID.

@@ -5,6 +5,9 @@
 
 #include <QMap>
 
+#include <algorithm>
+#include <optional>
+
 namespace juanzi {
 
 namespace {
@@ -24,6 +27,33 @@ EditorInput input(const QString& field, EditorInput::Kind kind, int lines = 1) {
     return {field + QLatin1Char(':'), field, kind, lines};
 }
 
+// The answer of a 多选题 is chosen by its letters, that of a 判断题 by 对 or 错.
+std::optional<EditorInput::Kind> answerKind(const QString& table) {
+    if (table == kMultiChoice)
+        return K::Letters;
+    if (table == kTrueFalse)
+        return K::TrueFalse;
+    return std::nullopt;
+}
+
+// The inputs shown in `shown` order, put in their naming order: a later column of an older
+// table goes after the first ones, each keeping its row (see EditorDescription::inputs).
+QVector<EditorInput> inNamingOrder(const SchemaTable& declared, QVector<EditorInput> shown) {
+    QVector<EditorInput> first;
+    QVector<EditorInput> later;
+    for (int row = 0; row < shown.size(); ++row) {
+        EditorInput& input = shown[row];
+        input.row = row;
+        const auto column =
+            std::find_if(declared.columns.cbegin(), declared.columns.cend(),
+                         [&](const SchemaColumn& c) { return c.name == input.field; });
+        const bool laterColumn = column != declared.columns.cend() &&
+                                 column->since > declared.since && !input.isComboBox();
+        (laterColumn ? later : first) << input;
+    }
+    return first + later;
+}
+
 // One input per column of the table in the table's order, the course, the difficulty and
 // the knowledge point last.
 QVector<EditorInput> inputsOf(const QString& table, const MultiLines& multiLines) {
@@ -34,6 +64,8 @@ QVector<EditorInput> inputsOf(const QString& table, const MultiLines& multiLines
     for (const SchemaColumn& c : declared.columns) {
         if (c.kind == ColumnKind::Key)
             inputs << input(c.name, K::IdBox);
+        else if (c.part == QuestionPart::Answer && answerKind(table))
+            inputs << input(c.name, *answerKind(table));
         else if (multiLines.contains(c.part))
             inputs << input(c.name, K::MultiLine, multiLines.value(c.part));
         else if (c.part == QuestionPart::QuestionDocument || c.part == QuestionPart::AnswerDocument)
@@ -47,7 +79,7 @@ QVector<EditorInput> inputsOf(const QString& table, const MultiLines& multiLines
         inputs << input(difficulty, K::Difficulty);
     for (const QString& point : declared.columnsOf(QuestionPart::KnowledgePoint))
         inputs << input(point, K::Point);
-    return inputs;
+    return inNamingOrder(declared, inputs);
 }
 
 EditorDescription editor(const QString& windowName, const QString& table,
@@ -61,6 +93,10 @@ QVector<EditorDescription> build() {
     // A question's text may run over several lines in every question editor.
     list.push_back(editor(QStringLiteral("frm选择题"), kChoice, {{P::Question, 3}, {P::Answer, 3}},
                           twips(5955, 6345)));
+    list.push_back(
+        editor(QStringLiteral("frm多选题"), kMultiChoice, {{P::Question, 3}}, twips(5955, 6345)));
+    list.push_back(
+        editor(QStringLiteral("frm判断题"), kTrueFalse, {{P::Question, 4}}, twips(5955, 4800)));
     list.push_back(
         editor(QStringLiteral("frm填空题"), kFillIn, {{P::Question, 6}}, twips(5685, 7260)));
     list.push_back(editor(QStringLiteral("frm计算题"), kCalculation,
@@ -83,6 +119,13 @@ QStringList EditorDescription::fields() const {
     for (const EditorInput& input : inputs)
         list << input.field;
     return list;
+}
+
+QVector<int> EditorDescription::shownOrder() const {
+    QVector<int> order(inputs.size());
+    for (int i = 0; i < inputs.size(); ++i)
+        order[inputs.at(i).row] = i;
+    return order;
 }
 
 const QVector<EditorDescription>& editorDescriptions() {

@@ -232,9 +232,8 @@ bool EditRecordset::rowExists(const QVariant& key) const {
                 .isEmpty();
 }
 
-QVariant EditRecordset::insertRow(int row) const {
+QVariant EditRecordset::insertRow(const QVariantList& shown) const {
     // Only the fields given a value are written; the key comes from the database.
-    const QVariantList shown = shownValues(row);
     QStringList columns;
     QVariantList values;
     for (int c = 0; c < fieldCount(); ++c) {
@@ -246,8 +245,7 @@ QVariant EditRecordset::insertRow(int row) const {
     return db_.insertRow(table_, columns, values, fields_.at(key_));
 }
 
-void EditRecordset::updateRow(int row) const {
-    const QVariantList shown = shownValues(row);
+void EditRecordset::updateRow(int row, const QVariantList& shown) const {
     QStringList sets;
     QVariantList values;
     for (int c = 0; c < fieldCount(); ++c) {
@@ -268,9 +266,14 @@ void EditRecordset::updateRow(int row) const {
 }
 
 QVariantList EditRecordset::writeRow(int row) const {
+    QVariantList values = shownValues(row);
+    if (check_) {
+        if (const QString refusal = check_(values); !refusal.isEmpty())
+            throw DbError(refusal);
+    }
     if (isNew(row))
-        return readRow(insertRow(row));
-    updateRow(row);
+        return readRow(insertRow(values));
+    updateRow(row, values);
     return readRow(keys_.at(row));
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 namespace juanzi {
@@ -26,14 +27,23 @@ class clsCurrentDb;
 class EditRecordset : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // Checks a row's values, in the order of the fields, before they are written: it may put
+    // them in their stored form, and returns why the row cannot be written (empty text when
+    // it can). A refused write throws DbError with that text.
+    using RowCheck = std::function<QString(QVariantList& values)>;
+
     // `fields` are the columns read, in order; `keyField` (one of them) is the table's integer
     // key, given by the database when a row is inserted.
     EditRecordset(clsCurrentDb& db, const QString& table, const QStringList& fields,
                   const QString& keyField = QStringLiteral("ID"), QObject* parent = nullptr);
 
+    // Every later write of a row passes the check first.
+    void setRowCheck(RowCheck check) { check_ = std::move(check); }
+
     // Lists every row of the table in key order (pending changes are dropped); the first
     // row, if any, becomes current.
     void Requery();
+
     // Requery, then the row with the key of the row that was current becomes current again
     // when it still exists (else the first row).
     void RequeryKeepingCurrent();
@@ -127,8 +137,8 @@ private:
 
     // Writes a row (insert or checked update) and gives its values as read back.
     QVariantList writeRow(int row) const;
-    QVariant insertRow(int row) const;
-    void updateRow(int row) const;
+    QVariant insertRow(const QVariantList& shown) const;
+    void updateRow(int row, const QVariantList& shown) const;
     QVariantList readRow(const QVariant& key) const;
     // Takes the values read back after a write as the row's stored values.
     void storeWritten(int row, const QVariantList& values);
@@ -154,6 +164,7 @@ private:
     QVector<qint64> bookmarks_;           // of each row, ascending
     QHash<qint64, QVariantList> pending_; // shown values of the changed rows, by bookmark
     QSet<qint64> newRows_;                // bookmarks of rows never written yet
+    RowCheck check_;
     int current_ = -1;
     qint64 nextBookmark_ = 1;
     bool changingRows_ = false;

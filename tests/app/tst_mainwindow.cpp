@@ -168,6 +168,8 @@ void TestMainWindow::menusInOrder() {
                                "mnuProblem:试题录入",
                                "  mnuStep:课程录入",
                                "  menLoadXZ:选择题录入",
+                               "  menLoadMulti:多选题录入",
+                               "  menLoadTrueFalse:判断题录入",
                                "  menLoadTK:填空题录入",
                                "  menLoadJS:计算题录入",
                                "  menLoadJD:简答题录入",
@@ -193,15 +195,16 @@ void TestMainWindow::menusInOrder() {
                                "mnuEnd:退出"};
     QCOMPARE(items, expected);
     // Every item has its own access key within its menu.
-    const QStringList expectedKeys{"Alt+U",
-                                   "Alt+P",
-                                   "Alt+B",
-                                   "Alt+T",
-                                   "Alt+K Alt+X Alt+T Alt+J Alt+D Alt+S Alt+I Alt+E Alt+M",
-                                   "Alt+S",
-                                   "Alt+N Alt+H Alt+M Alt+A Alt+P Alt+F Alt+C Alt+K Alt+D Alt+L",
-                                   "Alt+A",
-                                   "Alt+X"};
+    const QStringList expectedKeys{
+        "Alt+U",
+        "Alt+P",
+        "Alt+B",
+        "Alt+T",
+        "Alt+K Alt+X Alt+O Alt+P Alt+T Alt+J Alt+D Alt+S Alt+I Alt+E Alt+M",
+        "Alt+S",
+        "Alt+N Alt+H Alt+M Alt+A Alt+P Alt+F Alt+C Alt+K Alt+D Alt+L",
+        "Alt+A",
+        "Alt+X"};
     QCOMPARE(keys, expectedKeys);
     const QAbstractItemModel* model = main.list()->model();
     QStringList headers;
@@ -717,6 +720,10 @@ void TestMainWindow::wiredMenusOpenTheirWindows_data() {
                               << "frm课程";
     QTest::newRow("选择题录入") << "menLoadXZ"
                                 << "frm选择题";
+    QTest::newRow("多选题录入") << "menLoadMulti"
+                                << "frm多选题";
+    QTest::newRow("判断题录入") << "menLoadTrueFalse"
+                                << "frm判断题";
     QTest::newRow("填空题录入") << "menLoadTK"
                                 << "frm填空题";
     QTest::newRow("计算题录入") << "menLoadJS"

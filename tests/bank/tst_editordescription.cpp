@@ -1,5 +1,5 @@
-// The six editors' inputs, derived from the table declaration: label, field and kind of
-// box of each input, top to bottom.
+// The editors' inputs, derived from the table declaration: label, field and kind of box of
+// each input, in the order that numbers their controls, and the rows showing them.
 #include "bank/editordescription.h"
 
 #include <QtTest>
@@ -35,6 +35,12 @@ QStringList layoutOf(const EditorDescription& d) {
         case EditorInput::Point:
             kind = QStringLiteral("point");
             break;
+        case EditorInput::Letters:
+            kind = QStringLiteral("letters");
+            break;
+        case EditorInput::TrueFalse:
+            kind = QStringLiteral("truefalse");
+            break;
         }
         list << QStringLiteral("%1 %2 %3").arg(input.label, input.field, kind);
     }
@@ -52,11 +58,24 @@ private slots:
     void inputsFollowTheTable_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QStringList>("layout");
+        // Options E and F came later: numbered after the others, shown after D.
         QTest::newRow("选择题") << "frm选择题"
                                 << QStringList{"题目: 题目 multi3", "答案: 答案 multi3",
                                                "A: A line",         "B: B line",
                                                "C: C line",         "D: D line",
                                                "ID: ID id"} +
+                                       kCourseAndDifficulty + QStringList{"E: E line", "F: F line"};
+        QTest::newRow("多选题") << "frm多选题"
+                                << QStringList{"ID: ID id",          "题目: 题目 multi3",
+                                               "A: A line",          "B: B line",
+                                               "C: C line",          "D: D line",
+                                               "E: E line",          "F: F line",
+                                               "答案: 答案 letters", "题目文档名: 题目文档名 doc"} +
+                                       kCourseAndDifficulty;
+        QTest::newRow("判断题") << "frm判断题"
+                                << QStringList{"ID: ID id", "题目: 题目 multi4",
+                                               "答案: 答案 truefalse",
+                                               "题目文档名: 题目文档名 doc"} +
                                        kCourseAndDifficulty;
         QTest::newRow("填空题")
             << "frm填空题"
@@ -85,6 +104,28 @@ private slots:
         const EditorDescription* d = findEditorDescription(window);
         QVERIFY(d);
         QCOMPARE(layoutOf(*d), layout);
+    }
+
+    // On screen the inputs stand in the table's order: 选择题's E and F right after D.
+    void rowsFollowTheTable() {
+        QStringList shown;
+        const EditorDescription* choice = findEditorDescription("frm选择题");
+        for (const int i : choice->shownOrder())
+            shown << choice->inputs.at(i).field;
+        QCOMPARE(shown, (QStringList{"题目", "答案", "A", "B", "C", "D", "E", "F", "ID", "课程",
+                                     "难易度", "知识点"}));
+        for (const EditorDescription& d : editorDescriptions())
+            if (d.windowName != choice->windowName)
+                for (int i = 0; i < d.inputs.size(); ++i)
+                    QCOMPARE(d.inputs.at(i).row, i);
+    }
+
+    void everyQuestionTableHasItsEditor() {
+        QStringList windows;
+        for (const EditorDescription& d : editorDescriptions())
+            windows << d.windowName;
+        QCOMPARE(windows, (QStringList{"frm选择题", "frm多选题", "frm判断题", "frm填空题",
+                                       "frm计算题", "frm简答题", "frm设计题", "frm课程"}));
     }
 };
 

@@ -77,6 +77,46 @@ private slots:
         QCOMPARE(CurrentDb().CountRecords("课程"), 2);
     }
 
+    // The row check sees every write: a refused row is written by no move and no batch,
+    // its change stays pending; a value it puts in another form is the one stored.
+    void rowCheckRefusesOrReforms() {
+        ListedCourses c(3);
+        c.rs.setRowCheck([](QVariantList& values) {
+            const QString name = values.at(1).toString();
+            if (name.startsWith("坏"))
+                return QString("不能保存“%1”").arg(name);
+            values[1] = name.trimmed();
+            return QString();
+        });
+        c.rs.setValue(1, "坏名字");
+        const QVariant first = c.rs.value(0, 0);
+        try {
+            c.rs.MoveTo(1);
+            QFAIL("the move wrote a refused row");
+        } catch (const DbError& e) {
+            QCOMPARE(e.text(), QString("不能保存“坏名字”"));
+        }
+        QCOMPARE(c.rs.CurrentRow(), 0);
+        QVERIFY(c.rs.isDirty(0));
+        QVERIFY_THROWS_EXCEPTION(DbError, c.rs.AddNew());
+        QCOMPARE(c.rs.RecordCount(), 3);
+        QCOMPARE(courseName(CurrentDb(), first), QString("课程0"));
+
+        // Mended, it is written by the move; Update is refused alike, then writes the form
+        // the check gave.
+        c.rs.setValue(1, "好名字");
+        c.rs.MoveTo(1);
+        QCOMPARE(courseName(CurrentDb(), first), QString("好名字"));
+        c.rs.setValue(1, "坏");
+        QVERIFY_THROWS_EXCEPTION(DbError, c.rs.UpdateBatch());
+        QCOMPARE(courseName(CurrentDb(), c.rs.value(1, 0)), QString("课程1"));
+        c.rs.setValue(1, "  语文  ");
+        c.rs.UpdateBatch();
+        QCOMPARE(courseName(CurrentDb(), c.rs.value(1, 0)), QString("语文"));
+        QCOMPARE(c.rs.value(1, 1).toString(), QString("语文"));
+        QVERIFY(!c.rs.hasPendingChanges());
+    }
+
     void blankNewRowIsStoredAndEmptyTextStaysNull() {
         test::TestEnvironment env;
         env.createDatabase();

@@ -1,10 +1,11 @@
-// The six record editors, driven as a user would: buttons, inputs, grid and boxes. The
-// cases that all six share run over every window as a data-driven table.
+// The record editors, driven as a user would: buttons, inputs, grid and boxes. The cases
+// that all of them share run over every window as a data-driven table.
 #include "bank/bankstore.h"
 #include "bank/docfolder.h"
 #include "bank/editordescription.h"
 #include "bank/editrecordset.h"
 #include "compose/paperstore.h"
+#include "core/answerforms.h"
 #include "core/appinfo.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
@@ -18,12 +19,15 @@
 #include "support/testenv.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QtTest>
 
@@ -51,7 +55,7 @@ struct Editor {
     QWidget* textInput() const {
         int box = 0;
         for (const EditorInput& input : d->inputs) {
-            if (input.isComboBox())
+            if (!input.hasTextBox())
                 continue;
             if (input.kind != EditorInput::IdBox)
                 return child<QWidget>(QString("txtFields_%1").arg(box));
@@ -69,7 +73,7 @@ struct Editor {
     QString idText() const {
         int box = 0;
         for (const EditorInput& input : d->inputs) {
-            if (input.isComboBox())
+            if (!input.hasTextBox())
                 continue;
             if (input.kind == EditorInput::IdBox)
                 return child<QLineEdit>(QString("txtFields_%1").arg(box))->text();
@@ -108,7 +112,25 @@ struct Session {
         : path(prepare(env, level, demo)), e(window) {}
     static QString prepare(test::TestEnvironment& env, const char* level, bool demo) {
         CurrentUserLevel = QString::fromLatin1(level);
-        return env.createDatabase(demo);
+        const QString location = env.createDatabase(demo);
+        if (demo)
+            addQuestionsOfLaterTypes(CurrentDb());
+        return location;
+    }
+    // Questions of the types the demo bank may lack, so that every editor opens on rows.
+    static void addQuestionsOfLaterTypes(clsCurrentDb& db) {
+        const QStringList courses = courseNames(db);
+        for (const QString& type : {kMultiChoice, kTrueFalse})
+            for (int i = db.CountRecords(type); i < 6; ++i) {
+                QVariantMap q{{"题目", QString("%1 %2").arg(type).arg(i + 1)},
+                              {"课程", courses.at(i % courses.size())},
+                              {"难易度", difficulties().at(i % 3)}};
+                if (type == kMultiChoice)
+                    q.insert({{"A", "甲"}, {"B", "乙"}, {"C", "丙"}, {"D", "丁"}, {"答案", "AC"}});
+                else
+                    q.insert("答案", i % 2 == 0 ? kTrue : kFalse);
+                addQuestion(db, type, q);
+            }
     }
     test::ScriptedMessages& messages() { return env.messages(); }
     // A second connection on the file: another copy of the program.
@@ -662,8 +684,8 @@ private slots:
         QCOMPARE(s.messages().boxes.size(), 2);
     }
 
-    // 知识点 is the last input of every question editor and a column of its grid; its box
-    // offers the knowledge points of all five question tables, blank ones left out.
+    // 知识点 is an input of every question editor and a column of its grid; its box offers
+    // the knowledge points of all the question tables, blank ones left out.
     void knowledgePointSavedAndOffered_data() {
         QTest::addColumn<QString>("window");
         for (const QString& type : questionTypes())
@@ -686,9 +708,9 @@ private slots:
         for (int i = 0; i < point->count(); ++i)
             offered << point->itemText(i);
         QCOMPARE(offered, (QStringList{"第一章 集合", "第二章 函数"}));
-        const int last = int(e.d->inputs.size()) - 1;
-        QCOMPARE(e.child<QLabel>(QString("lblLabels_%1").arg(last))->text(), QString("知识点:"));
-        QCOMPARE(e.child<QLabel>(QString("lblLabels_%1").arg(last))->buddy(), point);
+        const int input = int(e.d->fields().indexOf("知识点"));
+        QCOMPARE(e.child<QLabel>(QString("lblLabels_%1").arg(input))->text(), QString("知识点:"));
+        QCOMPARE(e.child<QLabel>(QString("lblLabels_%1").arg(input))->buddy(), point);
 
         point->setEditText("第三章 数列"); // a new value
         e.click("cmdNext");
@@ -712,19 +734,25 @@ private slots:
     // lblUse counts the distinct papers, names compared ignoring letter case, that hold the
     // current question; it follows the current record, and a record not stored yet shows
     // nothing.
+    void useOfCurrentQuestionShown_data() {
+        QTest::addColumn<QString>("type");
+        for (const QString& type : {kChoice, kMultiChoice, kTrueFalse})
+            QTest::newRow(qPrintable(type)) << type;
+    }
     void useOfCurrentQuestionShown() {
-        Session s("frm选择题", "2");
+        QFETCH(QString, type);
+        Session s("frm" + type, "2");
         Editor& e = s.e;
         clsCurrentDb& db = CurrentDb();
         db.ExeSql("DELETE FROM \"试卷\"");
         const qint64 first = e.rs()->value(0, e.rs()->fieldIndex("ID")).toLongLong();
         const qint64 second = e.rs()->value(1, e.rs()->fieldIndex("ID")).toLongLong();
-        addPaperRow(db, "期中", kChoice, first, 5);
-        addPaperRow(db, "期中", kChoice, first, 5); // twice in one paper
-        addPaperRow(db, "Final", kChoice, first, 5);
-        addPaperRow(db, "FINAL", kChoice, first, 5); // the same paper
-        addPaperRow(db, "补考", kFillIn, first, 5);  // another table's question
-        addPaperRow(db, "补考", kChoice, second, 5);
+        addPaperRow(db, "期中", type, first, 5);
+        addPaperRow(db, "期中", type, first, 5); // twice in one paper
+        addPaperRow(db, "Final", type, first, 5);
+        addPaperRow(db, "FINAL", type, first, 5);   // the same paper
+        addPaperRow(db, "补考", kFillIn, first, 5); // another table's question
+        addPaperRow(db, "补考", type, second, 5);
         e.click("cmdRefresh");
         auto* use = e.child<QLabel>("lblUse");
         QCOMPARE(use->text(), QString("已用于 2 份试卷"));
@@ -732,7 +760,7 @@ private slots:
         QCOMPARE(use->text(), QString("已用于 1 份试卷"));
         e.click("cmdNext");
         QCOMPARE(use->text(), QString("已用于 0 份试卷"));
-        addPaperRow(db, "期末", kChoice, second, 5);
+        addPaperRow(db, "期末", type, second, 5);
         e.click("cmdPrevious");
         QCOMPARE(use->text(), QString("已用于 2 份试卷"));
         e.click("cmdAdd");
@@ -830,6 +858,195 @@ private slots:
         QCOMPARE(s.messages().prompts(), QStringList{sameStemPrompt(first)});
         QCOMPARE(db.LookupField("题目", kShortAnswer, "\"ID\" = ?", {second}), QString("求y的值 "));
         QCOMPARE(e.status(), QString("编辑记录"));
+    }
+
+    // The 多选题 answer is ticked or typed; either shows in the other, and it is saved as
+    // its letters in order. Letters past the filled options are refused.
+    void multiChoiceAnswerTickedOrTyped() {
+        Session s("frm多选题", "2");
+        Editor& e = s.e;
+        auto* letters = e.child<QLineEdit>("txtFields_8");
+        QVector<QCheckBox*> ticks;
+        for (int i = 0; i < 6; ++i) {
+            ticks << e.child<QCheckBox>(QString("chkAnswer_%1").arg(i));
+            QCOMPARE(ticks.last()->text(), QString(optionLetter(i)));
+        }
+        QCOMPARE(e.child<QLabel>("lblLabels_8")->text(), QString("答案:"));
+        // The first question's answer "AC" is shown both ways.
+        QCOMPARE(letters->text(), QString("AC"));
+        auto ticked = [&] {
+            QString on;
+            for (int i = 0; i < 6; ++i)
+                if (ticks.at(i)->isChecked())
+                    on += optionLetter(i);
+            return on;
+        };
+        QCOMPARE(ticked(), QString("AC"));
+
+        e.click("cmdAdd");
+        QCOMPARE(ticked(), QString());
+        e.type("新的多选题");
+        for (int i = 0; i < 3; ++i)
+            e.child<QLineEdit>(QString("txtFields_%1").arg(i + 2))
+                ->setText(QString("选项%1").arg(i));
+        ticks.at(2)->click();
+        ticks.at(1)->click();
+        QCOMPARE(letters->text(), QString("BC"));
+        e.click("cmdUpdate");
+        QVERIFY(s.messages().boxes.isEmpty());
+        const int last = e.count() - 1;
+        auto storedAnswer = [&] {
+            return CurrentDb().LookupField("答案", kMultiChoice, "\"ID\" = ?",
+                                           {e.rs()->value(last, e.rs()->fieldIndex("ID"))});
+        };
+        QCOMPARE(storedAnswer(), QString("BC"));
+
+        e.click("cmdEdit");
+        letters->setText("c、a");
+        QCOMPARE(ticked(), QString("AC"));
+        e.click("cmdUpdate");
+        QCOMPARE(storedAnswer(), QString("AC"));
+        QCOMPARE(letters->text(), QString("AC"));
+
+        // D is ticked, but only A to C are filled: refused, by Update and by a move alike.
+        e.click("cmdEdit");
+        ticks.at(3)->click();
+        e.click("cmdUpdate");
+        QCOMPARE(s.messages().boxes.size(), 1);
+        QVERIFY2(s.messages().prompts().first().contains("不是已填写选项(A–C)的字母"),
+                 qPrintable(s.messages().prompts().first()));
+        QCOMPARE(storedAnswer(), QString("AC"));
+        QVERIFY(e.shown("cmdUpdate"));
+        auto* grid = e.child<QTableView>("GD");
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QCOMPARE(s.messages().boxes.size(), 2);
+        QCOMPARE(e.status(), QString("编辑记录"));
+        QCOMPARE(e.rs()->CurrentRow(), last);
+        e.child<QLineEdit>("txtFields_5")->setText("选项3");
+        e.click("cmdUpdate");
+        QCOMPARE(s.messages().boxes.size(), 2);
+        QCOMPARE(storedAnswer(), QString("ACD"));
+
+        // A level-3 user sees the answer and cannot tick.
+        CurrentUserLevel = "3";
+        Editor reader("frm多选题");
+        QVERIFY(!reader.child<QCheckBox>("chkAnswer_0")->isEnabled());
+        QVERIFY(reader.child<QLineEdit>("txtFields_8")->isReadOnly());
+    }
+
+    // The 判断题 answer is one of two buttons; an answer stored in another spelling shows
+    // as its button, and a question without an answer checks neither.
+    void trueFalseAnswerChosenWithButtons() {
+        Session s("frm判断题", "2");
+        Editor& e = s.e;
+        clsCurrentDb& db = CurrentDb();
+        const qint64 tick = addQuestion(db, kTrueFalse, {{"题目", "打勾的"}, {"答案", "√"}});
+        addQuestion(db, kTrueFalse, {{"题目", "没有答案的"}});
+        e.click("cmdRefresh");
+        auto* right = e.child<QRadioButton>("optAnswer_0");
+        auto* wrong = e.child<QRadioButton>("optAnswer_1");
+        QCOMPARE(right->text(), QString("对"));
+        QCOMPARE(wrong->text(), QString("错"));
+        QCOMPARE(e.child<QLabel>("lblLabels_2")->buddy(), right);
+        QVERIFY(right->isChecked() && !wrong->isChecked()); // the first question: 对
+        wrong->click();
+        e.click("cmdNext");
+        QCOMPARE(db.LookupField("答案", kTrueFalse, "\"ID\" = ?", {e.rs()->value(0, 0)}),
+                 QString("错"));
+        QVERIFY(wrong->isChecked()); // the second question: 错
+        e.click("cmdLast");
+        QVERIFY(!right->isChecked() && !wrong->isChecked());
+        e.click("cmdPrevious");
+        QVERIFY(right->isChecked());
+        // Saved again, "√" is stored as 对.
+        e.type("改");
+        e.click("cmdUpdate");
+        QCOMPARE(db.LookupField("答案", kTrueFalse, "\"ID\" = ?", {tick}), QString("对"));
+        e.click("cmdLast");
+        right->click();
+        e.click("cmdPrevious");
+        QCOMPARE(
+            db.LookupField("答案", kTrueFalse, "\"ID\" = ?", {e.rs()->value(e.count() - 1, 0)}),
+            QString("对"));
+        QVERIFY(s.messages().boxes.isEmpty());
+        CurrentUserLevel = "3";
+        Editor reader("frm判断题");
+        QVERIFY(!reader.child<QRadioButton>("optAnswer_1")->isEnabled());
+    }
+
+    // Options E and F stand after D, on screen, in the grid and in the Tab order; the older
+    // controls keep their names (the ID box is still txtFields_6).
+    void choiceOptionsEAndFAfterD() {
+        Session s("frm选择题", "2");
+        Editor& e = s.e;
+        QVERIFY(!e.child<QLineEdit>("txtFields_6")->isEnabled());
+        QCOMPARE(e.child<QLabel>("lblLabels_6")->text(), QString("ID:"));
+        QCOMPARE(e.child<QLabel>("lblLabels_10")->text(), QString("E:"));
+        QCOMPARE(e.child<QLabel>("lblLabels_11")->buddy(), e.child<QLineEdit>("txtFields_8"));
+        QVERIFY(e.child<QLineEdit>("txtFields_7")->y() > e.child<QLineEdit>("txtFields_5")->y());
+        QVERIFY(e.child<QLineEdit>("txtFields_8")->y() < e.child<QLineEdit>("txtFields_6")->y());
+        // The Tab key from D: E, F, then the course box (the ID box takes no focus).
+        QStringList tabs;
+        for (QWidget* w = e.child<QWidget>("txtFields_5")->nextInFocusChain(); tabs.size() < 3;
+             w = w->nextInFocusChain())
+            if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty())
+                tabs << w->objectName();
+        QCOMPARE(tabs, (QStringList{"txtFields_7", "txtFields_8", "comSection"}));
+        const QHeaderView* header = e.child<QTableView>("GD")->horizontalHeader();
+        QCOMPARE(header->logicalIndex(6), e.rs()->fieldIndex("E"));
+        QCOMPARE(header->logicalIndex(8), e.rs()->fieldIndex("ID"));
+
+        e.click("cmdAdd");
+        e.type("六个选项");
+        for (int i = 0; i < 6; ++i)
+            e.child<QLineEdit>(QString("txtFields_%1").arg(i < 4 ? i + 2 : i + 3))
+                ->setText(QString("选项%1").arg(optionLetter(i)));
+        static_cast<QPlainTextEdit*>(e.child<QWidget>("txtFields_1"))->setPlainText("F");
+        e.click("cmdUpdate");
+        QVERIFY(s.messages().boxes.isEmpty());
+        const QVariant id = e.rs()->value(e.count() - 1, e.rs()->fieldIndex("ID"));
+        QCOMPARE(CurrentDb().LookupField("F", kChoice, "\"ID\" = ?", {id}), QString("选项F"));
+        QCOMPARE(CurrentDb().LookupField("答案", kChoice, "\"ID\" = ?", {id}), QString("F"));
+    }
+
+    // A 选择题 whose answer names no filled option, or whose options have a gap, is not
+    // saved: the box says why, and the change stays to be mended.
+    void choiceRefusals_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("E of four") << QStringList{"甲", "乙", "丙", "丁"} << "E"
+                                   << "答案 E 超出了已填写的选项(A–D)";
+        QTest::newRow("gap") << QStringList{"甲", "乙", "", "丁", "戊"} << "A"
+                             << "选项 C 是空的,而其后的选项 E 已填写";
+    }
+    void choiceRefusals() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, answer);
+        QFETCH(QString, said);
+        Session s("frm选择题", "2");
+        Editor& e = s.e;
+        const int rows = e.count();
+        e.click("cmdAdd");
+        e.type("有错的题");
+        for (int i = 0; i < options.size(); ++i)
+            e.child<QLineEdit>(QString("txtFields_%1").arg(i < 4 ? i + 2 : i + 3))
+                ->setText(options.at(i));
+        static_cast<QPlainTextEdit*>(e.child<QWidget>("txtFields_1"))->setPlainText(answer);
+        e.click("cmdUpdate");
+        QCOMPARE(s.messages().boxes.size(), 1);
+        QCOMPARE(s.messages().boxes.first().style, int(MsgOkOnly));
+        QVERIFY2(s.messages().prompts().first().contains(said),
+                 qPrintable(s.messages().prompts().first()));
+        QCOMPARE(e.count(), rows);
+        QCOMPARE(e.status(), QString("添加记录"));
+        QCOMPARE(e.typed(), QString("有错的题"));
+        // Mended, it is saved.
+        static_cast<QPlainTextEdit*>(e.child<QWidget>("txtFields_1"))->setPlainText("");
+        e.child<QLineEdit>("txtFields_4")->setText("丙");
+        e.click("cmdUpdate");
+        QCOMPARE(s.messages().boxes.size(), 1);
+        QCOMPARE(e.count(), rows + 1);
     }
 
     void unknownNameOrMissingTableGivesNoWindow() {

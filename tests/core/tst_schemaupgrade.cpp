@@ -22,15 +22,22 @@ using namespace juanzi::test;
 
 namespace {
 
-// The tables and columns as the previous version of the program made them.
-QVector<SchemaTable> firstVersionTables() {
+// The tables and columns as the program of that schema version made them.
+QVector<SchemaTable> tablesOfVersion(int version) {
     QVector<SchemaTable> tables;
     for (SchemaTable table : schemaTables()) {
-        if (table.since > 1)
+        if (table.since > version)
             continue;
-        table.columns.removeIf([](const SchemaColumn& c) { return c.since > 1; });
+        table.columns.removeIf([&](const SchemaColumn& c) { return c.since > version; });
         tables << table;
     }
+    return tables;
+}
+
+// The tables with rows: all but the version's own table.
+QVector<SchemaTable> rowTablesOfVersion(int version) {
+    QVector<SchemaTable> tables = tablesOfVersion(version);
+    tables.removeIf([](const SchemaTable& t) { return t.name == "题库版本"; });
     return tables;
 }
 
@@ -41,32 +48,38 @@ QString quotedList(const QStringList& names) {
     return quoted.join(", ");
 }
 
+// Adds a row holding a value in each of the table's columns, made of the row's number.
+void insertNumberedRow(clsCurrentDb& db, const SchemaTable& table, int row) {
+    QStringList columns = table.columnNames();
+    columns.removeOne("ID");
+    QVariantList values;
+    for (const SchemaColumn& c : table.columns)
+        if (c.kind == ColumnKind::Number || c.kind == ColumnKind::Score)
+            values << row + 1;
+        else if (c.kind != ColumnKind::Key)
+            values << QStringLiteral("%1 %2").arg(c.name).arg(row);
+    db.ExeSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quotedName(table.name), quotedList(columns),
+                       QStringList(columns.size(), "?").join(", ")),
+              values);
+}
+
 // Adds rows to every table, then deletes some: IDs with gaps.
-void fill(clsCurrentDb& db) {
-    for (const SchemaTable& table : firstVersionTables()) {
-        QStringList columns = table.columnNames();
-        columns.removeOne("ID");
-        for (int row = 0; row < 4; ++row) {
-            QVariantList values;
-            for (const SchemaColumn& c : table.columns)
-                if (c.kind == ColumnKind::Number || c.kind == ColumnKind::Score)
-                    values << row + 1;
-                else if (c.kind != ColumnKind::Key)
-                    values << QStringLiteral("%1 %2").arg(c.name).arg(row);
-            db.ExeSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(quotedName(table.name), quotedList(columns),
-                               QStringList(columns.size(), "?").join(", ")),
-                      values);
-        }
+void fill(clsCurrentDb& db, int version) {
+    for (const SchemaTable& table : rowTablesOfVersion(version)) {
+        for (int row = 0; row < 4; ++row)
+            insertNumberedRow(db, table, row);
         db.ExeSql(QStringLiteral("DELETE FROM %1 WHERE \"ID\" = 2").arg(quotedName(table.name)));
     }
     // Two papers of two rows each, one named in other letter case.
     db.ExeSql("UPDATE \"试卷\" SET \"试卷名称\" = CASE WHEN \"ID\" = 1 THEN 'Final' WHEN \"ID\" "
               "= 3 THEN 'FINAL' ELSE '期中' END");
+    if (version > 1)
+        db.ExeSql("INSERT INTO \"题库版本\" (\"版本\") VALUES (?)", {version});
 }
 
-// A bank made by the previous version, with rows; its location.
-QString firstVersionBank(const QString& folder) {
+// A bank made by the program of that schema version, with rows; its location.
+QString bankOfVersion(const QString& folder, int version) {
     const QString location = newBankLocation(folder);
     if (!onServer()) {
         QFile file(location);
@@ -78,17 +91,21 @@ QString firstVersionBank(const QString& folder) {
         qFatal("%s", qPrintable(opened.message()));
     const auto& db = *opened;
     db->inWriteTransaction([&] {
-        for (const QString& statement : db->engine().schemaStatements(firstVersionTables()))
+        for (const QString& statement : db->engine().schemaStatements(tablesOfVersion(version)))
             db->executeUnprepared(statement);
-        fill(*db);
+        fill(*db, version);
     });
     return location;
 }
 
-// Every row of the previous version's tables in ID order, each as one text.
-QStringList contentOf(const clsCurrentDb& db) {
+QString firstVersionBank(const QString& folder) {
+    return bankOfVersion(folder, 1);
+}
+
+// Every row of that version's tables in ID order, each as one text.
+QStringList contentOf(const clsCurrentDb& db, int version = 1) {
     QStringList rows;
-    for (const SchemaTable& table : firstVersionTables()) {
+    for (const SchemaTable& table : rowTablesOfVersion(version)) {
         const Recordset rs =
             db.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY \"ID\"")
                                  .arg(quotedList(table.columnNames()), quotedName(table.name)));
@@ -100,6 +117,23 @@ QStringList contentOf(const clsCurrentDb& db) {
         }
     }
     return rows;
+}
+
+// What the check of a copy of that version finds missing: its tables and columns, each
+// named ("table.column" for a column).
+QStringList missingAsOfVersion(const clsCurrentDb& db, int version) {
+    QStringList missing;
+    for (const SchemaTable& table : tablesOfVersion(version)) {
+        const QStringList present = presentColumns(db, table);
+        if (present.isEmpty()) {
+            missing << table.name;
+            continue;
+        }
+        for (const QString& column : table.columnNames())
+            if (!present.contains(column))
+                missing << table.name + "." + column;
+    }
+    return missing;
 }
 
 std::unique_ptr<clsCurrentDb> opened(const QString& location) {
@@ -116,6 +150,7 @@ class TestSchemaUpgrade : public QObject {
     Q_OBJECT
 private slots:
     void openingUpgradesKeepingEveryRow();
+    void versionTwoBankUpgradesKeepingEveryRow();
     void upgradedBankWorksAsANewOne();
     void laterVersionOpensAsItIs();
     void oldBankThatCannotBeWrittenIsRefused();
@@ -162,6 +197,45 @@ void TestSchemaUpgrade::openingUpgradesKeepingEveryRow() {
     QVERIFY(opened(location));
     QCOMPARE(db->CountRecords("题库版本"), 1);
     QCOMPARE(contentOf(*db), before);
+}
+
+// A bank of the version before the 多选题 and 判断题 tables and options E and F.
+void TestSchemaUpgrade::versionTwoBankUpgradesKeepingEveryRow() {
+    QTemporaryDir dir;
+    const QString location = bankOfVersion(dir.path(), 2);
+    QStringList before;
+    {
+        const auto old = valueOf(clsCurrentDb::openAsIs(location));
+        QVERIFY(old);
+        QCOMPARE(schemaVersion(*old), 2);
+        QVERIFY(needsUpgrade(*old));
+        QCOMPARE(missingAsOfVersion(*old, 2), QStringList());
+        before = contentOf(*old, 2);
+        QCOMPARE(before.size(), 9 * 3);
+    }
+
+    const auto db = opened(location);
+    QVERIFY(db);
+    QCOMPARE(contentOf(*db, 2), before);
+    QCOMPARE(schemaVersion(*db), kSchemaVersion);
+    QCOMPARE(missingAsOfVersion(*db, kSchemaVersion), QStringList());
+    QCOMPARE(db->CountRecords(kMultiChoice), 0);
+    QCOMPARE(db->CountRecords(kTrueFalse), 0);
+    QCOMPARE(count(*db, "SELECT count(*) FROM \"选择题\" WHERE \"E\" IS NULL AND \"F\" IS NULL"),
+             3);
+    QCOMPARE(count(*db, "SELECT count(*) FROM \"试卷信息\" WHERE \"多选题评分\" IS NULL"), 3);
+    QVERIFY(!upgradeSchema(*db));
+
+    // A copy of the previous version finds every table and column it knows, and writes and
+    // reads its rows as before.
+    QCOMPARE(missingAsOfVersion(*db, 2), QStringList());
+    for (const SchemaTable& table : rowTablesOfVersion(2))
+        insertNumberedRow(*db, table, 9);
+    const QStringList after = contentOf(*db, 2);
+    QCOMPARE(after.size(), before.size() + 9);
+    for (const QString& row : before)
+        QVERIFY(after.contains(row));
+    QCOMPARE(db->LookupField("A", kChoice, "\"ID\" = 5"), QString("A 9"));
 }
 
 // The added table keeps its rule: one record per paper name, letter case ignored.

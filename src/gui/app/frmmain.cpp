@@ -68,6 +68,8 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Submenu, nullptr, "mnuProblem", "试题录入"},
     {MenuEntry::Window, "mnuProblem", "mnuStep", "课程录入", QStyle::SP_DirIcon},
     {MenuEntry::Window, "mnuProblem", "menLoadXZ", "选择题录入", QStyle::SP_FileDialogDetailedView},
+    {MenuEntry::Window, "mnuProblem", "menLoadMulti", "多选题录入"},
+    {MenuEntry::Window, "mnuProblem", "menLoadTrueFalse", "判断题录入"},
     {MenuEntry::Window, "mnuProblem", "menLoadTK", "填空题录入", QStyle::SP_FileDialogDetailedView},
     {MenuEntry::Window, "mnuProblem", "menLoadJS", "计算题录入", QStyle::SP_FileDialogDetailedView},
     {MenuEntry::Window, "mnuProblem", "menLoadJD", "简答题录入", QStyle::SP_FileDialogDetailedView},
@@ -118,6 +120,7 @@ const std::pair<const char*, char> kMnemonics[] = {
     {"mnuAbout", 'A'},      {"mnuEnd", 'X'},
     {"mnuBackup", 'B'},     {"mnuImport", 'I'},
     {"mnuExport", 'E'},     {"mnuImportTemplate", 'M'},
+    {"menLoadMulti", 'O'},  {"menLoadTrueFalse", 'P'},
 };
 
 QString captionOf(const MenuEntry& entry) {

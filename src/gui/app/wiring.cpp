@@ -18,8 +18,10 @@ namespace juanzi {
 void wireMainWindow(frmMain& main) {
     // The "试题录入" menu: one record editor per table.
     const std::pair<const char*, const char*> editors[] = {
-        {"mnuStep", "frm课程"},     {"menLoadXZ", "frm选择题"}, {"menLoadTK", "frm填空题"},
-        {"menLoadJS", "frm计算题"}, {"menLoadJD", "frm简答题"}, {"menLoadDesign", "frm设计题"},
+        {"mnuStep", "frm课程"},        {"menLoadXZ", "frm选择题"},
+        {"menLoadMulti", "frm多选题"}, {"menLoadTrueFalse", "frm判断题"},
+        {"menLoadTK", "frm填空题"},    {"menLoadJS", "frm计算题"},
+        {"menLoadJD", "frm简答题"},    {"menLoadDesign", "frm设计题"},
     };
     for (const auto& [menu, window] : editors) {
         const QString name = QString::fromUtf8(window);

@@ -2,7 +2,9 @@
 
 #include "bank/bankstore.h"
 #include "bank/editrecordset.h"
+#include "bank/questioncheck.h"
 #include "compose/questionuse.h"
+#include "core/answerforms.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/questiontypes.h"
@@ -14,6 +16,8 @@
 #include "recordeditors.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -25,7 +29,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QStyle>
 #include <QTableView>
@@ -115,6 +121,17 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
     canEdit_ = canEditData();
     rs_ = new EditRecordset(CurrentDb(), description.table, description.fields(),
                             QStringLiteral("ID"), this);
+    if (isQuestionType(description.table))
+        rs_->setRowCheck(
+            [type = description.table, fields = description.fields()](QVariantList& values) {
+                QVariantHash byColumn;
+                for (int i = 0; i < fields.size(); ++i)
+                    byColumn.insert(fields.at(i), values.at(i));
+                const QString refusal = checkQuestion(type, byColumn);
+                for (int i = 0; i < fields.size(); ++i)
+                    values[i] = byColumn.value(fields.at(i));
+                return refusal;
+            });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 4);
@@ -150,6 +167,11 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
     GD_->horizontalHeader()->setDefaultSectionSize(90);
     GD_->horizontalHeader()->setStretchLastSection(true);
     GD_->setColumnWidth(rs_->fieldIndex(QStringLiteral("ID")), 40);
+    // The grid's columns stand in the order of the inputs on screen.
+    const QVector<int> shown = description.shownOrder();
+    for (int row = 0; row < shown.size(); ++row)
+        GD_->horizontalHeader()->moveSection(GD_->horizontalHeader()->visualIndex(shown.at(row)),
+                                             row);
     const int question = rs_->fieldIndex(QStringLiteral("题目"));
     if (question >= 0)
         GD_->setColumnWidth(question, 200); // the column a teacher reads
@@ -196,8 +218,14 @@ void frmRecordEditor::buildInputs() {
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
-    int textBox = 0;
-    for (int i = 0; i < description_.inputs.size(); ++i) {
+    // Controls are numbered in the inputs' order and made top to bottom, which is the
+    // order of the Tab key.
+    QVector<int> textBoxOf(description_.inputs.size(), -1);
+    int textBoxes = 0;
+    for (int i = 0; i < description_.inputs.size(); ++i)
+        if (description_.inputs.at(i).hasTextBox())
+            textBoxOf[i] = textBoxes++;
+    for (const int i : description_.shownOrder()) {
         const EditorInput& input = description_.inputs.at(i);
         auto* label = new QLabel(input.label, this);
         label->setObjectName(QStringLiteral("lblLabels_%1").arg(i));
@@ -236,15 +264,25 @@ void frmRecordEditor::buildInputs() {
         case EditorInput::MultiLine: {
             auto* box = new MultiLineBox(input.lines, this);
             box->setReadOnly(!canEdit_);
-            grid->setRowStretch(i, input.lines);
+            grid->setRowStretch(input.row, input.lines);
             widget = box;
             break;
         }
         case EditorInput::Document: {
-            auto* document = new DocumentInput(textBox, this);
+            auto* document = new DocumentInput(textBoxOf.at(i), this);
             document->setReadOnly(!canEdit_);
             field = document;
             widget = document->lineEdit();
+            break;
+        }
+        case EditorInput::Letters: {
+            field = buildLetters();
+            widget = letters_;
+            break;
+        }
+        case EditorInput::TrueFalse: {
+            field = buildTrueFalse();
+            widget = field;
             break;
         }
         case EditorInput::Line:
@@ -259,19 +297,73 @@ void frmRecordEditor::buildInputs() {
             break;
         }
         }
-        if (!input.isComboBox())
-            widget->setObjectName(QStringLiteral("txtFields_%1").arg(textBox++));
-        label->setBuddy(widget);
+        if (textBoxOf.at(i) >= 0)
+            widget->setObjectName(QStringLiteral("txtFields_%1").arg(textBoxOf.at(i)));
+        label->setBuddy(input.kind == EditorInput::TrueFalse ? trueFalse_->button(0) : widget);
         const Qt::Alignment labelAlign = input.kind == EditorInput::MultiLine
                                              ? Qt::AlignRight | Qt::AlignTop
                                              : Qt::AlignRight | Qt::AlignVCenter;
-        grid->addWidget(label, i, 0, labelAlign);
-        grid->addWidget(field ? field : widget, i, 1);
+        grid->addWidget(label, input.row, 0, labelAlign);
+        grid->addWidget(field ? field : widget, input.row, 1);
         bindings_.push_back({i, widget, input.kind});
     }
     grid->setColumnStretch(1, 1);
     static_cast<QVBoxLayout*>(layout())->addLayout(grid);
     bindInputs();
+}
+
+QWidget* frmRecordEditor::buildLetters() {
+    auto* field = new QWidget(this);
+    auto* row = new QHBoxLayout(field);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < kMaxOptions; ++i) {
+        auto* box = new QCheckBox(QString(optionLetter(i)), field);
+        box->setObjectName(QStringLiteral("chkAnswer_%1").arg(i));
+        box->setEnabled(canEdit_);
+        row->addWidget(box);
+        letterBoxes_ << box;
+        connect(box, &QCheckBox::toggled, this, [this] {
+            QString letters;
+            for (int j = 0; j < letterBoxes_.size(); ++j)
+                if (letterBoxes_.at(j)->isChecked())
+                    letters += optionLetter(j);
+            letters_->setText(letters);
+        });
+    }
+    letters_ = new QLineEdit(field);
+    letters_->setReadOnly(!canEdit_);
+    letters_->setToolTip(QStringLiteral("勾选正确的选项,或在此输入它们的字母,例如 ABD"));
+    letters_->setMaximumWidth(
+        letters_->fontMetrics().horizontalAdvance(QStringLiteral("A、B、C、D、E、F")) + 12);
+    row->addSpacing(6);
+    row->addWidget(letters_, 1);
+    row->addStretch(1);
+    // The boxes show the letters typed, once they are an answer.
+    connect(letters_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const QString letters = multiChoiceAnswer(text, kMaxOptions);
+        for (int j = 0; j < letterBoxes_.size(); ++j) {
+            const QSignalBlocker quiet(letterBoxes_.at(j));
+            letterBoxes_.at(j)->setChecked(letters.contains(optionLetter(j)));
+        }
+    });
+    return field;
+}
+
+QWidget* frmRecordEditor::buildTrueFalse() {
+    auto* field = new QWidget(this);
+    auto* row = new QHBoxLayout(field);
+    row->setContentsMargins(0, 0, 0, 0);
+    trueFalse_ = new QButtonGroup(field);
+    const QString answers[] = {kTrue, kFalse};
+    for (int i = 0; i < 2; ++i) {
+        auto* option = new QRadioButton(answers[i], field);
+        option->setObjectName(QStringLiteral("optAnswer_%1").arg(i));
+        option->setEnabled(canEdit_);
+        trueFalse_->addButton(option, i);
+        row->addWidget(option);
+    }
+    row->addStretch(1);
+    return field;
 }
 
 void frmRecordEditor::buildBars() {
@@ -341,7 +433,12 @@ void frmRecordEditor::buildBars() {
 
 void frmRecordEditor::bindInputs() {
     for (const Binding& b : bindings_) {
-        if (auto* line = qobject_cast<QLineEdit*>(b.widget))
+        if (b.kind == EditorInput::TrueFalse)
+            connect(trueFalse_, &QButtonGroup::idToggled, this, [this, b](int, bool checked) {
+                if (checked)
+                    inputEdited(b);
+            });
+        else if (auto* line = qobject_cast<QLineEdit*>(b.widget))
             connect(line, &QLineEdit::textChanged, this, [this, b] { inputEdited(b); });
         else if (auto* text = qobject_cast<QPlainTextEdit*>(b.widget))
             connect(text, &QPlainTextEdit::textChanged, this, [this, b] { inputEdited(b); });
@@ -354,7 +451,9 @@ void frmRecordEditor::fillInputs() {
     filling_ = true;
     for (const Binding& b : bindings_) {
         const QString text = textOf(rs_->value(b.field));
-        if (auto* line = qobject_cast<QLineEdit*>(b.widget)) {
+        if (b.kind == EditorInput::TrueFalse) {
+            showTrueFalse(text);
+        } else if (auto* line = qobject_cast<QLineEdit*>(b.widget)) {
             if (line->text() != text) {
                 line->setText(text);
                 line->setCursorPosition(0); // a long text shows from its start
@@ -368,6 +467,18 @@ void frmRecordEditor::fillInputs() {
         }
     }
     filling_ = false;
+}
+
+void frmRecordEditor::showTrueFalse(const QString& text) {
+    const QString answer = trueFalseAnswer(text);
+    const int id = answer == kTrue ? 0 : answer == kFalse ? 1 : -1;
+    if (trueFalse_->checkedId() == id)
+        return;
+    // No answer: neither button is checked, which an exclusive group does not allow.
+    trueFalse_->setExclusive(false);
+    for (QAbstractButton* option : trueFalse_->buttons())
+        option->setChecked(trueFalse_->id(option) == id);
+    trueFalse_->setExclusive(true);
 }
 
 void frmRecordEditor::fillPoints() {
@@ -406,7 +517,9 @@ void frmRecordEditor::inputEdited(const Binding& b) {
     if (filling_ || !canEdit_ || b.kind == EditorInput::IdBox)
         return;
     QString text;
-    if (auto* line = qobject_cast<QLineEdit*>(b.widget))
+    if (b.kind == EditorInput::TrueFalse)
+        text = trueFalse_->checkedId() == 0 ? kTrue : kFalse;
+    else if (auto* line = qobject_cast<QLineEdit*>(b.widget))
         text = line->text();
     else if (auto* box = qobject_cast<QPlainTextEdit*>(b.widget))
         text = box->toPlainText();

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class QButtonGroup;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,13 +24,17 @@ class BoundComboBox;
 // inputs, every record in the grid GD, the action buttons and the navigation bar.
 // The data handling is EditRecordset's; this window binds it to the widgets.
 //
-// The six windows (objectName, described in bank/editordescription.cpp): frm选择题,
-// frm填空题, frm计算题, frm简答题, frm设计题 for the question tables and frm课程 for the
-// courses. Their controls are built from the description, so their names are made here:
-//   lblLabels_N   the label of input N (0, 1, … top to bottom), the buddy of its input
-//   txtFields_N   the N-th text box (single-line, multi-line, document name or the
-//                 disabled ID box), counted over the text boxes only, top to bottom;
+// The windows (objectName, described in bank/editordescription.cpp): frm选择题,
+// frm多选题, frm判断题, frm填空题, frm计算题, frm简答题, frm设计题 for the question tables
+// and frm课程 for the courses. Their controls are built from the description, so their
+// names are made here, numbered in the order of the description's inputs (top to bottom,
+// but 选择题's options E and F after its first inputs):
+//   lblLabels_N   the label of input N (0, 1, …), the buddy of its input
+//   txtFields_N   the N-th text box (single-line, multi-line, document name, a 多选题's
+//                 answer letters or the disabled ID box), counted over the text boxes only;
 //                 a document name's buttons are cmdBrowse_N and cmdOpen_N (DocumentInput)
+//   chkAnswer_N   a 多选题's answer: the check box of option N (A is 0), beside its letters
+//   optAnswer_N   a 判断题's answer: 对 (0) and 错 (1)
 //   comSection    the course box; comStep the difficulty box; comPoint the knowledge point
 //   lblUse        beside comPoint: how many papers hold the current question
 //   txtFind       lists in GD only the records holding its text (lblFind its label)
@@ -66,6 +72,11 @@ private:
     };
 
     void buildInputs();
+    // The 多选题 answer: the check boxes and the letters' box. The 判断题 answer: its buttons.
+    QWidget* buildLetters();
+    QWidget* buildTrueFalse();
+    // Checks the button of the 判断题 answer `text`; none for no answer.
+    void showTrueFalse(const QString& text);
     void buildBars();
     void bindInputs();
     void fillInputs();
@@ -109,6 +120,9 @@ private:
     QLineEdit* txtFind_ = nullptr;
     QLabel* lblStatus_ = nullptr;
     BoundComboBox* comPoint_ = nullptr; // question editors only
+    QLineEdit* letters_ = nullptr;      // 多选题 only
+    QVector<QCheckBox*> letterBoxes_;   // 多选题 only: A to F
+    QButtonGroup* trueFalse_ = nullptr; // 判断题 only: 对 (0) and 错 (1)
     QLabel* lblUse_ = nullptr;          // question editors only
     qint64 useShownFor_ = 0;            // the ID whose use lblUse shows
     QWidget* picButtons_ = nullptr;
