@@ -278,19 +278,28 @@ private slots:
     }
 
     // A version prints the options in its row's order, and the answer table gives the
-    // letter the right option has there.
+    // letter the right option has there; the letters of a 多选题 too, in printed order.
     void shuffledOptions() {
         StandardFixture f;
+        f.addRows(kPaper, kMultiChoice, {choiceQ("丙", "AB")}, {5});
+        f.db().ExeSql(
+            QStringLiteral("UPDATE \"试卷\" SET \"选项顺序\" = ? WHERE \"题目类型\" = ?"),
+            {QStringLiteral("CADB"), kMultiChoice});
         f.addRows(kPaper, kChoice, {choiceQ("甲", "B"), choiceQ("乙", "C")}, {3});
         f.db().ExeSql(QStringLiteral("UPDATE \"试卷\" SET \"选项顺序\" = ? WHERE \"题目编号\" = ?"),
                       {QStringLiteral("CADB"),
                        f.db()
-                           .OpenRecordset(QStringLiteral("SELECT MIN(\"题目编号\") FROM \"试卷\""))
+                           .OpenRecordset(QStringLiteral("SELECT MIN(\"题目编号\") FROM \"试卷\" "
+                                                         "WHERE \"题目类型\" = ?"),
+                                          {kChoice})
                            .value(0, 0)});
         const QStringList paper = f.write(kPaper, false);
         QCOMPARE(paper.mid(paper.indexOf("1．甲（　　）") + 1, 3),
                  (QStringList{"A．c\tB．a\tC．d\tD．b", "2．乙（　　）", kShortOptions}));
-        QVERIFY(f.write(kPaper, true).contains("答案|D|C||||||||"));
+        QCOMPARE(paper.value(paper.indexOf("3．丙（　　）") + 1), "A．c\tB．a\tC．d\tD．b");
+        const QStringList answers = f.write(kPaper, true);
+        QVERIFY(answers.contains("答案|D|C||||||||"));
+        QVERIFY(answers.contains("答案|BD|||||||||"));
     }
 
     void optionsPerLine_data() {
