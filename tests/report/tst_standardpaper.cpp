@@ -282,9 +282,8 @@ private slots:
     void shuffledOptions() {
         StandardFixture f;
         f.addRows(kPaper, kMultiChoice, {choiceQ("丙", "AB")}, {5});
-        f.db().ExeSql(
-            QStringLiteral("UPDATE \"试卷\" SET \"选项顺序\" = ? WHERE \"题目类型\" = ?"),
-            {QStringLiteral("CADB"), kMultiChoice});
+        f.db().ExeSql(QStringLiteral("UPDATE \"试卷\" SET \"选项顺序\" = ? WHERE \"题目类型\" = ?"),
+                      {QStringLiteral("CADB"), kMultiChoice});
         f.addRows(kPaper, kChoice, {choiceQ("甲", "B"), choiceQ("乙", "C")}, {3});
         f.db().ExeSql(QStringLiteral("UPDATE \"试卷\" SET \"选项顺序\" = ? WHERE \"题目编号\" = ?"),
                       {QStringLiteral("CADB"),
