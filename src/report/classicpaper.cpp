@@ -15,14 +15,19 @@ namespace {
 const QString kLineEnd = QStringLiteral("\r\n");
 const QString kStars = QString(70, QLatin1Char('*'));
 
-// The heading of each section, around its count and scores, in the order of the types.
-const std::array<std::pair<const char*, const char*>, kSectionCount> kHeadings = {{
+// The heading of each of the five first sections, around its count and scores. Every one
+// is printed, even when empty.
+constexpr int kFixedSections = 5;
+const std::array<std::pair<const char*, const char*>, kFixedSections> kHeadings = {{
     {"一、单选题( 共", "分 )"},
     {"二、填空题( 共", "分 )"},
     {"三.简答题(共", "分)"},
     {"四.设计题(共", "分)"},
     {"五.计算题(共", "分)"},
 }};
+// The sections after them (多选题, 判断题) are printed only when they hold questions,
+// numbered on from 六 in the style of the last three headings.
+const QString kLaterNumerals[] = {QStringLiteral("六"), QStringLiteral("七")};
 
 class ClassicWriter {
 public:
@@ -34,8 +39,17 @@ public:
         writeTitle();
         progress_.start(paper_.questionCount());
         paper_.readQuestions(hooks_);
-        for (int s = 0; s < kSectionCount; ++s)
-            writeSection(s);
+        int later = 0;
+        for (int s = 0; s < kSectionCount; ++s) {
+            if (s < kFixedSections)
+                writeSection(s, QString::fromUtf8(kHeadings[size_t(s)].first),
+                             QString::fromUtf8(kHeadings[size_t(s)].second));
+            else if (paper_.section(s).count > 0)
+                writeSection(s,
+                             kLaterNumerals[later++] + QStringLiteral(".") +
+                                 sectionName(sectionTypes().at(s)) + QStringLiteral("(共"),
+                             QStringLiteral("分)"));
+        }
         put(kLineEnd + kLineEnd + kLineEnd);
     }
 
@@ -51,7 +65,7 @@ private:
         put(kLineEnd + kLineEnd + kLineEnd);
     }
 
-    void writeSection(int s) {
+    void writeSection(int s, const QString& before, const QString& after) {
         const SectionTotals& totals = paper_.section(s);
         if (s > 0)
             put(kLineEnd);
@@ -61,9 +75,10 @@ private:
                                                          QString::number(totals.score) +
                                                          QStringLiteral("分, 小计")
                                                    : QStringLiteral("小题, 小计");
-        put(QString::fromUtf8(kHeadings[size_t(s)].first) + QString::number(totals.count) +
-            perQuestion + QString::number(totals.sum) +
-            QString::fromUtf8(kHeadings[size_t(s)].second) + kLineEnd);
+        put(before + QString::number(totals.count) + perQuestion + QString::number(totals.sum) +
+            after + kLineEnd);
+        if (answers_ && sectionTypes().at(s) == kMultiChoice)
+            put(paper_.multiChoiceScoring() + kLineEnd);
         int number = 1;
         for (const PaperRow& row : paper_.rows()) {
             if (row.section != s)
@@ -74,33 +89,42 @@ private:
     }
 
     void writeQuestion(int s, const QuestionRecord& q, int number) {
-        put(QString::number(number) + QStringLiteral(". ") + q.question);
         const QString& type = sectionTypes().at(s);
+        put(QString::number(number) + QStringLiteral(". ") +
+            (type == kTrueFalse ? withAnswerBrackets(q.question) : q.question));
         if (answers_) {
             QString answer;
             if (type == kFillIn) {
                 for (int k = 0; k < q.blanks.size(); ++k)
                     answer += QStringLiteral(" 空") + QString::number(k + 1) + q.blanks.at(k);
             } else {
-                answer = q.answer;
+                answer = printedAnswer(type, q.answer);
             }
             put(kLineEnd + kStars + kLineEnd);
             put(QStringLiteral("     答案  ") + answer + QStringLiteral("\n\r"));
             put(kStars + kLineEnd);
         }
-        if (type == kChoice) {
+        // A 多选题 or 判断题 may show a question document (a figure) before its options.
+        if (type == kMultiChoice || type == kTrueFalse)
+            insertDocument(q.document);
+        if (hasOptions(type)) {
+            // One option to a line, whatever their count.
             put(kLineEnd);
             for (int o = 0; o < q.options.size(); ++o)
-                put(QStringLiteral(" %1. ").arg(QChar(u'A' + o)) + q.options.at(o) + kLineEnd);
+                put(QStringLiteral(" %1. ").arg(optionLetter(o)) + q.options.at(o) + kLineEnd);
             put(kLineEnd);
-        } else if (type == kFillIn) {
+        } else if (type == kFillIn || type == kTrueFalse) {
             put(kLineEnd + kLineEnd);
         } else {
-            const QString path = paper_.documentPath(q.document);
-            if (!path.isEmpty())
-                document_.insertDocument(path, path);
+            insertDocument(q.document);
             put(kLineEnd.repeated(6));
         }
+    }
+
+    void insertDocument(const QString& name) {
+        const QString path = paper_.documentPath(name);
+        if (!path.isEmpty())
+            document_.insertDocument(path, path);
     }
 
     DocxDocument& document_;

@@ -5,6 +5,7 @@
 #include "wordreport.h"
 
 #include "bank/docfolder.h"
+#include "compose/multichoicescoring.h"
 #include "compose/optionorder.h"
 #include "core/conversions.h"
 #include "core/currentdb.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <optional>
 
 namespace juanzi {
@@ -135,8 +137,8 @@ public:
                 break;
             }
         }
-        // Options E and F are printed only when they hold text; A to D always are.
-        q.options = q.options.mid(0, std::max(optionCount(q.options), 4));
+        // The empty options at the end are no options of the question.
+        q.options = q.options.mid(0, std::max(optionCount(q.options), kMinOptions));
         return q;
     }
 
@@ -147,8 +149,29 @@ private:
 };
 
 const QStringList& sectionTypes() {
-    static const QStringList types{kChoice, kFillIn, kShortAnswer, kDesign, kCalculation};
+    static const QStringList types{kChoice,      kFillIn,      kShortAnswer, kDesign,
+                                   kCalculation, kMultiChoice, kTrueFalse};
     return types;
+}
+
+QString sectionName(const QString& type) {
+    return type == kMultiChoice ? QStringLiteral("多项选择题") : type;
+}
+
+QString printedAnswer(const QString& type, const QString& answer) {
+    if (type != kTrueFalse)
+        return answer;
+    const QString stored = trueFalseAnswer(answer);
+    if (stored.isEmpty())
+        return answer;
+    return stored == kTrue ? QStringLiteral("√") : QStringLiteral("×");
+}
+
+QString withAnswerBrackets(const QString& stem) {
+    static const QRegularExpression bracketsAtEnd(QStringLiteral("[（(][\\s　]*[）)][\\s　]*$"));
+    if (bracketsAtEnd.match(stem).hasMatch())
+        return stem;
+    return stem + QStringLiteral("（　　）");
 }
 
 PaperReading::PaperReading(const clsCurrentDb& db, const QString& paper) : db_(db), paper_(paper) {
@@ -181,6 +204,15 @@ PaperReading::PaperReading(const clsCurrentDb& db, const QString& paper) : db_(d
 
 PaperReading::~PaperReading() = default;
 
+QString PaperReading::multiChoiceScoring() const {
+    const Recordset rs =
+        db_.OpenRecordset(QStringLiteral("SELECT \"多选题评分\" FROM \"试卷信息\" WHERE %1")
+                              .arg(db_.engine().sameName(QStringLiteral("试卷名称"))),
+                          {paper_});
+    const QString stored = rs.RecordCount() > 0 ? rs.value(0, 0).toString() : QString();
+    return MultiChoiceScoring::fromStored(stored).description();
+}
+
 int PaperReading::fullMarks() const {
     int marks = 0;
     for (const SectionTotals& section : sections_)
@@ -194,8 +226,6 @@ void PaperReading::readQuestions(const ReportHooks& hooks) {
             records_[size_t(s)] =
                 std::make_unique<SectionRecords>(db_, paper_, sectionTypes().at(s));
     for (const PaperRow& row : rows_) {
-        if (row.section < 2)
-            continue; // choice and fill-in questions show no document
         const QString name = records_[size_t(row.section)]->record(row.questionId).document;
         const QString reason = unusableReason(name);
         const QString entry = QStringLiteral("%1(%2)").arg(name, reason);
@@ -208,7 +238,7 @@ void PaperReading::readQuestions(const ReportHooks& hooks) {
 QuestionRecord PaperReading::question(const PaperRow& row) const {
     const auto& records = records_[size_t(row.section)];
     QuestionRecord q = records ? records->record(row.questionId) : QuestionRecord();
-    if (sectionTypes().at(row.section) == kChoice) {
+    if (hasOptions(sectionTypes().at(row.section))) {
         const PrintedChoice printed = printedChoice(q.options, q.answer, row.optionOrder);
         q.options = printed.options;
         q.answer = printed.answer;
@@ -224,7 +254,7 @@ QStringList PaperReading::documentFiles() const {
     QStringList files;
     for (const PaperRow& row : rows_) {
         const auto& records = records_[size_t(row.section)];
-        if (row.section < 2 || !records)
+        if (!records)
             continue;
         const QString name = records->record(row.questionId).document;
         for (const QString& path : {pathInDocFolder(name), converted_.value(name)})
@@ -240,8 +270,6 @@ QStringList PaperReading::documentFiles() const {
 void PaperReading::convertOldDocuments(const ReportHooks& hooks) {
     QStringList stale;
     for (const PaperRow& row : rows_) {
-        if (row.section < 2)
-            continue; // choice and fill-in questions show no document
         const QString name = records_[size_t(row.section)]->record(row.questionId).document;
         const QString path = pathInDocFolder(name);
         if (path.isEmpty() || !isOldWordName(name) || converted_.contains(name) || isZipFile(path))

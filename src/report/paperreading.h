@@ -12,16 +12,25 @@ namespace juanzi {
 class clsCurrentDb;
 struct ReportHooks;
 
-// The sections of a paper, one per question type, in the order the documents print them.
-inline constexpr int kSectionCount = 5;
-// The question type of each section, in print order.
+// The sections of a paper, one per question type.
+inline constexpr int kSectionCount = 7;
+// The question type of each section, in the classic document's order: the first five
+// types, then 多选题 and 判断题.
 const QStringList& sectionTypes();
+// The heading name of a type's section: "多项选择题" for 多选题, else the type itself.
+QString sectionName(const QString& type);
+// The printed answer of a question of `type`: √ or × for a 判断题 answered 对 or 错 (in any
+// spelling), else the answer as it is.
+QString printedAnswer(const QString& type, const QString& answer);
+// A stem that ends with the brackets the answer goes in: "（　　）" is added unless the
+// stem already ends in a pair of brackets.
+QString withAnswerBrackets(const QString& stem);
 
 // What a document shows of a question: the parts a question table may hold.
 struct QuestionRecord {
     QString question;
     QString answer;
-    QStringList options; // of a choice question, in the order printed on this paper
+    QStringList options; // of a 选择题 or 多选题, in the order printed on this paper
     QStringList blanks;  // answers of a fill-in question's blanks
     QString document;    // name of the document shown with the question
 };
@@ -38,7 +47,7 @@ struct SectionTotals {
 struct PaperRow {
     int section; // index into sectionTypes()
     QVariant questionId;
-    QString optionOrder; // of a choice question; empty: the stored order
+    QString optionOrder; // of a 选择题 or 多选题; empty: the stored order
     int score = 0;
 };
 
@@ -59,13 +68,18 @@ public:
     int questionCount() const { return total_; }
     int fullMarks() const; // the sum of every row's score
 
+    // How the paper scores a 多选题, in words (试卷信息.多选题评分; all or nothing for a
+    // paper without the record).
+    QString multiChoiceScoring() const;
+
     // Reads the question records and converts old .doc question documents with the
     // LibreOffice command hooks.officeProgram (empty: soffice on PATH), through
     // hooks.runSlow; a cancel throws ReportCancelled. Call once, after the counts are shown.
     void readQuestions(const ReportHooks& hooks);
 
-    // The question of a row (after readQuestions), a choice question's options and answer
-    // in the paper's printed order; every part empty when the record does not exist.
+    // The question of a row (after readQuestions), the options and answer of a 选择题 or
+    // 多选题 in the paper's printed order (its options up to the last one holding text, at
+    // least two); every part empty when the record does not exist.
     QuestionRecord question(const PaperRow& row) const;
 
     // The path of a question document to merge (a converted copy for an old .doc); empty

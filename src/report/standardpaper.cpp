@@ -9,24 +9,23 @@
 #include "ooxml/docxdocument.h"
 #include "ooxml/ooxmlblocks.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace juanzi {
 
 namespace {
 
-const QString kNumerals[kSectionCount] = {QStringLiteral("一"), QStringLiteral("二"),
-                                          QStringLiteral("三"), QStringLiteral("四"),
-                                          QStringLiteral("五")};
+const QString kNumerals[kSectionCount] = {
+    QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"),
+    QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("七")};
 const QString kNumberDot = QStringLiteral("．");
-// The options of a choice question stand indented by two characters.
+// The options of a 选择题 or 多选题 stand indented by two characters.
 constexpr int kOptionIndent = 420;
 // The answer space after a question answered in writing: lines per point within bounds.
 constexpr int kAnswerLinesPerTwoPoints = 3;
 constexpr int kLeastAnswerLines = 4;
 constexpr int kMostAnswerLines = 20;
-// The 得分栏 and the choice answer table.
+// The 得分栏 and the answer table of 选择题, 多选题 and 判断题.
 constexpr int kLabelColumn = 1200;
 constexpr int kScoreColumn = 900;
 constexpr int kScoreRowHeight = 567;
@@ -49,17 +48,13 @@ QString sectionHeading(int ordinal, int section, const SectionTotals& totals) {
     QString counts = QStringLiteral("本大题共%1小题，").arg(totals.count);
     if (totals.uniform)
         counts += QStringLiteral("每小题%1分，").arg(totals.score);
-    return kNumerals[ordinal] + QStringLiteral("、") + sectionTypes().at(section) +
+    return kNumerals[ordinal] + QStringLiteral("、") + sectionName(sectionTypes().at(section)) +
            QStringLiteral("（") + counts + QStringLiteral("共%1分）").arg(totals.sum);
 }
 
-// A choice stem ends with the brackets the answer goes in: "（　　）" is added unless the
-// stem already ends in a pair of brackets.
-QString withAnswerBrackets(const QString& stem) {
-    static const QRegularExpression bracketsAtEnd(QStringLiteral("[（(][\\s　]*[）)][\\s　]*$"));
-    if (bracketsAtEnd.match(stem).hasMatch())
-        return stem;
-    return stem + QStringLiteral("（　　）");
+// Whether the answers of a type are given in the answer table rather than by question.
+bool answeredInTable(const QString& type) {
+    return hasOptions(type) || type == kTrueFalse;
 }
 
 int answerLines(int score) {
@@ -76,9 +71,13 @@ class StandardWriter {
 public:
     StandardWriter(DocxDocument& document, PaperReading& paper, const ReportHooks& hooks)
         : document_(document), paper_(paper), hooks_(hooks), progress_(hooks) {
-        for (int s = 0; s < kSectionCount; ++s)
-            if (paper_.section(s).count > 0)
+        // The order of a Chinese paper: the three kinds answered by a mark first (选择题,
+        // 多选题, 判断题), then 填空题 and the questions answered in writing.
+        for (const QString& type : questionTypes()) {
+            const int s = int(sectionTypes().indexOf(type));
+            if (s >= 0 && paper_.section(s).count > 0)
                 sections_.push_back(s);
+        }
     }
 
     void writePaper(const PaperLayout& layout, const PaperHeading& heading) {
@@ -88,7 +87,8 @@ public:
         writeNotes(layout.notes);
         columnTwips_ = textColumnTwips(layout.page, layout.seal);
         forEachQuestion(
-            [this](int s, const PaperRow& row, int number) { writeQuestion(s, row, number); });
+            [this](int s, const PaperRow& row, int number) { writeQuestion(s, row, number); },
+            [](int) {});
         flush();
     }
 
@@ -96,15 +96,20 @@ public:
         if (!heading.fromTemplate)
             writeTitle(paperTitle(heading) + QStringLiteral("参考答案及评分标准"));
         forEachQuestion(
-            [this](int s, const PaperRow& row, int number) { writeAnswer(s, row, number); });
+            [this](int s, const PaperRow& row, int number) { writeAnswer(s, row, number); },
+            [this](int s) {
+                if (sectionTypes().at(s) == kMultiChoice)
+                    blocks_.paragraph(paper_.multiChoiceScoring());
+            });
         writeChoiceAnswers();
         flush();
     }
 
 private:
     // Reads the questions and calls `write` for each in the paper's order, section by
-    // section under the sections' headings, with the questions numbered through the paper.
-    template <typename Write> void forEachQuestion(Write write) {
+    // section under the sections' headings (each followed by `headed`), with the questions
+    // numbered through the paper.
+    template <typename Write, typename Headed> void forEachQuestion(Write write, Headed headed) {
         progress_.start(paper_.questionCount());
         paper_.readQuestions(hooks_);
         int number = 0;
@@ -114,6 +119,7 @@ private:
             ParagraphFormat format = keptWithNext();
             format.spaceBefore = kHeadingSpace;
             blocks_.paragraph(sectionHeading(int(ordinal), s, paper_.section(s)), kHeading, format);
+            headed(s);
             for (const PaperRow& row : paper_.rows()) {
                 if (row.section != s)
                     continue;
@@ -190,9 +196,14 @@ private:
         const QuestionRecord q = paper_.question(row);
         const QString& type = sectionTypes().at(s);
         const QString numbered = QString::number(number) + kNumberDot;
-        if (type == kChoice) {
-            blocks_.paragraph(numbered + withAnswerBrackets(q.question), kBody, keptWithNext());
-            writeOptions(q.options);
+        if (answeredInTable(type)) {
+            // A 判断题 keeps with nothing: it has no options.
+            blocks_.paragraph(numbered + withAnswerBrackets(q.question), kBody,
+                              hasOptions(type) ? keptWithNext() : ParagraphFormat());
+            if (type != kChoice)
+                merge(q.document); // a figure of a 多选题 or 判断题
+            if (hasOptions(type))
+                writeOptions(q.options);
         } else if (type == kFillIn) {
             blocks_.paragraph(numbered + q.question);
         } else {
@@ -203,7 +214,7 @@ private:
         }
     }
 
-    // The options four, two or one to a line, aligned on tab stops.
+    // The options (two to six) four, two or one to a line, aligned on tab stops.
     void writeOptions(const QStringList& options) {
         const int perLine = optionsPerLine(options, columnTwips_, kOptionIndent);
         ParagraphFormat format;
@@ -219,7 +230,7 @@ private:
             } else {
                 blocks_.tab();
             }
-            blocks_.text(QChar(u'A' + o) + kNumberDot + options.at(o));
+            blocks_.text(optionLetter(o) + kNumberDot + options.at(o));
         }
         if (!options.isEmpty())
             blocks_.endParagraph();
@@ -229,8 +240,8 @@ private:
         const QuestionRecord q = paper_.question(row);
         const QString& type = sectionTypes().at(s);
         const QString numbered = QString::number(number) + kNumberDot;
-        if (type == kChoice) {
-            choiceAnswers_.emplace_back(QString::number(number), q.answer);
+        if (answeredInTable(type)) {
+            choiceAnswers_.emplace_back(QString::number(number), printedAnswer(type, q.answer));
         } else if (type == kFillIn) {
             QStringList blanks = q.blanks;
             while (!blanks.isEmpty() && blanks.last().isEmpty())
@@ -242,7 +253,8 @@ private:
         }
     }
 
-    // The choice answers gathered so far as rows of 题号 over 答案, ten to a row.
+    // The answers of the table's section gathered so far as rows of 题号 over 答案, ten to a
+    // row.
     void writeChoiceAnswers() {
         if (choiceAnswers_.empty())
             return;

@@ -24,16 +24,18 @@ struct PaperHeading {
 
 // Writes the standard paper at the document's current point: the heading (school and
 // term, title, "考试时间：N分钟　满分：M分"), the 得分栏, 注意事项, and the sections of the
-// non-empty types numbered 一、二、… with the questions numbered 1…n through the paper;
-// the questions' documents merged as in the classic layout. Reads the questions
+// non-empty types in the order of questionTypes() (选择题, 多项选择题, 判断题, 填空题, …)
+// numbered 一、二、… with the questions numbered 1…n through the paper; the stems of
+// 选择题, 多选题 and 判断题 end in the answer brackets; the questions' documents merged as
+// in the classic layout. Reads the questions
 // (paper.readQuestions) and shows the progress through `hooks`.
 void writeStandardPaper(DocxDocument& document, PaperReading& paper, const PaperLayout& layout,
                         const PaperHeading& heading, const ReportHooks& hooks);
 
 // Writes the standard answer document "参考答案及评分标准" at the current point: the
-// choice answers as a table of 题号 and 答案 rows ten to a row, the fill-in answers by
-// question, then the other sections' answers with their scores and the questions'
-// documents.
+// answers of 选择题, 多选题 (under the paper's scoring rule) and 判断题 (√ or ×) as a table
+// of 题号 and 答案 rows ten to a row in each section, the fill-in answers by question, then
+// the other sections' answers with their scores and the questions' documents.
 void writeStandardAnswers(DocxDocument& document, PaperReading& paper, const PaperHeading& heading,
                           const ReportHooks& hooks);
 

@@ -45,6 +45,12 @@ void ReportFixture::addRow(const QString& paper, const QString& type, const QVar
     juanzi::addPaperRow(db(), paper, type, id, score);
 }
 
+void ReportFixture::setMultiChoiceScoring(const QString& paper, const QVariant& stored) const {
+    db().ExeSql(QStringLiteral("INSERT INTO \"试卷信息\" (\"试卷名称\", \"创建时间\", "
+                               "\"多选题评分\") VALUES (?, ?, ?)"),
+                {paper, QStringLiteral("2026-03-01 08:00:00"), stored});
+}
+
 Ran ranAs(const Result<ReportRun>& run) {
     if (!run)
         return run.failure().is(ReportRefusal::Locked) ? Ran::Locked : Ran::Failed;
@@ -97,10 +103,13 @@ QStringList ExpectedDocument(const QString& paper, const QList<QStringList>& sec
         Stars(),   paper + QStringLiteral("试卷 生成时间:2026/3/5 08:09:10"),
         Stars(),   QStringLiteral("学校___________ 班级________  姓名___________ 得分_____"),
         QString(), QString()};
-    for (int s = 0; s < 5; ++s) {
+    for (int s = 0; s < sections.size() || s < 5; ++s) {
+        const bool given = s < sections.size() && !sections[s].isEmpty();
+        if (s >= 5 && !given)
+            continue; // 多选题 and 判断题 are printed only when the paper holds them
         if (s > 0)
             lines << QString();
-        lines << (s < sections.size() && !sections[s].isEmpty() ? sections[s] : empty[s]);
+        lines << (given ? sections[s] : empty[s]);
     }
     return lines << QString() << QString() << QString() << QString();
 }

@@ -27,6 +27,8 @@ public:
     int addQuestion(const QString& type, const QVariantMap& values) const;
     void addRow(const QString& paper, const QString& type, const QVariant& id,
                 const QVariant& score) const;
+    // Gives the paper a 试卷信息 record with this 多选题评分.
+    void setMultiChoiceScoring(const QString& paper, const QVariant& stored) const;
 
     // Runs MakeWordReport through the window's runWordReport, which shows what it tells.
     Ran run(const QString& paper, const QVariant& answerMode);
@@ -50,7 +52,8 @@ public:
 };
 
 // The closed paragraphs of a whole document for the fixture's clock: the title block, the
-// five sections (an empty list: the empty section's heading alone) and the closing lines.
+// five first sections (an empty list: the empty section's heading alone), the 多选题 and
+// 判断题 sections given (an empty list: none) and the closing lines.
 QStringList ExpectedDocument(const QString& paper, const QList<QStringList>& sections);
 QString Stars();
 

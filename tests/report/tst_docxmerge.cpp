@@ -6,6 +6,7 @@
 #include "core/questiontypes.h"
 #include "ooxml/docxdocument.h"
 #include "ooxml/docxpackage.h"
+#include "report/paperreading.h"
 #include "support/resultvalue.h"
 
 #include <QDir>
@@ -96,26 +97,38 @@ class TestDocxMerge : public QObject {
     Q_OBJECT
 
 private slots:
-    // A design question's document follows its question text; five empty lines follow it.
+    // A question's document follows its question text (and answer): five empty lines follow
+    // a design question's, the options a 多选题's, one empty line a 判断题's.
     void insertedAfterQuestion_data() {
+        QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("answers");
         QTest::addColumn<QStringList>("section");
-        const QStringList after{"[picture]", "提示:  [equation]", "[equation]", "", "", "", "", ""};
-        QTest::newRow("paper") << false
+        const QStringList document{"[picture]", "提示:  [equation]", "[equation]"};
+        const QStringList after = document + QStringList{"", "", "", "", ""};
+        QTest::newRow("paper") << kDesign << false
                                << QStringList{"四.设计题(共1小题每题9分, 小计9分)", "1. Q"} + after;
-        QTest::newRow("answers") << true
+        QTest::newRow("answers") << kDesign << true
                                  << QStringList{"四.设计题(共1小题每题9分, 小计9分)", "1. Q",
                                                 Stars(), "     答案  A", Stars()} +
                                         after;
+        QTest::newRow("多选题") << kMultiChoice << false
+                                << QStringList{"六.多项选择题(共1小题每题9分, 小计9分)", "1. Q"} +
+                                       document + QStringList{" A. a", " B. b", ""};
+        QTest::newRow("判断题") << kTrueFalse << false
+                                << QStringList{"六.判断题(共1小题每题9分, 小计9分)",
+                                               "1. Q（　　）"} +
+                                       document + QStringList{""};
     }
     void insertedAfterQuestion() {
+        QFETCH(QString, type);
         QFETCH(bool, answers);
         QFETCH(QStringList, section);
         ReportFixture f;
         f.copyDemoDocument("二叉树结点数.docx", "tree.docx");
-        f.addRow(
-            kPaper, kDesign,
-            f.addQuestion(kDesign, {{"题目", "Q"}, {"答案", "A"}, {"题目文档名", "tree.docx"}}), 9);
+        QVariantMap question{{"题目", "Q"}, {"答案", "A"}, {"题目文档名", "tree.docx"}};
+        if (type == kMultiChoice)
+            question.insert({{"A", "a"}, {"B", "b"}});
+        f.addRow(kPaper, type, f.addQuestion(type, question), 9);
         QCOMPARE(f.run(kPaper, answers ? 1 : 0), Ran::Written);
 
         pugi::xml_document doc;
@@ -135,7 +148,8 @@ private slots:
                 t = (t + " [equation]").trimmed();
             texts << t;
         }
-        QList<QStringList> expected{{}, {}, {}, section};
+        QList<QStringList> expected{{}, {}, {}, {}, {}, {}, {}};
+        expected[sectionTypes().indexOf(type)] = section;
         QCOMPARE(texts, ExpectedDocument(kPaper, expected));
     }
 

@@ -4,6 +4,7 @@
 #include "support/pdftools.h"
 
 #include "compose/demobank.h"
+#include "compose/multichoicescoring.h"
 #include "compose/paperinfo.h"
 #include "core/questiontypes.h"
 #include "office/pdfexport.h"
@@ -28,6 +29,15 @@ const QStringList kNotes{QStringLiteral("注意事项："), QStringLiteral("1．
 
 QVariantMap choiceQ(const QString& text, const QString& answer = QStringLiteral("B")) {
     return {{"题目", text}, {"A", "a"}, {"B", "b"}, {"C", "c"}, {"D", "d"}, {"答案", answer}};
+}
+
+// A question with options "a", "b", … (or `texts`), one for each letter of `letters`.
+QVariantMap optionsQ(const QString& text, const QString& letters, const QString& answer,
+                     const QStringList& texts = {}) {
+    QVariantMap q{{"题目", text}, {"答案", answer}};
+    for (int i = 0; i < letters.size(); ++i)
+        q[letters.mid(i, 1)] = texts.value(i, letters.mid(i, 1).toLower());
+    return q;
 }
 
 QVariantMap writtenQ(const QString& text, const QString& answer = QString()) {
@@ -65,6 +75,16 @@ QStringList bodyLines(const QByteArray& docx) {
         }
     }
     return lines;
+}
+
+// The first capture of `pattern` in each line it matches.
+QStringList allMatchesIn(const QStringList& lines, const QString& pattern) {
+    QStringList found;
+    const QRegularExpression re(pattern);
+    for (const QString& line : lines)
+        if (const QRegularExpressionMatch m = re.match(line); m.hasMatch())
+            found << m.captured(1);
+    return found;
 }
 
 QStringList emptyLines(int n) {
@@ -258,19 +278,27 @@ private slots:
     }
 
     // A version prints the options in its row's order, and the answer table gives the
-    // letter the right option has there.
+    // letter the right option has there; the letters of a 多选题 too, in printed order.
     void shuffledOptions() {
         StandardFixture f;
+        f.addRows(kPaper, kMultiChoice, {choiceQ("丙", "AB")}, {5});
+        f.db().ExeSql(QStringLiteral("UPDATE \"试卷\" SET \"选项顺序\" = ? WHERE \"题目类型\" = ?"),
+                      {QStringLiteral("CADB"), kMultiChoice});
         f.addRows(kPaper, kChoice, {choiceQ("甲", "B"), choiceQ("乙", "C")}, {3});
         f.db().ExeSql(QStringLiteral("UPDATE \"试卷\" SET \"选项顺序\" = ? WHERE \"题目编号\" = ?"),
                       {QStringLiteral("CADB"),
                        f.db()
-                           .OpenRecordset(QStringLiteral("SELECT MIN(\"题目编号\") FROM \"试卷\""))
+                           .OpenRecordset(QStringLiteral("SELECT MIN(\"题目编号\") FROM \"试卷\" "
+                                                         "WHERE \"题目类型\" = ?"),
+                                          {kChoice})
                            .value(0, 0)});
         const QStringList paper = f.write(kPaper, false);
         QCOMPARE(paper.mid(paper.indexOf("1．甲（　　）") + 1, 3),
                  (QStringList{"A．c\tB．a\tC．d\tD．b", "2．乙（　　）", kShortOptions}));
-        QVERIFY(f.write(kPaper, true).contains("答案|D|C||||||||"));
+        QCOMPARE(paper.value(paper.indexOf("3．丙（　　）") + 1), "A．c\tB．a\tC．d\tD．b");
+        const QStringList answers = f.write(kPaper, true);
+        QVERIFY(answers.contains("答案|D|C||||||||"));
+        QVERIFY(answers.contains("答案|BD|||||||||"));
     }
 
     void optionsPerLine_data() {
@@ -311,6 +339,120 @@ private slots:
                  (QStringList{"1．二（　　）", "A．" + half + "\tB．b", "C．c\tD．d",
                               "2．一（　　）", "A．a", "B．b", "C．c"}));
         QCOMPARE(lines.value(first + 7), "D．" + half + half);
+    }
+
+    // Two to six options laid out four, two or one to a line by their width; the empty
+    // options at the end are none of the question's.
+    void optionCounts_data() {
+        QTest::addColumn<QVariantMap>("question");
+        QTest::addColumn<QStringList>("lines"); // the option lines
+        const QString half(16, u'汉');
+        QTest::newRow("two") << optionsQ("问", "AB", "A", {"是", "否"})
+                             << QStringList{"A．是\tB．否"};
+        QTest::newRow("three") << optionsQ("问", "ABC", "A") << QStringList{"A．a\tB．b\tC．c"};
+        QTest::newRow("five") << optionsQ("问", "ABCDE", "E")
+                              << QStringList{"A．a\tB．b\tC．c\tD．d", "E．e"};
+        QTest::newRow("six") << optionsQ("问", "ABCDEF", "F")
+                             << QStringList{"A．a\tB．b\tC．c\tD．d", "E．e\tF．f"};
+        QTest::newRow("six, one half a line")
+            << optionsQ("问", "ABCDEF", "F", {"a", "b", "c", "d", "e", half})
+            << QStringList{"A．a\tB．b", "C．c\tD．d", "E．e\tF．" + half};
+        QTest::newRow("five, one a whole line")
+            << optionsQ("问", "ABCDE", "A", {half + half, "b", "c", "d", "e"})
+            << QStringList{"A．" + half + half, "B．b", "C．c", "D．d", "E．e"};
+        QTest::newRow("two, empty C and D")
+            << optionsQ("问", "ABCD", "B", {"x", "y", "", ""}) << QStringList{"A．x\tB．y"};
+    }
+    void optionCounts() {
+        QFETCH(QVariantMap, question);
+        QFETCH(QStringList, lines);
+        StandardFixture f;
+        f.addRows(kPaper, kChoice, {question, choiceQ("后")}, {2});
+        const QStringList paper = f.write(kPaper, false);
+        const int first = int(paper.indexOf("1．问（　　）"));
+        QCOMPARE(paper.mid(first + 1, lines.size() + 1), lines + QStringList{"2．后（　　）"});
+    }
+
+    // A paper of all seven types: the sections in the order of a Chinese paper, 多项选择题
+    // and 判断题 after 选择题 with their stems bracketed, and the answer document with each
+    // section's answer table (letters of 多选题, √ and × of 判断题) and the scoring rule.
+    void allSevenTypes() {
+        StandardFixture f;
+        f.addRows(kPaper, kCalculation, {writtenQ("算", "算法")}, {10});
+        f.addRows(kPaper, kTrueFalse,
+                  {{{"题目", "对吗"}, {"答案", "对"}}, {{"题目", "错吗"}, {"答案", "错"}}}, {2});
+        f.addRows(kPaper, kDesign, {writtenQ("设", "设法")}, {10});
+        f.addRows(kPaper, kFillIn, {{{"题目", "填"}, {"K1", "x"}}}, {3});
+        f.addRows(kPaper, kMultiChoice,
+                  {optionsQ("多一", "ABCDE", "ACE"), optionsQ("多二", "ABCD", "BD")}, {5});
+        f.addRows(kPaper, kShortAnswer, {writtenQ("简", "简法")}, {10});
+        f.addRows(kPaper, kChoice, {choiceQ("单", "C")}, {3});
+        f.setMultiChoiceScoring(kPaper, "部分:2");
+        const QStringList paper = f.write(kPaper, false);
+        QCOMPARE(paper.value(3), "题号|一|二|三|四|五|六|七|总分");
+        QCOMPARE(paper.value(2), "考试时间：90分钟　满分：50分");
+        const int start = int(paper.indexOf("一、选择题（本大题共1小题，每小题3分，共3分）"));
+        QCOMPARE(paper.mid(start, 13),
+                 (QStringList{"一、选择题（本大题共1小题，每小题3分，共3分）", "1．单（　　）",
+                              kShortOptions, "二、多项选择题（本大题共2小题，每小题5分，共10分）",
+                              "2．多一（　　）", "A．a\tB．b\tC．c\tD．d", "E．e",
+                              "3．多二（　　）", kShortOptions,
+                              "三、判断题（本大题共2小题，每小题2分，共4分）", "4．对吗（　　）",
+                              "5．错吗（　　）", "四、填空题（本大题共1小题，每小题3分，共3分）"}));
+        QCOMPARE(allMatchesIn(paper, QStringLiteral("^[一二三四五六七]、([^（]*)（")),
+                 (QStringList{"选择题", "多项选择题", "判断题", "填空题", "简答题", "设计题",
+                              "计算题"}));
+
+        const QStringList answers = f.write(kPaper, true);
+        QCOMPARE(
+            answers.mid(1, 11),
+            (QStringList{"一、选择题（本大题共1小题，每小题3分，共3分）", "题号|1|||||||||",
+                         "答案|C|||||||||", "二、多项选择题（本大题共2小题，每小题5分，共10分）",
+                         MultiChoiceScoring::fromStored("部分:2").description(), "题号|2|3||||||||",
+                         "答案|ACE|BD||||||||", "三、判断题（本大题共2小题，每小题2分，共4分）",
+                         "题号|4|5||||||||", "答案|√|×||||||||",
+                         "四、填空题（本大题共1小题，每小题3分，共3分）"}));
+        QCOMPARE(answers.mid(12),
+                 (QStringList{"6．x", "五、简答题（本大题共1小题，每小题10分，共10分）",
+                              "7．（10分）简法", "六、设计题（本大题共1小题，每小题10分，共10分）",
+                              "8．（10分）设法", "七、计算题（本大题共1小题，每小题10分，共10分）",
+                              "9．（10分）算法"}));
+    }
+
+    // The answer document states the paper's rule for 多选题; a paper without a record, or
+    // whose record holds none, scores all or nothing. Both layouts.
+    void multiChoiceScoring_data() {
+        QTest::addColumn<bool>("classic");
+        QTest::addColumn<bool>("record");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("sentence");
+        const QString all = QStringLiteral("多项选择题：全部选对得满分，漏选或有选错的得 0 分。");
+        for (const bool classic : {false, true}) {
+            const char* layout = classic ? "classic" : "standard";
+            QTest::addRow("%s, no record", layout) << classic << false << QVariant() << all;
+            QTest::addRow("%s, null", layout) << classic << true << QVariant() << all;
+            QTest::addRow("%s, fixed", layout)
+                << classic << true << QVariant("部分:2")
+                << "多项选择题：全部选对得满分，部分选对且没有选错得 2 分，有选错的得 0 分。";
+            QTest::addRow("%s, per letter", layout)
+                << classic << true << QVariant("按个数")
+                << MultiChoiceScoring::fromStored("按个数").description();
+        }
+    }
+    void multiChoiceScoring() {
+        QFETCH(bool, classic);
+        QFETCH(bool, record);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, sentence);
+        StandardFixture f;
+        if (classic)
+            f.hooks.layout.reset();
+        f.addRows(kPaper, kMultiChoice, {optionsQ("多", "ABC", "AB")}, {4});
+        if (record)
+            f.setMultiChoiceScoring(kPaper, stored);
+        const QStringList answers = f.write(kPaper, true);
+        QCOMPARE(answers.count(sentence), 1);
+        QVERIFY(!f.write(kPaper, false).contains(sentence)); // the paper itself does not say
     }
 
     // Blocks written with "w:" take the document's own prefix, or the default namespace;

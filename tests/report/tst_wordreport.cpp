@@ -1,6 +1,7 @@
 #include "docxtext.h"
 #include "reportfixture.h"
 
+#include "compose/multichoicescoring.h"
 #include "compose/papercontent.h"
 #include "core/appinfo.h"
 #include "core/questiontypes.h"
@@ -49,7 +50,7 @@ private slots:
         QTest::addColumn<QStringList>("section");
         const QVariantList one{QVariant(choiceQ())};
         const QStringList options{" A. a", " B. b", " C. c", " D. d", ""};
-        const QStringList noOptions{" A. ", " B. ", " C. ", " D. ", ""};
+        const QStringList noOptions{" A. ", " B. ", ""};
 
         QTest::newRow("选择题 paper")
             << kChoice << one << QVariantList{0} << QVariantList{2} << false
@@ -118,7 +119,7 @@ private slots:
             << kChoice << QVariantList{QVariant(choiceQ("L1\r\nL2\nL3"))} << QVariantList{0}
             << QVariantList{2} << false
             << QStringList{"一、单选题( 共1小题每题2分, 小计2分 )", "1. L1", "L2", "L3"} + options;
-        QTest::newRow("empty option D, tab and blanks kept")
+        QTest::newRow("empty option D: three options, tab and blanks kept")
             << kChoice
             << QVariantList{QVariantMap{{"题目", "a\tb  "}, {"A", " x "}, {"B", "b"}, {"C", "c"}}}
             << QVariantList{0} << QVariantList{2} << false
@@ -127,8 +128,60 @@ private slots:
                            " A.  x ",
                            " B. b",
                            " C. c",
-                           " D. ",
                            ""};
+        // Every option on a line of its own, whatever their count and width.
+        const QVariantMap six{{"题目", "六"}, {"A", "a"}, {"B", "b"}, {"C", "c"},
+                              {"D", "d"},     {"E", "e"}, {"F", "f"}, {"答案", "F"}};
+        QTest::newRow("six options")
+            << kChoice << QVariantList{six} << QVariantList{0} << QVariantList{2} << true
+            << QStringList{"一、单选题( 共1小题每题2分, 小计2分 )", "1. 六"} + frame("F") +
+                   blanks(1) +
+                   QStringList{" A. a", " B. b", " C. c", " D. d", " E. e", " F. f", ""};
+        QVariantMap five = six;
+        five.remove("F");
+        five["E"] = QString(40, u'长');
+        QTest::newRow("five options, one long")
+            << kChoice << QVariantList{five} << QVariantList{0} << QVariantList{2} << false
+            << QStringList{"一、单选题( 共1小题每题2分, 小计2分 )",
+                           "1. 六",
+                           " A. a",
+                           " B. b",
+                           " C. c",
+                           " D. d",
+                           " E. " + QString(40, u'长'),
+                           ""};
+        const QVariantMap two{{"题目", "二"}, {"A", "是"}, {"B", "否"}, {"答案", "A"}};
+        QTest::newRow("two options")
+            << kChoice << QVariantList{two} << QVariantList{0} << QVariantList{2} << false
+            << QStringList{"一、单选题( 共1小题每题2分, 小计2分 )", "1. 二", " A. 是", " B. 否",
+                           ""};
+        const QVariantList multi{QVariantMap{{"题目", "M"},
+                                             {"A", "a"},
+                                             {"B", "b"},
+                                             {"C", "c"},
+                                             {"D", "d"},
+                                             {"E", "e"},
+                                             {"答案", "ABD"}}};
+        const QStringList multiOptions{" A. a", " B. b", " C. c", " D. d", " E. e", ""};
+        QTest::newRow("多选题 paper")
+            << kMultiChoice << multi << QVariantList{0} << QVariantList{4} << false
+            << QStringList{"六.多项选择题(共1小题每题4分, 小计4分)", "1. M"} + multiOptions;
+        QTest::newRow("多选题 answers: letters and the scoring rule")
+            << kMultiChoice << multi << QVariantList{0} << QVariantList{4} << true
+            << QStringList{"六.多项选择题(共1小题每题4分, 小计4分)",
+                           "多项选择题：全部选对得满分，漏选或有选错的得 0 分。", "1. M"} +
+                   frame("ABD") + blanks(1) + multiOptions;
+        const QVariantList trueFalse{QVariantMap{{"题目", "地球是圆的"}, {"答案", "对"}},
+                                     QVariantMap{{"题目", "月亮会发光（ ）"}, {"答案", "错"}}};
+        QTest::newRow("判断题 paper: the answer brackets after the stem")
+            << kTrueFalse << trueFalse << QVariantList{0, 1} << QVariantList{1, 1} << false
+            << QStringList{"六.判断题(共2小题每题1分, 小计2分)", "1. 地球是圆的（　　）", "",
+                           "2. 月亮会发光（ ）", ""};
+        QTest::newRow("判断题 answers: √ and ×")
+            << kTrueFalse << trueFalse << QVariantList{0, 1} << QVariantList{1, 1} << true
+            << QStringList{"六.判断题(共2小题每题1分, 小计2分)", "1. 地球是圆的（　　）"} +
+                   frame("√") + blanks(2) + QStringList{"2. 月亮会发光（ ）"} + frame("×") +
+                   blanks(2);
     }
 
     void sections() {
@@ -144,13 +197,49 @@ private slots:
             ids << f.addQuestion(type, q.toMap());
         for (int r = 0; r < rows.size(); ++r)
             f.addRow(kPaper, type, rows[r].toInt() < 0 ? 9999 : ids[rows[r].toInt()], scores[r]);
-        f.addRow(kPaper, QStringLiteral("其他题"), 1, 99); // not one of the five: ignored
+        f.addRow(kPaper, QStringLiteral("其他题"), 1, 99); // not a question type: ignored
 
         QCOMPARE(f.run(kPaper, answers ? QVariant(1) : QVariant(QString())), Ran::Written);
-        QList<QStringList> expected{{}, {}, {}, {}, {}};
+        QList<QStringList> expected{{}, {}, {}, {}, {}, {}, {}};
         expected[sectionTypes().indexOf(type)] = section;
         QCOMPARE(f.texts(), ExpectedDocument(kPaper, expected));
         QVERIFY(f.env.messages().boxes.isEmpty());
+    }
+
+    // A paper of all seven types: the five first sections in their order, then 多项选择题 and
+    // 判断题, each question with its answer key; the paper's own scoring rule stated.
+    void allSevenTypes() {
+        ReportFixture f;
+        f.addRow(kPaper, kTrueFalse, f.addQuestion(kTrueFalse, {{"题目", "T"}, {"答案", "错"}}), 1);
+        f.addRow(
+            kPaper, kMultiChoice,
+            f.addQuestion(kMultiChoice, {{"题目", "M"}, {"A", "a"}, {"B", "b"}, {"答案", "AB"}}),
+            4);
+        for (const QString& type : {kCalculation, kDesign, kShortAnswer})
+            f.addRow(kPaper, type, f.addQuestion(type, {{"题目", type}, {"答案", "ok"}}), 10);
+        f.addRow(kPaper, kFillIn, f.addQuestion(kFillIn, {{"题目", "F"}, {"K1", "x"}}), 2);
+        f.addRow(kPaper, kChoice, f.addQuestion(kChoice, choiceQ()), 2);
+        f.setMultiChoiceScoring(kPaper, QStringLiteral("按个数"));
+        QCOMPARE(f.run(kPaper, 1), Ran::Written);
+        const auto written = [&](const QString& heading, const QString& type) {
+            return QStringList{heading, "1. " + type} + frame("ok") + blanks(6);
+        };
+        QCOMPARE(f.texts(),
+                 ExpectedDocument(
+                     kPaper,
+                     {QStringList{"一、单选题( 共1小题每题2分, 小计2分 )", "1. Q"} + frame("B") +
+                          blanks(1) + QStringList{" A. a", " B. b", " C. c", " D. d", ""},
+                      QStringList{"二、填空题( 共1小题每题2分, 小计2分 )", "1. F"} +
+                          frame(" 空1x 空2 空3 空4 空5") + blanks(2),
+                      written("三.简答题(共1小题每题10分, 小计10分)", kShortAnswer),
+                      written("四.设计题(共1小题每题10分, 小计10分)", kDesign),
+                      written("五.计算题(共1小题每题10分, 小计10分)", kCalculation),
+                      QStringList{"六.多项选择题(共1小题每题4分, 小计4分)",
+                                  MultiChoiceScoring::fromStored("按个数").description(), "1. M"} +
+                          frame("AB") + blanks(1) + QStringList{" A. a", " B. b", ""},
+                      QStringList{"七.判断题(共1小题每题1分, 小计1分)", "1. T（　　）"} +
+                          frame("×") + blanks(2)}));
+        QCOMPARE(f.maxima, QVector<int>{7});
     }
 
     // Sections follow the fixed order whatever the order of the rows; numbering restarts in
