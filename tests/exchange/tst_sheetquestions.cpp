@@ -65,29 +65,29 @@ void TestSheetQuestions::readsHeadersByName_data() {
     QTest::addColumn<QStringList>("notes");
 
     QTest::newRow("layout order")
-        << Rows{importHeader(), split("选择题|一加一？|1|2|3|4|B|容易|数学|加法|||||||||")}
-        << QStringLiteral("选择题 ¦ 一加一？ ¦ 1|2|3|4 ¦ B ¦  ¦ 容易 ¦ 数学 ¦ 加法 ¦  ¦  ¦  ¦  ¦ ")
+        << Rows{importHeader(), split("选择题|一加一？|1|2|3|4|||B|容易|数学|加法|||||||||")}
+        << QStringLiteral("选择题 ¦ 一加一？ ¦ 1|2|3|4|| ¦ B ¦  ¦ 容易 ¦ 数学 ¦ 加法 ¦  ¦  ¦  ¦  ¦ ")
         << QStringList();
     QTest::newRow("any order, names and fields trimmed")
         << Rows{split(" 课程 |答案|题目|K1|题型 |公式文档名"),
                 split(" 物理 | 5 牛 |求合力。||计算题| f.docx ")}
-        << QStringLiteral("计算题 ¦ 求合力。 ¦ ||| ¦ 5 牛 ¦  ¦  ¦ 物理 ¦  ¦  ¦  ¦ f.docx ¦  ¦ ")
+        << QStringLiteral("计算题 ¦ 求合力。 ¦ ||||| ¦ 5 牛 ¦  ¦  ¦ 物理 ¦  ¦  ¦  ¦ f.docx ¦  ¦ ")
         << QStringList();
     QTest::newRow("unknown and repeated columns ignored")
         << Rows{split("题型|备注|题目|分值|题目"), split("简答题|不要|简述。|5|第二个")}
-        << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringLiteral("简答题 ¦ 简述。 ¦ ||||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList{QStringLiteral("忽略的列：备注、分值、题目（重复）")};
     QTest::newRow("data without a column name")
         << Rows{split("题型||题目"), split("简答题|甲|简述。|||||||||||||||||||||||||乙")}
-        << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringLiteral("简答题 ¦ 简述。 ¦ ||||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList{QStringLiteral("忽略的列：B 列（无列名）、AB 列（无列名）")};
     QTest::newRow("type and fields as written")
         << Rows{split("题型|题目|难易度|答案"), split("判断题|地球是圆的。|很难|对")}
-        << QStringLiteral("判断题 ¦ 地球是圆的。 ¦ ||| ¦ 对 ¦  ¦ 很难 ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringLiteral("判断题 ¦ 地球是圆的。 ¦ ||||| ¦ 对 ¦  ¦ 很难 ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList();
     QTest::newRow("row shorter than the header")
         << Rows{importHeader(), split("简答题|简述。")}
-        << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ") << QStringList();
+        << QStringLiteral("简答题 ¦ 简述。 ¦ ||||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ") << QStringList();
 }
 
 void TestSheetQuestions::readsHeadersByName() {

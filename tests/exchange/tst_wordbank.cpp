@@ -136,7 +136,7 @@ void TestWordBank::questions_data() {
                              "【答案】A、B"})
         << Questions{capital, withProblem(capital, "解析未导入：选择题没有存放解析的地方"), [] {
                          ExchangeQuestion q = choice("哪些是城市（ ）", kFour, "AB");
-                         q.skipped = unsupportedKind("多选题");
+                         q.type = kMultiChoice; // several letters under a 选择题 heading
                          return q;
                      }()};
     QTest::newRow("填空题 under a run-on heading: underlines and brackets, answers split")
@@ -166,12 +166,14 @@ void TestWordBank::questions_data() {
         << Questions{written(kCalculation, "求 x。", "1．移项\n2．化简"),
                      written(kCalculation, "下一题", "")};
     QTest::newRow("what the bank cannot hold is skipped with its reason")
-        << test::paragraphs({"1．没有标题的题", "一、判断题", "1．地球是圆的。", "二、选择题",
-                             "2．只有三个选项", "A．一 B．二 C．三", "三、填空题", "3．______",
-                             "【答案】1；2；3；4；5；6"})
+        << test::paragraphs({"1．没有标题的题", "一、名词解释", "1．地球。", "二、选择题",
+                             "2．只有一个选项", "A．一", "3．七个选项",
+                             "A．一 B．二 C．三 D．四 E．五 F．六 G．七", "三、填空题",
+                             "4．______", "【答案】1；2；3；4；5；6"})
         << Questions{skipped("", "没有标题的题", "前面没有“一、选择题”这样的标题，不知道是哪种题"),
-                     skipped("", "地球是圆的。", unsupportedKind("判断题")),
-                     skipped(kChoice, "只有三个选项", wrongOptionCount(3)), [] {
+                     skipped("", "地球。", unsupportedKind("名词解释")),
+                     skipped(kChoice, "只有一个选项", wrongOptionCount(1)),
+                     skipped(kChoice, "七个选项", wrongOptionCount(7)), [] {
                          ExchangeQuestion q = fillIn("____", {"1", "2", "3", "4", "5", "6"});
                          q.skipped = tooManyBlanks(6);
                          return q;
