@@ -101,8 +101,8 @@ void writeExplanation(lxw_workbook* book, lxw_format* bold, lxw_format* wrap) {
         writeTextCell(sheet, r, 2, column.usedBy, wrap);
         writeTextCell(sheet, r, 3, column.meaning, wrap);
         // Rows do not grow to their wrapped text by themselves.
-        const int lines =
-            std::max(wrappedLines(column.usedBy, widths[2]), wrappedLines(column.meaning, widths[3]));
+        const int lines = std::max(wrappedLines(column.usedBy, widths[2]),
+                                   wrappedLines(column.meaning, widths[3]));
         if (lines > 1)
             worksheet_set_row(sheet, lxw_row_t(r), LXW_DEF_ROW_HEIGHT * lines, nullptr);
         ++r;

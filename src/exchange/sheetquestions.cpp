@@ -85,9 +85,8 @@ QStringList missingColumns(const SheetHeader& header) {
 
 // Whether the row holds a title only: one cell with text, as above a sheet's header.
 bool isTitleRow(const QStringList& cells) {
-    return std::count_if(cells.cbegin(), cells.cend(), [](const QString& cell) {
-               return !cell.trimmed().isEmpty();
-           }) == 1;
+    return std::count_if(cells.cbegin(), cells.cend(),
+                         [](const QString& cell) { return !cell.trimmed().isEmpty(); }) == 1;
 }
 
 // A question's type by the name the sheet gives it ("单选题" is a 选择题), its answer in the

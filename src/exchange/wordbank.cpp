@@ -41,9 +41,8 @@ struct Draft {
 
 // Whether the text is only option letters, A to H.
 bool isLetters(const QString& text) {
-    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c >= u'A' && c <= u'H';
-    });
+    return !text.isEmpty() &&
+           std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'A' && c <= u'H'; });
 }
 
 void appendLine(QString& text, const QString& line) {

@@ -174,8 +174,9 @@ QVector<LetterAnswer> letterAnswers(const QString& line, bool* mismatch) {
             *mismatch = true;
         } else {
             for (int i = 0; i < written.size(); ++i)
-                answers.push_back(
-                    {from + i, mark ? trueFalseAnswer(written.mid(i, 1)) : written.mid(i, 1), mark});
+                answers.push_back({from + i,
+                                   mark ? trueFalseAnswer(written.mid(i, 1)) : written.mid(i, 1),
+                                   mark});
         }
         end = m.capturedEnd();
     }
@@ -199,8 +200,7 @@ ChoiceAnswer choiceAnswer(const QString& answer) {
 namespace {
 
 // The ways a 判断题's answer is written, longest first where one starts another.
-const QString kMarks =
-    QStringLiteral("正确|错误|对|错|√|×|✓|✗|✔|✘|TRUE|FALSE|T|F");
+const QString kMarks = QStringLiteral("正确|错误|对|错|√|×|✓|✗|✔|✘|TRUE|FALSE|T|F");
 
 } // namespace
 
@@ -215,9 +215,8 @@ MarkedText trueFalseMark(const QString& answer) {
 }
 
 MarkedText trueFalseStem(const QString& stem) {
-    static const QRegularExpression leading(
-        QStringLiteral("^\\(\\s*(%1)?\\s*\\)\\s*").arg(kMarks),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression leading(QStringLiteral("^\\(\\s*(%1)?\\s*\\)\\s*").arg(kMarks),
+                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression trailing(
         QStringLiteral("\\s*\\(\\s*(%1)?\\s*\\)(?=\\s*[。.]?\\s*$)").arg(kMarks),
         QRegularExpression::CaseInsensitiveOption);

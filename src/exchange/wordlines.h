@@ -61,7 +61,8 @@ struct LetterAnswer {
 };
 QVector<LetterAnswer> letterAnswers(const QString& line, bool* mismatch);
 
-// A 选择题's or 多选题's answer as written: its letters ("B", "AC"; upper case) and what follows them
+// A 选择题's or 多选题's answer as written: its letters ("B", "AC"; upper case) and what follows
+// them
 // ("B。因为……" → "因为……"). Text that does not start with letters is kept whole as letters,
 // for the preview to name.
 struct ChoiceAnswer {

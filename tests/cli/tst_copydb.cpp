@@ -148,7 +148,8 @@ void TestCopyDb::multipleAnswersTrueFalseAndSixOptionsBothWays() {
             db->ExeSql("DELETE FROM \"多选题\"");
             db->insertRow("多选题", {"题目", "A", "B", "答案"}, {"不定项", "甲", "乙", "B"});
             db->insertRow("判断题", {"题目", "答案", "知识点"}, {"地球是圆的", "对", "地理"});
-            db->insertRow("判断题", {"题目", "答案", "题目文档名"}, {"一加一等于三", "错", "a.docx"});
+            db->insertRow("判断题", {"题目", "答案", "题目文档名"},
+                          {"一加一等于三", "错", "a.docx"});
         });
     }
     const QString server = newLocation(true, dir);
@@ -165,8 +166,8 @@ void TestCopyDb::multipleAnswersTrueFalseAndSixOptionsBothWays() {
     QCOMPARE(copy->rowsOf("判断题"), 2);
     compareBanks(source, back);
     auto copied = openDb(back);
-    const QString f = copied->LookupFirstValue(
-        "SELECT \"F\" FROM \"选择题\" WHERE \"题目\" = ?", {"最大的是"});
+    const QString f =
+        copied->LookupFirstValue("SELECT \"F\" FROM \"选择题\" WHERE \"题目\" = ?", {"最大的是"});
     QCOMPARE(f, QString("6"));
     QCOMPARE(copied->LookupFirstValue("SELECT \"ID\" FROM \"多选题\""), QString("2"));
 }

@@ -237,8 +237,9 @@ void TestImportFile::newTypesReachTheBank() {
                                           "题目=二是（ ）"});
     QCOMPARE(stored(kMultiChoice),
              QStringList{"A=1;B=2;C=3;D=4;E=5;答案=BD;课程=数学;难易度=一般;题目=哪些是偶数（ ）"});
-    QCOMPARE(stored(kTrueFalse), (QStringList{"答案=对;课程=数学;难易度=一般;题目=地球是圆的。",
-                                              "答案=错;课程=数学;难易度=一般;题目=一加一等于三。"}));
+    QCOMPARE(stored(kTrueFalse),
+             (QStringList{"答案=对;课程=数学;难易度=一般;题目=地球是圆的。",
+                          "答案=错;课程=数学;难易度=一般;题目=一加一等于三。"}));
 }
 
 // A 计算题 of a Word 题库 holding an equation comes in with its paragraphs saved as a

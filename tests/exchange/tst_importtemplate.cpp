@@ -43,9 +43,10 @@ void TestImportTemplate::examplesOnePerType() {
     const QVector<QStringList>& rows = read->rows;
     QCOMPARE(rows.size(), 1 + questionTypes().size());
     const QStringList header = rows.first();
-    QCOMPARE(header, QString("题型,题目,A,B,C,D,E,F,答案,难易度,课程,知识点,K1,K2,K3,K4,K5,题目文档名,"
-                             "答案文档名,公式文档名")
-                         .split(','));
+    QCOMPARE(header,
+             QString("题型,题目,A,B,C,D,E,F,答案,难易度,课程,知识点,K1,K2,K3,K4,K5,题目文档名,"
+                     "答案文档名,公式文档名")
+                 .split(','));
     QCOMPARE(header, importHeader());
     for (int i = 0; i < questionTypes().size(); ++i) {
         const QStringList& row = rows.at(i + 1);

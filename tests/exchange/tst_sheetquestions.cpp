@@ -55,9 +55,9 @@ QList<ExchangeQuestion> trickyQuestions() {
     fiveBlanks.blanks = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
                          QStringLiteral("四"), QStringLiteral("五")};
     // The other types and counts of options: six and two options, a 多选题 of one letter.
-    ExchangeQuestion six = sample(kMultiChoice, QStringLiteral("哪些是质数？"),
-                                  QStringLiteral("数学"));
-    six.options = {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5"),
+    ExchangeQuestion six =
+        sample(kMultiChoice, QStringLiteral("哪些是质数？"), QStringLiteral("数学"));
+    six.options = {QStringLiteral("2"), QStringLiteral("4"),  QStringLiteral("5"),
                    QStringLiteral("9"), QStringLiteral("11"), QStringLiteral("15")};
     six.answer = QStringLiteral("ACE");
     six.questionDocument = QStringLiteral("质数.docx");
@@ -69,8 +69,8 @@ QList<ExchangeQuestion> trickyQuestions() {
     ExchangeQuestion five = sampleChoice();
     five.options[4] = QStringLiteral("E 的文字");
     five.answer = QStringLiteral("E");
-    ExchangeQuestion right = sample(kTrueFalse, QStringLiteral("地球是圆的。"),
-                                    QStringLiteral("地理"));
+    ExchangeQuestion right =
+        sample(kTrueFalse, QStringLiteral("地球是圆的。"), QStringLiteral("地理"));
     right.answer = QStringLiteral("对");
     ExchangeQuestion wrong = right;
     wrong.stem = QStringLiteral("太阳从西边升起。");
@@ -92,7 +92,8 @@ void TestSheetQuestions::readsHeadersByName_data() {
 
     QTest::newRow("layout order")
         << Rows{importHeader(), split("选择题|一加一？|1|2|3|4|||B|容易|数学|加法|||||||||")}
-        << QStringLiteral("选择题 ¦ 一加一？ ¦ 1|2|3|4|| ¦ B ¦  ¦ 容易 ¦ 数学 ¦ 加法 ¦  ¦  ¦  ¦  ¦ ")
+        << QStringLiteral(
+               "选择题 ¦ 一加一？ ¦ 1|2|3|4|| ¦ B ¦  ¦ 容易 ¦ 数学 ¦ 加法 ¦  ¦  ¦  ¦  ¦ ")
         << QStringList();
     QTest::newRow("any order, names and fields trimmed")
         << Rows{split(" 课程 |答案|题目|K1|题型 |公式文档名"),
@@ -128,7 +129,8 @@ void TestSheetQuestions::readsHeadersByName_data() {
         << QStringLiteral("判断题 ¦ 太阳从西边升起。 ¦ ||||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList();
     QTest::newRow("判断题 choosing the option 错误, headers 正确答案 and 选项A")
-        << Rows{split("题型|题目|正确答案|选项A|选项B"), split("判断题|太阳从西边升起。|B|正确|错误")}
+        << Rows{split("题型|题目|正确答案|选项A|选项B"),
+                split("判断题|太阳从西边升起。|B|正确|错误")}
         << QStringLiteral("判断题 ¦ 太阳从西边升起。 ¦ ||||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList();
     QTest::newRow("单选题 is a 选择题, 答案 and 正确答案 both")
@@ -172,9 +174,8 @@ void TestSheetQuestions::refusesSheetWithoutItsHeader() {
 }
 
 void TestSheetQuestions::titleAboveTheHeader() {
-    const Result<ExchangeRead> read =
-        readQuestionSheet(sheetOf({split("2024 年题库||"), split("题型|题目|答案"),
-                                   split("判断题|地球是圆的。|对")}));
+    const Result<ExchangeRead> read = readQuestionSheet(sheetOf(
+        {split("2024 年题库||"), split("题型|题目|答案"), split("判断题|地球是圆的。|对")}));
     QVERIFY2(read, qPrintable(read.message()));
     QCOMPARE(read->questions.size(), 1);
     QCOMPARE(read->questions[0].answer, QStringLiteral("对"));
@@ -187,8 +188,7 @@ void TestSheetQuestions::titleAboveTheHeader() {
 
 // Another 题库 program's template: a title row, then 题型, 题目, 正确答案, 选项A–选项F.
 void TestSheetQuestions::readsTheAnswerTemplate() {
-    const QString path =
-        QStringLiteral(REALWORLD_FIXTURES "/chinese/answer-题库模板.xlsx");
+    const QString path = QStringLiteral(REALWORLD_FIXTURES "/chinese/answer-题库模板.xlsx");
     if (!QFileInfo::exists(path))
         QSKIP("the shared fixtures are not beside the checkout");
     Result<Sheet> sheet = readSheetFile(path);
@@ -199,8 +199,10 @@ void TestSheetQuestions::readsTheAnswerTemplate() {
     QCOMPARE(empty->notes, QStringList());
     // Filled in as its header says.
     sheet->rows.resize(2);
-    sheet->rows << split("单选题|一加一？|B|1|2|3|4||") << split("多选题|哪些是偶数？|A,C,E|2|3|4|5|6|7")
-                << split("判断题|地球是圆的。|正确||||||") << split("判断题|一加一等于三。|B|对|错||||");
+    sheet->rows << split("单选题|一加一？|B|1|2|3|4||")
+                << split("多选题|哪些是偶数？|A,C,E|2|3|4|5|6|7")
+                << split("判断题|地球是圆的。|正确||||||")
+                << split("判断题|一加一等于三。|B|对|错||||");
     const Result<ExchangeRead> read = readQuestionSheet(*sheet);
     QVERIFY2(read, qPrintable(read.message()));
     QStringList described;
