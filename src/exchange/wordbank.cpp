@@ -313,12 +313,14 @@ private:
 
     // The question a reference answer numbered `number` belongs to: in the section its
     // heading names, if any, the first one of that number still without an answer that
-    // takes an answer given so.
+    // takes an answer given so. A mark that no 判断题 takes may be another question's text.
     Draft* answerTarget(int number, Given given) {
         for (Draft& draft : drafts_)
             if (draft.number == number && draft.answer.isEmpty() && takes(draft, given) &&
                 (!answerSection_ || inSection(draft, *answerSection_)))
                 return &draft;
+        if (given == Given::Mark)
+            return answerTarget(number, Given::Text);
         notes_
             << QStringLiteral("参考答案中的第 %1 题找不到没有答案的同号试题，未使用").arg(number);
         return nullptr;

@@ -174,9 +174,7 @@ QVector<LetterAnswer> letterAnswers(const QString& line, bool* mismatch) {
             *mismatch = true;
         } else {
             for (int i = 0; i < written.size(); ++i)
-                answers.push_back({from + i,
-                                   mark ? trueFalseAnswer(written.mid(i, 1)) : written.mid(i, 1),
-                                   mark});
+                answers.push_back({from + i, written.mid(i, 1), mark});
         }
         end = m.capturedEnd();
     }

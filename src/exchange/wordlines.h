@@ -56,7 +56,7 @@ int analysisInside(const QString& line);
 // number of answers than of numbers.
 struct LetterAnswer {
     int number;
-    QString answer; // upper-case letters, or for a mark the stored "对"/"错"
+    QString answer; // upper-case letters, or the mark as written
     bool mark;      // a 判断题's answer rather than letters
 };
 QVector<LetterAnswer> letterAnswers(const QString& line, bool* mismatch);

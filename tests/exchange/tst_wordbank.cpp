@@ -305,23 +305,14 @@ void TestWordBank::referenceAnswers_data() {
         << questions + QStringList{"五、参考答案", "1.B 2.C 3.A", "4-5 A", "4．北京"}
         << Questions{answered.mid(0, 4) + Questions{written(kCalculation, "求 x。", "")}}
         << QStringList{"参考答案“4-5 A”中答案的个数与题号不符，请核对"};
-    QTest::newRow("多选题 letters and 判断题 marks among the reference answers")
-        << QStringList{"一、多选题",
-                       "1．甲（ ）",
-                       three.first(),
-                       "2．乙（ ）",
-                       three.first(),
-                       "二、判断题",
-                       "3．地球是圆的。",
-                       "4．太阳从西边升起。",
-                       "5．水往低处流。",
-                       "参考答案",
-                       "1．ABD 2．c",
-                       "3-4 √×",
-                       "5．对"}
+    QTest::newRow("多选题 letters and 判断题 marks among the reference answers, a mark as text")
+        << QStringList{"一、多选题",      "1．甲（ ）", three.first(),     "2．乙（ ）",
+                       three.first(),     "二、判断题", "3．地球是圆的。", "4．太阳从西边升起。",
+                       "5．水往低处流。", "三、填空题", "6．这句话____。", "参考答案",
+                       "1．ABD 2．c",     "3-4 √×",     "5．对 6．对"}
         << Questions{multiChoice("甲（ ）", kFour, "ABD"), multiChoice("乙（ ）", kFour, "C"),
-                     trueFalse("地球是圆的。", "对"), trueFalse("太阳从西边升起。", "错"),
-                     trueFalse("水往低处流。", "对")}
+                     trueFalse("地球是圆的。", "对"),      trueFalse("太阳从西边升起。", "错"),
+                     trueFalse("水往低处流。", "对"),      fillIn("这句话____。", {"对"})}
         << QStringList{};
     const QStringList restarting{"一、选择题",      "1．甲（ ）", three.first(), "二、填空题",
                                  "1．首都是____。", "参考答案",   "一、选择题",  "1．B",
