@@ -7,6 +7,8 @@
 #include "xlsxbook.h"
 
 #include <QHash>
+#include <algorithm>
+#include <cmath>
 
 namespace juanzi {
 
@@ -34,6 +36,16 @@ QVector<Example> examples() {
              {"C", "include"},
              {"D", "main"},
              {"答案", "A"}}),
+        row(kMultiChoice, "一般", "数据类型",
+            {{"题目", "下列选项中,哪些是 C++ 的基本数据类型?"},
+             {"A", "int"},
+             {"B", "string"},
+             {"C", "double"},
+             {"D", "vector"},
+             {"E", "char"},
+             {"答案", "ACE"}}),
+        row(kTrueFalse, "容易", "构造函数",
+            {{"题目", "C++ 中一个类可以有多个构造函数。"}, {"答案", "对"}}),
         row(kFillIn, "一般", "输入输出",
             {{"题目", "C++ 中用于标准输出的流对象是____,用于标准输入的流对象是____。"},
              {"K1", "cout"},
@@ -63,6 +75,15 @@ QVector<QStringList> exampleRows() {
     return rows;
 }
 
+// The lines a text wraps to in a column `width` characters wide; a Chinese character takes
+// the room of two.
+int wrappedLines(const QString& text, double width) {
+    int room = 0;
+    for (const QChar c : text)
+        room += c.unicode() >= 0x2E80 ? 2 : 1;
+    return std::max(1, int(std::ceil(room / width)));
+}
+
 void writeExplanation(lxw_workbook* book, lxw_format* bold, lxw_format* wrap) {
     lxw_worksheet* sheet = workbook_add_worksheet(book, "说明");
     const QStringList header{QStringLiteral("列名"), QStringLiteral("是否必填"),
@@ -78,7 +99,13 @@ void writeExplanation(lxw_workbook* book, lxw_format* bold, lxw_format* wrap) {
         writeTextCell(sheet, r, 1,
                       column.required ? QStringLiteral("必填") : QStringLiteral("可选"));
         writeTextCell(sheet, r, 2, column.usedBy, wrap);
-        writeTextCell(sheet, r++, 3, column.meaning, wrap);
+        writeTextCell(sheet, r, 3, column.meaning, wrap);
+        // Rows do not grow to their wrapped text by themselves.
+        const int lines = std::max(wrappedLines(column.usedBy, widths[2]),
+                                   wrappedLines(column.meaning, widths[3]));
+        if (lines > 1)
+            worksheet_set_row(sheet, lxw_row_t(r), LXW_DEF_ROW_HEIGHT * lines, nullptr);
+        ++r;
     }
     const QStringList notes{
         QStringLiteral(

@@ -1,10 +1,12 @@
 #include "sheetquestions.h"
 
 #include "core/questiontypes.h"
+#include "importkinds.h"
 #include "importlayout.h"
 #include "questionfields.h"
 #include "xlsxbook.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -30,17 +32,31 @@ struct SheetHeader {
     QStringList ignored;
 };
 
+// The layout's name for a header other sheets use: "正确答案" for 答案, "选项A" for A …
+QString layoutName(const QString& name) {
+    static const QHash<QString, QString> others = [] {
+        QHash<QString, QString> names{{QStringLiteral("正确答案"), QStringLiteral("答案")},
+                                      {QStringLiteral("题干"), QStringLiteral("题目")},
+                                      {QStringLiteral("难度"), QStringLiteral("难易度")}};
+        for (int i = 0; i < kMaxOptions; ++i)
+            names.insert(QStringLiteral("选项") + optionLetter(i), QString(optionLetter(i)));
+        return names;
+    }();
+    return others.value(name, name);
+}
+
 SheetHeader readHeader(const QStringList& cells) {
     const QStringList layout = importHeader();
     SheetHeader header;
     for (const QString& cell : cells) {
         const QString name = cell.trimmed();
-        const bool taken = layout.contains(name) && !header.columns.contains(name);
-        header.columns << (taken ? name : QString());
+        const QString column = layoutName(name);
+        const bool taken = layout.contains(column) && !header.columns.contains(column);
+        header.columns << (taken ? column : QString());
         header.named << !name.isEmpty();
         if (!taken && !name.isEmpty())
-            header.ignored << (layout.contains(name) ? QStringLiteral("%1（重复）").arg(name)
-                                                     : name);
+            header.ignored << (layout.contains(column) ? QStringLiteral("%1（重复）").arg(name)
+                                                       : name);
     }
     return header;
 }
@@ -56,6 +72,29 @@ QString columnLetters(int index) {
 bool isBlankRow(const QStringList& cells) {
     return std::all_of(cells.cbegin(), cells.cend(),
                        [](const QString& cell) { return cell.trimmed().isEmpty(); });
+}
+
+// The layout's required columns the header lacks.
+QStringList missingColumns(const SheetHeader& header) {
+    QStringList missing;
+    for (const ImportColumn& column : importColumns())
+        if (column.required && !header.columns.contains(column.name))
+            missing << column.name;
+    return missing;
+}
+
+// Whether the row holds a title only: one cell with text, as above a sheet's header.
+bool isTitleRow(const QStringList& cells) {
+    return std::count_if(cells.cbegin(), cells.cend(),
+                         [](const QString& cell) { return !cell.trimmed().isEmpty(); }) == 1;
+}
+
+// A question's type by the name the sheet gives it ("单选题" is a 选择题), its answer in the
+// stored form.
+void settleTypeAndAnswer(ExchangeQuestion& question) {
+    if (const QString type = kindTypes().value(question.type); !type.isEmpty())
+        question.type = type;
+    settleAnswer(question);
 }
 
 QString csvField(const QString& text) {
@@ -75,17 +114,24 @@ Result<ExchangeRead> readQuestionSheet(const Sheet& sheet) {
         return fail(QStringLiteral("工作表“%1”的第一行没有列名：第一行应是“题型”“题目”等列名，"
                                    "可参照导入模板。")
                         .arg(sheet.name));
-    const SheetHeader header = readHeader(sheet.rows.first());
-    QStringList missing;
-    for (const ImportColumn& column : importColumns())
-        if (column.required && !header.columns.contains(column.name))
-            missing << column.name;
+    // A title in the first row may stand above the header.
+    int headerRow = 0;
+    SheetHeader header = readHeader(sheet.rows.first());
+    QStringList missing = missingColumns(header);
+    if (!missing.isEmpty() && sheet.rows.size() > 1 && isTitleRow(sheet.rows.first())) {
+        const SheetHeader below = readHeader(sheet.rows.at(1));
+        if (missingColumns(below).isEmpty()) {
+            headerRow = 1;
+            header = below;
+            missing.clear();
+        }
+    }
     if (!missing.isEmpty())
         return fail(QStringLiteral("工作表“%1”缺少“%2”列")
                         .arg(sheet.name, missing.join(QStringLiteral("”、“"))));
     ExchangeRead read;
     QSet<int> unnamedWithData;
-    for (int r = 1; r < sheet.rows.size(); ++r) {
+    for (int r = headerRow + 1; r < sheet.rows.size(); ++r) {
         const QStringList& cells = sheet.rows.at(r);
         if (isBlankRow(cells))
             continue;
@@ -100,6 +146,7 @@ Result<ExchangeRead> readQuestionSheet(const Sheet& sheet) {
             else if (c >= header.named.size() || !header.named.at(c))
                 unnamedWithData.insert(c);
         }
+        settleTypeAndAnswer(question);
         noteEmptyBlanks(question);
         read.questions << question;
     }

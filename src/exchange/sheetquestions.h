@@ -10,12 +10,15 @@
 namespace juanzi {
 
 // The questions of a sheet in the import layout (importColumns()): the first row is the
-// header, matched by name in any order (blanks around a name ignored); headers that are no
-// column of the layout are named in `notes` as ignored; missing optional columns are
-// allowed, a missing required one makes the sheet an error naming it. Blank rows are left
-// out; each question's position is its row number in the sheet (the header is row 1).
-// Fields are taken as written: the checks against the rules and the bank are
-// previewImport's.
+// header (or the second, below a title alone in the first), matched by name in any order
+// (blanks around a name ignored; "正确答案" and "选项A"…"选项F" are read as 答案 and A…F);
+// headers that are no column of the layout are named in `notes` as ignored; missing
+// optional columns are allowed, a missing required one makes the sheet an error naming it.
+// Blank rows are left out; each question's position is its row number in the sheet (the
+// first row is row 1).
+// Fields are taken as written, except that a type may be given by another name of
+// kindTypes() and the answers of 判断题 and 多选题 are put in their stored forms
+// (settleAnswer): the checks against the rules and the bank are previewImport's.
 // Fails, saying why, for a sheet without its header row or a required column.
 Result<ExchangeRead> readQuestionSheet(const Sheet& sheet);
 

@@ -4,6 +4,7 @@
 #include "wordbank.h"
 
 #include "core/questiontypes.h"
+#include "importkinds.h"
 #include "ooxml/reportfailure.h"
 #include "wordlines.h"
 #include "wordparagraphs.h"
@@ -37,6 +38,12 @@ struct Draft {
     bool answerGraphics = false;
     enum class Part { Stem, Options, Answer, Analysis } part = Part::Stem;
 };
+
+// Whether the text is only option letters, A to H.
+bool isLetters(const QString& text) {
+    return !text.isEmpty() &&
+           std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'A' && c <= u'H'; });
+}
 
 void appendLine(QString& text, const QString& line) {
     if (!text.isEmpty() && !line.isEmpty())
@@ -190,7 +197,8 @@ private:
             attachParagraph(graphics);
             return;
         }
-        const bool choiceLike = draft.question.type == kChoice || draft.kind.isEmpty();
+        const QString& type = draft.question.type;
+        const bool choiceLike = hasOptions(type) || type == kTrueFalse || draft.kind.isEmpty();
         const QVector<OptionStart> starts =
             choiceLike ? options(line, QChar(char16_t(u'A' + draft.options.size())))
                        : QVector<OptionStart>();
@@ -261,13 +269,13 @@ private:
             notes_ << QStringLiteral("参考答案“%1”中答案的个数与题号不符，请核对").arg(line);
         if (!letters.isEmpty()) {
             for (const LetterAnswer& a : letters)
-                if (Draft* draft = answerTarget(a.number, true))
-                    draft->answer = a.letter;
+                if (Draft* draft = answerTarget(a.number, a.mark ? Given::Mark : Given::Letters))
+                    draft->answer = a.answer;
             answerTarget_ = -1;
             return;
         }
         if (const std::optional<Number> n = number(line)) {
-            Draft* draft = answerTarget(n->value, false);
+            Draft* draft = answerTarget(n->value, Given::Text);
             answerTarget_ = draft ? int(draft - drafts_.data()) : -1;
             if (!draft)
                 return;
@@ -289,15 +297,30 @@ private:
         }
     }
 
+    // How a reference answer is given: as text, as letters of options or as a 判断题's mark.
+    enum class Given { Text, Letters, Mark };
+
+    // Whether a reference answer given so fits the question: letters one with options, a
+    // mark a 判断题; either a question of no section.
+    static bool takes(const Draft& draft, Given given) {
+        const QString& type = draft.question.type;
+        if (given == Given::Text || type.isEmpty())
+            return true;
+        if (given == Given::Letters)
+            return hasOptions(type) || !draft.options.isEmpty();
+        return type == kTrueFalse || draft.options.size() == 2;
+    }
+
     // The question a reference answer numbered `number` belongs to: in the section its
-    // heading names, if any, the first one of that number still without an answer; a 选择题
-    // (or a question of no section) for a letter.
-    Draft* answerTarget(int number, bool letter) {
+    // heading names, if any, the first one of that number still without an answer that
+    // takes an answer given so. A mark that no 判断题 takes may be another question's text.
+    Draft* answerTarget(int number, Given given) {
         for (Draft& draft : drafts_)
-            if (draft.number == number && draft.answer.isEmpty() &&
-                (!letter || draft.question.type.isEmpty() || draft.question.type == kChoice) &&
+            if (draft.number == number && draft.answer.isEmpty() && takes(draft, given) &&
                 (!answerSection_ || inSection(draft, *answerSection_)))
                 return &draft;
+        if (given == Given::Mark)
+            return answerTarget(number, Given::Text);
         notes_
             << QStringLiteral("参考答案中的第 %1 题找不到没有答案的同号试题，未使用").arg(number);
         return nullptr;
@@ -315,8 +338,10 @@ private:
             q.skipped = QStringLiteral("前面没有“一、选择题”这样的标题，不知道是哪种题");
             return q;
         }
-        if (type.isEmpty() || type == kChoice)
+        if (type.isEmpty() || hasOptions(type) || !draft.options.isEmpty())
             finishChoice(draft);
+        else if (type == kTrueFalse)
+            finishTrueFalse(draft);
         else if (type == kFillIn)
             finishFillIn(draft);
         else
@@ -326,29 +351,52 @@ private:
         return q;
     }
 
+    // A question with options: a 选择题, a 多选题 (under its heading, or with several letters
+    // for its answer), or a 判断题 when its two options are 正确 and 错误.
     void finishChoice(Draft& draft) {
         ExchangeQuestion& q = draft.question;
-        q.type = kChoice;
-        if (draft.options.size() != 4) {
-            q.skipped = wrongOptionCount(int(draft.options.size()));
+        const bool multiple = q.type == kMultiChoice;
+        q.type = multiple ? kMultiChoice : kChoice;
+        const int count = int(draft.options.size());
+        if (count < kMinOptions || count > kMaxOptions) {
+            q.skipped = wrongOptionCount(count);
             return;
         }
-        for (int i = 0; i < 4; ++i)
-            q.options[size_t(i)] = draft.options.at(i);
+        std::copy(draft.options.cbegin(), draft.options.cend(), q.options.begin());
         const ChoiceAnswer chosen = choiceAnswer(draft.answer);
         q.answer = chosen.letters;
         if (!chosen.rest.isEmpty())
             draft.analysis.prepend(chosen.rest + (draft.analysis.isEmpty() ? "" : "\n"));
-        if (q.answer.size() > 1) {
-            q.skipped = unsupportedKind(QStringLiteral("多选题"));
-            return;
-        }
+        if (!multiple && hasTrueFalseOptions(q))
+            q.type = kTrueFalse;
+        else if (q.answer.size() > 1 && isLetters(q.answer))
+            q.type = kMultiChoice;
         if (q.answer.isEmpty()) {
-            if (const auto shown = bracketAnswer(q.stem)) {
+            if (const auto shown = bracketAnswer(q.stem, q.type == kMultiChoice)) {
                 q.answer = shown->first;
                 q.stem = shown->second;
             }
         }
+        settleAnswer(q);
+        if (q.type == kTrueFalse)
+            q.stem = trueFalseStem(q.stem).text;
+        dropAnalysis(draft);
+        if (draft.stemGraphics)
+            q.problems << kGraphicsDropped;
+    }
+
+    // A 判断题 without options: its answer a mark, given after it or in the brackets of its
+    // stem, which are left out of the stem.
+    void finishTrueFalse(Draft& draft) {
+        ExchangeQuestion& q = draft.question;
+        const MarkedText written = trueFalseMark(draft.answer);
+        q.answer = written.answer;
+        if (!written.text.isEmpty())
+            draft.analysis.prepend(written.text + (draft.analysis.isEmpty() ? "" : "\n"));
+        const MarkedText place = trueFalseStem(q.stem);
+        q.stem = place.text;
+        if (q.answer.isEmpty())
+            q.answer = place.answer;
         dropAnalysis(draft);
         if (draft.stemGraphics)
             q.problems << kGraphicsDropped;
@@ -401,7 +449,7 @@ private:
         q.document = document_.excerpt(shown, number);
     }
 
-    // 选择题 and 填空题 have no place for an analysis.
+    // 选择题, 多选题, 判断题 and 填空题 have no place for an analysis.
     static void dropAnalysis(Draft& draft) {
         if (!draft.analysis.isEmpty())
             draft.question.problems

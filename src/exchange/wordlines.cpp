@@ -1,7 +1,9 @@
 #include "wordlines.h"
 
+#include "core/answerforms.h"
 #include "core/questiontypes.h"
 #include "exchangequestion.h"
+#include "importkinds.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -10,24 +12,11 @@ namespace juanzi::wordlines {
 
 namespace {
 
-// Heading names and the question type each stands for.
-const QHash<QString, QString>& sectionTypes() {
-    static const QHash<QString, QString> types{
-        {QStringLiteral("选择题"), kChoice},      {QStringLiteral("单选题"), kChoice},
-        {QStringLiteral("单项选择题"), kChoice},  {QStringLiteral("填空题"), kFillIn},
-        {QStringLiteral("简答题"), kShortAnswer}, {QStringLiteral("问答题"), kShortAnswer},
-        {QStringLiteral("论述题"), kShortAnswer}, {QStringLiteral("设计题"), kDesign},
-        {QStringLiteral("程序设计题"), kDesign},  {QStringLiteral("计算题"), kCalculation},
-    };
-    return types;
-}
-
 // Kinds of question the bank has no type for, known as headings without a number.
 const QStringList& otherKinds() {
-    static const QStringList kinds{
-        QStringLiteral("判断题"),       QStringLiteral("多选题"),   QStringLiteral("多项选择题"),
-        QStringLiteral("不定项选择题"), QStringLiteral("名词解释"), QStringLiteral("改错题"),
-        QStringLiteral("连线题"),       QStringLiteral("阅读理解"), QStringLiteral("作文")};
+    static const QStringList kinds{QStringLiteral("名词解释"), QStringLiteral("改错题"),
+                                   QStringLiteral("连线题"), QStringLiteral("阅读理解"),
+                                   QStringLiteral("作文")};
     return kinds;
 }
 
@@ -38,7 +27,7 @@ QString knownKind(const QString& text) {
         if (text.startsWith(name) && name.size() > kind.size())
             kind = name;
     };
-    for (auto it = sectionTypes().cbegin(); it != sectionTypes().cend(); ++it)
+    for (auto it = kindTypes().cbegin(); it != kindTypes().cend(); ++it)
         consider(it.key());
     for (const QString& name : otherKinds())
         consider(name);
@@ -96,7 +85,7 @@ std::optional<Heading> heading(const QString& line) {
         found.name = m.captured(1);
     }
     found.answers = isAnswersName(found.name);
-    found.type = sectionTypes().value(found.name);
+    found.type = kindTypes().value(found.name);
     if (!isNumbered && !found.answers && found.type.isEmpty() && !otherKinds().contains(found.name))
         return std::nullopt;
     return found;
@@ -162,24 +151,30 @@ int analysisInside(const QString& line) {
 }
 
 QVector<LetterAnswer> letterAnswers(const QString& line, bool* mismatch) {
-    // "1-5 BCADA" or "6.B": a range with its letters, or one number with its letter.
+    // "1-5 BCADA", "6.B", "11.ABD" or "1-5 √×√√×": a range with one answer per number, or
+    // one number with its answer.
     static const QRegularExpression item(
         QStringLiteral("\\G[\\s,;，；、]*(\\d{1,5})\\s*(?:[-~—–至到]\\s*(\\d{1,5}))?\\s*[:.、]?\\s*"
-                       "([A-Ha-h](?:[\\s,、]*[A-Ha-h])*)(?![A-Za-z])"));
+                       "(?:([A-Ha-h](?:[\\s,、]*[A-Ha-h])*)(?![A-Za-z])|"
+                       "([√×✓✗✔✘对错](?:[\\s,、]*[√×✓✗✔✘对错])*)(?!\\p{Han}))"));
+    static const QRegularExpression separators(QStringLiteral("[\\s,、]"));
     const QString folded = foldedWidth(line);
     QVector<LetterAnswer> answers;
     qsizetype end = 0;
     for (auto it = item.globalMatch(folded); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const int from = m.captured(1).toInt();
-        const int to = m.captured(2).isEmpty() ? from : m.captured(2).toInt();
-        QString letters = m.captured(3).toUpper();
-        letters.remove(QRegularExpression(QStringLiteral("[^A-H]")));
-        if (to - from + 1 != letters.size()) {
+        const bool range = !m.captured(2).isEmpty();
+        const int to = range ? m.captured(2).toInt() : from;
+        const bool mark = m.capturedStart(4) >= 0;
+        const QString written = QString(m.captured(mark ? 4 : 3)).remove(separators).toUpper();
+        if (!range && !mark) {
+            answers.push_back({from, written, false}); // one letter, or a 多选题's letters
+        } else if (to - from + 1 != written.size()) {
             *mismatch = true;
         } else {
-            for (int i = 0; i < letters.size(); ++i)
-                answers.push_back({from + i, letters.at(i)});
+            for (int i = 0; i < written.size(); ++i)
+                answers.push_back({from + i, written.mid(i, 1), mark});
         }
         end = m.capturedEnd();
     }
@@ -198,6 +193,39 @@ ChoiceAnswer choiceAnswer(const QString& answer) {
     QString found = m.captured(1).toUpper();
     found.remove(QRegularExpression(QStringLiteral("[^A-H]")));
     return {found, answer.mid(m.capturedEnd()).trimmed()};
+}
+
+namespace {
+
+// The ways a 判断题's answer is written, longest first where one starts another.
+const QString kMarks = QStringLiteral("正确|错误|对|错|√|×|✓|✗|✔|✘|TRUE|FALSE|T|F");
+
+} // namespace
+
+MarkedText trueFalseMark(const QString& answer) {
+    static const QRegularExpression mark(
+        QStringLiteral("^\\s*(%1)(?![A-Za-z])[\\s.。,，;；]*").arg(kMarks),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = matchFolded(mark, answer);
+    if (!m.hasMatch())
+        return {answer.simplified(), QString()};
+    return {trueFalseAnswer(m.captured(1)), answer.mid(m.capturedEnd()).trimmed()};
+}
+
+MarkedText trueFalseStem(const QString& stem) {
+    static const QRegularExpression leading(QStringLiteral("^\\(\\s*(%1)?\\s*\\)\\s*").arg(kMarks),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression trailing(
+        QStringLiteral("\\s*\\(\\s*(%1)?\\s*\\)(?=\\s*[。.]?\\s*$)").arg(kMarks),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString folded = foldedWidth(stem);
+    for (const QRegularExpression* place : {&trailing, &leading}) {
+        const QRegularExpressionMatch m = place->match(folded);
+        if (m.hasMatch())
+            return {trueFalseAnswer(m.captured(1)),
+                    (stem.left(m.capturedStart()) + stem.mid(m.capturedEnd())).trimmed()};
+    }
+    return {QString(), stem};
 }
 
 QStringList blanks(const QString& answer) {
@@ -224,10 +252,12 @@ QString markedBlanks(const QString& stem) {
     return out;
 }
 
-std::optional<std::pair<QChar, QString>> bracketAnswer(const QString& stem) {
-    static const QRegularExpression letter(QStringLiteral("\\(\\s*([A-Da-d])\\s*\\)"));
+std::optional<std::pair<QString, QString>> bracketAnswer(const QString& stem, bool several) {
+    static const QRegularExpression letter(QStringLiteral("\\(\\s*([A-Fa-f])\\s*\\)"));
+    static const QRegularExpression letters(
+        QStringLiteral("\\(\\s*([A-Fa-f](?:[\\s,、]*[A-Fa-f])*)\\s*\\)"));
     const QString folded = foldedWidth(stem);
-    QRegularExpressionMatchIterator it = letter.globalMatch(folded);
+    QRegularExpressionMatchIterator it = (several ? letters : letter).globalMatch(folded);
     if (!it.hasNext())
         return std::nullopt;
     const QRegularExpressionMatch m = it.next();
@@ -236,7 +266,7 @@ std::optional<std::pair<QChar, QString>> bracketAnswer(const QString& stem) {
     QString emptied = stem;
     const qsizetype inside = m.capturedStart() + 1;
     emptied.replace(inside, m.capturedEnd() - 1 - inside, QStringLiteral("  "));
-    return std::make_pair(m.captured(1).toUpper().at(0), emptied);
+    return std::make_pair(m.captured(1).toUpper().remove(QRegularExpression("[^A-F]")), emptied);
 }
 
 } // namespace juanzi::wordlines

@@ -15,7 +15,7 @@ QString foldedWidth(const QString& text);
 
 // A section heading: "一、选择题（每小题2分）", "选择题", "三、参考答案".
 struct Heading {
-    QString type; // one of the five question types; empty for another kind
+    QString type; // one of questionTypes(); empty for another kind
     QString name; // as written: "判断题", "参考答案"
     bool answers; // starts the reference answers
     bool colon;   // a bare name ended by a colon ("参考答案：")
@@ -50,16 +50,19 @@ int analysisLabel(const QString& line);
 // Where a "【解析】" inside a line starts; -1 when there is none.
 int analysisInside(const QString& line);
 
-// Choice answers of a reference block: "1-5 BCADA", "1～5：B C A D A", "6.B 7.C"; the
-// numbers and their letters, or nothing when the line is not of this kind. `mismatch` is
-// set when a range has another number of letters than of numbers.
+// Short answers of a reference block: "1-5 BCADA", "1～5：B C A D A", "6.B 7.C", a
+// 多选题's "11.ABD", a 判断题's "1-5 √×√√×" or "6．对"; the numbers and their answers, or
+// nothing when the line is not of this kind. `mismatch` is set when a range has another
+// number of answers than of numbers.
 struct LetterAnswer {
     int number;
-    QChar letter;
+    QString answer; // upper-case letters, or the mark as written
+    bool mark;      // a 判断题's answer rather than letters
 };
 QVector<LetterAnswer> letterAnswers(const QString& line, bool* mismatch);
 
-// A 选择题's answer as written: its letters ("B", "AC"; upper case) and what follows them
+// A 选择题's or 多选题's answer as written: its letters ("B", "AC"; upper case) and what follows
+// them
 // ("B。因为……" → "因为……"). Text that does not start with letters is kept whole as letters,
 // for the preview to name.
 struct ChoiceAnswer {
@@ -68,12 +71,25 @@ struct ChoiceAnswer {
 };
 ChoiceAnswer choiceAnswer(const QString& answer);
 
+// A 判断题's answer ("对"/"错"; empty when none is shown) and the text around it.
+struct MarkedText {
+    QString answer;
+    QString text;
+};
+// A 判断题's answer as written: the stored "对"/"错" of the mark it starts with ("×，应为……"
+// → "错", "应为……"); text starting with none is kept whole as the answer, for the preview to name.
+MarkedText trueFalseMark(const QString& answer);
+// A 判断题's stem without the answer place at its start or end ("（ ）", "（ √ ）"), and
+// the stored answer that place shows; the stem as it is when it has none.
+MarkedText trueFalseStem(const QString& stem);
+
 // The answers of a 填空题 written on one line: "北京；上海", "北京、上海", "北京  上海".
 QStringList blanks(const QString& answer);
 // A 填空题 stem with each blank ("____", "＿＿", "（ ）") written as kBlankMark.
 QString markedBlanks(const QString& stem);
-// A 选择题 stem that shows its answer in the brackets: "……是（ B ）。"; the letter, and the
-// stem with the brackets emptied. Nothing when there is not exactly one such letter.
-std::optional<std::pair<QChar, QString>> bracketAnswer(const QString& stem);
+// A 选择题 stem that shows its answer in the brackets: "……是（ B ）。"; the letter (or for
+// `several`, a 多选题's letters: "（ABD）"), and the stem with the brackets emptied. Nothing
+// when there is not exactly one such answer.
+std::optional<std::pair<QString, QString>> bracketAnswer(const QString& stem, bool several);
 
 } // namespace juanzi::wordlines

@@ -25,7 +25,8 @@ Status checkAccessBank(const QString& mdbPath);
 
 // Imports the bank of an Access file (Jet 3 or Jet 4) into a new bank at `target`: every row
 // of the version-1 tables with its ID; 试卷 and tblUser, which have no ID there, get new IDs in
-// file order. Passwords are stored hashed (a null stays null), and document names found in
+// file order; the tables and columns added since (多选题, 判断题, 选择题.E and F …) stay
+// empty. Passwords are stored hashed (a null stays null), and document names found in
 // `renames` (ignoring ASCII letter case, as Windows does) are replaced by their new names.
 // A file lacking a table or column is refused naming them; nothing is created then. All or
 // nothing: on any failure or a stop the new target is removed again. The file is only read.

@@ -86,6 +86,7 @@ private slots:
     void initTestCase() { QVERIFY2(cluster().start(), qPrintable(cluster().error())); }
     void cleanupTestCase() { QVERIFY2(cluster().stop(), qPrintable(cluster().error())); }
     void fileToServerAndBackKeepsEveryRowAndId();
+    void multipleAnswersTrueFalseAndSixOptionsBothWays();
     void serverSourceIsReadAsOneSnapshot();
     void newRowsGetKeysPastTheCopiedOnes_data();
     void newRowsGetKeysPastTheCopiedOnes();
@@ -130,6 +131,47 @@ void TestCopyDb::fileToServerAndBackKeepsEveryRowAndId() {
     QCOMPARE(steps.last(), qMakePair(all, all));
     for (int i = 1; i < steps.size(); ++i)
         QVERIFY(steps[i].first >= steps[i - 1].first);
+}
+
+// 多选题, 判断题 and the options E and F of 选择题 go from a file to a server and back.
+void TestCopyDb::multipleAnswersTrueFalseAndSixOptionsBothWays() {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.mdb"));
+    QCOMPARE(runCli({"init-db", source, "--password-stdin"}, "pw\n").exitCode, 0);
+    {
+        auto db = openDb(source);
+        db->inWriteTransaction([&] {
+            db->insertRow("选择题", {"题目", "A", "B", "C", "D", "E", "F", "答案", "课程"},
+                          {"最大的是", "1", "2", "3", "4", "5", "6", "F", "数学"});
+            db->insertRow("选择题", {"题目", "A", "B", "答案"}, {"二选一", "是", "否", "A"});
+            db->insertRow("多选题",
+                          {"题目", "A", "B", "C", "D", "E", "F", "答案", "难易度", "题目文档名"},
+                          {"哪些是偶数", "1", "2", "3", "4", "5", "6", "BDF", "一般", "偶数.docx"});
+            db->ExeSql("DELETE FROM \"多选题\"");
+            db->insertRow("多选题", {"题目", "A", "B", "答案"}, {"不定项", "甲", "乙", "B"});
+            db->insertRow("判断题", {"题目", "答案", "知识点"}, {"地球是圆的", "对", "地理"});
+            db->insertRow("判断题", {"题目", "答案", "题目文档名"},
+                          {"一加一等于三", "错", "a.docx"});
+        });
+    }
+    const QString server = newLocation(true, dir);
+    const CliRun toServer = runCli({"copy-db", source, server});
+    QVERIFY2(toServer.exitCode == 0, qPrintable(toServer.err));
+    QVERIFY2(toServer.out.contains("多选题: 1 行\n") && toServer.out.contains("判断题: 2 行\n"),
+             qPrintable(toServer.out));
+    compareBanks(source, server);
+    const QString back = dir.filePath("back.mdb");
+    const auto copy = copyBank(server, back);
+    QVERIFY2(copy.ok(), qPrintable(copy.message()));
+    QCOMPARE(copy->rowsOf("选择题"), 2);
+    QCOMPARE(copy->rowsOf("多选题"), 1);
+    QCOMPARE(copy->rowsOf("判断题"), 2);
+    compareBanks(source, back);
+    auto copied = openDb(back);
+    const QString f =
+        copied->LookupFirstValue("SELECT \"F\" FROM \"选择题\" WHERE \"题目\" = ?", {"最大的是"});
+    QCOMPARE(f, QString("6"));
+    QCOMPARE(copied->LookupFirstValue("SELECT \"ID\" FROM \"多选题\""), QString("2"));
 }
 
 void TestCopyDb::serverSourceIsReadAsOneSnapshot() {

@@ -35,6 +35,8 @@ private slots:
     void refusedFile();
     void roundTrip_data();
     void roundTrip();
+    void newTypesReachTheBank_data();
+    void newTypesReachTheBank();
     void wordEquationKeptAsDocument();
     void templateSavedByCalcImports();
 };
@@ -188,6 +190,56 @@ void TestImportFile::roundTrip() {
     for (const QString& type : questionTypes())
         again << storedRows(db, type);
     QCOMPARE(again, stored);
+}
+
+void TestImportFile::newTypesReachTheBank_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("docx") << "题库.docx"
+                          << docxBytes({"一、选择题", "1．二是（ ）",
+                                        "A．1 B．2 C．3 D．4 E．5 F．6", "【答案】B",
+                                        "二、多项选择题", "2．哪些是偶数（ ）", "A．1 B．2 C．3",
+                                        "D．4 E．5", "【答案】BD", "三、判断题",
+                                        "3．地球是圆的。（ ）", "【答案】√", "4．一加一等于三。",
+                                        "A．正确 B．错误", "【答案】B"});
+    QTest::newRow("csv") << "题库.csv"
+                         << QByteArray("题型,题目,A,B,C,D,E,F,答案\r\n"
+                                       "选择题,二是（ ）,1,2,3,4,5,6,B\r\n"
+                                       "多项选择题,哪些是偶数（ ）,1,2,3,4,5,,\"B,D\"\r\n"
+                                       "判断题,地球是圆的。,,,,,,,√\r\n"
+                                       "是非题,一加一等于三。,,,,,,,错误\r\n");
+}
+
+// 多选题, 判断题 and options E and F, from a Word 题库 or a sheet, are stored as written.
+void TestImportFile::newTypesReachTheBank() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    TestEnvironment env;
+    env.createDatabase();
+    clsCurrentDb& db = CurrentDb();
+    const Result<ExchangeRead> read = readAs(name, bytes);
+    QVERIFY2(read, qPrintable(read.message()));
+    const ImportPreview preview = previewImport(db, *read, {"数学", "一般", DuplicatePolicy::Skip});
+    QCOMPARE(preview.importable(), 4);
+    QVERIFY(commitImport(db, preview).ok());
+    // Each row's fields in the order of their names: the tables' column order is the
+    // engine's.
+    const auto stored = [&](const QString& type) {
+        QStringList rows = storedRows(db, type);
+        for (QString& row : rows) {
+            QStringList fields = row.split(';');
+            fields.sort();
+            row = fields.join(';');
+        }
+        return rows;
+    };
+    QCOMPARE(stored(kChoice), QStringList{"A=1;B=2;C=3;D=4;E=5;F=6;答案=B;课程=数学;难易度=一般;"
+                                          "题目=二是（ ）"});
+    QCOMPARE(stored(kMultiChoice),
+             QStringList{"A=1;B=2;C=3;D=4;E=5;答案=BD;课程=数学;难易度=一般;题目=哪些是偶数（ ）"});
+    QCOMPARE(stored(kTrueFalse),
+             (QStringList{"答案=对;课程=数学;难易度=一般;题目=地球是圆的。",
+                          "答案=错;课程=数学;难易度=一般;题目=一加一等于三。"}));
 }
 
 // A 计算题 of a Word 题库 holding an equation comes in with its paragraphs saved as a

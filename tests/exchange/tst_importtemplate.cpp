@@ -43,9 +43,10 @@ void TestImportTemplate::examplesOnePerType() {
     const QVector<QStringList>& rows = read->rows;
     QCOMPARE(rows.size(), 1 + questionTypes().size());
     const QStringList header = rows.first();
-    QCOMPARE(header, QString("题型,题目,A,B,C,D,答案,难易度,课程,知识点,K1,K2,K3,K4,K5,题目文档名,"
-                             "答案文档名,公式文档名")
-                         .split(','));
+    QCOMPARE(header,
+             QString("题型,题目,A,B,C,D,E,F,答案,难易度,课程,知识点,K1,K2,K3,K4,K5,题目文档名,"
+                     "答案文档名,公式文档名")
+                 .split(','));
     QCOMPARE(header, importHeader());
     for (int i = 0; i < questionTypes().size(); ++i) {
         const QStringList& row = rows.at(i + 1);
@@ -56,8 +57,12 @@ void TestImportTemplate::examplesOnePerType() {
     }
     QVERIFY(QString("ABCD").contains(cell(header, rows.at(1), "答案")));
     QVERIFY(!cell(header, rows.at(1), "D").isEmpty());
-    QVERIFY(!cell(header, rows.at(2), "K1").isEmpty());
-    for (int i = 3; i <= 5; ++i)
+    // The 多选题 shows a fifth option and several letters; the 判断题 its answer 对 or 错.
+    QVERIFY(!cell(header, rows.at(2), "E").isEmpty());
+    QVERIFY(cell(header, rows.at(2), "答案").size() > 1);
+    QVERIFY(QStringList({"对", "错"}).contains(cell(header, rows.at(3), "答案")));
+    QVERIFY(!cell(header, rows.at(4), "K1").isEmpty());
+    for (int i = 5; i <= 7; ++i)
         QVERIFY(!cell(header, rows.at(i), "答案").isEmpty());
 }
 
@@ -86,7 +91,7 @@ void TestImportTemplate::openedByLibreOffice() {
     QVERIFY2(read.ok(), qPrintable(read.message()));
     QCOMPARE(read->rows.size(), 1 + questionTypes().size());
     QCOMPARE(read->rows.first(), importHeader());
-    QCOMPARE(read->rows.at(5).value(0), kCalculation);
+    QCOMPARE(read->rows.at(7).value(0), kCalculation);
 }
 
 void TestImportTemplate::fullDiskKeepsOldFile() {

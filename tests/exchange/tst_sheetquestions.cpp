@@ -3,6 +3,7 @@
 #include "exchange/sheetquestions.h"
 #include "exchangesample.h"
 #include "support/resultvalue.h"
+#include <QFileInfo>
 #include <QTest>
 
 using namespace juanzi;
@@ -16,6 +17,8 @@ private slots:
     void readsHeadersByName();
     void refusesSheetWithoutItsHeader_data();
     void refusesSheetWithoutItsHeader();
+    void titleAboveTheHeader();
+    void readsTheAnswerTemplate();
     void leavesBlankRowsOut();
     void blanksRunToTheLastOneWritten_data();
     void blanksRunToTheLastOneWritten();
@@ -51,7 +54,30 @@ QList<ExchangeQuestion> trickyQuestions() {
     ExchangeQuestion fiveBlanks = fillIn;
     fiveBlanks.blanks = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
                          QStringLiteral("四"), QStringLiteral("五")};
-    questions << choice << fillIn << fiveBlanks;
+    // The other types and counts of options: six and two options, a 多选题 of one letter.
+    ExchangeQuestion six =
+        sample(kMultiChoice, QStringLiteral("哪些是质数？"), QStringLiteral("数学"));
+    six.options = {QStringLiteral("2"), QStringLiteral("4"),  QStringLiteral("5"),
+                   QStringLiteral("9"), QStringLiteral("11"), QStringLiteral("15")};
+    six.answer = QStringLiteral("ACE");
+    six.questionDocument = QStringLiteral("质数.docx");
+    ExchangeQuestion oneLetter = six;
+    oneLetter.answer = QStringLiteral("F");
+    ExchangeQuestion two = sampleChoice();
+    two.options = {QStringLiteral("是"), QStringLiteral("否")};
+    two.answer = QStringLiteral("B");
+    ExchangeQuestion five = sampleChoice();
+    five.options[4] = QStringLiteral("E 的文字");
+    five.answer = QStringLiteral("E");
+    ExchangeQuestion right =
+        sample(kTrueFalse, QStringLiteral("地球是圆的。"), QStringLiteral("地理"));
+    right.answer = QStringLiteral("对");
+    ExchangeQuestion wrong = right;
+    wrong.stem = QStringLiteral("太阳从西边升起。");
+    wrong.answer = QStringLiteral("错");
+    wrong.questionDocument = QStringLiteral("太阳.docx");
+    questions << choice << fillIn << fiveBlanks << six << oneLetter << two << five << right
+              << wrong;
     for (int i = 0; i < questions.size(); ++i)
         questions[i].position = i + 2;
     return questions;
@@ -65,29 +91,55 @@ void TestSheetQuestions::readsHeadersByName_data() {
     QTest::addColumn<QStringList>("notes");
 
     QTest::newRow("layout order")
-        << Rows{importHeader(), split("选择题|一加一？|1|2|3|4|B|容易|数学|加法|||||||||")}
-        << QStringLiteral("选择题 ¦ 一加一？ ¦ 1|2|3|4 ¦ B ¦  ¦ 容易 ¦ 数学 ¦ 加法 ¦  ¦  ¦  ¦  ¦ ")
+        << Rows{importHeader(), split("选择题|一加一？|1|2|3|4|||B|容易|数学|加法|||||||||")}
+        << QStringLiteral(
+               "选择题 ¦ 一加一？ ¦ 1|2|3|4|| ¦ B ¦  ¦ 容易 ¦ 数学 ¦ 加法 ¦  ¦  ¦  ¦  ¦ ")
         << QStringList();
     QTest::newRow("any order, names and fields trimmed")
         << Rows{split(" 课程 |答案|题目|K1|题型 |公式文档名"),
                 split(" 物理 | 5 牛 |求合力。||计算题| f.docx ")}
-        << QStringLiteral("计算题 ¦ 求合力。 ¦ ||| ¦ 5 牛 ¦  ¦  ¦ 物理 ¦  ¦  ¦  ¦ f.docx ¦  ¦ ")
+        << QStringLiteral("计算题 ¦ 求合力。 ¦ ||||| ¦ 5 牛 ¦  ¦  ¦ 物理 ¦  ¦  ¦  ¦ f.docx ¦  ¦ ")
         << QStringList();
     QTest::newRow("unknown and repeated columns ignored")
         << Rows{split("题型|备注|题目|分值|题目"), split("简答题|不要|简述。|5|第二个")}
-        << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringLiteral("简答题 ¦ 简述。 ¦ ||||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList{QStringLiteral("忽略的列：备注、分值、题目（重复）")};
     QTest::newRow("data without a column name")
         << Rows{split("题型||题目"), split("简答题|甲|简述。|||||||||||||||||||||||||乙")}
-        << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringLiteral("简答题 ¦ 简述。 ¦ ||||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList{QStringLiteral("忽略的列：B 列（无列名）、AB 列（无列名）")};
     QTest::newRow("type and fields as written")
         << Rows{split("题型|题目|难易度|答案"), split("判断题|地球是圆的。|很难|对")}
-        << QStringLiteral("判断题 ¦ 地球是圆的。 ¦ ||| ¦ 对 ¦  ¦ 很难 ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringLiteral("判断题 ¦ 地球是圆的。 ¦ ||||| ¦ 对 ¦  ¦ 很难 ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList();
+    QTest::newRow("多选题 of six options, letters in any order and case")
+        << Rows{split("题型|题目|A|B|C|D|E|F|答案"), split("多选题|哪些？|1|2|3|4|5|6|f、b,a")}
+        << QStringLiteral("多选题 ¦ 哪些？ ¦ 1|2|3|4|5|6 ¦ ABF ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringList();
+    QTest::newRow("多选题 with a letter past its options: as written")
+        << Rows{split("题型|题目|A|B|C|答案"), split("多选题|哪些？|1|2|3|AD")}
+        << QStringLiteral("多选题 ¦ 哪些？ ¦ 1|2|3||| ¦ AD ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringList();
+    QTest::newRow("判断题 answer √, type named 是非题")
+        << Rows{split("题型|题目|答案"), split("是非题|地球是圆的。|√")}
+        << QStringLiteral("判断题 ¦ 地球是圆的。 ¦ ||||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringList();
+    QTest::newRow("判断题 answer FALSE in full width")
+        << Rows{split("题型|题目|答案"), split("判断题|太阳从西边升起。|ＦＡＬＳＥ")}
+        << QStringLiteral("判断题 ¦ 太阳从西边升起。 ¦ ||||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringList();
+    QTest::newRow("判断题 choosing the option 错误, headers 正确答案 and 选项A")
+        << Rows{split("题型|题目|正确答案|选项A|选项B"),
+                split("判断题|太阳从西边升起。|B|正确|错误")}
+        << QStringLiteral("判断题 ¦ 太阳从西边升起。 ¦ ||||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringList();
+    QTest::newRow("单选题 is a 选择题, 答案 and 正确答案 both")
+        << Rows{split("题型|题目|选项A|选项B|答案|正确答案"), split("单选题|一加一？|1|2|B|A")}
+        << QStringLiteral("选择题 ¦ 一加一？ ¦ 1|2|||| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringList{QStringLiteral("忽略的列：正确答案（重复）")};
     QTest::newRow("row shorter than the header")
         << Rows{importHeader(), split("简答题|简述。")}
-        << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ") << QStringList();
+        << QStringLiteral("简答题 ¦ 简述。 ¦ ||||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ") << QStringList();
 }
 
 void TestSheetQuestions::readsHeadersByName() {
@@ -119,6 +171,49 @@ void TestSheetQuestions::refusesSheetWithoutItsHeader() {
     const Result<ExchangeRead> read = readQuestionSheet(sheetOf(rows));
     QTEST(read.message(), "error");
     QVERIFY(!read);
+}
+
+void TestSheetQuestions::titleAboveTheHeader() {
+    const Result<ExchangeRead> read = readQuestionSheet(sheetOf(
+        {split("2024 年题库||"), split("题型|题目|答案"), split("判断题|地球是圆的。|对")}));
+    QVERIFY2(read, qPrintable(read.message()));
+    QCOMPARE(read->questions.size(), 1);
+    QCOMPARE(read->questions[0].answer, QStringLiteral("对"));
+    QCOMPARE(read->questions[0].position, 3);
+    QCOMPARE(read->notes, QStringList());
+    // Two texts in the first row are no title: that row stays the header.
+    QCOMPARE(readQuestionSheet(sheetOf({split("2024 年题库|说明"), split("题型|题目")})).message(),
+             QStringLiteral("工作表“试题”缺少“题型”、“题目”列"));
+}
+
+// Another 题库 program's template: a title row, then 题型, 题目, 正确答案, 选项A–选项F.
+void TestSheetQuestions::readsTheAnswerTemplate() {
+    const QString path = QStringLiteral(REALWORLD_FIXTURES "/chinese/answer-题库模板.xlsx");
+    if (!QFileInfo::exists(path))
+        QSKIP("the shared fixtures are not beside the checkout");
+    Result<Sheet> sheet = readSheetFile(path);
+    QVERIFY2(sheet.ok(), qPrintable(sheet.message()));
+    const Result<ExchangeRead> empty = readQuestionSheet(*sheet);
+    QVERIFY2(empty, qPrintable(empty.message()));
+    QCOMPARE(empty->questions.size(), 0);
+    QCOMPARE(empty->notes, QStringList());
+    // Filled in as its header says.
+    sheet->rows.resize(2);
+    sheet->rows << split("单选题|一加一？|B|1|2|3|4||")
+                << split("多选题|哪些是偶数？|A,C,E|2|3|4|5|6|7")
+                << split("判断题|地球是圆的。|正确||||||")
+                << split("判断题|一加一等于三。|B|对|错||||");
+    const Result<ExchangeRead> read = readQuestionSheet(*sheet);
+    QVERIFY2(read, qPrintable(read.message()));
+    QStringList described;
+    for (const ExchangeQuestion& q : read->questions)
+        described << describe(q);
+    QCOMPARE(described,
+             (QStringList{"选择题 ¦ 一加一？ ¦ 1|2|3|4|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ",
+                          "多选题 ¦ 哪些是偶数？ ¦ 2|3|4|5|6|7 ¦ ACE ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ",
+                          "判断题 ¦ 地球是圆的。 ¦ ||||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ",
+                          "判断题 ¦ 一加一等于三。 ¦ ||||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "}));
+    QCOMPARE(read->questions[0].position, 3);
 }
 
 void TestSheetQuestions::leavesBlankRowsOut() {

@@ -24,6 +24,19 @@ ExchangeQuestion choice(const QString& stem, const QStringList& options, const Q
     return q;
 }
 
+ExchangeQuestion multiChoice(const QString& stem, const QStringList& options,
+                             const QString& answer) {
+    ExchangeQuestion q = choice(stem, options, answer);
+    q.type = kMultiChoice;
+    return q;
+}
+
+ExchangeQuestion trueFalse(const QString& stem, const QString& answer) {
+    ExchangeQuestion q = sample(kTrueFalse, stem, QString());
+    q.answer = answer;
+    return q;
+}
+
 ExchangeQuestion fillIn(const QString& stem, const QStringList& blanks) {
     ExchangeQuestion q = sample(kFillIn, stem, QString());
     q.blanks = blanks;
@@ -77,6 +90,8 @@ class TestWordBank : public QObject {
 private slots:
     void questions_data();
     void questions();
+    void multipleAnswersAndTrueFalse_data();
+    void multipleAnswersAndTrueFalse();
     void referenceAnswers_data();
     void referenceAnswers();
     void picturesAndEquations();
@@ -136,7 +151,7 @@ void TestWordBank::questions_data() {
                              "【答案】A、B"})
         << Questions{capital, withProblem(capital, "解析未导入：选择题没有存放解析的地方"), [] {
                          ExchangeQuestion q = choice("哪些是城市（ ）", kFour, "AB");
-                         q.skipped = unsupportedKind("多选题");
+                         q.type = kMultiChoice; // several letters under a 选择题 heading
                          return q;
                      }()};
     QTest::newRow("填空题 under a run-on heading: underlines and brackets, answers split")
@@ -166,12 +181,14 @@ void TestWordBank::questions_data() {
         << Questions{written(kCalculation, "求 x。", "1．移项\n2．化简"),
                      written(kCalculation, "下一题", "")};
     QTest::newRow("what the bank cannot hold is skipped with its reason")
-        << test::paragraphs({"1．没有标题的题", "一、判断题", "1．地球是圆的。", "二、选择题",
-                             "2．只有三个选项", "A．一 B．二 C．三", "三、填空题", "3．______",
+        << test::paragraphs({"1．没有标题的题", "一、名词解释", "1．地球。", "二、选择题",
+                             "2．只有一个选项", "A．一", "3．七个选项",
+                             "A．一 B．二 C．三 D．四 E．五 F．六 G．七", "三、填空题", "4．______",
                              "【答案】1；2；3；4；5；6"})
         << Questions{skipped("", "没有标题的题", "前面没有“一、选择题”这样的标题，不知道是哪种题"),
-                     skipped("", "地球是圆的。", unsupportedKind("判断题")),
-                     skipped(kChoice, "只有三个选项", wrongOptionCount(3)), [] {
+                     skipped("", "地球。", unsupportedKind("名词解释")),
+                     skipped(kChoice, "只有一个选项", wrongOptionCount(1)),
+                     skipped(kChoice, "七个选项", wrongOptionCount(7)), [] {
                          ExchangeQuestion q = fillIn("____", {"1", "2", "3", "4", "5", "6"});
                          q.skipped = tooManyBlanks(6);
                          return q;
@@ -186,6 +203,78 @@ void TestWordBank::questions() {
     compareQuestions(read->questions, expected);
     for (int i = 0; i < read->questions.size(); ++i)
         QCOMPARE(read->questions.at(i).position, i + 1);
+}
+
+void TestWordBank::multipleAnswersAndTrueFalse_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<Questions>("expected");
+    const QStringList five{"北京", "上海", "广州", "深圳", "拉萨"};
+    const QStringList six = five + QStringList{"香港"};
+    QTest::newRow("多项选择题 with five options, 不定项选择题 with six")
+        << QStringList{"二、多项选择题（每题3分）",
+                       "1．哪些是直辖市（ ）",
+                       "A．北京 B．上海 C．广州",
+                       "D．深圳 E．拉萨",
+                       "【答案】AB",
+                       "三、不定项选择题",
+                       "2．哪个在西藏（ ）",
+                       "Ａ．北京  Ｂ．上海  Ｃ．广州  Ｄ．深圳  Ｅ．拉萨  Ｆ．香港",
+                       "答案：E"}
+        << Questions{multiChoice("哪些是直辖市（ ）", five, "AB"),
+                     multiChoice("哪个在西藏（ ）", six, "E")};
+    QTest::newRow("多选题: letters apart, out of order, in the brackets")
+        << QStringList{"多选题",     "1．哪些是直辖市（ ）",   "A．北京 B．上海 C．广州 D．深圳",
+                       "答案：b、a", "2．哪些在南方（ C D ）", "A．北京 B．上海 C．广州 D．深圳"}
+        << Questions{multiChoice("哪些是直辖市（ ）", kFour, "AB"),
+                     multiChoice("哪些在南方（  ）", kFour, "CD")};
+    QTest::newRow("判断题: each spelling of the answer, the answer place left out")
+        << QStringList{"三、判断题（每题1分，共6分）",
+                       "1．地球是圆的。（ ）",
+                       "【答案】√",
+                       "2．太阳从西边升起。（　　）",
+                       "答案：×",
+                       "3．（ ）水往低处流。",
+                       "【答案】对",
+                       "4．月亮会发光。",
+                       "【答案】错",
+                       "5．长江是中国最长的河。",
+                       "答案：正确",
+                       "6．珠峰在非洲。",
+                       "答案：错误"}
+        << Questions{trueFalse("地球是圆的。", "对"),         trueFalse("太阳从西边升起。", "错"),
+                     trueFalse("水往低处流。", "对"),         trueFalse("月亮会发光。", "错"),
+                     trueFalse("长江是中国最长的河。", "对"), trueFalse("珠峰在非洲。", "错")};
+    QTest::newRow("是非题: answers in the brackets, a reason after the mark")
+        << QStringList{"是非题",          "1．地球是圆的（ √ ）。",      "2．（×）太阳从西边升起。",
+                       "3．月亮会发光。", "【答案】×。月亮反射太阳光。", "4．没有答案。"}
+        << Questions{
+               trueFalse("地球是圆的。", "对"), trueFalse("太阳从西边升起。", "错"),
+               withProblem(trueFalse("月亮会发光。", "错"), "解析未导入：判断题没有存放解析的地方"),
+               trueFalse("没有答案。", "")};
+    QTest::newRow("options 正确/错误 or 对/错 make a 判断题; other two options a 选择题")
+        << QStringList{"一、选择题", "1．地球是圆的。（ ）", "A．正确 B．错误",
+                       "答案：A",    "2．太阳从西边升起。",  "A．对 B．错",
+                       "答案：B",    "3．首都是（ ）",       "A．北京 B．上海",
+                       "答案：A",    "4．反过来（ B ）",     "A．错误 B．正确"}
+        << Questions{trueFalse("地球是圆的。", "对"), trueFalse("太阳从西边升起。", "错"),
+                     choice("首都是（ ）", {"北京", "上海"}, "A"), trueFalse("反过来", "对")};
+    QTest::newRow("判断题 heading over options 正确/错误")
+        << QStringList{"判断题", "1．水往低处流。", "A．正确", "B．错误", "【答案】A"}
+        << Questions{trueFalse("水往低处流。", "对")};
+    QTest::newRow("answers that fit no form stay as written")
+        << QStringList{"一、判断题", "1．地球是圆的。",      "答案：也许",
+                       "二、多选题", "2．哪些是直辖市（ ）", "A．北京 B．上海 C．广州 D．深圳",
+                       "答案：AG"}
+        << Questions{trueFalse("地球是圆的。", "也许"),
+                     multiChoice("哪些是直辖市（ ）", kFour, "AG")};
+}
+
+void TestWordBank::multipleAnswersAndTrueFalse() {
+    QFETCH(QStringList, texts);
+    QFETCH(Questions, expected);
+    const Result<ExchangeRead> read = readTexts(texts);
+    QVERIFY2(read, qPrintable(read.message()));
+    compareQuestions(read->questions, expected);
 }
 
 void TestWordBank::referenceAnswers_data() {
@@ -216,6 +305,15 @@ void TestWordBank::referenceAnswers_data() {
         << questions + QStringList{"五、参考答案", "1.B 2.C 3.A", "4-5 A", "4．北京"}
         << Questions{answered.mid(0, 4) + Questions{written(kCalculation, "求 x。", "")}}
         << QStringList{"参考答案“4-5 A”中答案的个数与题号不符，请核对"};
+    QTest::newRow("多选题 letters and 判断题 marks among the reference answers, a mark as text")
+        << QStringList{"一、多选题",      "1．甲（ ）", three.first(),     "2．乙（ ）",
+                       three.first(),     "二、判断题", "3．地球是圆的。", "4．太阳从西边升起。",
+                       "5．水往低处流。", "三、填空题", "6．这句话____。", "参考答案",
+                       "1．ABD 2．c",     "3-4 √×",     "5．对 6．对"}
+        << Questions{multiChoice("甲（ ）", kFour, "ABD"), multiChoice("乙（ ）", kFour, "C"),
+                     trueFalse("地球是圆的。", "对"),      trueFalse("太阳从西边升起。", "错"),
+                     trueFalse("水往低处流。", "对"),      fillIn("这句话____。", {"对"})}
+        << QStringList{};
     const QStringList restarting{"一、选择题",      "1．甲（ ）", three.first(), "二、填空题",
                                  "1．首都是____。", "参考答案",   "一、选择题",  "1．B",
                                  "二、填空题",      "1．北京",    "7．多余"};

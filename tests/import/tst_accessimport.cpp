@@ -206,6 +206,14 @@ void TestAccessImport::everyRowAndIdAsTheOldFileHeldThem() {
     QCOMPARE(authenticate(*db, "张老师", "admin").outcome, Authentication::Failed);
     QCOMPARE(db->insertRow("tblUser", {}, {}).toLongLong(), 3);
     QCOMPARE(db->insertRow("选择题", {}, {}).toLongLong(), 4);
+    // The old bank had no 多选题, 判断题 or options past D: those stay empty, ready for use.
+    QCOMPARE(db->CountRecords("多选题"), 0);
+    QCOMPARE(db->CountRecords("判断题"), 0);
+    QCOMPARE(db->LookupFirstValue("SELECT count(*) FROM \"选择题\" WHERE \"E\" IS NOT NULL OR "
+                                  "\"F\" IS NOT NULL"),
+             QString("0"));
+    QCOMPARE(db->insertRow("多选题", {"题目", "E", "答案"}, {"新题", "五", "E"}).toLongLong(), 1);
+    QCOMPARE(db->insertRow("判断题", {"题目", "答案"}, {"新题", "对"}).toLongLong(), 1);
 }
 
 void TestAccessImport::nullPasswordStaysNull() {
