@@ -5,16 +5,30 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
+#include <libpq-fe.h>
 #include <pwd.h>
 #include <unistd.h>
 
 namespace juanzi {
 
 namespace {
+
+// A message the server sends outside any query, such as "FATAL: terminating connection" when
+// it ends the session, libpq prints on stderr by itself. The step that then fails says what
+// happened in Chinese, so those lines are dropped.
+void keepServerMessagesOffTheTerminal(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return;
+    if (auto* connection = *static_cast<PGconn* const*>(handle.constData()))
+        PQsetNoticeProcessor(
+            connection, [](void*, const char*) {}, nullptr);
+}
 
 // How long a statement waits for another copy's lock (as on a file), and a connection for
 // the server.
@@ -350,9 +364,12 @@ private:
     // PGPASSWORD otherwise), and sets the session up.
     Status startSession(QSqlDatabase& db) const {
         db.setPassword(RememberedPasswords::instance().find(address_));
+        const bool opened = db.open();
+        if (opened)
+            keepServerMessagesOffTheTerminal(db);
         Status started =
-            db.open() ? execute(db, QStringLiteral("SET lock_timeout = '%1'").arg(kLockTimeout))
-                      : Status(failureOf(db.lastError().text()));
+            opened ? execute(db, QStringLiteral("SET lock_timeout = '%1'").arg(kLockTimeout))
+                   : Status(failureOf(db.lastError().text()));
         if (!started && saysPasswordWrong(started.failure().detail)) // never offered again
             RememberedPasswords::instance().set(address_, QString());
         return started;
