@@ -68,8 +68,8 @@ void TestCliExport::refuses_data() {
     QTest::newRow("unknown format") << QStringList{"--format", "docx"} << 2
                                     << "未知的格式 \"docx\"：应为 xlsx、csv、gift、aiken 或 moodle";
     QTest::newRow("unknown type")
-        << QStringList{"--format", "csv", "--type", "判断题"} << 2
-        << "未知的题型 \"判断题\"：应为选择题、填空题、简答题、设计题、计算题之一";
+        << QStringList{"--format", "csv", "--type", "证明题"} << 2
+        << "未知的题型 \"证明题\"：应为选择题、多选题、判断题、填空题、简答题、设计题、计算题之一";
     QTest::newRow("unknown paper")
         << QStringList{"--format", "csv", "--paper", "无此卷"} << 1 << "没有名为 \"无此卷\" 的试卷";
     QTest::newRow("no questions") << QStringList{"--format", "csv", "--course", "化学"} << 1
