@@ -37,16 +37,18 @@ QString letterList(int count) {
     return letters.join(kListSeparator);
 }
 
-// What stops a 选择题 or 多选题 from being imported: not two to six options, or an answer
+// What stops a 选择题 or 多选题 from being imported: fewer than two options, or an answer
 // that is not one (选择题) or some (多选题) of their letters. An empty option before the
 // last one written is only a warning.
 void checkOptions(ExchangeQuestion& q, QStringList& blocking) {
     const QStringList options(q.options.cbegin(), q.options.cend());
     const int count = optionCount(options);
-    const QString letters = letterList(std::max(count, kMinOptions));
-    const QString answer = multiChoiceAnswer(q.answer, count);
-    if (count < kMinOptions)
+    if (count < kMinOptions) {
         blocking << QStringLiteral("%1至少要有两个选项（A、B）").arg(q.type);
+        return;
+    }
+    const QString letters = letterList(count);
+    const QString answer = multiChoiceAnswer(q.answer, count);
     if (q.type == kChoice) {
         if (q.answer.isEmpty())
             blocking << QStringLiteral("选择题没有答案（应为 %1 之一）").arg(letters);
