@@ -1,6 +1,7 @@
 #include "giftformat.h"
 #include "core/answerforms.h"
 #include "core/questiontypes.h"
+#include "htmltext.h"
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -160,11 +161,15 @@ ExchangeQuestion readQuestion(const QString& block) {
         if (end >= 0)
             text = text.mid(end + 2).trimmed();
     }
-    text.remove(textFormat());
+    // An HTML question's texts, its answers' too, are taken as their plain text.
+    const QRegularExpressionMatch format = textFormat().match(text);
+    const bool html = format.captured(1) == QStringLiteral("html");
+    const auto plain = [html](const QString& part) { return html ? htmlToText(part) : part; };
+    text.remove(0, format.capturedLength());
     const int open = findUnescaped(text, QStringLiteral("{"));
     const int close = open < 0 ? -1 : findUnescaped(text, QStringLiteral("}"), open + 1);
     if (close < 0) {
-        question.stem = unescapeGift(text).trimmed();
+        question.stem = plain(unescapeGift(text)).trimmed();
         question.skipped = open < 0 ? QStringLiteral("没有答案部分“{…}”，不是试题")
                                     : QStringLiteral("答案部分缺少结尾的“}”");
         return question;
@@ -174,10 +179,18 @@ ExchangeQuestion readQuestion(const QString& block) {
     readAnswerPart(text.mid(open + 1, close - open - 1), question);
     // Text after the answer part makes it a blank in the stem: always for a fill-in, for
     // another kind only when it says something (not a stray "\";" as some files have).
-    const bool saysSomething =
-        std::any_of(after.cbegin(), after.cend(), [](QChar c) { return c.isLetterOrNumber(); });
-    const bool blank = question.type == kFillIn ? !after.trimmed().isEmpty() : saysSomething;
-    question.stem = blank ? (before + kBlankMark + after).trimmed() : before.trimmed();
+    const QString afterText = plain(after);
+    const bool saysSomething = std::any_of(afterText.cbegin(), afterText.cend(),
+                                           [](QChar c) { return c.isLetterOrNumber(); });
+    const bool blank = question.type == kFillIn ? !afterText.trimmed().isEmpty() : saysSomething;
+    question.stem = plain(blank ? before + kBlankMark + after : before).trimmed();
+    if (html) {
+        for (QString& option : question.options)
+            option = htmlToText(option);
+        for (QString& answer : question.blanks)
+            answer = htmlToText(answer);
+        question.answer = htmlToText(question.answer);
+    }
     return question;
 }
 

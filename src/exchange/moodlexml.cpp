@@ -1,6 +1,7 @@
 #include "moodlexml.h"
 #include "core/answerforms.h"
 #include "core/questiontypes.h"
+#include "htmltext.h"
 #include <QRegularExpression>
 #include <pugixml.hpp>
 #include <sstream>
@@ -15,48 +16,6 @@ const QString kAnswerDocumentNote = QStringLiteral("答案文档");
 // The line a named document adds to a text: "\n（题目文档：电路.docx）".
 QString documentNote(const QString& label, const QString& name) {
     return name.isEmpty() ? QString() : QStringLiteral("\n（%1：%2）").arg(label, name);
-}
-
-QString decodeEntity(const QString& entity) {
-    static const QHash<QString, QString> named{{QStringLiteral("lt"), QStringLiteral("<")},
-                                               {QStringLiteral("gt"), QStringLiteral(">")},
-                                               {QStringLiteral("amp"), QStringLiteral("&")},
-                                               {QStringLiteral("quot"), QStringLiteral("\"")},
-                                               {QStringLiteral("apos"), QStringLiteral("'")},
-                                               {QStringLiteral("nbsp"), QStringLiteral(" ")}};
-    if (entity.startsWith(u'#')) {
-        bool ok = false;
-        const uint code = entity.startsWith(QStringLiteral("#x"), Qt::CaseInsensitive)
-                              ? entity.mid(2).toUInt(&ok, 16)
-                              : entity.mid(1).toUInt(&ok, 10);
-        if (ok && code > 0 && code <= 0x10FFFF)
-            return QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
-    }
-    return named.value(entity, u'&' + entity + u';');
-}
-
-QString htmlToText(QString html) {
-    static const QRegularExpression sourceBreak(QStringLiteral("\\s*\\n\\s*"));
-    static const QRegularExpression lineBreak(QStringLiteral("<br\\s*/?>|</(p|div|li|h[1-6])>"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    static const QRegularExpression entity(
-        QStringLiteral("&(#[xX][0-9a-fA-F]+|#[0-9]+|[a-zA-Z]+);"));
-    html.replace(sourceBreak, QStringLiteral(" "));
-    html.replace(lineBreak, QStringLiteral("\n"));
-    html.remove(tag);
-    QString text;
-    int last = 0;
-    for (auto it = entity.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        text += html.mid(last, match.capturedStart() - last) + decodeEntity(match.captured(1));
-        last = match.capturedEnd();
-    }
-    text += html.mid(last);
-    QStringList lines = text.split(u'\n');
-    for (QString& line : lines)
-        line = line.trimmed();
-    return lines.join(u'\n').trimmed();
 }
 
 // The text of a Moodle text element (<questiontext>, <answer>, …), plain.

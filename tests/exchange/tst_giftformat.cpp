@@ -77,6 +77,8 @@ void TestGiftFormat::readsEachKind_data() {
     };
     row("choice with feedback and weights", "::t::[html]二加二？{~%0%3#错 =4#对 ~5 ~6}",
         "选择题 ¦ 二加二？ ¦ 3|4|5|6 ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("HTML texts", "::t::[html]<p>二加二&nbsp;\\= ?</p>{~<b>3</b> =%100%<i>4</i>#<p>对</p>}",
+        "选择题 ¦ 二加二 = ? ¦ 3|4|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
     row("choice with an arrow", "哪个是箭头？{=-> ~<- ~^ ~v}",
         "选择题 ¦ 哪个是箭头？ ¦ ->|<-|^|v ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
     row("choice on several lines", "二加二？ {\n~3\n=4\n~5\n~6\n}",

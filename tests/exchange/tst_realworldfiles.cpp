@@ -161,6 +161,15 @@ void TestRealWorldFiles::readsExactly_data() {
     row("qas-editor/aiken_1.txt", 1,
         "选择题 ¦ Which version of Moodle does this image represent? ¦ 2.6|-2.0|2.0|2.1|2.5 ¦ E ¦  "
         "¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    // GIFT of a Moodle site: [html] texts, the answers' too, read as their plain text.
+    row("qas-editor/gift_multichoice.gift", 2,
+        "多选题 ¦ Why is the 20th August an important date? (You may choose more than one "
+        "answer.) ¦ It is World Mosquito Day|It is the date of the first official release of "
+        "Moodle in 2002.|It is the birthday of the founder of Moodle, Martin Dougiamas.| ¦ ABC ¦  "
+        "¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("qas-editor/gift_true_false.gift", 10,
+        "判断题 ¦ This is an example of a True/False question type. This picture represents the "
+        "release of  Moodle 2.1. True or false? ¦ ||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
     row("gift-pegjs/escapeAll.gift", 1, "");
 }
 
