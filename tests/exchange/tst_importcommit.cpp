@@ -114,16 +114,21 @@ void TestImportCommit::savesDocuments() {
     clsCurrentDb& db = CurrentDb();
     QDir().mkpath(docFolder());
     QVERIFY(WriteFileBytes(docFolder() + "求电阻.docx", "taken"));
+    ExchangeQuestion trueFalse = withDocument(kTrueFalse, "看图判断");
+    trueFalse.answer = "对";
     const QList<ExchangeQuestion> questions{withDocument(kCalculation, "求电阻"),
-                                            withDocument(kDesign, "设计/电路:*?")};
+                                            withDocument(kDesign, "设计/电路:*?"), trueFalse};
     const Result<ImportedQuestions> outcome = commitImport(db, previewOf(db, questions));
     QVERIFY2(outcome, qPrintable(outcome.message()));
-    QCOMPARE(docFiles(), (QStringList{"求电阻(2).docx", "求电阻.docx", "设计电路.docx"}));
+    QCOMPARE(docFiles(),
+             (QStringList{"求电阻(2).docx", "求电阻.docx", "看图判断.docx", "设计电路.docx"}));
     QCOMPARE(ReadFileBytes(docFolder() + "求电阻(2).docx"), QByteArray("docx bytes of 求电阻"));
     QCOMPARE(storedRows(db, kCalculation),
              QStringList{"题目=求电阻;公式文档名=求电阻(2).docx;难易度=一般;课程=电子"});
     QCOMPARE(storedRows(db, kDesign),
              QStringList{"题目=设计/电路:*?;题目文档名=设计电路.docx;难易度=一般;课程=电子"});
+    QCOMPARE(storedRows(db, kTrueFalse),
+             QStringList{"题目=看图判断;答案=对;难易度=一般;课程=电子;题目文档名=看图判断.docx"});
 }
 
 // A stem starting with dots never gives a hidden-looking document name ("..docx").
