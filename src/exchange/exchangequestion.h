@@ -25,9 +25,9 @@ struct ExchangeQuestion {
     QString questionDocument; // 题目文档名 (设计题, 多选题, 判断题)
     QString answerDocument;   // 答案文档名 (设计题)
     QString formulaDocument;  // 公式文档名 (计算题)
-    // A 计算题 or 设计题 of a Word 题库 whose paragraphs hold an equation or a picture: those
+    // A question of a Word 题库 whose paragraphs hold an equation or a picture: those
     // paragraphs as a .docx of its own, saved into doc/ on import and named in
-    // formulaDocument (计算题) or questionDocument (设计题). Empty otherwise.
+    // formulaDocument (计算题) or questionDocument (设计题, 多选题, 判断题). Empty otherwise.
     QByteArray document;
 
     // Filled by the importers.
