@@ -36,7 +36,7 @@ QString unescapeGift(const QString& text) {
     return plain;
 }
 
-// The format a text may start with, "[html]" and the like; its text is taken as it is.
+// The format a text may start with: "[html]", "[moodle]", "[plain]" or "[markdown]".
 const QRegularExpression& textFormat() {
     static const QRegularExpression format(
         QStringLiteral("^\\s*\\[(html|moodle|plain|markdown)\\]"));
