@@ -15,7 +15,7 @@ struct Pending {
 
     ExchangeQuestion finish(const QString* answer) {
         question.stem = stem.join(u'\n');
-        if (options.size() != 4) {
+        if (options.size() < kMinOptions || options.size() > kMaxOptions) {
             question.skipped = wrongOptionCount(options.size());
         } else {
             question.type = kChoice;
@@ -83,15 +83,15 @@ ExchangeWrite writeAiken(const QList<ExchangeQuestion>& questions) {
                 i, question, QStringLiteral("Aiken 只能写选择题，%1未导出").arg(question.type));
             continue;
         }
-        if (!isChoiceLetter(question.answer)) {
-            written.notes << exportNote(i, question, wrongChoiceAnswer(question.answer));
+        if (const QString wrong = unexportableAnswer(question); !wrong.isEmpty()) {
+            written.notes << exportNote(i, question, wrong);
             continue;
         }
         bool joined = false;
         text += oneLine(question.stem, &joined) + u'\n';
-        for (int k = 0; k < 4; ++k)
-            text += QStringLiteral("%1. %2\n")
-                        .arg(QChar(u'A' + k), oneLine(question.options[k], &joined));
+        const QStringList options = offeredOptions(question);
+        for (int k = 0; k < options.size(); ++k)
+            text += QStringLiteral("%1. %2\n").arg(optionLetter(k), oneLine(options[k], &joined));
         text += QStringLiteral("ANSWER: %1\n\n").arg(question.answer);
         ++written.written;
         if (joined)

@@ -1,4 +1,5 @@
 #include "exchangequestion.h"
+#include "core/answerforms.h"
 #include "core/questiontypes.h"
 #include <QRegularExpression>
 #include <algorithm>
@@ -57,37 +58,53 @@ void applyCarried(const ExchangeQuestion& carried, ExchangeQuestion& question) {
         question.type = carried.type;
 }
 
-void takeChoiceOptions(const QList<OfferedOption>& options, const QString& noRight,
-                       ExchangeQuestion& question) {
-    const int credited =
-        std::count_if(options.cbegin(), options.cend(),
-                      [](const OfferedOption& option) { return option.percent > 0; });
-    const auto right =
-        std::find_if(options.cbegin(), options.cend(),
-                     [](const OfferedOption& option) { return option.percent >= 100; });
-    if (credited > 1 || (credited == 1 && right == options.cend())) {
-        question.skipped = unsupportedKind(QStringLiteral("多选题"));
+void takeChoiceOptions(const QList<OfferedOption>& options, RightOptions right,
+                       const QString& noRight, ExchangeQuestion& question) {
+    QString full;     // the letters of the options giving full credit
+    QString credited; // and of those giving any
+    for (int i = 0; i < options.size() && i < kMaxOptions; ++i) {
+        if (options[i].percent >= 100)
+            full += optionLetter(i);
+        if (options[i].percent > 0)
+            credited += optionLetter(i);
+    }
+    const bool several = right == RightOptions::Several ||
+                         (right == RightOptions::Unsaid && !credited.isEmpty() && full.size() != 1);
+    const QString type = several ? kMultiChoice : kChoice;
+    if (options.size() < kMinOptions || options.size() > kMaxOptions) {
+        question.skipped = wrongOptionCount(options.size(), type);
         return;
     }
-    if (options.size() != 4) {
-        question.skipped = wrongOptionCount(options.size());
-        return;
-    }
-    question.type = kChoice;
-    for (int i = 0; i < 4; ++i)
+    question.type = type;
+    for (int i = 0; i < options.size(); ++i)
         question.options[i] = options[i].text;
-    if (right != options.cend())
-        question.answer = QChar(u'A' + int(right - options.cbegin()));
-    else
+    if (several)
+        question.answer = credited;
+    else if (!full.isEmpty())
+        question.answer = full.left(1);
+    if (question.answer.isEmpty()) {
         question.problems << noRight;
+        return;
+    }
+    QStringList others;
+    for (const QChar letter : credited)
+        if (!question.answer.contains(letter))
+            others << QString(letter);
+    if (!others.isEmpty())
+        question.problems << QStringLiteral("选项 %1 也给分，导入后只有 %2 算对")
+                                 .arg(others.join(QStringLiteral("、")), question.answer);
+}
+
+QString shareOfCredit(int rightCount) {
+    return QString::number(100.0 / std::max(rightCount, 1), 'g', 7);
 }
 
 QString unsupportedKind(const QString& kind) {
     return QStringLiteral("%1不能导入：题库没有这种题型").arg(kind);
 }
 
-QString wrongOptionCount(int count) {
-    return QStringLiteral("选择题须有四个选项，这道题有 %1 个").arg(count);
+QString wrongOptionCount(int count, const QString& type) {
+    return QStringLiteral("%1须有二至六个选项，这道题有 %2 个").arg(type).arg(count);
 }
 
 QString tooManyBlanks(int count) {
@@ -99,8 +116,30 @@ QString otherAnswersDropped(const QStringList& others) {
         .arg(others.join(QStringLiteral("；")));
 }
 
-QString wrongChoiceAnswer(const QString& answer) {
-    return QStringLiteral("答案“%1”不是 A–D 之一，未导出").arg(answer);
+QStringList offeredOptions(const ExchangeQuestion& question) {
+    const QStringList all(question.options.cbegin(), question.options.cend());
+    return all.mid(0, optionCount(all));
+}
+
+QString unexportableAnswer(const ExchangeQuestion& question) {
+    if (question.type == kTrueFalse) {
+        if (question.answer == kTrue || question.answer == kFalse)
+            return {};
+        return QStringLiteral("答案“%1”不是“对”或“错”，未导出").arg(question.answer);
+    }
+    if (!hasOptions(question.type))
+        return {};
+    const int count = int(offeredOptions(question).size());
+    if (count < kMinOptions)
+        return QStringLiteral("%1只有 %2 个选项，未导出").arg(question.type).arg(count);
+    const QString letters = multiChoiceAnswer(question.answer, count);
+    if (question.type == kChoice && (question.answer.size() != 1 || letters != question.answer))
+        return QStringLiteral("答案“%1”不是 A–%2 之一，未导出")
+            .arg(question.answer, optionLetter(count - 1));
+    if (question.type == kMultiChoice && (letters.isEmpty() || letters != question.answer))
+        return QStringLiteral("答案“%1”不是 A–%2 中的字母，未导出")
+            .arg(question.answer, optionLetter(count - 1));
+    return {};
 }
 
 QString questionTitle(const ExchangeQuestion& question) {

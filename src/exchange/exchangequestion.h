@@ -25,9 +25,9 @@ struct ExchangeQuestion {
     QString questionDocument; // 题目文档名 (设计题, 多选题, 判断题)
     QString answerDocument;   // 答案文档名 (设计题)
     QString formulaDocument;  // 公式文档名 (计算题)
-    // A 计算题 or 设计题 of a Word 题库 whose paragraphs hold an equation or a picture: those
+    // A question of a Word 题库 whose paragraphs hold an equation or a picture: those
     // paragraphs as a .docx of its own, saved into doc/ on import and named in
-    // formulaDocument (计算题) or questionDocument (设计题). Empty otherwise.
+    // formulaDocument (计算题) or questionDocument (设计题, 多选题, 判断题). Empty otherwise.
     QByteArray document;
 
     // Filled by the importers.
@@ -56,23 +56,36 @@ inline const QString kBlankMark = QStringLiteral("____");
 constexpr int kMaxBlanks = 5; // K1…K5
 
 // Why a question is skipped, the same words in every format.
-QString unsupportedKind(const QString& kind); // "判断题不能导入：题库没有这种题型"
-QString wrongOptionCount(int count);
+QString unsupportedKind(const QString& kind); // "数值题不能导入：题库没有这种题型"
+// "选择题须有二至六个选项，这道题有 7 个"; `type` is 选择题 or 多选题.
+QString wrongOptionCount(int count, const QString& type = kChoice);
 QString tooManyBlanks(int count);
 // A fill-in read with alternatives keeps the first; the others are named in a problem.
 QString otherAnswersDropped(const QStringList& others);
-QString wrongChoiceAnswer(const QString& answer); // for an export: "答案“E”不是 A–D 之一，未导出"
 
-// A 选择题 option as a format lists it, with the credit it gives in percent.
+// An option as a format lists it, with the credit it gives in percent.
 struct OfferedOption {
     QString text;
     double percent = 0;
 };
 
-// Makes the question a 选择题 of these options, or skips it: several options giving credit
-// make a 多选题, and a 选择题 has four. `noRight` is its problem when none gives full credit.
-void takeChoiceOptions(const QList<OfferedOption>& options, const QString& noRight,
-                       ExchangeQuestion& question);
+// What the format says of how many options a question's answer has.
+enum class RightOptions {
+    One,     // a single-answer question (Moodle's single=true)
+    Several, // a multiple-answer question (Moodle's single=false, GIFT weights without "=")
+    Unsaid,  // told by the credit: one option of full credit is a 选择题, else a 多选题
+};
+
+// Makes the question a 选择题 or 多选题 of these options, or skips it when there are not
+// two to six. A 多选题's answer is its options of positive credit; a 选择题's the first of
+// full credit, other options giving part credit named in a problem. `noRight` is the
+// problem when no option gives the credit its type needs.
+void takeChoiceOptions(const QList<OfferedOption>& options, RightOptions right,
+                       const QString& noRight, ExchangeQuestion& question);
+
+// The credit in percent each right option of a 多选题 gives when its answer has `rightCount`
+// letters ("33.33333" of three), as Moodle writes it; wrong ones take "-100".
+QString shareOfCredit(int rightCount);
 
 using QuestionField = QString ExchangeQuestion::*;
 // The text fields other than stem and answer, by their names as labels and columns:
@@ -88,10 +101,13 @@ bool takeCarriedField(const QString& text, ExchangeQuestion& into);
 // carried type only tells an essay's kind (简答题, 设计题, 计算题).
 void applyCarried(const ExchangeQuestion& carried, ExchangeQuestion& question);
 
-// Whether a 选择题's answer names one of its options: "A" to "D".
-inline bool isChoiceLetter(const QString& answer) {
-    return answer.size() == 1 && answer[0] >= u'A' && answer[0] <= u'D';
-}
+// The options of a 选择题 or 多选题 up to the last one written: two to six of a sound one.
+QStringList offeredOptions(const ExchangeQuestion& question);
+
+// Why an export leaves the question out for its answer: a 选择题's that is not one letter
+// of its options ("答案“E”不是 A–D 之一，未导出"), a 多选题's that is not its letters in
+// order, a 判断题's that is not 对 or 错, or options fewer than two. Empty when it is fine.
+QString unexportableAnswer(const ExchangeQuestion& question);
 
 // A short name for a question in formats that want one: the start of its stem on one line.
 QString questionTitle(const ExchangeQuestion& question);

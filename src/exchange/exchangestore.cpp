@@ -15,7 +15,11 @@ const QString kBlankCount = QStringLiteral("实际应填空数");
 // table has.
 QStringList typeColumns(const QString& type) {
     if (type == kChoice)
-        return {"A", "B", "C", "D", "答案"};
+        return {"A", "B", "C", "D", "E", "F", "答案"};
+    if (type == kMultiChoice)
+        return {"A", "B", "C", "D", "E", "F", "答案", "题目文档名"};
+    if (type == kTrueFalse)
+        return {"答案", "题目文档名"};
     if (type == kFillIn)
         return {kBlankCount, "K1", "K2", "K3", "K4", "K5"};
     if (type == kDesign)

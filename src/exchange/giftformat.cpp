@@ -1,6 +1,9 @@
 #include "giftformat.h"
+#include "core/answerforms.h"
 #include "core/questiontypes.h"
+#include "htmltext.h"
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace juanzi {
 namespace {
@@ -31,6 +34,13 @@ QString unescapeGift(const QString& text) {
         }
     }
     return plain;
+}
+
+// The format a text may start with: "[html]", "[moodle]", "[plain]" or "[markdown]".
+const QRegularExpression& textFormat() {
+    static const QRegularExpression format(
+        QStringLiteral("^\\s*\\[(html|moodle|plain|markdown)\\]"));
+    return format;
 }
 
 // Where `needle` first stands in `text` from `from` on, not preceded by a backslash.
@@ -75,6 +85,7 @@ QList<OfferedOption> splitAnswers(const QString& body, bool* understood) {
             percent = match.captured(1).toDouble();
             text = text.mid(match.capturedLength());
         }
+        text.remove(textFormat());
         const int feedback = findUnescaped(text, QStringLiteral("#"));
         answers << OfferedOption{unescapeGift(feedback < 0 ? text : text.left(feedback)).trimmed(),
                                  percent};
@@ -95,7 +106,8 @@ void readShortAnswer(const QList<OfferedOption>& answers, ExchangeQuestion& ques
 // Reads what stands between the braces into the question's type and answers.
 void readAnswerPart(QString body, ExchangeQuestion& question) {
     static const QRegularExpression trueFalse(QStringLiteral("^(TRUE|FALSE|T|F)\\s*(#.*)?$"),
-                                              QRegularExpression::DotMatchesEverythingOption);
+                                              QRegularExpression::DotMatchesEverythingOption |
+                                                  QRegularExpression::CaseInsensitiveOption);
     QString general;
     const int generalAt = findUnescaped(body, QStringLiteral("####"));
     if (generalAt >= 0) {
@@ -112,8 +124,9 @@ void readAnswerPart(QString body, ExchangeQuestion& question) {
         question.skipped = unsupportedKind(QStringLiteral("数值题"));
         return;
     }
-    if (trueFalse.match(body).hasMatch()) {
-        question.skipped = unsupportedKind(QStringLiteral("判断题"));
+    if (const QRegularExpressionMatch match = trueFalse.match(body); match.hasMatch()) {
+        question.type = kTrueFalse;
+        question.answer = trueFalseAnswer(match.captured(1));
         return;
     }
     const bool anyWrong = findUnescaped(body, QStringLiteral("~")) >= 0;
@@ -127,16 +140,20 @@ void readAnswerPart(QString body, ExchangeQuestion& question) {
         question.skipped = QStringLiteral("答案部分无法识别：答案须以“=”或“~”开头");
         return;
     }
+    // As Moodle reads GIFT: without an option marked "=", the options of positive weight
+    // are the answers of a multiple-answer question.
+    const bool anyCredit = std::any_of(answers.cbegin(), answers.cend(),
+                                       [](const OfferedOption& a) { return a.percent > 0; });
+    const bool marked = findUnescaped(body, QStringLiteral("=")) >= 0;
     if (anyWrong)
-        takeChoiceOptions(answers, QStringLiteral("没有标出正确答案（GIFT 中以“=”开头的选项）"),
-                          question);
+        takeChoiceOptions(answers,
+                          marked || !anyCredit ? RightOptions::Unsaid : RightOptions::Several,
+                          QStringLiteral("没有标出正确答案（GIFT 中以“=”开头的选项）"), question);
     else
         readShortAnswer(answers, question);
 }
 
 ExchangeQuestion readQuestion(const QString& block) {
-    static const QRegularExpression textFormat(
-        QStringLiteral("^\\[(html|moodle|plain|markdown)\\]"));
     ExchangeQuestion question;
     QString text = block.trimmed();
     if (text.startsWith(QStringLiteral("::"))) {
@@ -144,27 +161,43 @@ ExchangeQuestion readQuestion(const QString& block) {
         if (end >= 0)
             text = text.mid(end + 2).trimmed();
     }
-    text.remove(textFormat);
+    // An HTML question's texts, its answers' too, are taken as their plain text.
+    const QRegularExpressionMatch format = textFormat().match(text);
+    const bool html = format.captured(1) == QStringLiteral("html");
+    const auto plain = [html](const QString& part) { return html ? htmlToText(part) : part; };
+    text.remove(0, format.capturedLength());
     const int open = findUnescaped(text, QStringLiteral("{"));
     const int close = open < 0 ? -1 : findUnescaped(text, QStringLiteral("}"), open + 1);
     if (close < 0) {
-        question.stem = unescapeGift(text).trimmed();
+        question.stem = plain(unescapeGift(text)).trimmed();
         question.skipped = open < 0 ? QStringLiteral("没有答案部分“{…}”，不是试题")
                                     : QStringLiteral("答案部分缺少结尾的“}”");
         return question;
     }
     const QString before = unescapeGift(text.left(open));
     const QString after = unescapeGift(text.mid(close + 1));
-    question.stem =
-        after.trimmed().isEmpty() ? before.trimmed() : (before + kBlankMark + after).trimmed();
     readAnswerPart(text.mid(open + 1, close - open - 1), question);
+    // Text after the answer part makes it a blank in the stem: always for a fill-in, for
+    // another kind only when it says something (not a stray "\";" as some files have).
+    const QString afterText = plain(after);
+    const bool saysSomething = std::any_of(afterText.cbegin(), afterText.cend(),
+                                           [](QChar c) { return c.isLetterOrNumber(); });
+    const bool blank = question.type == kFillIn ? !afterText.trimmed().isEmpty() : saysSomething;
+    question.stem = plain(blank ? before + kBlankMark + after : before).trimmed();
+    if (html) {
+        for (QString& option : question.options)
+            option = htmlToText(option);
+        for (QString& answer : question.blanks)
+            answer = htmlToText(answer);
+        question.answer = htmlToText(question.answer);
+    }
     return question;
 }
 
 // Why a question cannot be written as GIFT; empty when it can.
 QString notWritable(const ExchangeQuestion& question) {
-    if (question.type == kChoice && !isChoiceLetter(question.answer))
-        return wrongChoiceAnswer(question.answer);
+    if (const QString wrong = unexportableAnswer(question); !wrong.isEmpty())
+        return wrong;
     if (question.type == kFillIn && question.blanks.size() != 1)
         return QStringLiteral("GIFT 每题只能有一个空，这道填空题有 %1 个，未导出")
             .arg(question.blanks.size());
@@ -172,13 +205,21 @@ QString notWritable(const ExchangeQuestion& question) {
 }
 
 QString answerPart(const ExchangeQuestion& question) {
-    if (question.type == kChoice) {
+    if (hasOptions(question.type)) {
+        const QStringList options = offeredOptions(question);
+        const QString right = QStringLiteral("%%1%").arg(shareOfCredit(question.answer.size()));
         QStringList choices;
-        const int right = question.answer[0].unicode() - u'A';
-        for (int i = 0; i < 4; ++i)
-            choices << (i == right ? u'=' : u'~') + escapeGift(question.options[i]);
+        for (int i = 0; i < options.size(); ++i) {
+            const bool isRight = question.answer.contains(optionLetter(i));
+            const QString mark = question.type == kChoice
+                                     ? QString(isRight ? u'=' : u'~')
+                                     : u'~' + (isRight ? right : QStringLiteral("%-100%"));
+            choices << mark + escapeGift(options[i]);
+        }
         return choices.join(u' ');
     }
+    if (question.type == kTrueFalse)
+        return question.answer == kTrue ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     if (question.type == kFillIn)
         return u'=' + escapeGift(question.blanks.first());
     return question.answer.isEmpty() ? QString()

@@ -177,7 +177,7 @@ public:
             const Result<QString> name = saveOne(q);
             if (!name)
                 return name.failure();
-            (q.type == kDesign ? q.questionDocument : q.formulaDocument) = *name;
+            (q.type == kCalculation ? q.formulaDocument : q.questionDocument) = *name;
         }
         return {};
     }

@@ -3,13 +3,13 @@
 #include "bank/bankstore.h"
 #include "bank/docfolder.h"
 #include "bank/stemnormal.h"
+#include "core/answerforms.h"
 #include "core/conversions.h"
 #include "core/questiontypes.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <optional>
 
 namespace juanzi {
 
@@ -29,34 +29,57 @@ void trimFields(ExchangeQuestion& q) {
         q.blanks.removeLast();
 }
 
-// "A" to "D" for a 选择题 answer written in either case, half- or full-width.
-std::optional<QString> choiceLetter(const QString& answer) {
-    if (answer.size() != 1)
-        return std::nullopt;
-    for (const QString& letters : {QStringLiteral("ABCD"), QStringLiteral("abcd"),
-                                   QStringLiteral("ＡＢＣＤ"), QStringLiteral("ａｂｃｄ")}) {
-        const qsizetype at = letters.indexOf(answer);
-        if (at >= 0)
-            return QString(QChar(char16_t(u'A' + at)));
-    }
-    return std::nullopt;
+// "A、B、C、D" for four options.
+QString letterList(int count) {
+    QStringList letters;
+    for (int i = 0; i < count; ++i)
+        letters << QString(optionLetter(i));
+    return letters.join(kListSeparator);
 }
 
-// What stops a 选择题 from being imported; an empty option is only a warning.
-void checkChoice(ExchangeQuestion& q, QStringList& blocking) {
-    if (q.answer.isEmpty()) {
-        blocking << QStringLiteral("选择题没有答案（应为 A、B、C、D 之一）");
-    } else if (const std::optional<QString> letter = choiceLetter(q.answer)) {
-        q.answer = *letter;
+// What stops a 选择题 or 多选题 from being imported: fewer than two options, or an answer
+// that is not one (选择题) or some (多选题) of their letters. An empty option before the
+// last one written is only a warning.
+void checkOptions(ExchangeQuestion& q, QStringList& blocking) {
+    const QStringList options(q.options.cbegin(), q.options.cend());
+    const int count = optionCount(options);
+    if (count < kMinOptions) {
+        blocking << QStringLiteral("%1至少要有两个选项（A、B）").arg(q.type);
+        return;
+    }
+    const QString letters = letterList(count);
+    const QString answer = multiChoiceAnswer(q.answer, count);
+    if (q.type == kChoice) {
+        if (q.answer.isEmpty())
+            blocking << QStringLiteral("选择题没有答案（应为 %1 之一）").arg(letters);
+        else if (answer.size() == 1 && q.answer.size() == 1)
+            q.answer = answer;
+        else
+            blocking << QStringLiteral("选择题的答案“%1”不是 %2 之一").arg(q.answer, letters);
+    } else if (q.answer.isEmpty()) {
+        blocking << QStringLiteral("多选题没有答案（应为 %1 中的一个或几个字母）").arg(letters);
+    } else if (!answer.isEmpty()) {
+        q.answer = answer;
     } else {
-        blocking << QStringLiteral("选择题的答案“%1”不是 A、B、C、D 之一").arg(q.answer);
+        blocking << QStringLiteral("多选题的答案“%1”不全是 %2 中的字母").arg(q.answer, letters);
     }
     QStringList empty;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < count; ++i)
         if (q.options[i].isEmpty())
-            empty << QString(QChar(u'A' + i));
+            empty << QString(optionLetter(i));
     if (!empty.isEmpty())
         q.problems << QStringLiteral("选项 %1 是空的").arg(empty.join(kListSeparator));
+}
+
+void checkTrueFalse(ExchangeQuestion& q, QStringList& blocking) {
+    const QString answer = trueFalseAnswer(q.answer);
+    if (!answer.isEmpty())
+        q.answer = answer;
+    else if (q.answer.isEmpty())
+        blocking << QStringLiteral("判断题没有答案（应为“对”或“错”）");
+    else
+        blocking
+            << QStringLiteral("判断题的答案“%1”不是对、错、√、×、正确、错误之一").arg(q.answer);
 }
 
 void checkFillIn(const ExchangeQuestion& q, QStringList& blocking) {
@@ -77,8 +100,10 @@ QStringList blockingProblems(ExchangeQuestion& q) {
     else if (!isQuestionType(q.type))
         blocking << QStringLiteral("题型“%1”不是%2之一")
                         .arg(q.type, questionTypes().join(kListSeparator));
-    else if (q.type == kChoice)
-        checkChoice(q, blocking);
+    else if (hasOptions(q.type))
+        checkOptions(q, blocking);
+    else if (q.type == kTrueFalse)
+        checkTrueFalse(q, blocking);
     else if (q.type == kFillIn)
         checkFillIn(q, blocking);
     if (q.difficulty.isEmpty())

@@ -31,11 +31,12 @@ struct ImportPreview {
 };
 
 // Fills in the options' course and difficulty and checks each question: an empty stem, a
-// type that is none of the five, a 选择题 answer that is not one of A–D, more blanks than
-// K1…K5, a difficulty that is not one the editors offer, no course; a stem the bank
-// already holds for the type, or that an earlier question of the file has (skipped or only
-// marked, as the options say). A course not yet in 课程 is named in newCourses. Reads the
-// bank, never writes it.
+// type that is none of the seven, a 选择题 or 多选题 of fewer than two options or whose
+// answer is not one (选择题) or some (多选题) of its letters, a 判断题 answer that is no
+// spelling of 对 or 错 (trueFalseAnswer), more blanks than K1…K5, a difficulty that is not one the
+// editors offer, no course; a stem the bank already holds for the type, or that an earlier question
+// of the file has (skipped or only marked, as the options say). A course not yet in 课程 is named
+// in newCourses. Reads the bank, never writes it.
 ImportPreview previewImport(const clsCurrentDb& db, ExchangeRead read,
                             const ImportOptions& options);
 

@@ -1,5 +1,7 @@
 #include "moodlexml.h"
+#include "core/answerforms.h"
 #include "core/questiontypes.h"
+#include "htmltext.h"
 #include <QRegularExpression>
 #include <pugixml.hpp>
 #include <sstream>
@@ -14,48 +16,6 @@ const QString kAnswerDocumentNote = QStringLiteral("答案文档");
 // The line a named document adds to a text: "\n（题目文档：电路.docx）".
 QString documentNote(const QString& label, const QString& name) {
     return name.isEmpty() ? QString() : QStringLiteral("\n（%1：%2）").arg(label, name);
-}
-
-QString decodeEntity(const QString& entity) {
-    static const QHash<QString, QString> named{{QStringLiteral("lt"), QStringLiteral("<")},
-                                               {QStringLiteral("gt"), QStringLiteral(">")},
-                                               {QStringLiteral("amp"), QStringLiteral("&")},
-                                               {QStringLiteral("quot"), QStringLiteral("\"")},
-                                               {QStringLiteral("apos"), QStringLiteral("'")},
-                                               {QStringLiteral("nbsp"), QStringLiteral(" ")}};
-    if (entity.startsWith(u'#')) {
-        bool ok = false;
-        const uint code = entity.startsWith(QStringLiteral("#x"), Qt::CaseInsensitive)
-                              ? entity.mid(2).toUInt(&ok, 16)
-                              : entity.mid(1).toUInt(&ok, 10);
-        if (ok && code > 0 && code <= 0x10FFFF)
-            return QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
-    }
-    return named.value(entity, u'&' + entity + u';');
-}
-
-QString htmlToText(QString html) {
-    static const QRegularExpression sourceBreak(QStringLiteral("\\s*\\n\\s*"));
-    static const QRegularExpression lineBreak(QStringLiteral("<br\\s*/?>|</(p|div|li|h[1-6])>"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    static const QRegularExpression entity(
-        QStringLiteral("&(#[xX][0-9a-fA-F]+|#[0-9]+|[a-zA-Z]+);"));
-    html.replace(sourceBreak, QStringLiteral(" "));
-    html.replace(lineBreak, QStringLiteral("\n"));
-    html.remove(tag);
-    QString text;
-    int last = 0;
-    for (auto it = entity.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        text += html.mid(last, match.capturedStart() - last) + decodeEntity(match.captured(1));
-        last = match.capturedEnd();
-    }
-    text += html.mid(last);
-    QStringList lines = text.split(u'\n');
-    for (QString& line : lines)
-        line = line.trimmed();
-    return lines.join(u'\n').trimmed();
 }
 
 // The text of a Moodle text element (<questiontext>, <answer>, …), plain.
@@ -130,15 +90,29 @@ void readCloze(ExchangeQuestion& question) {
 
 void readMultichoice(const pugi::xml_node& node, ExchangeQuestion& question) {
     const QString single = QString::fromUtf8(node.child("single").text().get()).trimmed();
-    if (single == QStringLiteral("false") || single == QStringLiteral("0")) {
-        question.skipped = unsupportedKind(QStringLiteral("多选题"));
-        return;
-    }
+    RightOptions right = RightOptions::Unsaid;
+    if (single == QStringLiteral("false") || single == QStringLiteral("0"))
+        right = RightOptions::Several;
+    else if (single == QStringLiteral("true") || single == QStringLiteral("1"))
+        right = RightOptions::One;
     QList<OfferedOption> options;
     for (const pugi::xml_node& answer : node.children("answer"))
         options << OfferedOption{textOf(answer), answer.attribute("fraction").as_double()};
-    takeChoiceOptions(options, QStringLiteral("没有满分（fraction=\"100\"）的选项，不知正确答案"),
+    takeChoiceOptions(options, right,
+                      right == RightOptions::Several
+                          ? QStringLiteral("没有得分（fraction 大于 0）的选项，不知正确答案")
+                          : QStringLiteral("没有满分（fraction=\"100\"）的选项，不知正确答案"),
                       question);
+}
+
+// A truefalse's answer is the text of its answer of full credit: "true" or "false".
+void readTrueFalse(const pugi::xml_node& node, ExchangeQuestion& question) {
+    question.type = kTrueFalse;
+    for (const pugi::xml_node& answer : node.children("answer"))
+        if (answer.attribute("fraction").as_double() >= 100) {
+            question.answer = trueFalseAnswer(textOf(answer));
+            break;
+        }
 }
 
 void readShortAnswer(const pugi::xml_node& node, ExchangeQuestion& question) {
@@ -177,7 +151,7 @@ ExchangeQuestion readQuestion(const pugi::xml_node& node) {
         question.type = kShortAnswer;
         question.answer = textOf(node.child("graderinfo"));
     } else if (type == QStringLiteral("truefalse")) {
-        question.skipped = unsupportedKind(QStringLiteral("判断题"));
+        readTrueFalse(node, question);
     } else if (type == QStringLiteral("matching")) {
         question.skipped = unsupportedKind(QStringLiteral("匹配题"));
     } else if (type == QStringLiteral("numerical")) {
@@ -213,9 +187,9 @@ void addValue(pugi::xml_node parent, const char* name, const char* value) {
     parent.append_child(name).text().set(value);
 }
 
-void addAnswer(pugi::xml_node parent, const QString& text, bool right) {
+void addAnswer(pugi::xml_node parent, const QString& text, const QString& fraction) {
     pugi::xml_node answer = parent.append_child("answer");
-    answer.append_attribute("fraction") = right ? "100" : "0";
+    answer.append_attribute("fraction") = fraction.toUtf8().constData();
     answer.append_attribute("format") = "plain_text";
     setText(answer.append_child("text"), text);
     addText(answer, "feedback", QString());
@@ -244,23 +218,39 @@ QString clozeStem(const ExchangeQuestion& question) {
 }
 
 const char* moodleType(const ExchangeQuestion& question) {
-    if (question.type == kChoice)
+    if (hasOptions(question.type))
         return "multichoice";
+    if (question.type == kTrueFalse)
+        return "truefalse";
     if (question.type == kFillIn)
         return question.blanks.size() == 1 ? "shortanswer" : "multianswer";
     return "essay";
 }
 
 void addTypeParts(pugi::xml_node node, const ExchangeQuestion& question) {
-    if (question.type == kChoice) {
-        addValue(node, "single", "true");
+    const QString full = QStringLiteral("100");
+    const QString none = QStringLiteral("0");
+    if (hasOptions(question.type)) {
+        const bool single = question.type == kChoice;
+        addValue(node, "single", single ? "true" : "false");
         addValue(node, "shuffleanswers", "false");
         addValue(node, "answernumbering", "ABCD");
-        for (int i = 0; i < 4; ++i)
-            addAnswer(node, question.options[i], question.answer == QChar(u'A' + i));
+        // A multiple-answer question's right options share the credit; a wrong one costs
+        // it all, as any wrong letter scores nothing here.
+        const QString share = shareOfCredit(question.answer.size());
+        const QStringList options = offeredOptions(question);
+        for (int i = 0; i < options.size(); ++i) {
+            const bool right = question.answer.contains(optionLetter(i));
+            addAnswer(node, options[i],
+                      right ? (single ? full : share) : (single ? none : QStringLiteral("-100")));
+        }
+    } else if (question.type == kTrueFalse) {
+        const bool isTrue = question.answer == kTrue;
+        addAnswer(node, QStringLiteral("true"), isTrue ? full : none);
+        addAnswer(node, QStringLiteral("false"), isTrue ? none : full);
     } else if (question.type == kFillIn && question.blanks.size() == 1) {
         addValue(node, "usecase", "0");
-        addAnswer(node, question.blanks.first(), true);
+        addAnswer(node, question.blanks.first(), full);
     } else if (question.type != kFillIn) {
         addValue(node, "responseformat", "editor");
         addValue(node, "responserequired", "1");
@@ -298,8 +288,8 @@ void addQuestion(pugi::xml_node quiz, const ExchangeQuestion& question) {
 
 // Why a question cannot be written; empty when it can.
 QString notWritable(const ExchangeQuestion& question) {
-    if (question.type == kChoice && !isChoiceLetter(question.answer))
-        return wrongChoiceAnswer(question.answer);
+    if (const QString wrong = unexportableAnswer(question); !wrong.isEmpty())
+        return wrong;
     if (question.type == kFillIn && question.blanks.isEmpty())
         return QStringLiteral("填空题没有答案（K1），未导出");
     return {};

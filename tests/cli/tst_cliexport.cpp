@@ -11,12 +11,27 @@
 using namespace juanzi;
 using namespace juanzi::test;
 
+namespace {
+
+// A 多选题 and a 判断题 of 生物, stored beside the samples.
+QList<ExchangeQuestion> newTypes() {
+    QList<ExchangeQuestion> questions{sampleMultiChoice(),
+                                      sampleTrueFalse(QStringLiteral("细胞有核。"), kFalse)};
+    for (ExchangeQuestion& question : questions)
+        question.course = QStringLiteral("生物");
+    return questions;
+}
+
+} // namespace
+
 class TestCliExport : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void exportsTheSelection();
     void listsWhatTheFormatLeavesOut();
+    void exportsTheNewTypes_data();
+    void exportsTheNewTypes();
     void refuses_data();
     void refuses();
     void fullDiskKeepsTheOldFile();
@@ -32,7 +47,8 @@ void TestCliExport::initTestCase() {
     QCOMPARE(runCli({"init-db", bank_, "--password-stdin"}, "pw\n").exitCode, 0);
     const auto db = openDb(bank_);
     QVERIFY(db);
-    for (const ExchangeQuestion& question : sampleQuestions())
+    const QList<ExchangeQuestion> questions = sampleQuestions() + newTypes();
+    for (const ExchangeQuestion& question : questions)
         storeQuestion(*db, question);
 }
 
@@ -53,10 +69,29 @@ void TestCliExport::listsWhatTheFormatLeavesOut() {
     const CliRun run = runCli({"export", "--db", bank_, "--format", "aiken", "--out", out});
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 1 + sampleQuestions().size() - 1);
+    QCOMPARE(lines.size(), 1 + sampleQuestions().size() + newTypes().size() - 1);
     QCOMPARE(lines[0], QStringLiteral("已导出1题到 %1").arg(out));
-    QVERIFY2(lines[1].endsWith(QStringLiteral("Aiken 只能写选择题，填空题未导出")),
-             qPrintable(lines[1]));
+    for (const QString& type : {kMultiChoice, kTrueFalse, kFillIn})
+        QVERIFY2(run.out.contains(QStringLiteral("Aiken 只能写选择题，%1未导出").arg(type)),
+                 qPrintable(run.out));
+}
+
+void TestCliExport::exportsTheNewTypes_data() {
+    QTest::addColumn<QString>("type");
+    QTest::newRow("多选题") << kMultiChoice;
+    QTest::newRow("判断题") << kTrueFalse;
+}
+
+void TestCliExport::exportsTheNewTypes() {
+    QFETCH(QString, type);
+    const QString out = dir_.filePath(type + QStringLiteral(".gift"));
+    const CliRun run =
+        runCli({"export", "--db", bank_, "--format", "gift", "--type", type, "--out", out});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, QStringLiteral("已导出1题到 %1\n").arg(out));
+    const QList<ExchangeQuestion> questions = newTypes();
+    compareQuestions(readGift(QString::fromUtf8(ReadFileBytes(out))).questions,
+                     {questions[type == kMultiChoice ? 0 : 1]});
 }
 
 void TestCliExport::refuses_data() {
@@ -68,8 +103,8 @@ void TestCliExport::refuses_data() {
     QTest::newRow("unknown format") << QStringList{"--format", "docx"} << 2
                                     << "未知的格式 \"docx\"：应为 xlsx、csv、gift、aiken 或 moodle";
     QTest::newRow("unknown type")
-        << QStringList{"--format", "csv", "--type", "判断题"} << 2
-        << "未知的题型 \"判断题\"：应为选择题、填空题、简答题、设计题、计算题之一";
+        << QStringList{"--format", "csv", "--type", "证明题"} << 2
+        << "未知的题型 \"证明题\"：应为选择题、多选题、判断题、填空题、简答题、设计题、计算题之一";
     QTest::newRow("unknown paper")
         << QStringList{"--format", "csv", "--paper", "无此卷"} << 1 << "没有名为 \"无此卷\" 的试卷";
     QTest::newRow("no questions") << QStringList{"--format", "csv", "--course", "化学"} << 1

@@ -31,17 +31,17 @@ const QByteArray kSheet = "题型,题目,A,B,C,D,答案,难易度,课程,K1\n"
                           "选择题,新题一,1,2,3,4,b,一般,数学\n"
                           "选择题,已有的题,1,2,3,4,A,一般,数学\n"
                           "填空题,首都是____,,,,,,,物理,北京\n"
-                          "判断题,对吗,,,,,,一般,数学\n";
+                          "判断题,对吗,,,,,√,一般,数学\n"
+                          "多选题,质数是,2,3,4,,ca,一般,数学\n";
 
 // "ID" in a text stands for the ID of the question the bank holds, "SHEET" for the sheet file.
-const QString kPreview =
-    "第2行 选择题 [一般] 数学：新题一\n"
-    "第3行 选择题 [一般] 数学：已有的题 — 不导入：与题库中第ID号选择题重复\n"
-    "第4行 填空题 [容易] 物理：首都是____ — 课程“物理”将新建\n"
-    "第5行 判断题 [一般] 数学：对吗 — 不导入：题型“判断题”不是选择题、填空题、简答题、设计题、"
-    "计算题之一\n"
-    "将新建课程：物理\n"
-    "共4题，可导入2题\n";
+const QString kPreview = "第2行 选择题 [一般] 数学：新题一\n"
+                         "第3行 选择题 [一般] 数学：已有的题 — 不导入：与题库中第ID号选择题重复\n"
+                         "第4行 填空题 [容易] 物理：首都是____ — 课程“物理”将新建\n"
+                         "第5行 判断题 [一般] 数学：对吗\n"
+                         "第6行 多选题 [一般] 数学：质数是\n"
+                         "将新建课程：物理\n"
+                         "共5题，可导入4题\n";
 
 } // namespace
 
@@ -54,20 +54,21 @@ void TestCliImport::run_data() {
     const QStringList file{"SHEET", "--difficulty", "容易"};
     QTest::newRow("dry run") << file + QStringList{"--dry-run"} << 0 << kPreview << "" << 1;
     QTest::newRow("import") << file << 0
-                            << kPreview +
-                                   "选择题：1 道\n填空题：1 道\n新建课程：物理\n跳过 2 道题\n"
+                            << kPreview + "选择题：1 道\n多选题：1 道\n判断题：1 道\n填空题：1 道\n"
+                                          "新建课程：物理\n跳过 1 道题\n"
                             << "" << 2;
     QTest::newRow("duplicates kept")
         << file + QStringList{"--duplicates", "keep"} << 0
         << QString(kPreview)
                    .replace(" — 不导入：与题库中第ID号选择题重复", " — 与题库中第ID号选择题重复")
-                   .replace("可导入2题", "可导入3题") +
-               "选择题：2 道\n填空题：1 道\n新建课程：物理\n跳过 1 道题\n"
+                   .replace("可导入4题", "可导入5题") +
+               "选择题：2 道\n多选题：1 道\n判断题：1 道\n填空题：1 道\n新建课程：物理\n"
         << "" << 3;
     QTest::newRow("nothing importable")
         << QStringList{"ONLY_SKIPPED"} << 1
-        << "第2行 判断题 [一般] 数学：对吗 — 不导入：题型“判断题”不是选择题、填空题、简答题、"
-           "设计题、计算题之一\n共1题，可导入0题\n"
+        << "第2行 判断题 [一般] 数学：对吗 — "
+           "不导入：判断题的答案“是”不是对、错、√、×、正确、错误之一"
+           "\n共1题，可导入0题\n"
         << "没有可导入的试题，题库没有改变\n"
         << 1;
     QTest::newRow("not importable") << QStringList{"ONLY_SKIPPED.txt"} << 1 << ""
@@ -115,7 +116,7 @@ void TestCliImport::run() {
     const QString file = env.folder() + "题库.csv";
     const QString onlySkipped = env.folder() + "判断题.csv";
     QVERIFY(WriteFileBytes(file, kSheet));
-    QVERIFY(WriteFileBytes(onlySkipped, "题型,题目,难易度,课程\n判断题,对吗,一般,数学\n"));
+    QVERIFY(WriteFileBytes(onlySkipped, "题型,题目,答案,难易度,课程\n判断题,对吗,是,一般,数学\n"));
     QVERIFY(WriteFileBytes(onlySkipped + ".txt", "不是试题的文字\n"));
     const QString workbook = env.folder() + kImportTemplateName;
     QVERIFY(writeImportTemplate(workbook).ok());

@@ -11,13 +11,13 @@ namespace juanzi::test {
 // Stores the question in its type's table as the editors would; returns its ID.
 inline qint64 storeQuestion(clsCurrentDb& db, const ExchangeQuestion& question) {
     QStringList columns{"题目", "难易度", "课程", "知识点"};
-    if (question.type == kChoice)
-        columns << QStringList{"A", "B", "C", "D", "答案"};
-    else if (question.type == kFillIn)
+    if (hasOptions(question.type))
+        columns << QStringList{"A", "B", "C", "D", "E", "F"};
+    if (question.type == kFillIn)
         columns << QStringList{"K1", "K2", "K3", "K4", "K5"};
     else
         columns << QStringList{"答案", "题目文档名", "答案文档名", "公式文档名"};
-    if (question.type == kShortAnswer || question.type == kCalculation)
+    if (question.type == kChoice || question.type == kShortAnswer || question.type == kCalculation)
         columns.removeAll(QStringLiteral("题目文档名"));
     if (question.type != kDesign)
         columns.removeAll(QStringLiteral("答案文档名"));

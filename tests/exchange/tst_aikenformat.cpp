@@ -20,28 +20,42 @@ void TestAikenFormat::exportReadsBackTheChoices() {
     choice.knowledgePoint.clear();
     ExchangeQuestion second = choice;
     second.stem = QStringLiteral("ANSWER 一词的意思？");
-    second.options = {QStringLiteral("答案"), QStringLiteral("A. 问题"),
-                      QStringLiteral("　全角空格　"), QStringLiteral("")};
+    second.options = {QStringLiteral("答案"), QStringLiteral("A. 问题"), QStringLiteral(""),
+                      QStringLiteral("　全角空格　")};
     second.answer = QStringLiteral("D");
-    const ExchangeWrite written = writeAiken({choice, second});
+    QList<ExchangeQuestion> choices{choice, second};
+    for (const int count : {2, 3, 5, 6}) {
+        choices << sampleChoiceOf(count);
+        choices.last().difficulty = choices.last().course = QString();
+    }
+    const ExchangeWrite written = writeAiken(choices);
     QVERIFY2(written.notes.isEmpty(), qPrintable(written.notes.join(u'\n')));
-    QVERIFY(QString::fromUtf8(written.data).contains(QStringLiteral("\nD. \nANSWER: D\n")));
-    second.options[2] = QStringLiteral("全角空格"); // a line's outer blanks are not kept
-    compareQuestions(readAiken(QString::fromUtf8(written.data)).questions, {choice, second});
+    const QString text = QString::fromUtf8(written.data);
+    QVERIFY(text.contains(QStringLiteral("\nC. \nD. 　全角空格　\nANSWER: D\n")));
+    QVERIFY(text.contains(QStringLiteral("\nF. 选项 F {=~}\nANSWER: F\n")));
+    choices[1].options[3] = QStringLiteral("全角空格"); // a line's outer blanks are not kept
+    compareQuestions(readAiken(text).questions, choices);
 }
 
 void TestAikenFormat::exportNotesWhatAikenCannotHold() {
     const QList<ExchangeQuestion> samples = sampleQuestions();
     ExchangeQuestion twoLines = sampleChoice();
     twoLines.stem = QStringLiteral("第一行\n第二行");
-    const ExchangeWrite written = writeAiken({samples[1], samples[3], twoLines});
+    ExchangeQuestion noSuchOption = sampleChoiceOf(3);
+    noSuchOption.answer = QStringLiteral("D");
+    const ExchangeWrite written =
+        writeAiken({samples[1], samples[3], sampleMultiChoice(),
+                    sampleTrueFalse(QStringLiteral("对吗"), kTrue), noSuchOption, twoLines});
     QCOMPARE(
         written.notes,
         QStringList(
             {QStringLiteral("第1题（中国的首都是____。）：Aiken 只能写选择题，填空题未导出"),
              QStringLiteral(
                  "第2题（简述：牛顿第一定律。 （两行题干））：Aiken 只能写选择题，简答题未导出"),
-             QStringLiteral("第3题（第一行 第二行）：Aiken 每项只占一行，换行已改为空格")}));
+             QStringLiteral("第3题（下列哪些是质数？（多选））：Aiken 只能写选择题，多选题未导出"),
+             QStringLiteral("第4题（对吗）：Aiken 只能写选择题，判断题未导出"),
+             QStringLiteral("第5题（3 个选项的选择题）：答案“D”不是 A–C 之一，未导出"),
+             QStringLiteral("第6题（第一行 第二行）：Aiken 每项只占一行，换行已改为空格")}));
     QCOMPARE(QString::fromUtf8(written.data),
              QStringLiteral("第一行 第二行\nA. 1+1=2\nB. a~b 且 {x}\nC. #1：第一，\"引号\"\n"
                             "D. 反斜杠 \\ 与 http://a\nANSWER: A\n\n"));
@@ -71,15 +85,21 @@ void TestAikenFormat::reads_data() {
     row("no ANSWER line at the end", "二加二？\nA. 3\nB. 4\nC. 5\nD. 6\n",
         {QStringLiteral(
             "选择题 ¦ 二加二？ ¦ 3|4|5|6 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 缺少“ANSWER: 字母”一行 ¦ ")});
+    row("two options", "地球是圆的。\nA) 对\nB) 错\nANSWER: A",
+        {QStringLiteral("选择题 ¦ 地球是圆的。 ¦ 对|错|| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")});
     row("three options", "二加二？\nA. 3\nB. 4\nC. 5\nANSWER: B",
-        {QStringLiteral(
-            " ¦ 二加二？ ¦ ||| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选择题须有四个选项，这道题有 3 个")});
-    row("five options", "二加二？\nA. 3\nB. 4\nC. 5\nD. 6\nE. 7\nANSWER: B",
-        {QStringLiteral(
-            " ¦ 二加二？ ¦ ||| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选择题须有四个选项，这道题有 5 个")});
+        {QStringLiteral("选择题 ¦ 二加二？ ¦ 3|4|5| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")});
+    row("six options", "二加二？\nA. 3\nB. 4\nC. 5\nD. 6\nE. 7\nF. 8\nANSWER: B",
+        {QStringLiteral("选择题 ¦ 二加二？ ¦ 3|4|5|6|7|8 ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")});
+    row("seven options", "二加二？\nA. 3\nB. 4\nC. 5\nD. 6\nE. 7\nF. 8\nG. 9\nANSWER: B",
+        {QStringLiteral(" ¦ 二加二？ ¦ ||| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+                        "选择题须有二至六个选项，这道题有 7 个")});
+    row("one option", "二加二？\nA. 4\nANSWER: A",
+        {QStringLiteral(" ¦ 二加二？ ¦ ||| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+                        "选择题须有二至六个选项，这道题有 1 个")});
     row("no options", "只是一句话。\n\n",
         {QStringLiteral(" ¦ 只是一句话。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
-                        "选择题须有四个选项，这道题有 0 个")});
+                        "选择题须有二至六个选项，这道题有 0 个")});
 }
 
 void TestAikenFormat::reads() {

@@ -77,6 +77,7 @@ private slots:
     void countFollowsTheChoices();
     void exportReadsBack_data();
     void exportReadsBack();
+    void newTypesExport();
     void existingFileAndSuffix();
     void writeFailureIsShown();
 };
@@ -148,6 +149,34 @@ void TestFrmExport::exportReadsBack() {
         expected << "填空题 填空题 数学 1"
                  << "填空题 填空题 数学 2";
     QCOMPARE(stems, expected);
+}
+
+// The type list offers all seven types; a 多选题 and a 判断题 go out with their answers.
+void TestFrmExport::newTypesExport() {
+    ExportFixture f;
+    clsCurrentDb& db = CurrentDb();
+    addQuestion(
+        db, kMultiChoice,
+        {{"题目", "质数有"}, {"A", "2"}, {"B", "4"}, {"C", "5"}, {"答案", "AC"}, {"课程", "化学"}});
+    addQuestion(db, kTrueFalse, {{"题目", "水是酸"}, {"答案", "错"}, {"课程", "化学"}});
+    QStringList offered;
+    for (int i = 0; i < f.combo("cboType")->count(); ++i)
+        offered << f.combo("cboType")->itemText(i);
+    QCOMPARE(offered, QStringList{QStringLiteral("全部题型")} + questionTypes());
+    f.choose("cboFormat", QStringLiteral("Moodle XML (.xml)"));
+    f.choose("cboCourse", QStringLiteral("全部课程"));
+    f.choose("cboType", kMultiChoice);
+    QCOMPARE(f.count(), QStringLiteral("将导出1题"));
+    f.choose("cboType", QStringLiteral("全部题型"));
+    const QString path = f.env.folder() + "新题型.xml";
+    f.exportTo(path);
+    const Result<ExchangeRead> file = readQuestionFile(path);
+    QVERIFY2(file, qPrintable(file.message()));
+    QStringList read;
+    for (const ExchangeQuestion& q : file->questions)
+        if (q.type == kMultiChoice || q.type == kTrueFalse)
+            read << q.type + ' ' + q.stem + ' ' + q.answer;
+    QCOMPARE(read, (QStringList{"多选题 质数有 AC", "判断题 水是酸 错"}));
 }
 
 void TestFrmExport::existingFileAndSuffix() {

@@ -105,19 +105,18 @@ void TestFrmImport::previewShowsEveryRowAndItsProblems() {
     QCOMPARE(shown, (QStringList{"2 选择题 容易 数学 1+1=?", "3 选择题 容易 数学 2+2=?",
                                  "4 判断题 容易 地理 地球是圆的",
                                  "5 填空题 一般 地理 中国的首都是____。"}));
-    // The skipped rows say why and stand out; the new course is a warning only.
+    // The skipped row says why and stands out; the new course is a warning only.
     const auto status = [&](int row) { return f.cell(row, ImportPreviewModel::Status); };
     QVERIFY2(status(0).isEmpty(), qPrintable(status(0)));
     QVERIFY2(status(1).startsWith("不导入：") && status(1).contains("E"), qPrintable(status(1)));
-    QVERIFY2(status(2).startsWith("不导入：") && status(2).contains("判断题"),
-             qPrintable(status(2)));
+    QCOMPARE(status(2), QStringLiteral("课程“地理”将新建"));
     QVERIFY2(!status(3).startsWith("不导入"), qPrintable(status(3)));
     const auto red = [&](int row) {
         return f.model()->index(row, ImportPreviewModel::Stem).data(Qt::ForegroundRole).isValid();
     };
-    QVERIFY(!red(0) && red(1) && red(2) && !red(3));
+    QVERIFY(!red(0) && red(1) && !red(2) && !red(3));
     QCOMPARE(f.child<QLabel>("lblSummary")->text(),
-             QStringLiteral("共4题，可导入2题；将新建课程：地理"));
+             QStringLiteral("共4题，可导入3题；将新建课程：地理"));
     QVERIFY2(f.child<QLabel>("lblNotes")->text().contains("备注"),
              qPrintable(f.child<QLabel>("lblNotes")->text()));
     QVERIFY(f.canImport());
@@ -171,9 +170,11 @@ void TestFrmImport::importWritesAndShowsSummary() {
     const QStringList prompts = f.env.messages().prompts();
     QCOMPARE(prompts.size(), 1);
     QVERIFY2(prompts[0].contains(QStringLiteral("选择题：1 道")) &&
+                 prompts[0].contains(QStringLiteral("判断题：1 道")) &&
                  prompts[0].contains(QStringLiteral("填空题：1 道")),
              qPrintable(prompts[0]));
     QCOMPARE(f.choiceCount(), 2);
+    QCOMPARE(CurrentDb().CountRecords(kTrueFalse), 1);
     QCOMPARE(CurrentDb().CountRecords(kFillIn), 1);
     QVERIFY(courseNames(CurrentDb()).contains(QStringLiteral("地理")));
     QVERIFY(f.child<QComboBox>("cboCourse")->findText(QStringLiteral("地理")) > 0);

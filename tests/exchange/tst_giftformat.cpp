@@ -16,7 +16,7 @@ private slots:
 };
 
 void TestGiftFormat::exportReadsBackTheSame() {
-    const QList<ExchangeQuestion> questions = sampleQuestions();
+    const QList<ExchangeQuestion> questions = sevenTypeSamples();
     const ExchangeWrite written = writeGift(questions);
     QVERIFY2(written.notes.isEmpty(), qPrintable(written.notes.join(u'\n')));
     const ExchangeRead read = readGift(QString::fromUtf8(written.data));
@@ -31,6 +31,16 @@ void TestGiftFormat::exportEscapesAndCarriesFields() {
                             "::下列哪个式子成立？（单选）::下列哪个式子成立？（单选） "
                             "{=1+1\\=2 ~a\\~b 且 \\{x\\} ~\\#1：第一，\"引号\" "
                             "~反斜杠 \\\\ 与 http\\://a}\n\n"));
+    const ExchangeQuestion trueFalse = sampleTrueFalse(QStringLiteral("地球是圆的。"), kFalse);
+    QCOMPARE(QString::fromUtf8(writeGift({sampleMultiChoice(), trueFalse}).data),
+             QStringLiteral("$CATEGORY: 数学\n\n"
+                            "// 题型：多选题\n// 难易度：一般\n// 课程：数学\n// 知识点：质数\n"
+                            "::下列哪些是质数？（多选）::下列哪些是质数？（多选） "
+                            "{~%33.33333%2 ~%33.33333%3 \\~ 三 ~%-100%4 \\= 四 "
+                            "~%33.33333%\\#5 \\{五\\} ~%-100%9：九}\n\n"
+                            "$CATEGORY: 地理\n\n"
+                            "// 题型：判断题\n// 难易度：容易\n// 课程：地理\n"
+                            "::地球是圆的。::地球是圆的。 {FALSE}\n\n"));
 }
 
 void TestGiftFormat::questionsGiftCannotHoldAreNoted() {
@@ -38,13 +48,23 @@ void TestGiftFormat::questionsGiftCannotHoldAreNoted() {
     twoBlanks.blanks << QStringLiteral("第二空");
     ExchangeQuestion noAnswer = sampleChoice();
     noAnswer.answer = QStringLiteral("E");
-    const ExchangeWrite written = writeGift({twoBlanks, noAnswer, sampleChoice()});
+    ExchangeQuestion pastOptions = sampleMultiChoice();
+    pastOptions.answer = QStringLiteral("AF");
+    ExchangeQuestion oneOption = sampleChoiceOf(2);
+    oneOption.options[1].clear();
+    oneOption.answer = QStringLiteral("A");
+    const ExchangeQuestion neither = sampleTrueFalse(QStringLiteral("是吗"), QStringLiteral("是"));
+    const ExchangeWrite written =
+        writeGift({twoBlanks, noAnswer, pastOptions, oneOption, neither, sampleChoice()});
     QCOMPARE(
         written.notes,
         QStringList(
             {QStringLiteral(
                  "第1题（中国的首都是____。）：GIFT 每题只能有一个空，这道填空题有 2 个，未导出"),
-             QStringLiteral("第2题（下列哪个式子成立？（单选））：答案“E”不是 A–D 之一，未导出")}));
+             QStringLiteral("第2题（下列哪个式子成立？（单选））：答案“E”不是 A–D 之一，未导出"),
+             QStringLiteral("第3题（下列哪些是质数？（多选））：答案“AF”不是 A–E 中的字母，未导出"),
+             QStringLiteral("第4题（2 个选项的选择题）：选择题只有 1 个选项，未导出"),
+             QStringLiteral("第5题（是吗）：答案“是”不是“对”或“错”，未导出")}));
     compareQuestions(readGift(QString::fromUtf8(written.data)).questions, {sampleChoice()});
 }
 
@@ -57,6 +77,8 @@ void TestGiftFormat::readsEachKind_data() {
     };
     row("choice with feedback and weights", "::t::[html]二加二？{~%0%3#错 =4#对 ~5 ~6}",
         "选择题 ¦ 二加二？ ¦ 3|4|5|6 ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("HTML texts", "::t::[html]<p>二加二&nbsp;\\= ?</p>{~<b>3</b> =%100%<i>4</i>#<p>对</p>}",
+        "选择题 ¦ 二加二 = ? ¦ 3|4|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
     row("choice with an arrow", "哪个是箭头？{=-> ~<- ~^ ~v}",
         "选择题 ¦ 哪个是箭头？ ¦ ->|<-|^|v ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
     row("choice on several lines", "二加二？ {\n~3\n=4\n~5\n~6\n}",
@@ -73,23 +95,39 @@ void TestGiftFormat::readsEachKind_data() {
     row("no right option", "二加二？{~3 ~4 ~5 ~6}",
         "选择题 ¦ 二加二？ ¦ 3|4|5|6 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
         "没有标出正确答案（GIFT 中以“=”开头的选项） ¦ ");
-    row("true/false", "地球是圆的。{T}",
-        " ¦ 地球是圆的。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
-        "判断题不能导入：题库没有这种题型");
-    row("true/false with feedback", "地球是圆的。{FALSE#错}",
-        " ¦ 地球是圆的。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 判断题不能导入：题库没有这种题型");
+    row("true", "地球是圆的。{T}", "判断题 ¦ 地球是圆的。 ¦ ||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("TRUE in lower case", "地球是圆的。{true}",
+        "判断题 ¦ 地球是圆的。 ¦ ||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("false", "地球是平的。{F}", "判断题 ¦ 地球是平的。 ¦ ||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("FALSE with feedbacks", "地球是平的。\n{FALSE#错#对\n####它是圆的}\";",
+        "判断题 ¦ 地球是平的。 ¦ ||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
     row("numerical", "π 约等于？{#3.14:0.01}",
         " ¦ π 约等于？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 数值题不能导入：题库没有这种题型");
     row("matching", "配对。{=猫 -> 喵 =狗 -> 汪 =牛 -> 哞}",
         " ¦ 配对。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 匹配题不能导入：题库没有这种题型");
-    row("multi-answer by weights", "质数？{~%50%2 ~%50%3 ~%-100%4 ~%-100%6}",
-        " ¦ 质数？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 多选题不能导入：题库没有这种题型");
+    row("multi-answer by weights", "质数？{~%50%2 ~%50%3 ~%-100%4 ~%-100%6 ~%-50%8}",
+        "多选题 ¦ 质数？ ¦ 2|3|4|6|8 ¦ AB ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("multi-answer, thirds and text formats",
+        "质数？{~%33.33333%[plain]2 ~[html]4 ~%33.33333%3 ~%33.33333%5#对}",
+        "多选题 ¦ 质数？ ¦ 2|4|3|5 ¦ ACD ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("multi-answer of one full weight", "质数？{~%100%2 ~%-100%4}",
+        "多选题 ¦ 质数？ ¦ 2|4|| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
     row("two right options", "质数？{=2 =3 ~4 ~6}",
-        " ¦ 质数？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 多选题不能导入：题库没有这种题型");
-    row("three options", "二加二？{~3 =4 ~5}",
-        " ¦ 二加二？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选择题须有四个选项，这道题有 3 个");
-    row("five options", "二加二？{~3 =4 ~5 ~6 ~7}",
-        " ¦ 二加二？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选择题须有四个选项，这道题有 5 个");
+        "多选题 ¦ 质数？ ¦ 2|3|4|6 ¦ AB ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("one right option, one of part credit", "二加二？{~%50%四 =4 ~5}",
+        "选择题 ¦ 二加二？ ¦ 四|4|5| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选项 A 也给分，导入后只有 B 算对 "
+        "¦ ");
+    row("two options", "二加二？{~3 =4}",
+        "选择题 ¦ 二加二？ ¦ 3|4|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("six options", "二加二？{~3 =4 ~5 ~6 ~7 ~8}",
+        "选择题 ¦ 二加二？ ¦ 3|4|5|6|7|8 ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("missing word choice", "二加{~3 =二 ~5}等于四。",
+        "选择题 ¦ 二加____等于四。 ¦ 3|二|5| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("one option", "二加二？{=4}", "填空题 ¦ 二加二？ ¦ ||| ¦  ¦ 4 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("seven options", "二加二？{~3 =4 ~5 ~6 ~7 ~8 ~9}",
+        " ¦ 二加二？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选择题须有二至六个选项，这道题有 7 个");
+    row("seven multi-answer options", "质数？{~%50%2 ~%50%3 ~4 ~6 ~8 ~9 ~10}",
+        " ¦ 质数？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 多选题须有二至六个选项，这道题有 7 个");
     row("no answer part", "只是一段说明。",
         " ¦ 只是一段说明。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 没有答案部分“{…}”，不是试题");
     row("unclosed answer part", "二加二？{=4",

@@ -58,7 +58,10 @@ void TestImportCommit::writesEveryType() {
     env.createDatabase();
     clsCurrentDb& db = CurrentDb();
     QList<ExchangeQuestion> questions = sampleQuestions();
-    questions << sample(kShortAnswer, QString(), QStringLiteral("物理")); // skipped
+    questions << sample(kShortAnswer, QString(), QStringLiteral("物理")) // skipped
+              << sampleMultiChoice() << sampleTrueFalse(QStringLiteral("地球是圆的。"), kTrue)
+              << sampleChoiceOf(6);
+    questions.last().course = QStringLiteral("地理");
     const ImportPreview preview = previewOf(db, questions);
     QVector<ProgressCall> calls;
     const Result<ImportedQuestions> outcome =
@@ -68,16 +71,24 @@ void TestImportCommit::writesEveryType() {
         });
     QVERIFY2(outcome, qPrintable(outcome.message()));
     QCOMPARE(outcome->ended, Ended::Done);
-    QCOMPARE(outcome->added, (QVector<int>{1, 2, 1, 1, 1}));
-    QCOMPARE(calls, (QVector<ProgressCall>{{1, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}}));
-    QCOMPARE(outcome->summary(), QString("选择题：1 道\n填空题：2 道\n简答题：1 道\n设计题：1 道\n"
-                                         "计算题：1 道\n新建课程：数学、地理、物理、电子\n"
-                                         "跳过 1 道题"));
+    QCOMPARE(outcome->added, (QVector<int>{2, 1, 1, 2, 1, 1, 1}));
+    QCOMPARE(calls,
+             (QVector<ProgressCall>{{2, 9}, {3, 9}, {4, 9}, {6, 9}, {7, 9}, {8, 9}, {9, 9}}));
+    QCOMPARE(outcome->summary(),
+             QString("选择题：2 道\n多选题：1 道\n判断题：1 道\n填空题：2 道\n简答题：1 道\n"
+                     "设计题：1 道\n计算题：1 道\n新建课程：数学、地理、物理、电子\n跳过 1 道题"));
     QCOMPARE(courseNames(db), (QStringList{"数学", "地理", "物理", "电子"}));
     QCOMPARE(storedRows(db, kChoice),
-             QStringList{"题目=下列哪个式子成立？（单选）;答案=A;A=1+1=2;B=a~b 且 {x};"
-                         "C=#1：第一，\"引号\";D=反斜杠 \\ 与 http://a;难易度=容易;课程=数学;"
-                         "知识点=等式"});
+             (QStringList{"题目=下列哪个式子成立？（单选）;答案=A;A=1+1=2;B=a~b 且 {x};"
+                          "C=#1：第一，\"引号\";D=反斜杠 \\ 与 http://a;难易度=容易;课程=数学;"
+                          "知识点=等式",
+                          "题目=6 个选项的选择题;答案=F;A=选项 A {=~};B=选项 B {=~};C=选项 C {=~};"
+                          "D=选项 D {=~};E=选项 E {=~};F=选项 F {=~};难易度=困难;课程=地理"}));
+    QCOMPARE(storedRows(db, kMultiChoice),
+             QStringList{"题目=下列哪些是质数？（多选）;A=2;B=3 ~ 三;C=4 = 四;D=#5 {五};E=9：九;"
+                         "答案=ABD;难易度=一般;课程=数学;知识点=质数"});
+    QCOMPARE(storedRows(db, kTrueFalse),
+             QStringList{"题目=地球是圆的。;答案=对;难易度=容易;课程=地理"});
     QCOMPARE(storedRows(db, kFillIn),
              (QStringList{"题目=中国的首都是____。;实际应填空数=1;K1=北京;难易度=一般;课程=地理",
                           "题目=1 + 1 = ____;实际应填空数=1;K1=2 {二};难易度=一般;课程=地理"}));
@@ -103,16 +114,21 @@ void TestImportCommit::savesDocuments() {
     clsCurrentDb& db = CurrentDb();
     QDir().mkpath(docFolder());
     QVERIFY(WriteFileBytes(docFolder() + "求电阻.docx", "taken"));
+    ExchangeQuestion trueFalse = withDocument(kTrueFalse, "看图判断");
+    trueFalse.answer = "对";
     const QList<ExchangeQuestion> questions{withDocument(kCalculation, "求电阻"),
-                                            withDocument(kDesign, "设计/电路:*?")};
+                                            withDocument(kDesign, "设计/电路:*?"), trueFalse};
     const Result<ImportedQuestions> outcome = commitImport(db, previewOf(db, questions));
     QVERIFY2(outcome, qPrintable(outcome.message()));
-    QCOMPARE(docFiles(), (QStringList{"求电阻(2).docx", "求电阻.docx", "设计电路.docx"}));
+    QCOMPARE(docFiles(),
+             (QStringList{"求电阻(2).docx", "求电阻.docx", "看图判断.docx", "设计电路.docx"}));
     QCOMPARE(ReadFileBytes(docFolder() + "求电阻(2).docx"), QByteArray("docx bytes of 求电阻"));
     QCOMPARE(storedRows(db, kCalculation),
              QStringList{"题目=求电阻;公式文档名=求电阻(2).docx;难易度=一般;课程=电子"});
     QCOMPARE(storedRows(db, kDesign),
              QStringList{"题目=设计/电路:*?;题目文档名=设计电路.docx;难易度=一般;课程=电子"});
+    QCOMPARE(storedRows(db, kTrueFalse),
+             QStringList{"题目=看图判断;答案=对;难易度=一般;课程=电子;题目文档名=看图判断.docx"});
 }
 
 // A stem starting with dots never gives a hidden-looking document name ("..docx").

@@ -67,13 +67,33 @@ void TestImportPreview::refused_data() {
     q.stem = "  \n";
     QTest::newRow("empty stem") << q << "题目是空的";
     q = sampleChoice();
-    q.type = "判断题";
-    QTest::newRow("unknown type") << q
-                                  << "题型“判断题”不是选择题、填空题、简答题、设计题、计算题之一";
+    q.type = "证明题";
+    QTest::newRow("unknown type")
+        << q << "题型“证明题”不是选择题、多选题、判断题、填空题、简答题、设计题、计算题之一";
     q.type.clear();
-    QTest::newRow("no type") << q
-                             << "没有填写题型（应为选择题、填空题、简答题、设计题、计算题之一）";
+    QTest::newRow("no type")
+        << q << "没有填写题型（应为选择题、多选题、判断题、填空题、简答题、设计题、计算题之一）";
     QTest::newRow("answer E") << choice("E") << "选择题的答案“E”不是 A、B、C、D 之一";
+    q = choice("D");
+    q.options[3].clear();
+    QTest::newRow("answer past three options") << q << "选择题的答案“D”不是 A、B、C 之一";
+    q.options[1] = q.options[2] = " ";
+    q.answer = "A";
+    QTest::newRow("one option") << q << "选择题至少要有两个选项（A、B）";
+    q = sampleMultiChoice();
+    q.answer = "A、F";
+    QTest::newRow("multiple answer past the options")
+        << q << "多选题的答案“A、F”不全是 A、B、C、D、E 中的字母";
+    q.answer = "AB 或 C";
+    QTest::newRow("multiple answer not letters")
+        << q << "多选题的答案“AB 或 C”不全是 A、B、C、D、E 中的字母";
+    q.answer = " ";
+    QTest::newRow("no multiple answer")
+        << q << "多选题没有答案（应为 A、B、C、D、E 中的一个或几个字母）";
+    q = sampleTrueFalse("地球是圆的", "是");
+    QTest::newRow("true/false answer") << q << "判断题的答案“是”不是对、错、√、×、正确、错误之一";
+    q.answer.clear();
+    QTest::newRow("no true/false answer") << q << "判断题没有答案（应为“对”或“错”）";
     QTest::newRow("answer two letters") << choice("AB") << "选择题的答案“AB”不是 A、B、C、D 之一";
     QTest::newRow("no answer") << choice(" ") << "选择题没有答案（应为 A、B、C、D 之一）";
     QTest::newRow("six blanks") << fillIn({"1", "2", "3", "4", "5", "6"}) << tooManyBlanks(6);
@@ -124,11 +144,30 @@ void TestImportPreview::accepted_data() {
     q.options[1] = " ";
     q.options[3].clear();
     q.stem = " 题 ";
-    QTest::newRow("full-width answer, empty options")
+    QTest::newRow("full-width answer, an empty option, three options")
         << q
-        << "选择题 ¦ 题 ¦ 1+1=2||#1：第一，\"引号\"| ¦ C ¦  ¦ 容易 ¦ 数学 ¦ 等式 ¦  ¦  ¦  ¦ 选项 "
-           "B、D "
-           "是空的|课程“数学”将新建 ¦ ";
+        << "选择题 ¦ 题 ¦ 1+1=2||#1：第一，\"引号\"| ¦ C ¦  ¦ 容易 ¦ 数学 ¦ 等式 ¦  ¦  ¦  ¦ "
+           "选项 B 是空的|课程“数学”将新建 ¦ ";
+    q = sampleChoiceOf(6);
+    q.answer = "ｆ";
+    QTest::newRow("six options")
+        << q
+        << "选择题 ¦ 6 个选项的选择题 ¦ 选项 A {=~}|选项 B {=~}|选项 C {=~}|选项 D {=~}|"
+           "选项 E {=~}|选项 F {=~} ¦ F ¦  ¦ 困难 ¦ 数学 ¦  ¦  ¦  ¦  ¦ 课程“数学”将新建 ¦ ";
+    q = sampleMultiChoice();
+    q.answer = " d, b、Ａ";
+    QTest::newRow("multiple answer in any order and spelling")
+        << q
+        << "多选题 ¦ 下列哪些是质数？（多选） ¦ 2|3 ~ 三|4 = 四|#5 {五}|9：九 ¦ ABD ¦  ¦ 一般 ¦ "
+           "数学 ¦ 质数 ¦  ¦  ¦  ¦ 课程“数学”将新建 ¦ ";
+    QTest::newRow("true/false ×")
+        << sampleTrueFalse("地球是平的", " × ")
+        << "判断题 ¦ 地球是平的 ¦ ||| ¦ 错 ¦  ¦ 容易 ¦ 地理 ¦  ¦  ¦  ¦  ¦ "
+           "课程“地理”将新建 ¦ ";
+    QTest::newRow("true/false TRUE")
+        << sampleTrueFalse("地球是圆的", "TRUE")
+        << "判断题 ¦ 地球是圆的 ¦ ||| ¦ 对 ¦  ¦ 容易 ¦ 地理 ¦  ¦  ¦  ¦  ¦ "
+           "课程“地理”将新建 ¦ ";
     QTest::newRow("blanks trimmed, trailing empty ones dropped")
         << fillIn({" 甲 ", "", "乙", " ", ""})
         << "填空题 ¦ ____和____ ¦ ||| ¦  ¦ 甲||乙 ¦ 一般 ¦ 数学 ¦  ¦  ¦  ¦  ¦ 课程“数学”将新建 ¦ ";

@@ -37,7 +37,7 @@ QString text(const pugi::xpath_node& node) {
 } // namespace
 
 void TestMoodleXml::exportReadsBackTheSame() {
-    QList<ExchangeQuestion> questions = sampleQuestions();
+    QList<ExchangeQuestion> questions = sevenTypeSamples();
     questions << cloze();
     ExchangeQuestion unmarked = cloze();
     unmarked.stem = QStringLiteral("说出两个质数：");
@@ -56,7 +56,8 @@ void TestMoodleXml::exportHasWhatMoodleNeeds() {
     ExchangeQuestion noAnswer = sampleChoice();
     noAnswer.answer.clear();
     QList<ExchangeQuestion> questions = sampleQuestions();
-    questions << cloze() << noAnswer;
+    questions << cloze() << noAnswer << sampleMultiChoice()
+              << sampleTrueFalse(QStringLiteral("地球是平的。"), kFalse);
     const ExchangeWrite written = writeMoodleXml(questions);
     QCOMPARE(written.notes,
              QStringList(QStringLiteral(
@@ -64,7 +65,7 @@ void TestMoodleXml::exportHasWhatMoodleNeeds() {
     pugi::xml_document document;
     QVERIFY(document.load_buffer(written.data.constData(), written.data.size()));
     const pugi::xpath_node_set nodes = document.select_nodes("/quiz/question");
-    QCOMPARE(nodes.size(), size_t(7));
+    QCOMPARE(nodes.size(), size_t(9));
     QStringList types;
     for (const pugi::xpath_node& node : nodes) {
         types << QString::fromUtf8(node.node().attribute("type").value());
@@ -73,7 +74,7 @@ void TestMoodleXml::exportHasWhatMoodleNeeds() {
         QCOMPARE(node.node().child("questiontext").attribute("format").value(), "plain_text");
     }
     QCOMPARE(types, QStringList({"multichoice", "shortanswer", "shortanswer", "essay", "essay",
-                                 "essay", "multianswer"}));
+                                 "essay", "multianswer", "multichoice", "truefalse"}));
 
     const pugi::xml_node choice = nodes[0].node();
     QCOMPARE(text(choice.select_node("single")), QStringLiteral("true"));
@@ -95,6 +96,19 @@ void TestMoodleXml::exportHasWhatMoodleNeeds() {
     QCOMPARE(text(design.select_node("responseformat")), QStringLiteral("editor"));
     QCOMPARE(text(nodes[5].node().select_node("questiontext/text")),
              QStringLiteral("求 x：2x = 4\n（公式文档：方程.docx）"));
+
+    // A multiple-answer question's right options share the credit; a wrong one costs it all.
+    const pugi::xml_node multi = nodes[7].node();
+    QCOMPARE(text(multi.select_node("single")), QStringLiteral("false"));
+    fractions.clear();
+    for (const pugi::xpath_node& answer : multi.select_nodes("answer"))
+        fractions << answer.node().attribute("fraction").value();
+    QCOMPARE(fractions, QStringList({"33.33333", "33.33333", "-100", "33.33333", "-100"}));
+    QStringList trueFalse;
+    for (const pugi::xpath_node& answer : nodes[8].node().select_nodes("answer"))
+        trueFalse << text(answer.node().select_node("text")) +
+                         answer.node().attribute("fraction").value();
+    QCOMPARE(trueFalse, QStringList({"true0", "false100"}));
 
     QCOMPARE(text(nodes[6].node().select_node("questiontext/text")),
              QStringLiteral("{1:SHORTANSWER:=1876}年，{1:SHORTANSWER:=贝尔 {A.G.\\}}发明了"
@@ -142,7 +156,7 @@ void TestMoodleXml::reads_data() {
         qPrintable(QStringLiteral("<question type=\"multichoice\"><questiontext><text>Q</text>"
                                   "</questiontext><single>false</single>%1</question>")
                        .arg(QString::fromUtf8(choiceAnswers))),
-        " ¦ Q ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 多选题不能导入：题库没有这种题型");
+        "多选题 ¦ Q ¦ 3|4|5|6 ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
     row("multichoice partial credit",
         "<question type=\"multichoice\"><questiontext><text>Q</text></questiontext>"
         "<answer fraction=\"50\"><text>a</text></answer><answer "
@@ -150,13 +164,31 @@ void TestMoodleXml::reads_data() {
         "<answer fraction=\"0\"><text>c</text></answer><answer "
         "fraction=\"0\"><text>d</text></answer>"
         "</question>",
-        " ¦ Q ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 多选题不能导入：题库没有这种题型");
+        "多选题 ¦ Q ¦ a|b|c|d ¦ AB ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("single multichoice with part credit",
+        "<question type=\"multichoice\"><questiontext><text>Q</text></questiontext>"
+        "<single>true</single><answer fraction=\"50\"><text>a</text></answer>"
+        "<answer fraction=\"100\"><text>b</text></answer></question>",
+        "选择题 ¦ Q ¦ a|b|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选项 A 也给分，导入后只有 B 算对 ¦ ");
+    row("multiple answers, none credited",
+        "<question type=\"multichoice\"><questiontext><text>Q</text></questiontext>"
+        "<single>false</single><answer fraction=\"0\"><text>a</text></answer>"
+        "<answer fraction=\"-100\"><text>b</text></answer></question>",
+        "多选题 ¦ Q ¦ a|b|| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+        "没有得分（fraction 大于 0）的选项，不知正确答案 ¦ ");
+    row("multichoice seven options",
+        "<question type=\"multichoice\"><questiontext><text>Q</text></questiontext>"
+        "<single>false</single><answer fraction=\"100\"><text>1</text></answer>"
+        "<answer><text>2</text></answer><answer><text>3</text></answer><answer><text>4</text>"
+        "</answer><answer><text>5</text></answer><answer><text>6</text></answer>"
+        "<answer><text>7</text></answer></question>",
+        " ¦ Q ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 多选题须有二至六个选项，这道题有 7 个");
     row("multichoice three options",
         "<question type=\"multichoice\"><questiontext><text>Q</text></questiontext>"
         "<answer fraction=\"100\"><text>a</text></answer><answer "
         "fraction=\"0\"><text>b</text></answer>"
         "<answer fraction=\"0\"><text>c</text></answer></question>",
-        " ¦ Q ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选择题须有四个选项，这道题有 3 个");
+        "选择题 ¦ Q ¦ a|b|c| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
     row("multichoice no right answer",
         "<question type=\"multichoice\"><questiontext><text>Q</text></questiontext>"
         "<answer fraction=\"0\"><text>a</text></answer><answer "
@@ -195,9 +227,21 @@ void TestMoodleXml::reads_data() {
         "<tags><tag><text>题型：设计题</text></tag><tag><text>题目文档名：a.docx</text></tag>"
         "<tag><text>期末</text></tag></tags></question>",
         "设计题 ¦ 设计。 ¦ ||| ¦ 要点 ¦  ¦  ¦  ¦  ¦ a.docx ¦  ¦  ¦  ¦ ");
-    row("truefalse",
+    row("truefalse as Moodle writes it",
+        "<question type=\"truefalse\"><questiontext format=\"html\"><text>&lt;p&gt;真？&lt;/p&gt;"
+        "</text></questiontext><answer fraction=\"100\" format=\"moodle_auto_format\">"
+        "<text>true</text><feedback><text>对</text></feedback></answer>"
+        "<answer fraction=\"0\" format=\"moodle_auto_format\"><text>false</text></answer>"
+        "<tags><tag><text>题目文档名：真.docx</text></tag></tags></question>",
+        "判断题 ¦ 真？ ¦ ||| ¦ 对 ¦  ¦  ¦  ¦  ¦ 真.docx ¦  ¦  ¦  ¦ ");
+    row("truefalse false",
+        "<question type=\"truefalse\"><questiontext><text>假？</text></questiontext>"
+        "<answer fraction=\"0\"><text>true</text></answer>"
+        "<answer fraction=\"100\"><text>FALSE</text></answer></question>",
+        "判断题 ¦ 假？ ¦ ||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("truefalse without a right answer",
         "<question type=\"truefalse\"><questiontext><text>真？</text></questiontext></question>",
-        " ¦ 真？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 判断题不能导入：题库没有这种题型");
+        "判断题 ¦ 真？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
     row("numerical",
         "<question type=\"numerical\"><questiontext><text>π？</text></questiontext></question>",
         " ¦ π？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 数值题不能导入：题库没有这种题型");

@@ -1,6 +1,9 @@
 #include "compose/paperstore.h"
+#include "core/engine.h"
 #include "exchange/aikenformat.h"
 #include "exchange/giftformat.h"
+#include "exchange/importcommit.h"
+#include "exchange/importpreview.h"
 #include "exchange/moodlexml.h"
 #include "exchange/questionexport.h"
 #include "exchange/sheetquestions.h"
@@ -25,6 +28,8 @@ private slots:
     void blanksFollowTheirCount();
     void exportReadsBackTheSame_data();
     void exportReadsBackTheSame();
+    void sevenTypesRoundTrip_data();
+    void sevenTypesRoundTrip();
     void aikenLeavesOtherTypesOut();
 };
 
@@ -184,16 +189,50 @@ void TestQuestionExport::exportReadsBackTheSame() {
     compareQuestions(read->questions, questions);
 }
 
+void TestQuestionExport::sevenTypesRoundTrip_data() {
+    QTest::addColumn<ExportFormat>("format");
+    QTest::newRow("gift") << ExportFormat::Gift;
+    QTest::newRow("moodle") << ExportFormat::Moodle;
+}
+
+// Questions of every type exported from the bank and imported into it again, once the bank
+// is emptied, come out of it the same.
+void TestQuestionExport::sevenTypesRoundTrip() {
+    QFETCH(ExportFormat, format);
+    TestEnvironment env;
+    env.createDatabase();
+    clsCurrentDb& db = CurrentDb();
+    for (ExchangeQuestion question : sevenTypeSamples()) {
+        if (question.difficulty.isEmpty()) // the import asks for one
+            question.difficulty = QStringLiteral("一般");
+        storeQuestion(db, question);
+    }
+    const QList<ExchangeQuestion> exported = questionsForExport(db, {});
+    QCOMPARE(exported.size(), sevenTypeSamples().size());
+    const ExchangeWrite written = valueOf(writeQuestions(exported, format));
+    QCOMPARE(written.notes, QStringList());
+    for (const QString& type : questionTypes())
+        db.executeUnprepared(QStringLiteral("DELETE FROM %1").arg(quotedName(type)));
+    const ImportPreview preview = previewImport(db, valueOf(readBack(written.data, format)), {});
+    QCOMPARE(preview.importable(), exported.size());
+    QVERIFY(commitImport(db, preview).ok());
+    compareQuestions(questionsForExport(db, {}), exported);
+}
+
 void TestQuestionExport::aikenLeavesOtherTypesOut() {
-    const QList<ExchangeQuestion> questions = sampleQuestions();
+    const QList<ExchangeQuestion> questions = sevenTypeSamples();
     const ExchangeWrite written = valueOf(writeQuestions(questions, ExportFormat::Aiken));
-    QCOMPARE(written.notes.size(), questions.size() - 1);
-    QCOMPARE(written.written, 1);
+    QList<ExchangeQuestion> choices; // Aiken holds no difficulty, course or point
+    for (ExchangeQuestion question : questions)
+        if (question.type == kChoice) {
+            question.difficulty = question.course = question.knowledgePoint = QString();
+            choices << question;
+        }
+    QCOMPARE(written.written, choices.size());
+    QCOMPARE(written.notes.size(), questions.size() - choices.size());
     QVERIFY2(written.notes[0].startsWith(QStringLiteral("第2题（中国的首都是____。）：")),
              qPrintable(written.notes[0]));
-    ExchangeQuestion choice = sampleChoice(); // Aiken holds no difficulty, course or point
-    choice.difficulty = choice.course = choice.knowledgePoint = QString();
-    compareQuestions(valueOf(readBack(written.data, ExportFormat::Aiken)).questions, {choice});
+    compareQuestions(valueOf(readBack(written.data, ExportFormat::Aiken)).questions, choices);
 }
 
 QTEST_GUILESS_MAIN(TestQuestionExport)

@@ -1,0 +1,215 @@
+// Question files other projects wrote and test with, read where they lie beside the
+// checkout (never copied here: they keep their own licences).
+#include "core/answerforms.h"
+#include "core/currentdb.h"
+#include "exchange/aikenformat.h"
+#include "exchange/giftformat.h"
+#include "exchange/importcommit.h"
+#include "exchange/importpreview.h"
+#include "exchange/moodlexml.h"
+#include "exchangesample.h"
+#include "importbank.h"
+#include "support/files.h"
+#include "support/testenv.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+using namespace juanzi;
+using namespace juanzi::test;
+
+class TestRealWorldFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void yields_data();
+    void yields();
+    void readsExactly_data();
+    void readsExactly();
+    void trueFalseAndMultipleAnswersImport();
+};
+
+namespace {
+
+const QString kRoot = QStringLiteral(JUANZI_REALWORLD_DIR "/");
+
+// The questions of a file by the reader its name calls for: Moodle XML, Aiken or GIFT.
+QList<ExchangeQuestion> readFile(const QString& name) {
+    const QByteArray bytes = ReadFileBytes(kRoot + name);
+    if (name.endsWith(QStringLiteral(".xml"))) {
+        const Result<ExchangeRead> read = readMoodleXml(bytes);
+        if (!read)
+            qWarning("%s: %s", qPrintable(name), qPrintable(read.message()));
+        return read ? read->questions : QList<ExchangeQuestion>();
+    }
+    if (name.contains(QStringLiteral("aiken")))
+        return readAiken(QString::fromUtf8(bytes)).questions;
+    return readGift(QString::fromUtf8(bytes)).questions;
+}
+
+// "选择题 2 判断题 3 跳过 1": how many of each type, in the types' order, then the skipped.
+QString counted(const QList<ExchangeQuestion>& questions) {
+    QStringList parts;
+    const QStringList kinds = QStringList(questionTypes()) << QStringLiteral("跳过");
+    for (const QString& type : kinds) {
+        const auto n = std::count_if(questions.cbegin(), questions.cend(), [&](const auto& q) {
+            return q.skipped.isEmpty() ? q.type == type : type == QStringLiteral("跳过");
+        });
+        if (n > 0)
+            parts << QStringLiteral("%1 %2").arg(type).arg(n);
+    }
+    return parts.join(u' ');
+}
+
+} // namespace
+
+void TestRealWorldFiles::initTestCase() {
+    if (!QFileInfo(kRoot).isDir())
+        QFAIL(qPrintable(QStringLiteral("the shared question files are missing: %1").arg(kRoot)));
+}
+
+void TestRealWorldFiles::yields_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("counts");
+    const auto row = [](const char* file, const char* counts) {
+        QTest::newRow(file) << QString::fromUtf8(file) << QString::fromUtf8(counts);
+    };
+    row("moodle/aiken_errors.txt", "选择题 3 跳过 2");
+    row("moodle/aiken_questions.aiken.txt", "选择题 2");
+    row("moodle/gift_examples.txt", "选择题 16 多选题 2 判断题 5 填空题 9 跳过 11");
+    row("moodle/gift_questions.gift.txt", "选择题 1 多选题 1 判断题 3 填空题 1 简答题 1 跳过 2");
+    row("moodle/gift_questions_in_category.gift.txt", "选择题 1 判断题 1 填空题 1 跳过 1");
+    row("moodle/multichoice_testquestion.moodle.xml", "多选题 1");
+    row("moodle/xml_nested_categories_with_questions.xml", "判断题 4 简答题 1");
+    row("gift-pegjs/TFTwoFeedback.gift", "判断题 3");
+    row("gift-pegjs/description1.gift", "判断题 1 跳过 1");
+    row("gift-pegjs/escapeColon.gift", "多选题 1");
+    row("gift-pegjs/escapeAll.gift", "跳过 1");
+    row("gift-pegjs/giftFormatPhpExamples.gift", "选择题 4 判断题 1 填空题 2 跳过 3");
+    row("gift-pegjs/multipleAnswersFloat.gift", "多选题 1");
+    row("gift-pegjs/options1.gift", "选择题 6 多选题 2 判断题 1 填空题 4 跳过 1");
+    row("gift-pegjs/symbolsAll.gift", "判断题 1");
+    row("gift-pegjs/tf1.gift", "判断题 1");
+    row("gift-pegjs/tf2.gift", "判断题 2");
+    row("gift-pegjs/totara_moodle_multichoice_multi.gift", "多选题 1");
+    row("gift-pegjs/totara_moodle_truefalse.gift", "判断题 1");
+    row("gift-pegjs/totara_moodle_truefalse_true_answer1.gift", "判断题 1");
+    row("qas-editor/aiken_1.txt", "选择题 5");
+    row("qas-editor/gift_all.gift", "选择题 3 多选题 2 判断题 4 填空题 4 简答题 2 跳过 7");
+    row("qas-editor/gift_multichoice.gift", "选择题 2 多选题 2");
+    row("qas-editor/gift_true_false.gift", "判断题 4");
+    row("qas-editor/moodle_all.xml", "选择题 5 判断题 1 填空题 1 简答题 2 跳过 16");
+    row("qas-editor/moodle_truefalse.xml", "判断题 1");
+}
+
+// Each file gives its questions, and every 判断题 and 多选题 read has an answer as stored.
+void TestRealWorldFiles::yields() {
+    QFETCH(QString, file);
+    const QList<ExchangeQuestion> questions = readFile(file);
+    QTEST(counted(questions), "counts");
+    for (const ExchangeQuestion& q : questions) {
+        if (!q.skipped.isEmpty())
+            continue;
+        if (q.type == kTrueFalse)
+            QVERIFY2(q.answer == kTrue || q.answer == kFalse, qPrintable(describe(q)));
+        if (q.type == kMultiChoice) {
+            const QStringList options(q.options.cbegin(), q.options.cend());
+            QVERIFY2(!q.answer.isEmpty() &&
+                         multiChoiceAnswer(q.answer, optionCount(options)) == q.answer,
+                     qPrintable(describe(q)));
+        }
+    }
+}
+
+void TestRealWorldFiles::readsExactly_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("expected"); // describe() of the question at that position
+    const auto row = [](const char* file, int position, const char* expected) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(file).arg(position)))
+            << QString::fromUtf8(file) << position << QString::fromUtf8(expected);
+    };
+    row("moodle/multichoice_testquestion.moodle.xml", 1,
+        "多选题 ¦ Find the capital cities in Europe. ¦ Tokyo|Spain|London|Barcelona|Paris ¦ CE ¦  "
+        "¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("moodle/xml_nested_categories_with_questions.xml", 1,
+        "判断题 ¦ Testing Iota Question ¦ ||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("qas-editor/moodle_truefalse.xml", 1,
+        "判断题 ¦ This is an example of a True/False question type. This picture represents the "
+        "release of  Moodle 2.1. True or false? ¦ ||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    // Weights without "=", answers in a text format, feedback.
+    row("moodle/gift_questions.gift.txt", 22,
+        "多选题 ¦ What's between orange and green in the spectrum? ¦ yellow|red|off-beige|blue ¦ "
+        "AC ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    // FALSE with two feedbacks and a general one; the stray '";' after the braces dropped.
+    row("moodle/gift_questions.gift.txt", 41,
+        "判断题 ¦ 42 is the Absolute Answer to everything. ¦ ||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("moodle/gift_questions.gift.txt", 46,
+        "判断题 ¦ TSL is blablabla. ¦ ||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("gift-pegjs/multipleAnswersFloat.gift", 1,
+        "多选题 ¦ Select all of the options below which name a continent: ¦ "
+        "Africa|Asia|China|Antarctica|America ¦ ABD ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("gift-pegjs/TFTwoFeedback.gift", 5,
+        "判断题 ¦ Grant is buried in Grant's tomb. ¦ ||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    // A single answer of full credit beside one of half credit stays a 选择题.
+    row("moodle/gift_examples.txt", 115,
+        "选择题 ¦ Difficult question. ¦ wrong answer|half credit answer|full credit answer| ¦ C ¦ "
+        " ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选项 B 也给分，导入后只有 C 算对 ¦ ");
+    row("moodle/aiken_questions.aiken.txt", 8,
+        "选择题 ¦ Moodle's abilities include handling user input that includes <html "
+        "class=\"cool\"> & images: ¦ True|False|| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("qas-editor/aiken_1.txt", 1,
+        "选择题 ¦ Which version of Moodle does this image represent? ¦ 2.6|-2.0|2.0|2.1|2.5 ¦ E ¦  "
+        "¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    // GIFT of a Moodle site: [html] texts, the answers' too, read as their plain text.
+    row("qas-editor/gift_multichoice.gift", 2,
+        "多选题 ¦ Why is the 20th August an important date? (You may choose more than one "
+        "answer.) ¦ It is World Mosquito Day|It is the date of the first official release of "
+        "Moodle in 2002.|It is the birthday of the founder of Moodle, Martin Dougiamas.| ¦ ABC ¦  "
+        "¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("qas-editor/gift_true_false.gift", 10,
+        "判断题 ¦ This is an example of a True/False question type. This picture represents the "
+        "release of  Moodle 2.1. True or false? ¦ ||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("gift-pegjs/escapeAll.gift", 1, "");
+}
+
+void TestRealWorldFiles::readsExactly() {
+    QFETCH(QString, file);
+    QFETCH(int, position);
+    QFETCH(QString, expected);
+    const QList<ExchangeQuestion> questions = readFile(file);
+    const auto at = std::find_if(questions.cbegin(), questions.cend(),
+                                 [&](const ExchangeQuestion& q) { return q.position == position; });
+    QVERIFY(at != questions.cend());
+    if (expected.isEmpty()) // seven options: more than a 选择题 holds
+        QCOMPARE(at->skipped, wrongOptionCount(7));
+    else
+        QCOMPARE(describe(*at), expected);
+}
+
+// Moodle's true/false and multiple-answer questions reach their tables through the preview.
+void TestRealWorldFiles::trueFalseAndMultipleAnswersImport() {
+    TestEnvironment env;
+    env.createDatabase();
+    clsCurrentDb& db = CurrentDb();
+    ExchangeRead read;
+    for (const char* file :
+         {"moodle/xml_nested_categories_with_questions.xml",
+          "moodle/multichoice_testquestion.moodle.xml", "moodle/gift_questions.gift.txt"})
+        read.questions << readFile(QString::fromUtf8(file));
+    const ImportPreview preview = previewImport(
+        db, read, {QStringLiteral("Moodle"), QStringLiteral("一般"), DuplicatePolicy::Keep});
+    QCOMPARE(preview.importable(), 5 + 1 + 7);
+    QVERIFY(commitImport(db, preview).ok());
+    QCOMPARE(db.CountRecords(kTrueFalse), 4 + 3);
+    QCOMPARE(storedRows(db, kMultiChoice),
+             (QStringList{"题目=Find the capital cities in Europe.;A=Tokyo;B=Spain;C=London;"
+                          "D=Barcelona;E=Paris;答案=CE;难易度=一般;课程=Moodle",
+                          "题目=What's between orange and green in the spectrum?;A=yellow;B=red;"
+                          "C=off-beige;D=blue;答案=AC;难易度=一般;课程=Moodle"}));
+    QCOMPARE(storedRows(db, kTrueFalse).first(),
+             QStringLiteral("题目=Testing Iota Question;答案=对;难易度=一般;课程=Moodle"));
+}
+
+QTEST_GUILESS_MAIN(TestRealWorldFiles)
+#include "tst_realworldfiles.moc"
