@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
+#include <fcntl.h>
 #include <libpq-fe.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -20,10 +21,40 @@ namespace {
 
 // A message the server sends outside any query, such as "FATAL: terminating connection" when
 // it ends the session, libpq prints on stderr by itself. The step that then fails says what
-// happened in Chinese, so those lines are dropped.
+// happened in Chinese, so those lines are dropped: while the session starts (before a
+// connection exists to tell) by stderr going nowhere, then by the connection's notice
+// processor.
+class QuietStderr {
+public:
+    QuietStderr() {
+        lock_.lock();
+        saved_ = ::dup(STDERR_FILENO);
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && nowhere >= 0)
+            ::dup2(nowhere, STDERR_FILENO);
+        if (nowhere >= 0)
+            ::close(nowhere);
+    }
+    ~QuietStderr() {
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+        lock_.unlock();
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    inline static QMutex lock_;
+    int saved_ = -1;
+};
+
 void keepServerMessagesOffTheTerminal(const QSqlDatabase& db) {
     const QVariant handle = db.driver()->handle();
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0)
+    // Qt names the handle's type by libpq's struct: "pg_conn*" (older builds "PGconn*").
+    const char* type = handle.typeName();
+    if (!type || (qstrcmp(type, "pg_conn*") != 0 && qstrcmp(type, "PGconn*") != 0))
         return;
     if (auto* connection = *static_cast<PGconn* const*>(handle.constData()))
         PQsetNoticeProcessor(
@@ -364,9 +395,13 @@ private:
     // PGPASSWORD otherwise), and sets the session up.
     Status startSession(QSqlDatabase& db) const {
         db.setPassword(RememberedPasswords::instance().find(address_));
-        const bool opened = db.open();
-        if (opened)
-            keepServerMessagesOffTheTerminal(db);
+        bool opened = false;
+        {
+            const QuietStderr quiet;
+            opened = db.open();
+            if (opened)
+                keepServerMessagesOffTheTerminal(db);
+        }
         Status started =
             opened ? execute(db, QStringLiteral("SET lock_timeout = '%1'").arg(kLockTimeout))
                    : Status(failureOf(db.lastError().text()));
