@@ -93,24 +93,24 @@ void TestSheetQuestions::readsHeadersByName_data() {
     QTest::newRow("layout order")
         << Rows{importHeader(), split("选择题|一加一？|1|2|3|4|||B|容易|数学|加法|||||||||")}
         << QStringLiteral(
-               "选择题 ¦ 一加一？ ¦ 1|2|3|4|| ¦ B ¦  ¦ 容易 ¦ 数学 ¦ 加法 ¦  ¦  ¦  ¦  ¦ ")
+               "选择题 ¦ 一加一？ ¦ 1|2|3|4 ¦ B ¦  ¦ 容易 ¦ 数学 ¦ 加法 ¦  ¦  ¦  ¦  ¦ ")
         << QStringList();
     QTest::newRow("any order, names and fields trimmed")
         << Rows{split(" 课程 |答案|题目|K1|题型 |公式文档名"),
                 split(" 物理 | 5 牛 |求合力。||计算题| f.docx ")}
-        << QStringLiteral("计算题 ¦ 求合力。 ¦ ||||| ¦ 5 牛 ¦  ¦  ¦ 物理 ¦  ¦  ¦  ¦ f.docx ¦  ¦ ")
+        << QStringLiteral("计算题 ¦ 求合力。 ¦ ||| ¦ 5 牛 ¦  ¦  ¦ 物理 ¦  ¦  ¦  ¦ f.docx ¦  ¦ ")
         << QStringList();
     QTest::newRow("unknown and repeated columns ignored")
         << Rows{split("题型|备注|题目|分值|题目"), split("简答题|不要|简述。|5|第二个")}
-        << QStringLiteral("简答题 ¦ 简述。 ¦ ||||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList{QStringLiteral("忽略的列：备注、分值、题目（重复）")};
     QTest::newRow("data without a column name")
         << Rows{split("题型||题目"), split("简答题|甲|简述。|||||||||||||||||||||||||乙")}
-        << QStringLiteral("简答题 ¦ 简述。 ¦ ||||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList{QStringLiteral("忽略的列：B 列（无列名）、AB 列（无列名）")};
     QTest::newRow("type and fields as written")
         << Rows{split("题型|题目|难易度|答案"), split("判断题|地球是圆的。|很难|对")}
-        << QStringLiteral("判断题 ¦ 地球是圆的。 ¦ ||||| ¦ 对 ¦  ¦ 很难 ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringLiteral("判断题 ¦ 地球是圆的。 ¦ ||| ¦ 对 ¦  ¦ 很难 ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList();
     QTest::newRow("多选题 of six options, letters in any order and case")
         << Rows{split("题型|题目|A|B|C|D|E|F|答案"), split("多选题|哪些？|1|2|3|4|5|6|f、b,a")}
@@ -118,28 +118,28 @@ void TestSheetQuestions::readsHeadersByName_data() {
         << QStringList();
     QTest::newRow("多选题 with a letter past its options: as written")
         << Rows{split("题型|题目|A|B|C|答案"), split("多选题|哪些？|1|2|3|AD")}
-        << QStringLiteral("多选题 ¦ 哪些？ ¦ 1|2|3||| ¦ AD ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringLiteral("多选题 ¦ 哪些？ ¦ 1|2|3| ¦ AD ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList();
     QTest::newRow("判断题 answer √, type named 是非题")
         << Rows{split("题型|题目|答案"), split("是非题|地球是圆的。|√")}
-        << QStringLiteral("判断题 ¦ 地球是圆的。 ¦ ||||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringLiteral("判断题 ¦ 地球是圆的。 ¦ ||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList();
     QTest::newRow("判断题 answer FALSE in full width")
         << Rows{split("题型|题目|答案"), split("判断题|太阳从西边升起。|ＦＡＬＳＥ")}
-        << QStringLiteral("判断题 ¦ 太阳从西边升起。 ¦ ||||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringLiteral("判断题 ¦ 太阳从西边升起。 ¦ ||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList();
     QTest::newRow("判断题 choosing the option 错误, headers 正确答案 and 选项A")
         << Rows{split("题型|题目|正确答案|选项A|选项B"),
                 split("判断题|太阳从西边升起。|B|正确|错误")}
-        << QStringLiteral("判断题 ¦ 太阳从西边升起。 ¦ ||||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringLiteral("判断题 ¦ 太阳从西边升起。 ¦ ||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList();
     QTest::newRow("单选题 is a 选择题, 答案 and 正确答案 both")
         << Rows{split("题型|题目|选项A|选项B|答案|正确答案"), split("单选题|一加一？|1|2|B|A")}
-        << QStringLiteral("选择题 ¦ 一加一？ ¦ 1|2|||| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringLiteral("选择题 ¦ 一加一？ ¦ 1|2|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList{QStringLiteral("忽略的列：正确答案（重复）")};
     QTest::newRow("row shorter than the header")
         << Rows{importHeader(), split("简答题|简述。")}
-        << QStringLiteral("简答题 ¦ 简述。 ¦ ||||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ") << QStringList();
+        << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ") << QStringList();
 }
 
 void TestSheetQuestions::readsHeadersByName() {
@@ -209,10 +209,10 @@ void TestSheetQuestions::readsTheAnswerTemplate() {
     for (const ExchangeQuestion& q : read->questions)
         described << describe(q);
     QCOMPARE(described,
-             (QStringList{"选择题 ¦ 一加一？ ¦ 1|2|3|4|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ",
+             (QStringList{"选择题 ¦ 一加一？ ¦ 1|2|3|4 ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ",
                           "多选题 ¦ 哪些是偶数？ ¦ 2|3|4|5|6|7 ¦ ACE ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ",
-                          "判断题 ¦ 地球是圆的。 ¦ ||||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ",
-                          "判断题 ¦ 一加一等于三。 ¦ ||||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "}));
+                          "判断题 ¦ 地球是圆的。 ¦ ||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ",
+                          "判断题 ¦ 一加一等于三。 ¦ ||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "}));
     QCOMPARE(read->questions[0].position, 3);
 }
 
