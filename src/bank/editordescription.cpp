@@ -62,6 +62,8 @@ QVector<EditorInput> inputsOf(const QString& table, const MultiLines& multiLines
                                           QuestionPart::KnowledgePoint};
     QVector<EditorInput> inputs;
     for (const SchemaColumn& c : declared.columns) {
+        if (c.part == QuestionPart::Analysis)
+            continue; // not edited here yet: imports fill it, saving keeps it
         if (c.kind == ColumnKind::Key)
             inputs << input(c.name, K::IdBox);
         else if (c.part == QuestionPart::Answer && answerKind(table))

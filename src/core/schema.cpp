@@ -104,6 +104,8 @@ QVector<SchemaTable> declareTables() {
         // The types beyond the first five came with version 3.
         const int since = type == kMultiChoice || type == kTrueFalse ? 3 : 1;
         QVector<SchemaColumn> columns = questionTableColumns(type);
+        // 解析: how the answer is reached, for the answer document and the teacher.
+        columns.push_back({QStringLiteral("解析"), ColumnKind::Text, Part::Analysis, 4});
         for (SchemaColumn& c : columns)
             c.since = std::max(c.since, since);
         t.push_back(

@@ -29,12 +29,14 @@ enum class QuestionPart {
     Difficulty,
     Course,
     KnowledgePoint, // the knowledge point or chapter the question tests
+    Analysis,       // 解析: how the answer is reached
 };
 
 // The layout of the tables this program writes. Version 1 is the layout every earlier bank
 // has; each later version only adds nullable columns and tables: 2 the knowledge points,
-// option orders and paper facts, 3 the 多选题 and 判断题 tables and options E and F.
-constexpr int kSchemaVersion = 3;
+// option orders and paper facts, 3 the 多选题 and 判断题 tables and options E and F, 4 the
+// questions' 解析 and the bank's pictures.
+constexpr int kSchemaVersion = 4;
 
 struct SchemaColumn {
     QString name;

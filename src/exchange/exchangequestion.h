@@ -22,6 +22,7 @@ struct ExchangeQuestion {
     QString difficulty;
     QString course;
     QString knowledgePoint;
+    QString analysis;         // 解析
     QString questionDocument; // 题目文档名 (设计题, 多选题, 判断题)
     QString answerDocument;   // 答案文档名 (设计题)
     QString formulaDocument;  // 公式文档名 (计算题)

@@ -45,6 +45,7 @@ QVariantMap columnValues(const ExchangeQuestion& q) {
     put(QStringLiteral("难易度"), q.difficulty);
     put(QStringLiteral("课程"), q.course);
     put(QStringLiteral("知识点"), q.knowledgePoint);
+    put(QStringLiteral("解析"), q.analysis);
     if (hasOptions(q.type)) {
         // A 选择题's first four options are never null, as the bank has always kept them.
         for (int i = 0; i < kMaxOptions; ++i)

@@ -10,7 +10,8 @@ namespace {
 const QHash<QString, QuestionField>& textColumns() {
     static const QHash<QString, QuestionField> columns = [] {
         QHash<QString, QuestionField> named{{QStringLiteral("题目"), &ExchangeQuestion::stem},
-                                            {QStringLiteral("答案"), &ExchangeQuestion::answer}};
+                                            {QStringLiteral("答案"), &ExchangeQuestion::answer},
+                                            {QStringLiteral("解析"), &ExchangeQuestion::analysis}};
         for (const auto& [label, field] : labelledFields())
             named.insert(label, field);
         return named;

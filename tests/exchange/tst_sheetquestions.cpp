@@ -92,8 +92,7 @@ void TestSheetQuestions::readsHeadersByName_data() {
 
     QTest::newRow("layout order")
         << Rows{importHeader(), split("选择题|一加一？|1|2|3|4|||B|容易|数学|加法|||||||||")}
-        << QStringLiteral(
-               "选择题 ¦ 一加一？ ¦ 1|2|3|4 ¦ B ¦  ¦ 容易 ¦ 数学 ¦ 加法 ¦  ¦  ¦  ¦  ¦ ")
+        << QStringLiteral("选择题 ¦ 一加一？ ¦ 1|2|3|4 ¦ B ¦  ¦ 容易 ¦ 数学 ¦ 加法 ¦  ¦  ¦  ¦  ¦ ")
         << QStringList();
     QTest::newRow("any order, names and fields trimmed")
         << Rows{split(" 课程 |答案|题目|K1|题型 |公式文档名"),
