@@ -47,7 +47,7 @@ struct BlueprintRequest {
     QVector<PointMinimum> points;
     ReuseExclusion exclusion;
     // 1: one paper named `name`. 2…4: that many versions named name+"A卷", name+"B卷", …,
-    // each with the whole plan, their 选择题 options shuffled.
+    // each with the whole plan, the options of their 选择题 and 多选题 shuffled.
     int versions = 1;
     // Versions may share questions where the supply cannot keep them apart. Without it such
     // a request ends NeedsSharing, saying how many questions would be shared.

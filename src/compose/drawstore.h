@@ -33,6 +33,7 @@ struct DrawnQuestion {
     qint64 id = 0;
     QString difficulty; // as stored; empty when it has none
     QString point;      // empty when it has none
+    int options = 0;    // a 选择题's or 多选题's option count (up to the last non-empty one)
 };
 // How many questions a draw takes of one difficulty (empty: of any).
 struct DrawLimit {

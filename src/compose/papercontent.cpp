@@ -1,5 +1,8 @@
 #include "papercontent.h"
 
+#include "optionorder.h"
+
+#include "core/answerforms.h"
 #include "core/conversions.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
@@ -17,7 +20,7 @@ QString textOf(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
 
-// The paper's rows of the five types in document order, without their questions.
+// The paper's rows of the known types in document order, without their questions.
 QVector<PaperContentRow> readPaperRows(const clsCurrentDb& db, const QString& name) {
     const Recordset rs = db.OpenRecordset(
         QStringLiteral("SELECT \"ID\", \"题目类型\", \"题目编号\", \"题目分值\", \"课程\", "
@@ -152,7 +155,11 @@ Status replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int ind
         const QString course = row.questionExists ? row.course : textOf(row.rowCourse);
         const bool difficultyKnown = row.questionExists && !row.difficulty.isEmpty();
         // A question without a course (null or empty) is replaced by another without one.
-        QString sql = QStringLiteral("SELECT \"ID\" FROM %1 WHERE ").arg(quotedName(row.type));
+        QString columns = QStringLiteral("\"ID\"");
+        if (hasOptions(row.type))
+            for (int i = 0; i < kMaxOptions; ++i)
+                columns += QStringLiteral(", ") + quotedName(QString(optionLetter(i)));
+        QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(columns, quotedName(row.type));
         QVariantList params;
         if (course.isEmpty()) {
             sql += QStringLiteral("(\"课程\" IS NULL OR \"课程\" = '')");
@@ -183,6 +190,15 @@ Status replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int ind
         }
         PaperContentRow replaced = row;
         replaced.questionId = pick.value(0, 0);
+        // A shuffled row keeps its order while it fits the new question's options, else
+        // gets an order of their number.
+        QStringList options;
+        for (int i = 1; i < int(pick.columns().size()); ++i)
+            options << pick.value(0, i).toString();
+        const int count = optionCount(options);
+        if (!row.optionOrder.isNull() && count >= kMinOptions &&
+            row.optionOrder.toString().size() != count)
+            replaced.optionOrder = randomOptionOrder(count);
         setRowQuestion(db, row.rowId, replaced);
         return {};
     });

@@ -19,18 +19,22 @@ const QString kCourse = QStringLiteral("数学");
 
 // "选择题:容易:3:函数;计算题::2" adds, to the course 数学, 3 easy choice questions of the
 // point 函数 and 2 calculation questions without difficulty or point; returns their IDs.
+// Questions with options have four.
 QVector<qint64> addBank(clsCurrentDb& db, const QString& bank) {
     QVector<qint64> ids;
     db.inWriteTransaction([&] {
         for (const QString& part : bank.split(';', Qt::SkipEmptyParts)) {
             const QStringList f = part.split(':');
-            for (int i = 0; i < f[2].toInt(); ++i)
-                ids << addQuestion(
-                    db, f[0],
-                    {{"题目", QString("%1 %2").arg(part).arg(i)},
-                     {"难易度", f[1].isEmpty() ? QVariant() : QVariant(f[1])},
-                     {"课程", kCourse},
-                     {"知识点", f.value(3).isEmpty() ? QVariant() : QVariant(f[3])}});
+            for (int i = 0; i < f[2].toInt(); ++i) {
+                QVariantMap values{{"题目", QString("%1 %2").arg(part).arg(i)},
+                                   {"难易度", f[1].isEmpty() ? QVariant() : QVariant(f[1])},
+                                   {"课程", kCourse},
+                                   {"知识点", f.value(3).isEmpty() ? QVariant() : QVariant(f[3])}};
+                if (hasOptions(f[0]))
+                    for (const char* letter : {"A", "B", "C", "D"})
+                        values.insert(letter, QString("选项%1").arg(letter));
+                ids << addQuestion(db, f[0], values);
+            }
         }
     });
     return ids;

@@ -56,12 +56,20 @@ void TestComposeCli::run_data() {
         << "选择题的分值\"32768\"无效:只能是 0 到 32767 之间的整数。\n";
     QTest::newRow("unknown type")
         << base + QStringList{"--name", "新卷", "--type", "论述题=1x2"} << 2 << ""
-        << "未知的题型: 论述题 (可用: 选择题、填空题、简答题、设计题、计算题)\n";
+        << "未知的题型: 论述题 (可用: 选择题、多选题、判断题、填空题、简答题、设计题、计算题)\n";
+    QTest::newRow("new types") << base + QStringList{"--name",     "新卷",   "--type",
+                                                     "多选题=2x5", "--type", "判断题=3x2"}
+                               << 0 << "成功生成试卷 新卷 (5 题)\n"
+                               << "";
+    QTest::newRow("new type short")
+        << base + QStringList{"--name", "新卷", "--type", "判断题=4x2"} << 1 << ""
+        << "判断题的数据总数只有 3\n";
     QTest::newRow("papers")
         << QStringList{"papers", "--db", "DB"} << 0
-        << "试卷名称\t选择题\t填空题\t简答题\t设计题\t计算题\t总分\t创建时间\t版本\n"
-           "Midterm\t2\t0\t0\t0\t0\t14\t\t\n"
-           "Two\\nlines\\tand \\x1b[31m\\\\\t1\t0\t0\t0\t0\t3\t\t\n"
+        << "试卷名称\t选择题\t多选题\t判断题\t填空题\t简答题\t设计题\t计算题\t总分\t创建时间\t"
+           "版本\n"
+           "Midterm\t2\t1\t0\t0\t0\t0\t0\t19\t\t\n"
+           "Two\\nlines\\tand \\x1b[31m\\\\\t1\t0\t0\t0\t0\t0\t0\t3\t\t\n"
         << "";
 }
 
@@ -74,8 +82,11 @@ void TestComposeCli::run() {
     const QString path = env.createDatabase();
     addQuestions(CurrentDb(), kChoice, "数学", 3);
     addQuestions(CurrentDb(), kCalculation, "数学", 1);
+    addQuestions(CurrentDb(), kMultiChoice, "数学", 2);
+    addQuestions(CurrentDb(), kTrueFalse, "数学", 3);
     addPaperRow(CurrentDb(), "Midterm", kChoice, 1, 7, "数学");
     addPaperRow(CurrentDb(), "Midterm", kChoice, 2, 7, "数学");
+    addPaperRow(CurrentDb(), "Midterm", kMultiChoice, 1, 5, "数学");
     addPaperRow(CurrentDb(), "Two\nlines\tand \x1b[31m\\", kChoice, 1, 3, "数学");
     expectCli(args, path, exitCode, out, err);
 }

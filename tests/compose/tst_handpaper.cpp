@@ -20,9 +20,10 @@ using namespace juanzi::test;
 namespace {
 
 const QString kRights = QStringLiteral("权限不足,无法完成此动作!");
-enum { OptCalculation = 0, OptFillIn = 3, OptChoice = 4 };
+enum { OptCalculation = 0, OptFillIn = 3, OptChoice = 4, OptMultiChoice = 5, OptTrueFalse = 6 };
 
-// A bank of 4 easy-level ("一般") 选择题 of 数学, 2 hard ones, 3 填空题; a window on it.
+// A bank of 4 easy-level ("一般") 选择题 of 数学, 2 hard ones, 3 填空题, 2 多选题 and 3
+// 判断题; a window on it.
 struct HandFixture {
     TestEnvironment env;
     QVector<qint64> choice;
@@ -37,6 +38,8 @@ struct HandFixture {
         choice = addQuestions(db, kChoice, "数学", 4);
         addQuestions(db, kChoice, "数学", 2, "困难");
         addQuestions(db, kFillIn, "数学", 3);
+        addQuestions(db, kMultiChoice, "数学", 2);
+        addQuestions(db, kTrueFalse, "数学", 3);
         CurrentUserLevel = level;
         w = new frmHand;
         w->show();
@@ -155,6 +158,8 @@ void TestHandPaper::windowOpens() {
     QCOMPARE(f.child<QComboBox>("Combo2")->currentText(), QString("一般"));
     QCOMPARE(f.child<QRadioButton>("Opt_0")->text(), kCalculation);
     QCOMPARE(f.child<QRadioButton>("Opt_4")->text(), kChoice);
+    QCOMPARE(f.child<QRadioButton>("Opt_5")->text(), kMultiChoice);
+    QCOMPARE(f.child<QRadioButton>("Opt_6")->text(), kTrueFalse);
     QCOMPARE(f.list()->topLevelItemCount(), 0);
     QVERIFY(f.name()->isEnabled());
 }

@@ -52,7 +52,8 @@ frmHand::frmHand(QWidget* parent)
     lvw = ui.lvw;
     // The type buttons' ids are their indexes; a button's caption is the type it lists.
     Opt = new QButtonGroup(this);
-    const std::array<QRadioButton*, 5> options{ui.Opt_0, ui.Opt_1, ui.Opt_2, ui.Opt_3, ui.Opt_4};
+    const std::array<QRadioButton*, 7> options{ui.Opt_0, ui.Opt_1, ui.Opt_2, ui.Opt_3,
+                                               ui.Opt_4, ui.Opt_5, ui.Opt_6};
     for (int i = 0; i < int(options.size()); ++i)
         Opt->addButton(options[i], i);
     for (QComboBox* box : {comSection, Combo2})
