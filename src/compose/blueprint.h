@@ -1,4 +1,5 @@
 #pragma once
+#include "multichoicescoring.h"
 #include "randompaper.h"
 
 #include <QDateTime>
@@ -52,9 +53,10 @@ struct BlueprintRequest {
     // Versions may share questions where the supply cannot keep them apart. Without it such
     // a request ends NeedsSharing, saying how many questions would be shared.
     bool allowShared = false;
-    int examMinutes = 0; // 考试时间 recorded with the paper; 0: none
-    QString createdBy;   // recorded with the paper
-    QDateTime createdAt; // recorded with the paper; invalid: now
+    int examMinutes = 0;                        // 考试时间 recorded with the paper; 0: none
+    QString createdBy;                          // recorded with the paper
+    QDateTime createdAt;                        // recorded with the paper; invalid: now
+    MultiChoiceScoring multiChoiceScoring = {}; // recorded with the paper (试卷信息.多选题评分)
 };
 
 // The plan of a plain request: its name, course, counts and scores, nothing more.

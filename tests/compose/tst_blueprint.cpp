@@ -364,6 +364,7 @@ void TestBlueprint::versionsDisjoint() {
     BlueprintRequest request = makeRequest("期中", "选择题=3/容易:2,困难:1;计算题=1", "函数:2");
     request.versions = 3;
     request.createdBy = "admin";
+    request.multiChoiceScoring = {MultiChoiceScoring::Kind::PerLetter, 0};
     int progressCalls = 0;
     const Result<ComposedPapers> result =
         composeBlueprintPapers(db, request, [&](int) { ++progressCalls; });
@@ -391,6 +392,7 @@ void TestBlueprint::versionsDisjoint() {
         QVERIFY(info);
         QCOMPARE(info->version, QString(QChar('A' + v)));
         QCOMPARE(info->createdBy, QString("admin"));
+        QCOMPARE(info->multiChoiceScoring, request.multiChoiceScoring);
     }
     QVERIFY(!paperExists(db, "期中"));
 }

@@ -1,13 +1,16 @@
 #include "bankfixture.h"
+#include "compose/paperinfo.h"
 #include "compose/randompaper.h"
 #include "core/globals.h"
 #include "core/questiontypes.h"
 #include "examwindow.h"
 #include "gui/compose/frmexam.h"
 #include "gui/controls/usrtext.h"
+#include "report/paperlayout.h"
 #include "support/testenv.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
@@ -71,6 +74,8 @@ private slots:
     void generate_data();
     void generate();
     void generateTwiceRefused();
+    void composedPaperRecordsTheChosenRule_data();
+    void composedPaperRecordsTheChosenRule();
     void reopen_data();
     void reopen();
     void deletePaper_data();
@@ -206,6 +211,28 @@ void TestFrmExam::generateTwiceRefused() {
     QCOMPARE(f.env.messages().prompts(),
              (QStringList{"成功生成试卷 期中", "库中,已经含有该名称试卷,请使用其他试卷名称!"}));
     QCOMPARE(paperRows(CurrentDb(), "期中"), 2);
+}
+
+// A paper composed with or without a plan scores its 多选题 as the 试卷版式 dialog chose.
+void TestFrmExam::composedPaperRecordsTheChosenRule_data() {
+    QTest::addColumn<bool>("planned");
+    QTest::newRow("plain") << false;
+    QTest::newRow("planned") << true;
+}
+
+void TestFrmExam::composedPaperRecordsTheChosenRule() {
+    QFETCH(bool, planned);
+    ExamFixture f;
+    PaperLayout layout;
+    layout.multiChoiceScoring = {MultiChoiceScoring::Kind::FixedPartial, 2};
+    QVERIFY(writePaperLayout(layout));
+    f.child<QCheckBox>("chkPlan")->setChecked(planned);
+    f.fill("期中", "1,0,0,0,0,2,0", "2,0,0,0,0,5,0", "数学");
+    f.child<QPushButton>("Command1")->click();
+    QCOMPARE(f.env.messages().prompts(), QStringList{"成功生成试卷 期中"});
+    const auto info = readPaperInfo(CurrentDb(), "期中");
+    QVERIFY(info);
+    QCOMPARE(info->multiChoiceScoring, layout.multiChoiceScoring);
 }
 
 // Opening a paper from the main list shows its counts, the score of its last row of each

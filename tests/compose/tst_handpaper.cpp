@@ -1,8 +1,11 @@
 #include "bankfixture.h"
 #include "compose/handpaper.h"
+#include "compose/paperinfo.h"
+#include "compose/paperstore.h"
 #include "core/globals.h"
 #include "core/questiontypes.h"
 #include "gui/compose/frmhand.h"
+#include "report/paperlayout.h"
 #include "support/testenv.h"
 
 #include <QComboBox>
@@ -104,6 +107,7 @@ private slots:
     void loadFilters_data();
     void loadFilters();
     void windowOpens();
+    void newTypesPickedByHand();
     void leavingListStoresSelection_data();
     void leavingListStoresSelection();
     void storingNeedsRights();
@@ -162,6 +166,32 @@ void TestHandPaper::windowOpens() {
     QCOMPARE(f.child<QRadioButton>("Opt_6")->text(), kTrueFalse);
     QCOMPARE(f.list()->topLevelItemCount(), 0);
     QVERIFY(f.name()->isEnabled());
+}
+
+// 多选题 and 判断题 are listed and stored like the others; the new paper records the
+// 多选题 scoring the 试卷版式 dialog chose.
+void TestHandPaper::newTypesPickedByHand() {
+    HandFixture f;
+    PaperLayout layout;
+    layout.multiChoiceScoring = {MultiChoiceScoring::Kind::FixedPartial, 3};
+    QVERIFY(writePaperLayout(layout));
+    f.enterName("手工卷");
+    f.pickType(OptMultiChoice);
+    QCOMPARE(f.list()->topLevelItemCount(), 2);
+    f.ctrlClick(1);
+    const qint64 multi = f.key(1);
+    f.pickType(OptTrueFalse);
+    QCOMPARE(f.list()->topLevelItemCount(), 3);
+    f.ctrlClick(0);
+    f.ctrlClick(2);
+    const QVector<qint64> trueFalse{f.key(0), f.key(2)};
+    f.child<QPushButton>("Command1")->click();
+    QCOMPARE(paperQuestionIds(CurrentDb(), "手工卷", kMultiChoice), QSet<qint64>{multi});
+    QCOMPARE(paperQuestionIds(CurrentDb(), "手工卷", kTrueFalse),
+             QSet<qint64>(trueFalse.begin(), trueFalse.end()));
+    const auto info = readPaperInfo(CurrentDb(), "手工卷");
+    QVERIFY(info);
+    QCOMPARE(info->multiChoiceScoring.stored(), QString("部分:3"));
 }
 
 // However the list is left, its clicked selection is stored first: score 5, no course.

@@ -13,6 +13,7 @@
 #include "gui/compose/supplymark.h"
 #include "gui/controls/requiredfields.h"
 #include "gui/controls/usrtext.h"
+#include "report/paperlayout.h"
 #include "ui_frmexam.h"
 
 #include <QCheckBox>
@@ -226,6 +227,7 @@ void frmExam::generate() {
     }
     BlueprintRequest plain = planOf(request);
     plain.createdBy = CurrentUserName;
+    plain.multiChoiceScoring = readPaperLayout().multiChoiceScoring;
     showOutcome(
         composingDisabled(this, [&] { return composeBlueprintPapers(CurrentDb(), plain); }));
 }
@@ -257,6 +259,7 @@ void frmExam::generatePlanned(const RandomPaperRequest& quotas) {
         return;
     }
     request.createdBy = CurrentUserName;
+    request.multiChoiceScoring = readPaperLayout().multiChoiceScoring;
 
     const auto compose = [&] { return composeBlueprintPapers(CurrentDb(), request); };
     Result<ComposedPapers> result = composingDisabled(this, compose);

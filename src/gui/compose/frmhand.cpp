@@ -11,6 +11,7 @@
 #include "gui/common/dbfailures.h"
 #include "gui/common/messageservice.h"
 #include "gui/common/rights.h"
+#include "report/paperlayout.h"
 #include "ui_frmhand.h"
 
 #include <QButtonGroup>
@@ -190,7 +191,9 @@ void frmHand::storeChosenQuestions(const QString& type) {
         return;
     if (!rightsHeldNow(kEditorLevel))
         return;
-    if (const Status stored = storeHandPickedQuestions(CurrentDb(), Text1->text(), type, ids);
+    // A new paper scores its 多选题 as the 试卷版式 dialog last chose.
+    if (const Status stored = storeHandPickedQuestions(CurrentDb(), Text1->text(), type, ids,
+                                                       readPaperLayout().multiChoiceScoring);
         !stored)
         showErrorBox(stored.message());
 }
