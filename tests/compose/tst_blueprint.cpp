@@ -1,6 +1,8 @@
 #include "bankfixture.h"
 #include "compose/blueprint.h"
+#include "compose/optionorder.h"
 #include "compose/paperinfo.h"
+#include "core/answerforms.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
 #include "core/questiontypes.h"
@@ -140,6 +142,7 @@ private slots:
     void exclusion_data();
     void exclusion();
     void versionsDisjoint();
+    void versionsOfAllSevenTypes();
     void versionsSharing_data();
     void versionsSharing();
     void versionNameInUse();
@@ -395,6 +398,69 @@ void TestBlueprint::versionsDisjoint() {
         QCOMPARE(info->multiChoiceScoring, request.multiChoiceScoring);
     }
     QVERIFY(!paperExists(db, "期中"));
+}
+
+// Versions of a plan of all seven types: each 选择题 and 多选题 row holds an order of its
+// own question's options (two to six), under which the printed answer names the options
+// the stored answer names; the other types hold none.
+void TestBlueprint::versionsOfAllSevenTypes() {
+    TestEnvironment env;
+    env.createDatabase();
+    clsCurrentDb& db = CurrentDb();
+    const auto addOptioned = [&](const QString& type, int options, const QString& answer,
+                                 const QString& difficulty) {
+        QVariantMap values{{"题目", QString("%1 %2").arg(type).arg(options)},
+                           {"难易度", difficulty},
+                           {"课程", kCourse},
+                           {"答案", answer}};
+        for (int i = 0; i < options; ++i)
+            values.insert(QString(QChar('A' + i)), QString("%1选项%2").arg(options).arg(i));
+        addQuestion(db, type, values);
+    };
+    for (int options = 2; options <= 6; ++options)
+        for (const char* answer : {"A", "B"})
+            addOptioned(kChoice, options, answer, "容易");
+    for (int options = 3; options <= 6; ++options) {
+        addOptioned(kMultiChoice, options, "AC", "容易");
+        addOptioned(kMultiChoice, options, options >= 5 ? "BDE" : "B", "困难");
+    }
+    addBank(db, "判断题:一般:4;填空题:一般:2;简答题:一般:2;设计题:一般:2;计算题:一般:2");
+    BlueprintRequest request =
+        makeRequest("期末", "选择题=5;多选题=4/容易:2,困难:2;判断题=2;填空题=1;简答题=1;"
+                            "设计题=1;计算题=1");
+    request.versions = 2;
+    const Result<ComposedPapers> result = composeBlueprintPapers(db, request);
+    QCOMPARE(endOf(result), ComposeEnd::Composed);
+    QCOMPARE(result->rowsWritten, 30);
+    for (const QString& name : {QString("期末A卷"), QString("期末B卷")}) {
+        verifyPaper(db, request, name);
+        for (const PaperQuestion& q : paperQuestions(db, name)) {
+            if (!hasOptions(q.type)) {
+                QCOMPARE(q.optionOrder, QString());
+                continue;
+            }
+            const Recordset rs = db.OpenRecordset(
+                QString("SELECT \"A\", \"B\", \"C\", \"D\", \"E\", \"F\", \"答案\" FROM %1 "
+                        "WHERE \"ID\" = ?")
+                    .arg(quotedName(q.type)),
+                {q.id});
+            QStringList options;
+            for (int c = 0; c < 6; ++c)
+                options << rs.value(0, c).toString();
+            const QString answer = rs.value(0, 6).toString();
+            const int count = optionCount(options);
+            QString sorted = q.optionOrder;
+            std::sort(sorted.begin(), sorted.end());
+            QCOMPARE(sorted, QString("ABCDEF").left(count));
+            const PrintedChoice printed = printedChoice(options, answer, q.optionOrder);
+            QSet<QString> named, meant;
+            for (const QChar letter : printed.answer)
+                named << printed.options.at(letter.unicode() - u'A');
+            for (const QChar letter : answer)
+                meant << options.at(letter.unicode() - u'A');
+            QCOMPARE(named, meant);
+        }
+    }
 }
 
 void TestBlueprint::versionsSharing_data() {
