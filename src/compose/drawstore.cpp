@@ -85,10 +85,8 @@ QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& sc
     // One statement per difficulty, a random order cut at its limit: SQLite sorts each in a
     // temporary table, and several in one statement cost more to set up than they save.
     QVector<DrawnQuestion> drawn;
-    QString columns = QStringLiteral("\"ID\", \"难易度\", \"知识点\"");
-    if (hasOptions(scope.type))
-        for (int i = 0; i < kMaxOptions; ++i)
-            columns += QStringLiteral(", ") + quotedName(QString(optionLetter(i)));
+    const QString columns =
+        QStringLiteral("\"ID\", \"难易度\", \"知识点\"") + optionColumnsOf(scope.type);
     for (const DrawLimit& limit : limits) {
         QVariantList params;
         QString condition = scopeCondition(db, scope, &params);
@@ -105,13 +103,9 @@ QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& sc
             QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ?")
                 .arg(columns, quotedName(scope.type), condition, db.engine().randomOrder()),
             params);
-        for (int row = 0; row < rs.RecordCount(); ++row) {
-            QStringList options;
-            for (int i = 3; i < int(rs.columns().size()); ++i)
-                options << rs.value(row, i).toString();
+        for (int row = 0; row < rs.RecordCount(); ++row)
             drawn.push_back({rs.value(row, 0).toLongLong(), rs.value(row, 1).toString(),
-                             rs.value(row, 2).toString(), optionCount(options)});
-        }
+                             rs.value(row, 2).toString(), optionCountOfRow(rs, row, 3)});
     }
     return drawn;
 }
@@ -134,6 +128,21 @@ void addDrawnRows(clsCurrentDb& db, const QString& paper, const QString& type, i
                       .arg(markers(n, QStringLiteral("(?, ?, ?, ?, ?, ?)"))),
                   params);
     }
+}
+
+QString optionColumnsOf(const QString& type) {
+    QString columns;
+    if (hasOptions(type))
+        for (int i = 0; i < kMaxOptions; ++i)
+            columns += QStringLiteral(", ") + quotedName(QString(optionLetter(i)));
+    return columns;
+}
+
+int optionCountOfRow(const Recordset& rs, int row, int first) {
+    QStringList options;
+    for (int i = first; i < int(rs.columns().size()); ++i)
+        options << rs.value(row, i).toString();
+    return optionCount(options);
 }
 
 QStringList distinctKnowledgePoints(const clsCurrentDb& db, const QString& course) {

@@ -1,8 +1,8 @@
 #include "papercontent.h"
 
+#include "drawstore.h"
 #include "optionorder.h"
 
-#include "core/answerforms.h"
 #include "core/conversions.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
@@ -155,11 +155,8 @@ Status replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int ind
         const QString course = row.questionExists ? row.course : textOf(row.rowCourse);
         const bool difficultyKnown = row.questionExists && !row.difficulty.isEmpty();
         // A question without a course (null or empty) is replaced by another without one.
-        QString columns = QStringLiteral("\"ID\"");
-        if (hasOptions(row.type))
-            for (int i = 0; i < kMaxOptions; ++i)
-                columns += QStringLiteral(", ") + quotedName(QString(optionLetter(i)));
-        QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(columns, quotedName(row.type));
+        QString sql = QStringLiteral("SELECT \"ID\"%1 FROM %2 WHERE ")
+                          .arg(optionColumnsOf(row.type), quotedName(row.type));
         QVariantList params;
         if (course.isEmpty()) {
             sql += QStringLiteral("(\"课程\" IS NULL OR \"课程\" = '')");
@@ -192,10 +189,7 @@ Status replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int ind
         replaced.questionId = pick.value(0, 0);
         // A shuffled row keeps its order while it fits the new question's options, else
         // gets an order of their number.
-        QStringList options;
-        for (int i = 1; i < int(pick.columns().size()); ++i)
-            options << pick.value(0, i).toString();
-        const int count = optionCount(options);
+        const int count = optionCountOfRow(pick, 0, 1);
         if (!row.optionOrder.isNull() && count >= kMinOptions &&
             row.optionOrder.toString().size() != count)
             replaced.optionOrder = randomOptionOrder(count);
