@@ -5,6 +5,7 @@
 #include "compose/paperstore.h"
 #include "core/currentdb.h"
 #include "core/questiontypes.h"
+#include "report/paperlayout.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -141,6 +142,21 @@ bool readComposeOptions(const QCommandLineParser& parser, BlueprintRequest* requ
         request->versions = *versions;
     }
     request->allowShared = parser.isSet(QStringLiteral("allow-shared"));
+    // As the windows do, the rule the 试卷版式 dialog chose, unless the command names one.
+    request->multiChoiceScoring = readPaperLayout().multiChoiceScoring;
+    if (parser.isSet(QStringLiteral("multi-scoring"))) {
+        const QString name = parser.value(QStringLiteral("multi-scoring"));
+        const auto rule = multiChoiceScoringNamed(name);
+        if (!rule) {
+            printError(
+                QStringLiteral("--multi-scoring 的值 \"%1\" 无效:可用 全对 (全部选对才得分)、"
+                               "部分:分数 (部分选对得该分数,例如 部分:2)、按个数 "
+                               "(按选对的个数得分)")
+                    .arg(printable(name)));
+            return false;
+        }
+        request->multiChoiceScoring = *rule;
+    }
     return true;
 }
 
@@ -148,7 +164,8 @@ bool readComposeOptions(const QCommandLineParser& parser, BlueprintRequest* requ
 
 int runCompose(const QStringList& args) {
     QCommandLineParser parser;
-    for (const char* name : {"db", "name", "course", "creator", "exclude-days", "versions"})
+    for (const char* name :
+         {"db", "name", "course", "creator", "exclude-days", "versions", "multi-scoring"})
         parser.addOption({QString::fromLatin1(name), QString(), QStringLiteral("VALUE")});
     parser.addOption({QStringLiteral("type"), QString(), QStringLiteral("TYPE=COUNTxSCORE")});
     parser.addOption({QStringLiteral("mix"), QString(), QStringLiteral("TYPE=DIFFICULTY:COUNT")});

@@ -439,18 +439,23 @@ int writeVersion(clsCurrentDb& db, const BlueprintRequest& request, const Plan& 
                  const QString& name, const QString& version, const CellQuestions& chosen,
                  int written, const ComposeProgress& progress) {
     for (const QString& type : generationOrder()) {
-        QVector<qint64> ids;
+        QVector<DrawnQuestion> questions;
         for (qsizetype c = 0; c < plan.cells.size(); ++c)
             if (plan.cells[c].type == type)
-                for (const DrawnQuestion& q : chosen[c])
-                    ids << q.id;
-        if (ids.isEmpty())
+                questions += chosen[c];
+        if (questions.isEmpty())
             continue;
-        std::shuffle(ids.begin(), ids.end(), *QRandomGenerator::global());
+        std::shuffle(questions.begin(), questions.end(), *QRandomGenerator::global());
+        QVector<qint64> ids;
         QStringList optionOrders;
-        if (type == kChoice && request.versions > 1)
-            for (qsizetype i = 0; i < ids.size(); ++i)
-                optionOrders << randomOptionOrder();
+        for (const DrawnQuestion& q : questions) {
+            ids << q.id;
+            // Versions print each question's options in an order of their own; a question
+            // of fewer than two options has none to shuffle.
+            if (hasOptions(type) && request.versions > 1)
+                optionOrders << (q.options >= kMinOptions ? randomOptionOrder(q.options)
+                                                          : QString());
+        }
         addDrawnRows(db, name, type, request.types.value(type).score, request.course, ids,
                      optionOrders);
         written += int(ids.size());
@@ -459,8 +464,8 @@ int writeVersion(clsCurrentDb& db, const BlueprintRequest& request, const Plan& 
     }
     const QDateTime createdAt =
         request.createdAt.isValid() ? request.createdAt : QDateTime::currentDateTime();
-    addPaperInfo(
-        db, {name, createdAt, request.createdBy, request.course, request.examMinutes, version});
+    addPaperInfo(db, {name, createdAt, request.createdBy, request.course, request.examMinutes,
+                      version, request.multiChoiceScoring});
     return written;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "multichoicescoring.h"
 #include "randompaper.h"
 
 #include <QDateTime>
@@ -47,14 +48,15 @@ struct BlueprintRequest {
     QVector<PointMinimum> points;
     ReuseExclusion exclusion;
     // 1: one paper named `name`. 2…4: that many versions named name+"A卷", name+"B卷", …,
-    // each with the whole plan, their 选择题 options shuffled.
+    // each with the whole plan, the options of their 选择题 and 多选题 shuffled.
     int versions = 1;
     // Versions may share questions where the supply cannot keep them apart. Without it such
     // a request ends NeedsSharing, saying how many questions would be shared.
     bool allowShared = false;
-    int examMinutes = 0; // 考试时间 recorded with the paper; 0: none
-    QString createdBy;   // recorded with the paper
-    QDateTime createdAt; // recorded with the paper; invalid: now
+    int examMinutes = 0;                        // 考试时间 recorded with the paper; 0: none
+    QString createdBy;                          // recorded with the paper
+    QDateTime createdAt;                        // recorded with the paper; invalid: now
+    MultiChoiceScoring multiChoiceScoring = {}; // recorded with the paper (试卷信息.多选题评分)
 };
 
 // The plan of a plain request: its name, course, counts and scores, nothing more.

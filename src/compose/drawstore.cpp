@@ -1,5 +1,6 @@
 #include "drawstore.h"
 
+#include "core/answerforms.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
 #include "core/questiontypes.h"
@@ -84,6 +85,8 @@ QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& sc
     // One statement per difficulty, a random order cut at its limit: SQLite sorts each in a
     // temporary table, and several in one statement cost more to set up than they save.
     QVector<DrawnQuestion> drawn;
+    const QString columns =
+        QStringLiteral("\"ID\", \"难易度\", \"知识点\"") + optionColumnsOf(scope.type);
     for (const DrawLimit& limit : limits) {
         QVariantList params;
         QString condition = scopeCondition(db, scope, &params);
@@ -97,13 +100,12 @@ QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& sc
         }
         params << limit.limit;
         const Recordset rs = db.OpenRecordset(
-            QStringLiteral("SELECT \"ID\", \"难易度\", \"知识点\" FROM %1 WHERE %2 ORDER BY %3 "
-                           "LIMIT ?")
-                .arg(quotedName(scope.type), condition, db.engine().randomOrder()),
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ?")
+                .arg(columns, quotedName(scope.type), condition, db.engine().randomOrder()),
             params);
         for (int row = 0; row < rs.RecordCount(); ++row)
             drawn.push_back({rs.value(row, 0).toLongLong(), rs.value(row, 1).toString(),
-                             rs.value(row, 2).toString()});
+                             rs.value(row, 2).toString(), optionCountOfRow(rs, row, 3)});
     }
     return drawn;
 }
@@ -126,6 +128,21 @@ void addDrawnRows(clsCurrentDb& db, const QString& paper, const QString& type, i
                       .arg(markers(n, QStringLiteral("(?, ?, ?, ?, ?, ?)"))),
                   params);
     }
+}
+
+QString optionColumnsOf(const QString& type) {
+    QString columns;
+    if (hasOptions(type))
+        for (int i = 0; i < kMaxOptions; ++i)
+            columns += QStringLiteral(", ") + quotedName(QString(optionLetter(i)));
+    return columns;
+}
+
+int optionCountOfRow(const Recordset& rs, int row, int first) {
+    QStringList options;
+    for (int i = first; i < int(rs.columns().size()); ++i)
+        options << rs.value(row, i).toString();
+    return optionCount(options);
 }
 
 QStringList distinctKnowledgePoints(const clsCurrentDb& db, const QString& course) {

@@ -7,6 +7,7 @@
 namespace juanzi {
 
 class clsCurrentDb;
+class Recordset;
 
 // The questions of one type and course a new paper may take.
 struct DrawScope {
@@ -33,6 +34,7 @@ struct DrawnQuestion {
     qint64 id = 0;
     QString difficulty; // as stored; empty when it has none
     QString point;      // empty when it has none
+    int options = 0;    // a 选择题's or 多选题's option count (up to the last non-empty one)
 };
 // How many questions a draw takes of one difficulty (empty: of any).
 struct DrawLimit {
@@ -50,6 +52,13 @@ QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& sc
 void addDrawnRows(clsCurrentDb& db, const QString& paper, const QString& type, int score,
                   const QString& course, const QVector<qint64>& ids,
                   const QStringList& optionOrders);
+
+// ", \"A\", …, \"F\"": the option columns to read after others of a 选择题 or 多选题
+// table; empty text for the other types.
+QString optionColumnsOf(const QString& type);
+// The option count of a question read with optionColumnsOf(), its options starting at
+// column `first` of the row.
+int optionCountOfRow(const Recordset& rs, int row, int first);
 
 // The knowledge points the course's questions of every type name, each once, unsorted.
 QStringList distinctKnowledgePoints(const clsCurrentDb& db, const QString& course);

@@ -19,13 +19,14 @@ QVector<QuestionItem> loadQuestionItems(const clsCurrentDb& db, const QString& t
 }
 
 Status storeHandPickedQuestions(clsCurrentDb& db, const QString& name, const QString& type,
-                                const QVector<qint64>& ids) {
+                                const QVector<qint64>& ids, const MultiChoiceScoring& scoring) {
     if (ids.isEmpty())
         return {};
     return dbStatus([&] {
         db.inWriteTransaction([&] {
             if (!paperExists(db, name))
-                addPaperInfo(db, {name, QDateTime::currentDateTime(), CurrentUserName, {}, 0, {}});
+                addPaperInfo(
+                    db, {name, QDateTime::currentDateTime(), CurrentUserName, {}, 0, {}, scoring});
             for (const qint64 id : ids)
                 addPaperRowOnce(db, name, type, id, kHandPickedScore);
         });

@@ -60,6 +60,17 @@ QString MultiChoiceScoring::description() const {
     return QStringLiteral("多项选择题：全部选对得满分，漏选或有选错的得 0 分。");
 }
 
+std::optional<MultiChoiceScoring> multiChoiceScoringNamed(const QString& name) {
+    QString text = name.trimmed();
+    text.replace(QChar(u'：'), QLatin1Char(':'));
+    if (text == kAllStored)
+        return MultiChoiceScoring{};
+    const MultiChoiceScoring rule = MultiChoiceScoring::fromStored(text);
+    if (rule.kind == MultiChoiceScoring::Kind::AllOrNothing || rule.partialPoints > 32767)
+        return std::nullopt;
+    return rule;
+}
+
 double multiChoicePoints(const MultiChoiceScoring& rule, double score, const QString& right,
                          const QString& chosen) {
     const QSet<QChar> rightSet(right.cbegin(), right.cend());

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 namespace juanzi {
 
@@ -22,6 +23,10 @@ struct MultiChoiceScoring {
         return kind == other.kind && partialPoints == other.partialPoints;
     }
 };
+
+// The rule a person names as it is stored: "全对", "部分:N" (N points, a positive number up
+// to 32767; a full-width colon too) or "按个数"; nullopt for anything else.
+std::optional<MultiChoiceScoring> multiChoiceScoringNamed(const QString& name);
 
 // The points an answer earns: `right` and `chosen` are letter sets as stored ("ABD"), in any
 // order. An empty choice earns 0.

@@ -1,5 +1,8 @@
 #include "optionorder.h"
 
+#include "core/answerforms.h"
+#include "core/questiontypes.h"
+
 #include <QRandomGenerator>
 #include <QVector>
 
@@ -10,70 +13,80 @@ namespace juanzi {
 
 namespace {
 
-const QString kStoredOrder = QStringLiteral("ABCD");
-
-bool isPermutation(const QString& order) {
-    QString sorted = order;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted == kStoredOrder;
+// The stored order of `count` options: "AB" … "ABCDEF".
+QString storedOrder(qsizetype count) {
+    QString order;
+    for (int i = 0; i < std::clamp<qsizetype>(count, 0, kMaxOptions); ++i)
+        order += optionLetter(i);
+    return order;
 }
 
-// An option letter: its index 0…3 and the "A" of its width and case.
+bool isPermutation(const QString& order) {
+    if (order.size() < kMinOptions || order.size() > kMaxOptions)
+        return false;
+    QString sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted == storedOrder(order.size());
+}
+
+// An option letter: its index and the "A" of its width and case.
 struct OptionLetter {
     int index;
     char16_t form;
 };
 
-std::optional<OptionLetter> optionLetter(QChar c) {
+std::optional<OptionLetter> letterOf(QChar c, int count) {
     for (const char16_t form : {u'A', u'a', u'\uFF21', u'\uFF41'})
-        if (c.unicode() >= form && c.unicode() < form + 4)
+        if (c.unicode() >= form && c.unicode() < form + count)
             return OptionLetter{c.unicode() - form, form};
     return std::nullopt;
 }
 
 } // namespace
 
-QString randomOptionOrder() {
-    QString order = kStoredOrder;
+QString randomOptionOrder(int count) {
+    QString order = storedOrder(count);
     std::shuffle(order.begin(), order.end(), *QRandomGenerator::global());
     return order;
 }
 
-bool isChoiceAnswer(const QString& answer) {
+bool isChoiceAnswer(const QString& answer, int count) {
     return std::all_of(answer.cbegin(), answer.cend(),
-                       [](QChar c) { return !c.isLetterOrNumber() || optionLetter(c); });
+                       [count](QChar c) { return !c.isLetterOrNumber() || letterOf(c, count); });
 }
 
 QStringList orderedOptions(const QStringList& stored, const QString& order) {
-    if (!isPermutation(order) || stored.size() != 4)
+    if (!isPermutation(order) || optionCount(stored) != order.size())
         return stored;
-    QStringList printed;
-    for (const QChar c : order)
-        printed << stored.at(optionLetter(c)->index);
+    QStringList printed = stored;
+    for (qsizetype i = 0; i < order.size(); ++i)
+        printed[i] = stored.at(letterOf(order.at(i), kMaxOptions)->index);
     return printed;
 }
 
 QString orderedAnswer(const QString& answer, const QString& order) {
-    if (!isPermutation(order) || !isChoiceAnswer(answer))
+    const int count = int(order.size());
+    if (!isPermutation(order) || !isChoiceAnswer(answer, count))
         return answer;
     QVector<int> places;  // where the answer has an option letter
     QVector<int> letters; // the printed index of each
     for (int i = 0; i < answer.size(); ++i)
-        if (const auto letter = optionLetter(answer.at(i))) {
+        if (const auto letter = letterOf(answer.at(i), count)) {
             places << i;
-            letters << int(order.indexOf(kStoredOrder.at(letter->index)));
+            letters << int(order.indexOf(optionLetter(letter->index)));
         }
     std::sort(letters.begin(), letters.end());
     QString printed = answer;
     for (int k = 0; k < places.size(); ++k)
         printed[places.at(k)] =
-            QChar(char16_t(optionLetter(answer.at(places.at(k)))->form + letters.at(k)));
+            QChar(char16_t(letterOf(answer.at(places.at(k)), count)->form + letters.at(k)));
     return printed;
 }
 
 PrintedChoice printedChoice(const QStringList& stored, const QString& answer,
                             const QString& order) {
-    if (stored.size() != 4 || !isChoiceAnswer(answer))
+    const int count = optionCount(stored);
+    if (count != order.size() || !isChoiceAnswer(answer, count))
         return {stored, answer};
     return {orderedOptions(stored, order), orderedAnswer(answer, order)};
 }

@@ -1,5 +1,8 @@
 #include "papercontent.h"
 
+#include "drawstore.h"
+#include "optionorder.h"
+
 #include "core/conversions.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
@@ -17,7 +20,7 @@ QString textOf(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
 
-// The paper's rows of the five types in document order, without their questions.
+// The paper's rows of the known types in document order, without their questions.
 QVector<PaperContentRow> readPaperRows(const clsCurrentDb& db, const QString& name) {
     const Recordset rs = db.OpenRecordset(
         QStringLiteral("SELECT \"ID\", \"题目类型\", \"题目编号\", \"题目分值\", \"课程\", "
@@ -152,7 +155,8 @@ Status replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int ind
         const QString course = row.questionExists ? row.course : textOf(row.rowCourse);
         const bool difficultyKnown = row.questionExists && !row.difficulty.isEmpty();
         // A question without a course (null or empty) is replaced by another without one.
-        QString sql = QStringLiteral("SELECT \"ID\" FROM %1 WHERE ").arg(quotedName(row.type));
+        QString sql = QStringLiteral("SELECT \"ID\"%1 FROM %2 WHERE ")
+                          .arg(optionColumnsOf(row.type), quotedName(row.type));
         QVariantList params;
         if (course.isEmpty()) {
             sql += QStringLiteral("(\"课程\" IS NULL OR \"课程\" = '')");
@@ -183,6 +187,12 @@ Status replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int ind
         }
         PaperContentRow replaced = row;
         replaced.questionId = pick.value(0, 0);
+        // A shuffled row keeps its order while it fits the new question's options, else
+        // gets an order of their number.
+        const int count = optionCountOfRow(pick, 0, 1);
+        if (!row.optionOrder.isNull() && count >= kMinOptions &&
+            row.optionOrder.toString().size() != count)
+            replaced.optionOrder = randomOptionOrder(count);
         setRowQuestion(db, row.rowId, replaced);
         return {};
     });

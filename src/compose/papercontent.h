@@ -17,7 +17,7 @@ struct PaperContentRow {
     QVariant questionId;  // null when the row names no question
     QVariant score;       // null when the row holds none
     QVariant rowCourse;   // the course the paper was composed for; null for hand-picked rows
-    QVariant optionOrder; // the order its 选择题 prints the options in ("CADB"); null: stored
+    QVariant optionOrder; // the order its options print in ("CADB"); null: stored
     // Its question; empty texts when the question is gone from its table.
     bool questionExists = false;
     QString text; // the question's 题目, or missingQuestionText()
@@ -56,7 +56,8 @@ Status removePaperRow(clsCurrentDb& db, const PaperContent& shown, int index);
 
 // Puts in the row's place a question drawn at random among those of the same type and
 // course (and the same difficulty when the old question's is known) that the paper does
-// not hold; score, the row's course and its option order stay. The course of a question
+// not hold; score, the row's course and its option order stay (a 选择题 or 多选题 of another
+// number of options gets a new order of that many). The course of a question
 // that is gone is the paper row's course.
 Status replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int index);
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "multichoicescoring.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -16,6 +18,7 @@ struct PaperInfo {
     QString course;      // empty for a paper picked by hand from every course
     int examMinutes = 0; // 考试时间; 0 when not given
     QString version;     // "A", "B", … for a paper composed with others; else empty
+    MultiChoiceScoring multiChoiceScoring = {}; // 多选题评分: how its 多选题 are scored
 };
 
 // Writes the record of a new paper, inside the caller's write transaction, which has made

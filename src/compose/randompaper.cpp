@@ -7,13 +7,16 @@
 
 namespace juanzi {
 
+// The types added to the first five come after them, so that the five keep their order.
 const QStringList& supplyCheckOrder() {
-    static const QStringList order{kChoice, kFillIn, kDesign, kShortAnswer, kCalculation};
+    static const QStringList order{kChoice,      kFillIn,      kDesign,   kShortAnswer,
+                                   kCalculation, kMultiChoice, kTrueFalse};
     return order;
 }
 
 const QStringList& generationOrder() {
-    static const QStringList order{kChoice, kCalculation, kShortAnswer, kDesign, kFillIn};
+    static const QStringList order{kChoice, kCalculation, kShortAnswer, kDesign,
+                                   kFillIn, kMultiChoice, kTrueFalse};
     return order;
 }
 

@@ -20,6 +20,7 @@ const QString kNotesKey = QStringLiteral("PaperNotes");
 const QString kNotesChosenKey = QStringLiteral("PaperNotesChosen");
 const QString kSaveByNameKey = QStringLiteral("PaperSaveByName");
 const QString kSaveFolderKey = QStringLiteral("PaperSaveFolder");
+const QString kMultiScoringKey = QStringLiteral("PaperMultiScoring");
 
 template <typename T, size_t N>
 std::optional<T> named(const std::pair<const char*, T> (&names)[N], const QString& name) {
@@ -94,6 +95,7 @@ PaperLayout readPaperLayout(const QString& iniFile) {
                                                                : defaultExamNotes();
     layout.saveByName = read(kSaveByNameKey) == QLatin1String("1");
     layout.saveFolder = read(kSaveFolderKey);
+    layout.multiChoiceScoring = MultiChoiceScoring::fromStored(read(kMultiScoringKey));
     return layout;
 }
 
@@ -109,6 +111,7 @@ Status writePaperLayout(const PaperLayout& layout, const QString& iniFile) {
         {kNotesChosenKey, QStringLiteral("1")},
         {kSaveByNameKey, layout.saveByName ? QStringLiteral("1") : QStringLiteral("0")},
         {kSaveFolderKey, layout.saveFolder},
+        {kMultiScoringKey, layout.multiChoiceScoring.stored()},
     };
     for (const auto& [key, value] : values) {
         if (Status written = WriteIniValue(key, value, iniFile); !written)

@@ -2,6 +2,7 @@
 #include <QString>
 #include <optional>
 
+#include "compose/multichoicescoring.h"
 #include "core/result.h"
 
 namespace juanzi {
@@ -33,6 +34,8 @@ struct PaperLayout {
     // `saveFolder`, instead of the one working temp.docx.
     bool saveByName = false;
     QString saveFolder;
+    // How a paper composed from now on scores its 多选题; each paper keeps its own rule.
+    MultiChoiceScoring multiChoiceScoring = {};
 };
 
 // The three numbered lines of 注意事项 a new user starts with.

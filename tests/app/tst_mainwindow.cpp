@@ -589,7 +589,7 @@ void TestMainWindow::backupLevelOneOnlyToANewFile() {
     QVERIFY2(prompts[0].contains("已经存在") && prompts[0].contains(existing),
              qPrintable(prompts[0]));
     QVERIFY2(
-        prompts[1].contains(backup) && prompts[1].contains("试题 150 道") &&
+        prompts[1].contains(backup) && prompts[1].contains("试题 210 道") &&
             prompts[1].contains(QStringLiteral("试卷 %1 份").arg(listPapers(CurrentDb()).size())),
         qPrintable(prompts[1]));
     QVERIFY(taken.open(QIODevice::ReadOnly));

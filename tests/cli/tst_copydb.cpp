@@ -387,7 +387,7 @@ void TestCopyDb::progressOnATerminal() {
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
     const QString shown = QString::fromUtf8(p.readAllStandardOutput());
-    QVERIFY2(shown.contains("\r已复制 0 / 1220 行") && shown.contains("已复制 1220 / 1220 行"),
+    QVERIFY2(shown.contains("\r已复制 0 / 1280 行") && shown.contains("已复制 1280 / 1280 行"),
              qPrintable(shown));
 }
 

@@ -1,4 +1,5 @@
 #include "clitest.h"
+#include "core/answerforms.h"
 #include "core/currentdb.h"
 #include "core/questiontypes.h"
 #include "core/schema.h"
@@ -80,6 +81,31 @@ void TestInitDb::demoDatabaseHasEveryTableAndEnoughQuestions() {
     const int papers =
         db->LookupFirstValue("SELECT count(DISTINCT \"试卷名称\") FROM \"试卷\"").toInt();
     QVERIFY(papers >= 2 && papers <= 3);
+
+    // Every answer of the new types is stored as the editors store it.
+    const Recordset multi = db->OpenRecordset(
+        "SELECT \"答案\", \"A\", \"B\", \"C\", \"D\", \"E\", \"F\" FROM \"多选题\"");
+    for (int r = 0; r < multi.RecordCount(); ++r) {
+        QStringList options;
+        for (int c = 1; c <= 6; ++c)
+            options << multi.value(r, c).toString();
+        const QString answer = multi.value(r, 0).toString();
+        QCOMPARE(multiChoiceAnswer(answer, optionCount(options)), answer);
+    }
+    const Recordset trueFalse = db->OpenRecordset("SELECT \"答案\" FROM \"判断题\"");
+    for (int r = 0; r < trueFalse.RecordCount(); ++r)
+        QCOMPARE(trueFalseAnswer(trueFalse.value(r, 0).toString()),
+                 trueFalse.value(r, 0).toString());
+
+    // A paper of all seven types composes from a course, in two versions.
+    QStringList types;
+    for (const QString& type : questionTypes())
+        types << "--type" << type + "=2x3";
+    const CliRun composed = runCli(QStringList{"compose", "--db", path, "--name", "七种题型",
+                                               "--course", "操作系统", "--versions", "2"} +
+                                   types);
+    QVERIFY2(composed.exitCode == 0, qPrintable(composed.err));
+    QCOMPARE(composed.out, QString("成功生成试卷 七种题型A卷、七种题型B卷 (28 题)\n"));
 }
 
 void TestInitDb::passwordGeneratedWithoutTerminalIsPrintedOnce() {

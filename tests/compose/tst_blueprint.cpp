@@ -1,6 +1,8 @@
 #include "bankfixture.h"
 #include "compose/blueprint.h"
+#include "compose/optionorder.h"
 #include "compose/paperinfo.h"
+#include "core/answerforms.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
 #include "core/questiontypes.h"
@@ -19,18 +21,22 @@ const QString kCourse = QStringLiteral("数学");
 
 // "选择题:容易:3:函数;计算题::2" adds, to the course 数学, 3 easy choice questions of the
 // point 函数 and 2 calculation questions without difficulty or point; returns their IDs.
+// Questions with options have four.
 QVector<qint64> addBank(clsCurrentDb& db, const QString& bank) {
     QVector<qint64> ids;
     db.inWriteTransaction([&] {
         for (const QString& part : bank.split(';', Qt::SkipEmptyParts)) {
             const QStringList f = part.split(':');
-            for (int i = 0; i < f[2].toInt(); ++i)
-                ids << addQuestion(
-                    db, f[0],
-                    {{"题目", QString("%1 %2").arg(part).arg(i)},
-                     {"难易度", f[1].isEmpty() ? QVariant() : QVariant(f[1])},
-                     {"课程", kCourse},
-                     {"知识点", f.value(3).isEmpty() ? QVariant() : QVariant(f[3])}});
+            for (int i = 0; i < f[2].toInt(); ++i) {
+                QVariantMap values{{"题目", QString("%1 %2").arg(part).arg(i)},
+                                   {"难易度", f[1].isEmpty() ? QVariant() : QVariant(f[1])},
+                                   {"课程", kCourse},
+                                   {"知识点", f.value(3).isEmpty() ? QVariant() : QVariant(f[3])}};
+                if (hasOptions(f[0]))
+                    for (const char* letter : {"A", "B", "C", "D"})
+                        values.insert(letter, QString("选项%1").arg(letter));
+                ids << addQuestion(db, f[0], values);
+            }
         }
     });
     return ids;
@@ -136,6 +142,7 @@ private slots:
     void exclusion_data();
     void exclusion();
     void versionsDisjoint();
+    void versionsOfAllSevenTypes();
     void versionsSharing_data();
     void versionsSharing();
     void versionNameInUse();
@@ -360,6 +367,7 @@ void TestBlueprint::versionsDisjoint() {
     BlueprintRequest request = makeRequest("期中", "选择题=3/容易:2,困难:1;计算题=1", "函数:2");
     request.versions = 3;
     request.createdBy = "admin";
+    request.multiChoiceScoring = {MultiChoiceScoring::Kind::PerLetter, 0};
     int progressCalls = 0;
     const Result<ComposedPapers> result =
         composeBlueprintPapers(db, request, [&](int) { ++progressCalls; });
@@ -387,8 +395,72 @@ void TestBlueprint::versionsDisjoint() {
         QVERIFY(info);
         QCOMPARE(info->version, QString(QChar('A' + v)));
         QCOMPARE(info->createdBy, QString("admin"));
+        QCOMPARE(info->multiChoiceScoring, request.multiChoiceScoring);
     }
     QVERIFY(!paperExists(db, "期中"));
+}
+
+// Versions of a plan of all seven types: each 选择题 and 多选题 row holds an order of its
+// own question's options (two to six), under which the printed answer names the options
+// the stored answer names; the other types hold none.
+void TestBlueprint::versionsOfAllSevenTypes() {
+    TestEnvironment env;
+    env.createDatabase();
+    clsCurrentDb& db = CurrentDb();
+    const auto addOptioned = [&](const QString& type, int options, const QString& answer,
+                                 const QString& difficulty) {
+        QVariantMap values{{"题目", QString("%1 %2").arg(type).arg(options)},
+                           {"难易度", difficulty},
+                           {"课程", kCourse},
+                           {"答案", answer}};
+        for (int i = 0; i < options; ++i)
+            values.insert(QString(QChar('A' + i)), QString("%1选项%2").arg(options).arg(i));
+        addQuestion(db, type, values);
+    };
+    for (int options = 2; options <= 6; ++options)
+        for (const char* answer : {"A", "B"})
+            addOptioned(kChoice, options, answer, "容易");
+    for (int options = 3; options <= 6; ++options) {
+        addOptioned(kMultiChoice, options, "AC", "容易");
+        addOptioned(kMultiChoice, options, options >= 5 ? "BDE" : "B", "困难");
+    }
+    addBank(db, "判断题:一般:4;填空题:一般:2;简答题:一般:2;设计题:一般:2;计算题:一般:2");
+    BlueprintRequest request =
+        makeRequest("期末", "选择题=5;多选题=4/容易:2,困难:2;判断题=2;填空题=1;简答题=1;"
+                            "设计题=1;计算题=1");
+    request.versions = 2;
+    const Result<ComposedPapers> result = composeBlueprintPapers(db, request);
+    QCOMPARE(endOf(result), ComposeEnd::Composed);
+    QCOMPARE(result->rowsWritten, 30);
+    for (const QString& name : {QString("期末A卷"), QString("期末B卷")}) {
+        verifyPaper(db, request, name);
+        for (const PaperQuestion& q : paperQuestions(db, name)) {
+            if (!hasOptions(q.type)) {
+                QCOMPARE(q.optionOrder, QString());
+                continue;
+            }
+            const Recordset rs = db.OpenRecordset(
+                QString("SELECT \"A\", \"B\", \"C\", \"D\", \"E\", \"F\", \"答案\" FROM %1 "
+                        "WHERE \"ID\" = ?")
+                    .arg(quotedName(q.type)),
+                {q.id});
+            QStringList options;
+            for (int c = 0; c < 6; ++c)
+                options << rs.value(0, c).toString();
+            const QString answer = rs.value(0, 6).toString();
+            const int count = optionCount(options);
+            QString sorted = q.optionOrder;
+            std::sort(sorted.begin(), sorted.end());
+            QCOMPARE(sorted, QString("ABCDEF").left(count));
+            const PrintedChoice printed = printedChoice(options, answer, q.optionOrder);
+            QSet<QString> named, meant;
+            for (const QChar letter : printed.answer)
+                named << printed.options.at(letter.unicode() - u'A');
+            for (const QChar letter : answer)
+                meant << options.at(letter.unicode() - u'A');
+            QCOMPARE(named, meant);
+        }
+    }
 }
 
 void TestBlueprint::versionsSharing_data() {

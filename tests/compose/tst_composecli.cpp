@@ -1,6 +1,7 @@
 #include "bankfixture.h"
 #include "compose/paperinfo.h"
 #include "core/questiontypes.h"
+#include "report/paperlayout.h"
 #include "support/testenv.h"
 
 #include <QProcess>
@@ -16,6 +17,8 @@ private slots:
     void run();
     void plan_data();
     void plan();
+    void multiScoring_data();
+    void multiScoring();
 };
 
 namespace {
@@ -56,12 +59,20 @@ void TestComposeCli::run_data() {
         << "选择题的分值\"32768\"无效:只能是 0 到 32767 之间的整数。\n";
     QTest::newRow("unknown type")
         << base + QStringList{"--name", "新卷", "--type", "论述题=1x2"} << 2 << ""
-        << "未知的题型: 论述题 (可用: 选择题、填空题、简答题、设计题、计算题)\n";
+        << "未知的题型: 论述题 (可用: 选择题、多选题、判断题、填空题、简答题、设计题、计算题)\n";
+    QTest::newRow("new types") << base + QStringList{"--name",     "新卷",   "--type",
+                                                     "多选题=2x5", "--type", "判断题=3x2"}
+                               << 0 << "成功生成试卷 新卷 (5 题)\n"
+                               << "";
+    QTest::newRow("new type short")
+        << base + QStringList{"--name", "新卷", "--type", "判断题=4x2"} << 1 << ""
+        << "判断题的数据总数只有 3\n";
     QTest::newRow("papers")
         << QStringList{"papers", "--db", "DB"} << 0
-        << "试卷名称\t选择题\t填空题\t简答题\t设计题\t计算题\t总分\t创建时间\t版本\n"
-           "Midterm\t2\t0\t0\t0\t0\t14\t\t\n"
-           "Two\\nlines\\tand \\x1b[31m\\\\\t1\t0\t0\t0\t0\t3\t\t\n"
+        << "试卷名称\t选择题\t多选题\t判断题\t填空题\t简答题\t设计题\t计算题\t总分\t创建时间\t"
+           "版本\n"
+           "Midterm\t2\t1\t0\t0\t0\t0\t0\t19\t\t\n"
+           "Two\\nlines\\tand \\x1b[31m\\\\\t1\t0\t0\t0\t0\t0\t0\t3\t\t\n"
         << "";
 }
 
@@ -74,8 +85,11 @@ void TestComposeCli::run() {
     const QString path = env.createDatabase();
     addQuestions(CurrentDb(), kChoice, "数学", 3);
     addQuestions(CurrentDb(), kCalculation, "数学", 1);
+    addQuestions(CurrentDb(), kMultiChoice, "数学", 2);
+    addQuestions(CurrentDb(), kTrueFalse, "数学", 3);
     addPaperRow(CurrentDb(), "Midterm", kChoice, 1, 7, "数学");
     addPaperRow(CurrentDb(), "Midterm", kChoice, 2, 7, "数学");
+    addPaperRow(CurrentDb(), "Midterm", kMultiChoice, 1, 5, "数学");
     addPaperRow(CurrentDb(), "Two\nlines\tand \x1b[31m\\", kChoice, 1, 3, "数学");
     expectCli(args, path, exitCode, out, err);
 }
@@ -178,6 +192,68 @@ void TestComposeCli::plan() {
     addPaperInfo(db, {"旧卷", QDateTime::currentDateTime().addYears(-1), {}, "数学", 0, {}});
     expectCli(QStringList{"compose", "--db", "DB", "--name", "新卷", "--course", "数学"} + args,
               path, exitCode, out, err);
+}
+
+// The rule a composed paper records for its 多选题: --multi-scoring, else the one the
+// 试卷版式 dialog remembered, else all or nothing.
+void TestComposeCli::multiScoring_data() {
+    QTest::addColumn<QString>("remembered"); // stored form in UserDefault.ini; empty: none
+    QTest::addColumn<QStringList>("option");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stored"); // 试卷信息.多选题评分 of the paper; empty: none written
+    QTest::addColumn<QString>("err");
+    const QString usage = "--multi-scoring 的值 \"%1\" 无效:可用 全对 (全部选对才得分)、部分:分数 "
+                          "(部分选对得该分数,例如 部分:2)、按个数 (按选对的个数得分)\n";
+    QTest::newRow("nothing chosen") << "" << QStringList() << 0 << "全对"
+                                    << "";
+    QTest::newRow("remembered") << "按个数" << QStringList() << 0 << "按个数"
+                                << "";
+    QTest::newRow("option over remembered")
+        << "按个数" << QStringList{"--multi-scoring", "部分:2"} << 0 << "部分:2"
+        << "";
+    QTest::newRow("half points, full-width colon")
+        << "" << QStringList{"--multi-scoring", "部分：1.5"} << 0 << "部分:1.5"
+        << "";
+    QTest::newRow("全对") << "部分:2" << QStringList{"--multi-scoring", "全对"} << 0 << "全对"
+                          << "";
+    QTest::newRow("按个数") << "" << QStringList{"--multi-scoring", "按个数"} << 0 << "按个数"
+                            << "";
+    for (const char* wrong : {"部分:0", "部分:x", "部分", "半对", "部分:-1", "部分:40000"})
+        QTest::addRow("refused: %s", wrong)
+            << "" << QStringList{"--multi-scoring", QString::fromUtf8(wrong)} << 2 << ""
+            << usage.arg(QString::fromUtf8(wrong));
+}
+
+void TestComposeCli::multiScoring() {
+    QFETCH(QString, remembered);
+    QFETCH(QStringList, option);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stored);
+    QFETCH(QString, err);
+    TestEnvironment env;
+    const QString path = env.createDatabase();
+    addQuestions(CurrentDb(), kMultiChoice, "数学", 2);
+    if (!remembered.isEmpty()) {
+        PaperLayout layout;
+        layout.multiChoiceScoring = MultiChoiceScoring::fromStored(remembered);
+        QVERIFY(writePaperLayout(layout));
+    }
+    // A copy of the tool in the test's folder reads the settings file there.
+    const QString cli = env.folder() + "juanzi-cli";
+    QVERIFY(QFile::copy(qEnvironmentVariable("JUANZI_PROGRAM_DIR") + "/juanzi-cli", cli));
+    QProcess run;
+    run.start(cli, QStringList{"compose", "--db", path, "--name", "新卷", "--course", "数学",
+                               "--type", "多选题=2x5"} +
+                       option);
+    QVERIFY(run.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(run.readAllStandardError()), err);
+    QCOMPARE(run.exitCode(), exitCode);
+    const auto info = readPaperInfo(CurrentDb(), "新卷");
+    QCOMPARE(info.has_value(), !stored.isEmpty());
+    if (info)
+        QCOMPARE(CurrentDb().LookupFirstValue(
+                     "SELECT \"多选题评分\" FROM \"试卷信息\" WHERE \"试卷名称\" = ?", {"新卷"}),
+                 stored);
 }
 
 QTEST_GUILESS_MAIN(TestComposeCli)

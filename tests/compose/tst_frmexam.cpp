@@ -1,13 +1,16 @@
 #include "bankfixture.h"
+#include "compose/paperinfo.h"
 #include "compose/randompaper.h"
 #include "core/globals.h"
 #include "core/questiontypes.h"
 #include "examwindow.h"
 #include "gui/compose/frmexam.h"
 #include "gui/controls/usrtext.h"
+#include "report/paperlayout.h"
 #include "support/testenv.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
@@ -22,7 +25,8 @@ namespace {
 const QString kRights = QStringLiteral("权限不足,无法完成此动作!");
 const QString kRequired = QStringLiteral("必填项,不允许为空!");
 
-// Courses 数学 and 语文; 数学 holds 5 选择题, 1 填空题, 2 计算题; 语文 holds 5 选择题.
+// Courses 数学 and 语文; 数学 holds 5 选择题, 1 填空题, 2 计算题, 2 多选题, 3 判断题; 语文
+// holds 5 选择题.
 struct ExamFixture {
     TestEnvironment env;
     QPointer<frmExam> w;
@@ -38,9 +42,12 @@ struct ExamFixture {
         addQuestions(db, kChoice, "语文", 5);
         addQuestions(db, kFillIn, "数学", 1);
         addQuestions(db, kCalculation, "数学", 2);
+        addQuestions(db, kMultiChoice, "数学", 2);
+        addQuestions(db, kTrueFalse, "数学", 3);
         addPaperRow(db, "Midterm", kChoice, 1, 2, "数学");
         addPaperRow(db, "手工", kChoice, 1, 5, QVariant());
         addPaperRow(db, "手工", kDesign, 2, 5, QVariant());
+        addPaperRow(db, "手工", kTrueFalse, 1, 5, QVariant());
         CurrentUserLevel = level;
         SelectedPaperName = selected;
         w = new frmExam;
@@ -67,6 +74,8 @@ private slots:
     void generate_data();
     void generate();
     void generateTwiceRefused();
+    void composedPaperRecordsTheChosenRule_data();
+    void composedPaperRecordsTheChosenRule();
     void reopen_data();
     void reopen();
     void deletePaper_data();
@@ -101,6 +110,21 @@ void TestFrmExam::generate_data() {
                               << "3,1,0,0,2"
                               << "2,3,4,5,6"
                               << "数学" << QStringList{"成功生成试卷 期中"} << "" << 6 << 1;
+    QTest::newRow("seven types") << "2"
+                                 << "七种"
+                                 << "3,1,0,0,2,2,3"
+                                 << "2,3,4,5,6,7,8"
+                                 << "数学" << QStringList{"成功生成试卷 七种"} << "" << 11 << 1;
+    QTest::newRow("a new type short")
+        << "2"
+        << "期中"
+        << "1,0,0,0,0,3,0" << z << "数学" << QStringList{"多选题的数据总数只有 2"} << "" << 0 << 1;
+    QTest::newRow("a new type's score empty")
+        << "2"
+        << "期中"
+        << "1,0,0,0,0,0,1"
+        << "2,0,0,0,0,0,"
+        << "数学" << QStringList{kRequired} << "UsrTrueFalseValue" << 0 << 0;
     QTest::newRow("all counts 0") << "1"
                                   << "空卷" << z << z << "数学" << QStringList{"成功生成试卷 空卷"}
                                   << "" << 0 << 1;
@@ -189,6 +213,28 @@ void TestFrmExam::generateTwiceRefused() {
     QCOMPARE(paperRows(CurrentDb(), "期中"), 2);
 }
 
+// A paper composed with or without a plan scores its 多选题 as the 试卷版式 dialog chose.
+void TestFrmExam::composedPaperRecordsTheChosenRule_data() {
+    QTest::addColumn<bool>("planned");
+    QTest::newRow("plain") << false;
+    QTest::newRow("planned") << true;
+}
+
+void TestFrmExam::composedPaperRecordsTheChosenRule() {
+    QFETCH(bool, planned);
+    ExamFixture f;
+    PaperLayout layout;
+    layout.multiChoiceScoring = {MultiChoiceScoring::Kind::FixedPartial, 2};
+    QVERIFY(writePaperLayout(layout));
+    f.child<QCheckBox>("chkPlan")->setChecked(planned);
+    f.fill("期中", "1,0,0,0,0,2,0", "2,0,0,0,0,5,0", "数学");
+    f.child<QPushButton>("Command1")->click();
+    QCOMPARE(f.env.messages().prompts(), QStringList{"成功生成试卷 期中"});
+    const auto info = readPaperInfo(CurrentDb(), "期中");
+    QVERIFY(info);
+    QCOMPARE(info->multiChoiceScoring, layout.multiChoiceScoring);
+}
+
 // Opening a paper from the main list shows its counts, the score of its last row of each
 // type and the course of its last row.
 void TestFrmExam::reopen_data() {
@@ -197,12 +243,12 @@ void TestFrmExam::reopen_data() {
     QTest::addColumn<QString>("scores");
     QTest::addColumn<QString>("course");
     QTest::newRow("made by hand") << "手工"
-                                  << "1,0,1,0,0"
-                                  << "5,,5,,"
+                                  << "1,0,1,0,0,0,1"
+                                  << "5,,5,,,,5"
                                   << "";
     QTest::newRow("random, name in other case") << "MIDTERM"
-                                                << "1,0,0,0,0"
-                                                << "2,,,,"
+                                                << "1,0,0,0,0,0,0"
+                                                << "2,,,,,,"
                                                 << "数学";
 }
 
@@ -213,7 +259,7 @@ void TestFrmExam::reopen() {
     QFETCH(QString, course);
     ExamFixture f("3", paper);
     QStringList shownCounts, shownScores;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kCountBoxes.size(); ++i) {
         shownCounts << f.box(kCountBoxes[i])->Text();
         shownScores << f.box(kScoreBoxes[i])->Text();
     }
@@ -232,11 +278,11 @@ void TestFrmExam::deletePaper_data() {
     QTest::newRow("yes") << "2"
                          << "手工" << int(AnswerYes) << 0 << true;
     QTest::newRow("no") << "2"
-                        << "手工" << int(AnswerNo) << 2 << false;
+                        << "手工" << int(AnswerNo) << 3 << false;
     QTest::newRow("unknown name") << "1"
-                                  << "无此卷" << int(AnswerYes) << 2 << true;
+                                  << "无此卷" << int(AnswerYes) << 3 << true;
     QTest::newRow("ordinary user") << "3"
-                                   << "手工" << int(AnswerYes) << 2 << false;
+                                   << "手工" << int(AnswerYes) << 3 << false;
 }
 
 void TestFrmExam::deletePaper() {
@@ -264,7 +310,7 @@ void TestFrmExam::keysMoveRowByRow_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<QStringList>("order"); // objectNames, starting at the name box
     QStringList boxes{"usrExamName"};
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kCountBoxes.size(); ++i)
         boxes << kCountBoxes[i] << kScoreBoxes[i];
     boxes << "comSection";
     QTest::newRow("Tab") << int(Qt::Key_Tab)

@@ -1,8 +1,11 @@
 #include "bankfixture.h"
 #include "compose/handpaper.h"
+#include "compose/paperinfo.h"
+#include "compose/paperstore.h"
 #include "core/globals.h"
 #include "core/questiontypes.h"
 #include "gui/compose/frmhand.h"
+#include "report/paperlayout.h"
 #include "support/testenv.h"
 
 #include <QComboBox>
@@ -20,9 +23,10 @@ using namespace juanzi::test;
 namespace {
 
 const QString kRights = QStringLiteral("权限不足,无法完成此动作!");
-enum { OptCalculation = 0, OptFillIn = 3, OptChoice = 4 };
+enum { OptCalculation = 0, OptFillIn = 3, OptChoice = 4, OptMultiChoice = 5, OptTrueFalse = 6 };
 
-// A bank of 4 easy-level ("一般") 选择题 of 数学, 2 hard ones, 3 填空题; a window on it.
+// A bank of 4 easy-level ("一般") 选择题 of 数学, 2 hard ones, 3 填空题, 2 多选题 and 3
+// 判断题; a window on it.
 struct HandFixture {
     TestEnvironment env;
     QVector<qint64> choice;
@@ -37,6 +41,8 @@ struct HandFixture {
         choice = addQuestions(db, kChoice, "数学", 4);
         addQuestions(db, kChoice, "数学", 2, "困难");
         addQuestions(db, kFillIn, "数学", 3);
+        addQuestions(db, kMultiChoice, "数学", 2);
+        addQuestions(db, kTrueFalse, "数学", 3);
         CurrentUserLevel = level;
         w = new frmHand;
         w->show();
@@ -101,6 +107,7 @@ private slots:
     void loadFilters_data();
     void loadFilters();
     void windowOpens();
+    void newTypesPickedByHand();
     void leavingListStoresSelection_data();
     void leavingListStoresSelection();
     void storingNeedsRights();
@@ -155,8 +162,36 @@ void TestHandPaper::windowOpens() {
     QCOMPARE(f.child<QComboBox>("Combo2")->currentText(), QString("一般"));
     QCOMPARE(f.child<QRadioButton>("Opt_0")->text(), kCalculation);
     QCOMPARE(f.child<QRadioButton>("Opt_4")->text(), kChoice);
+    QCOMPARE(f.child<QRadioButton>("Opt_5")->text(), kMultiChoice);
+    QCOMPARE(f.child<QRadioButton>("Opt_6")->text(), kTrueFalse);
     QCOMPARE(f.list()->topLevelItemCount(), 0);
     QVERIFY(f.name()->isEnabled());
+}
+
+// 多选题 and 判断题 are listed and stored like the others; the new paper records the
+// 多选题 scoring the 试卷版式 dialog chose.
+void TestHandPaper::newTypesPickedByHand() {
+    HandFixture f;
+    PaperLayout layout;
+    layout.multiChoiceScoring = {MultiChoiceScoring::Kind::FixedPartial, 3};
+    QVERIFY(writePaperLayout(layout));
+    f.enterName("手工卷");
+    f.pickType(OptMultiChoice);
+    QCOMPARE(f.list()->topLevelItemCount(), 2);
+    f.ctrlClick(1);
+    const qint64 multi = f.key(1);
+    f.pickType(OptTrueFalse);
+    QCOMPARE(f.list()->topLevelItemCount(), 3);
+    f.ctrlClick(0);
+    f.ctrlClick(2);
+    const QVector<qint64> trueFalse{f.key(0), f.key(2)};
+    f.child<QPushButton>("Command1")->click();
+    QCOMPARE(paperQuestionIds(CurrentDb(), "手工卷", kMultiChoice), QSet<qint64>{multi});
+    QCOMPARE(paperQuestionIds(CurrentDb(), "手工卷", kTrueFalse),
+             QSet<qint64>(trueFalse.begin(), trueFalse.end()));
+    const auto info = readPaperInfo(CurrentDb(), "手工卷");
+    QVERIFY(info);
+    QCOMPARE(info->multiChoiceScoring.stored(), QString("部分:3"));
 }
 
 // However the list is left, its clicked selection is stored first: score 5, no course.

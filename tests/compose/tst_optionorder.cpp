@@ -9,8 +9,9 @@ namespace {
 
 const QStringList kStored{"a", "b", "c", "d"};
 
-QStringList allOrders() {
-    QString order = QStringLiteral("ABCD");
+// Every order of `count` options.
+QStringList allOrders(int count = 4) {
+    QString order = QStringLiteral("ABCDEF").left(count);
     QStringList orders;
     do
         orders << order;
@@ -39,6 +40,20 @@ private slots:
         QTest::newRow("lower case") << kStored << "cadb" << kStored;
         QTest::newRow("three options")
             << QStringList{"a", "b", "c"} << "CADB" << QStringList{"a", "b", "c"};
+        // Two, five and six options follow an order of their own length; E and F too.
+        // Empty options after the last are not the question's and stay where they are.
+        const QStringList two{"对", "错"}, five{"a", "b", "c", "d", "e"};
+        const QStringList six{"a", "b", "c", "d", "e", "f"};
+        QTest::newRow("two") << two << "BA" << QStringList{"错", "对"};
+        QTest::newRow("two, stored order") << two << "AB" << two;
+        QTest::newRow("two, order of four") << two << "BADC" << two;
+        QTest::newRow("five") << five << "EACBD" << QStringList{"e", "a", "c", "b", "d"};
+        QTest::newRow("six") << six << "FEDCBA" << QStringList{"f", "e", "d", "c", "b", "a"};
+        QTest::newRow("six, order of five") << six << "EACBD" << six;
+        QTest::newRow("four of six boxes") << QStringList{"a", "b", "c", "d", "", ""} << "DCBA"
+                                           << QStringList{"d", "c", "b", "a", "", ""};
+        QTest::newRow("five, letter twice") << five << "EACBB" << five;
+        QTest::newRow("seven letters") << five << "GEACBDF" << five;
     }
     void options() {
         QFETCH(QStringList, stored);
@@ -113,6 +128,28 @@ private slots:
         QTest::newRow("letter with explanation") << "B。因为栈后进先出"
                                                  << "CADB"
                                                  << "B。因为栈后进先出";
+        // A 多选题's answer letters follow the order and stay in letter order.
+        QTest::newRow("ABD under CADB") << "ABD"
+                                        << "CADB"
+                                        << "BCD";
+        QTest::newRow("all four") << "ABCD"
+                                  << "DCBA"
+                                  << "ABCD";
+        QTest::newRow("one letter") << "D"
+                                    << "DCBA"
+                                    << "A";
+        QTest::newRow("five options") << "BE"
+                                      << "EDCBA"
+                                      << "AD";
+        QTest::newRow("six options") << "ACF"
+                                     << "FABCDE"
+                                     << "ABD";
+        QTest::newRow("F beyond five options") << "AF"
+                                               << "EDCBA"
+                                               << "AF";
+        QTest::newRow("three options") << "AB"
+                                       << "CAB"
+                                       << "BC";
     }
     void answer() {
         QFETCH(QString, answer);
@@ -149,14 +186,49 @@ private slots:
         QCOMPARE(printed.answer, answer);
     }
 
+    // Whatever the order of two to six options, the printed letters of a 多选题 name the
+    // options its stored letters name.
+    void multiChoiceFitsOptionsInEveryOrder() {
+        const QStringList texts{"a", "b", "c", "d", "e", "f"};
+        for (int count = 2; count <= 6; ++count) {
+            const QStringList stored = texts.mid(0, count);
+            const QString answer = QStringLiteral("ACE").left(count >= 5 ? 3 : count >= 3 ? 2 : 1);
+            for (const QString& order : allOrders(count)) {
+                const PrintedChoice printed = printedChoice(stored, answer, order);
+                QStringList named;
+                for (const QChar letter : printed.answer)
+                    named << printed.options.at(letter.unicode() - u'A');
+                named.sort();
+                QStringList expected;
+                for (const QChar letter : answer)
+                    expected << stored.at(letter.unicode() - u'A');
+                QCOMPARE(named, expected);
+                QVERIFY2(std::is_sorted(printed.answer.begin(), printed.answer.end()),
+                         qPrintable(printed.answer));
+            }
+        }
+    }
+
+    void randomOrders_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("orders");
+        QTest::newRow("two") << 2 << 2;
+        QTest::newRow("three") << 3 << 6;
+        QTest::newRow("four") << 4 << 24;
+        QTest::newRow("five") << 5 << 120;
+        QTest::newRow("six") << 6 << 720;
+    }
     void randomOrders() {
+        QFETCH(int, count);
+        QFETCH(int, orders);
+        const QStringList all = allOrders(count);
         QSet<QString> seen;
-        for (int i = 0; i < 2400; ++i) {
-            const QString order = randomOptionOrder();
-            QVERIFY2(allOrders().contains(order), qPrintable(order));
+        for (int i = 0; i < orders * 100; ++i) {
+            const QString order = randomOptionOrder(count);
+            QVERIFY2(all.contains(order), qPrintable(order));
             seen << order;
         }
-        QCOMPARE(seen.size(), 24); // each missing with odds below 1e-40
+        QCOMPARE(seen.size(), orders); // each missing with odds below 1e-40
     }
 };
 

@@ -32,6 +32,8 @@ struct ContentFixture {
         groups["无课程"] = {addQuestion(db, kChoice, {{"题目", "无课程一"}, {"难易度", "一般"}}),
                             addQuestion(db, kChoice, {{"题目", "无课程二"}, {"难易度", "一般"}})};
         groups["填空"] = addQuestions(db, kFillIn, "数学", 2);
+        groups["多选"] = addQuestions(db, kMultiChoice, "数学", 1);
+        groups["判断"] = addQuestions(db, kTrueFalse, "数学", 2);
         groups["gone"] = {9999};
     }
     clsCurrentDb& db() const { return CurrentDb(); }
@@ -82,6 +84,8 @@ private slots:
     void readsInDocumentOrder();
     void replaceKeepsTypeAndCourse_data();
     void replaceKeepsTypeAndCourse();
+    void replacedOrderFitsTheNewQuestion_data();
+    void replacedOrderFitsTheNewQuestion();
     void nothingToReplace_data();
     void nothingToReplace();
     void move_data();
@@ -100,14 +104,18 @@ void TestPaperContent::readsInDocumentOrder() {
     ContentFixture f;
     const auto& g = f.groups;
     f.addRow(kFillIn, g["填空"][0], 4);
+    f.addRow(kTrueFalse, g["判断"][0], 1);
     f.addRow(kChoice, g["数学困难"][1], 2);
-    f.addRow("判断题", 1, 50);
+    f.addRow("论述题", 1, 50);
     f.addRow(kChoice, g["gone"][0], 2);
+    f.addRow(kMultiChoice, g["多选"][0], 5);
     f.addRow(kChoice, g["数学困难"][0], 3);
     const PaperContent c = f.content();
     QCOMPARE(f.rows(),
              QStringList({QString("选择题|%1|2|数学").arg(g["数学困难"][1]), "选择题|9999|2|数学",
                           QString("选择题|%1|3|数学").arg(g["数学困难"][0]),
+                          QString("多选题|%1|5|数学").arg(g["多选"][0]),
+                          QString("判断题|%1|1|数学").arg(g["判断"][0]),
                           QString("填空题|%1|4|数学").arg(g["填空"][0])}));
     QCOMPARE(c.rows[0].text, QString("选择题 数学 2"));
     QCOMPARE(c.rows[0].difficulty, QString("困难"));
@@ -115,7 +123,8 @@ void TestPaperContent::readsInDocumentOrder() {
     QVERIFY(!c.rows[1].questionExists);
     QCOMPARE(c.rows[1].text, QString("(该题已从题库删除)"));
     QCOMPARE(c.rows[1].difficulty, QString());
-    QCOMPARE(c.totalScore(), qint64(11));
+    QCOMPARE(c.rows[3].text, QString("多选题 数学 1"));
+    QCOMPARE(c.totalScore(), qint64(17));
     QVERIFY(readPaperContent(f.db(), "期末").rows.isEmpty());
 }
 
@@ -169,6 +178,42 @@ void TestPaperContent::replaceKeepsTypeAndCourse() {
         for (int i = 1; i < after.rows.size(); ++i)
             QCOMPARE(after.rows[i].questionId, before.rows[i].questionId);
     }
+}
+
+// A shuffled 多选题 keeps its order when the new question has as many options, and gets an
+// order of the new question's options otherwise; an unshuffled one stays unshuffled.
+void TestPaperContent::replacedOrderFitsTheNewQuestion_data() {
+    QTest::addColumn<int>("options");     // of the question put in
+    QTest::addColumn<QVariant>("order");  // of the row before
+    QTest::addColumn<QString>("letters"); // sorted letters of the order after; empty: none
+    QTest::newRow("as many options") << 5 << QVariant("EDCBA") << "ABCDE";
+    QTest::newRow("fewer options") << 3 << QVariant("EDCBA") << "ABC";
+    QTest::newRow("more options") << 6 << QVariant("EDCBA") << "ABCDEF";
+    QTest::newRow("not shuffled") << 3 << QVariant() << "";
+}
+
+void TestPaperContent::replacedOrderFitsTheNewQuestion() {
+    QFETCH(int, options);
+    QFETCH(QVariant, order);
+    QFETCH(QString, letters);
+    ContentFixture f;
+    const auto question = [&](int count) {
+        QVariantMap values{{"题目", "多选"}, {"课程", "数学"}, {"难易度", "困难"}, {"答案", "AB"}};
+        for (int i = 0; i < count; ++i)
+            values.insert(QString(QChar('A' + i)), QString("选项%1").arg(i));
+        return addQuestion(f.db(), kMultiChoice, values);
+    };
+    f.addRow(kMultiChoice, question(5), 4);
+    const qint64 other = question(options);
+    f.setOptionOrder(0, order);
+    QCOMPARE(outcome(replacePaperQuestion(f.db(), f.content(), 0)), QString("done"));
+    const PaperContentRow after = f.content().rows[0];
+    QCOMPARE(after.questionId.toLongLong(), other);
+    QString sorted = after.optionOrder.toString();
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(sorted, letters);
+    if (order.toString().size() == options)
+        QCOMPARE(after.optionOrder, order);
 }
 
 void TestPaperContent::nothingToReplace_data() {

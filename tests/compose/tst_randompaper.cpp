@@ -22,7 +22,8 @@ void addBank(clsCurrentDb& db, const QString& bank) {
     }
 }
 
-// Counts in supply check order ("1,0,2,0,0"); the score of a type is its position + 2.
+// Counts in supply check order ("1,0,2,0,0"; 选择 填空 设计 简答 计算 多选 判断, missing
+// ones 0); the score of a type is its position + 2.
 RandomPaperRequest makeRequest(const QString& name, const QString& course, const QString& counts) {
     RandomPaperRequest r{name, course, {}};
     const QStringList c = counts.split(QLatin1Char(','));
@@ -77,6 +78,25 @@ void TestRandomPaper::compose_data() {
         << "P"
         << "数学"
         << "2,3,1,4,5" << ok << "成功生成试卷 P" << 15;
+    QTest::newRow("all seven types")
+        << "选择题:数学:5;填空题:数学:5;设计题:数学:5;简答题:数学:5;计算题:数学:5;"
+           "多选题:数学:4;判断题:数学:6;判断题:语文:9"
+        << ""
+        << "P"
+        << "数学"
+        << "2,3,1,4,5,4,6" << ok << "成功生成试卷 P" << 25;
+    QTest::newRow("a new type short in the course")
+        << "选择题:数学:5;多选题:数学:1;判断题:数学:2;判断题:语文:9"
+        << ""
+        << "P"
+        << "数学"
+        << "1,0,0,0,0,1,3" << shortSupply << "判断题的数据总数只有 2" << 0;
+    QTest::newRow("the first five checked before the new types")
+        << "选择题:数学:1;多选题:数学:1"
+        << ""
+        << "P"
+        << "数学"
+        << "2,0,0,0,0,2,0" << shortSupply << "选择题的数据总数只有 1" << 0;
     QTest::newRow("two types short: first in check order")
         << "选择题:数学:5;填空题:数学:1;计算题:数学:1"
         << ""

@@ -388,6 +388,7 @@ void TestSchemaUpgrade::paperListShowsCreationAndVersion() {
         addPaperRow(*db, "Old", kChoice, 1, 5);
         addPaperRow(*db, "期中B卷", kChoice, 2, 5);
         addPaperRow(*db, "期中B卷", kFillIn, 1, 10);
+        addPaperRow(*db, "期中B卷", kTrueFalse, 1, 2);
         addPaperInfo(*db, {"期中b卷", QDateTime(QDate(2026, 1, 2), QTime(8, 30, 59)), "admin",
                            "数学", 90, "B"});
     }
@@ -396,10 +397,10 @@ void TestSchemaUpgrade::paperListShowsCreationAndVersion() {
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n');
-    QCOMPARE(lines.value(0), QString("试卷名称\t选择题\t填空题\t简答题\t设计题\t计算题\t总分\t"
-                                     "创建时间\t版本"));
-    QCOMPARE(lines.value(1), QString("Old\t1\t0\t0\t0\t0\t5\t\t"));
-    QCOMPARE(lines.value(2), QString("期中B卷\t1\t1\t0\t0\t0\t15\t2026-01-02 08:30\tB"));
+    QCOMPARE(lines.value(0), QString("试卷名称\t选择题\t多选题\t判断题\t填空题\t简答题\t设计题\t"
+                                     "计算题\t总分\t创建时间\t版本"));
+    QCOMPARE(lines.value(1), QString("Old\t1\t0\t0\t0\t0\t0\t0\t5\t\t"));
+    QCOMPARE(lines.value(2), QString("期中B卷\t1\t0\t1\t1\t0\t0\t0\t17\t2026-01-02 08:30\tB"));
 }
 
 QTEST_GUILESS_MAIN(TestSchemaUpgrade)

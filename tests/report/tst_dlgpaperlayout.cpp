@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -46,6 +47,7 @@ PaperLayout chosenBefore(const QString& folder) {
     layout.notes = QStringLiteral("1．带好文具。\n2．不许交谈。");
     layout.saveByName = true;
     layout.saveFolder = folder;
+    layout.multiChoiceScoring = {MultiChoiceScoring::Kind::FixedPartial, 3};
     return layout;
 }
 
@@ -80,6 +82,8 @@ private slots:
         QVERIFY(field<QCheckBox>(dialog, "chkSaveByName")->isChecked());
         QCOMPARE(QDir::fromNativeSeparators(field<QLineEdit>(dialog, "txtFolder")->text()),
                  env.folder());
+        QVERIFY(field<QRadioButton>(dialog, "optMultiFixed")->isChecked());
+        QCOMPARE(field<QDoubleSpinBox>(dialog, "spnMultiPoints")->value(), 3.0);
 
         field<QComboBox>(dialog, "cboPage")->setCurrentIndex(0);
         field<QComboBox>(dialog, "cboSeal")->setCurrentIndex(2);
@@ -90,6 +94,7 @@ private slots:
         setNewFileChooser([&](QWidget*) { return other.path(); });
         click(dialog, "cmdFolder");
         field<QRadioButton>(dialog, "optClassic")->click();
+        field<QRadioButton>(dialog, "optMultiPerLetter")->click();
         click(dialog, "cmdOK");
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(env.messages().boxes.isEmpty());
@@ -104,6 +109,38 @@ private slots:
         QCOMPARE(after.notes, defaultExamNotes());
         QVERIFY(after.saveByName);
         QCOMPARE(after.saveFolder, other.path());
+        QCOMPARE(after.multiChoiceScoring.stored(), QStringLiteral("按个数"));
+    }
+
+    // Each rule of 多选题 scoring is remembered as the dialog shows it; the points only go
+    // with a fixed part.
+    void multiChoiceScoringRemembered_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("all or nothing") << "optMultiAll" << 4.0 << "全对";
+        QTest::newRow("fixed part") << "optMultiFixed" << 2.5 << "部分:2.5";
+        QTest::newRow("per letter") << "optMultiPerLetter" << 4.0 << "按个数";
+    }
+    void multiChoiceScoringRemembered() {
+        QFETCH(QString, button);
+        QFETCH(double, points);
+        QFETCH(QString, stored);
+        TestEnvironment env;
+        {
+            dlgPaperLayout dialog;
+            field<QRadioButton>(dialog, qPrintable(button))->click();
+            auto* spin = field<QDoubleSpinBox>(dialog, "spnMultiPoints");
+            QCOMPARE(spin->isEnabled(), button == "optMultiFixed");
+            spin->setValue(points);
+            click(dialog, "cmdOK");
+        }
+        QCOMPARE(readPaperLayout().multiChoiceScoring.stored(), stored);
+        QVERIFY(iniText(env).contains("PaperMultiScoring=" + stored));
+        dlgPaperLayout again;
+        QVERIFY(field<QRadioButton>(again, qPrintable(button))->isChecked());
+        if (button == "optMultiFixed")
+            QCOMPARE(field<QDoubleSpinBox>(again, "spnMultiPoints")->value(), points);
     }
 
     // Notes emptied on purpose stay empty; notes never chosen are the default ones.
@@ -129,6 +166,9 @@ private slots:
         QVERIFY(!field<QCheckBox>(dialog, "chkSaveByName")->isChecked());
         QVERIFY(!field<QLineEdit>(dialog, "txtFolder")->isEnabled());
         QVERIFY(!field<QPushButton>(dialog, "cmdFolder")->isEnabled());
+        QVERIFY(field<QRadioButton>(dialog, "optMultiAll")->isChecked());
+        QVERIFY(!field<QDoubleSpinBox>(dialog, "spnMultiPoints")->isEnabled());
+        QCOMPARE(readPaperLayout().multiChoiceScoring, MultiChoiceScoring{});
     }
 
     void cancelWritesNothing() {

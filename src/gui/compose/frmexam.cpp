@@ -13,6 +13,7 @@
 #include "gui/compose/supplymark.h"
 #include "gui/controls/requiredfields.h"
 #include "gui/controls/usrtext.h"
+#include "report/paperlayout.h"
 #include "ui_frmexam.h"
 
 #include <QCheckBox>
@@ -36,8 +37,11 @@ const TypeRow kRows[] = {
     {kDesign, &Ui_frmExam::UsrSJ, &Ui_frmExam::UsrSJValue},
     {kShortAnswer, &Ui_frmExam::UsrJD, &Ui_frmExam::UsrJDValue},
     {kCalculation, &Ui_frmExam::UsrJS, &Ui_frmExam::UsrJSValue},
+    // The types beyond the first five follow them, so that those keep their places.
+    {kMultiChoice, &Ui_frmExam::UsrMultiChoice, &Ui_frmExam::UsrMultiChoiceValue},
+    {kTrueFalse, &Ui_frmExam::UsrTrueFalse, &Ui_frmExam::UsrTrueFalseValue},
 };
-constexpr int kCourseRow = 6;
+constexpr int kCourseRow = 8;
 constexpr int kFreeColumn = 4;
 constexpr int kBaseHeight = 340;
 constexpr int kSupplyDelayMs = 300;
@@ -65,7 +69,7 @@ frmExam::frmExam(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     // The required inputs are made in the order the required-input test visits them: the
-    // name, the five counts, the five scores.
+    // name, the counts, the scores.
     Ui::frmExam ui;
     ui.setupUi(this);
     usrExamName = ui.usrExamName;
@@ -140,8 +144,10 @@ frmExam::frmExam(QWidget* parent)
 void frmExam::setPlanShown(bool shown) {
     plan_->setVisible(shown);
     planOn_->setFocusPolicy(shown ? Qt::StrongFocus : Qt::ClickFocus);
-    const int height = shown ? layout()->sizeHint().height()
-                             : kBaseHeight + layout()->spacing() + planOn_->sizeHint().height();
+    const int height = shown
+                           ? layout()->sizeHint().height()
+                           : qMax(kBaseHeight + layout()->spacing() + planOn_->sizeHint().height(),
+                                  layout()->sizeHint().height());
     setFixedSize(qMax(baseWidth_, layout()->minimumSize().width()), height);
 }
 
@@ -221,6 +227,7 @@ void frmExam::generate() {
     }
     BlueprintRequest plain = planOf(request);
     plain.createdBy = CurrentUserName;
+    plain.multiChoiceScoring = readPaperLayout().multiChoiceScoring;
     showOutcome(
         composingDisabled(this, [&] { return composeBlueprintPapers(CurrentDb(), plain); }));
 }
@@ -252,6 +259,7 @@ void frmExam::generatePlanned(const RandomPaperRequest& quotas) {
         return;
     }
     request.createdBy = CurrentUserName;
+    request.multiChoiceScoring = readPaperLayout().multiChoiceScoring;
 
     const auto compose = [&] { return composeBlueprintPapers(CurrentDb(), request); };
     Result<ComposedPapers> result = composingDisabled(this, compose);

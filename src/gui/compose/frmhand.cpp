@@ -11,6 +11,7 @@
 #include "gui/common/dbfailures.h"
 #include "gui/common/messageservice.h"
 #include "gui/common/rights.h"
+#include "report/paperlayout.h"
 #include "ui_frmhand.h"
 
 #include <QButtonGroup>
@@ -52,7 +53,8 @@ frmHand::frmHand(QWidget* parent)
     lvw = ui.lvw;
     // The type buttons' ids are their indexes; a button's caption is the type it lists.
     Opt = new QButtonGroup(this);
-    const std::array<QRadioButton*, 5> options{ui.Opt_0, ui.Opt_1, ui.Opt_2, ui.Opt_3, ui.Opt_4};
+    const std::array<QRadioButton*, 7> options{ui.Opt_0, ui.Opt_1, ui.Opt_2, ui.Opt_3,
+                                               ui.Opt_4, ui.Opt_5, ui.Opt_6};
     for (int i = 0; i < int(options.size()); ++i)
         Opt->addButton(options[i], i);
     for (QComboBox* box : {comSection, Combo2})
@@ -189,7 +191,9 @@ void frmHand::storeChosenQuestions(const QString& type) {
         return;
     if (!rightsHeldNow(kEditorLevel))
         return;
-    if (const Status stored = storeHandPickedQuestions(CurrentDb(), Text1->text(), type, ids);
+    // A new paper scores its 多选题 as the 试卷版式 dialog last chose.
+    if (const Status stored = storeHandPickedQuestions(CurrentDb(), Text1->text(), type, ids,
+                                                       readPaperLayout().multiChoiceScoring);
         !stored)
         showErrorBox(stored.message());
 }

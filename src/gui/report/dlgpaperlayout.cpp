@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -39,6 +40,9 @@ template <typename T> void choose(QComboBox* box, T value) {
 template <typename T> T chosenIn(const QComboBox* box) {
     return static_cast<T>(box->currentData().toInt());
 }
+
+// The points first offered for a 多选题 answered in part: 新高考 papers give 2.
+constexpr double kDefaultPartialPoints = 2;
 
 template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -105,6 +109,35 @@ dlgPaperLayout::dlgPaperLayout(QWidget* parent) : QDialog(parent) {
         new QLabel(QStringLiteral("试卷保存为“试卷名称.docx”，答案保存为“试卷名称（答案）.docx”；\n"
                                   "不选时写入工作文件 temp.docx。")));
 
+    // The rule a paper composed from now on records for its 多选题; it serves both layouts.
+    optMultiAll_ = named(new QRadioButton(QStringLiteral("全部选对才得分")), "optMultiAll");
+    optMultiFixed_ =
+        named(new QRadioButton(QStringLiteral("部分选对且没有选错的得")), "optMultiFixed");
+    optMultiPerLetter_ = named(
+        new QRadioButton(QStringLiteral("部分选对且没有选错的按选对个数得分（向下取到半分）")),
+        "optMultiPerLetter");
+    spnMultiPoints_ = named(new QDoubleSpinBox, "spnMultiPoints");
+    spnMultiPoints_->setRange(0.5, 100);
+    spnMultiPoints_->setDecimals(1);
+    spnMultiPoints_->setSingleStep(0.5);
+    spnMultiPoints_->setSuffix(QStringLiteral(" 分"));
+    spnMultiPoints_->setValue(kDefaultPartialPoints);
+    auto* fixed = new QHBoxLayout;
+    fixed->addWidget(optMultiFixed_);
+    fixed->addWidget(spnMultiPoints_);
+    fixed->addStretch();
+    auto* multi = new QGroupBox(QStringLiteral("多选题评分"));
+    multi->setObjectName(QStringLiteral("grpMultiScoring"));
+    auto* multiLayout = new QVBoxLayout(multi);
+    multiLayout->addWidget(optMultiAll_);
+    multiLayout->addLayout(fixed);
+    multiLayout->addWidget(optMultiPerLetter_);
+    auto* multiHint = new QLabel(QStringLiteral(
+        "有选错的一律得 0 分。每份试卷生成时记下当时的评分方法，答案的评分标准照它写。"));
+    multiHint->setEnabled(false); // greyed: a hint, not a field
+    multiHint->setWordWrap(true);
+    multiLayout->addWidget(multiHint);
+
     auto* buttons = new QDialogButtonBox;
     auto* cmdOK =
         named(buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole), "cmdOK");
@@ -115,6 +148,7 @@ dlgPaperLayout::dlgPaperLayout(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(styles);
     layout->addWidget(standard);
+    layout->addWidget(multi);
     layout->addWidget(saving);
     layout->addWidget(buttons);
 
@@ -122,6 +156,7 @@ dlgPaperLayout::dlgPaperLayout(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::rejected, this, &dlgPaperLayout::reject);
     connect(optClassic_, &QRadioButton::toggled, this, &dlgPaperLayout::enableFields);
     connect(chkSaveByName_, &QCheckBox::toggled, this, &dlgPaperLayout::enableFields);
+    connect(optMultiFixed_, &QRadioButton::toggled, this, &dlgPaperLayout::enableFields);
     connect(cmdDefaultNotes_, &QPushButton::clicked, this,
             [this] { txtNotes_->setPlainText(defaultExamNotes()); });
     connect(cmdFolder_, &QPushButton::clicked, this, &dlgPaperLayout::chooseSaveFolder);
@@ -139,6 +174,19 @@ void dlgPaperLayout::showLayout(const PaperLayout& layout) {
     txtNotes_->setPlainText(layout.notes);
     chkSaveByName_->setChecked(layout.saveByName);
     txtFolder_->setText(QDir::toNativeSeparators(layout.saveFolder));
+    const MultiChoiceScoring& rule = layout.multiChoiceScoring;
+    switch (rule.kind) {
+    case MultiChoiceScoring::Kind::FixedPartial:
+        optMultiFixed_->setChecked(true);
+        spnMultiPoints_->setValue(rule.partialPoints);
+        break;
+    case MultiChoiceScoring::Kind::PerLetter:
+        optMultiPerLetter_->setChecked(true);
+        break;
+    case MultiChoiceScoring::Kind::AllOrNothing:
+        optMultiAll_->setChecked(true);
+        break;
+    }
     enableFields();
 }
 
@@ -153,6 +201,11 @@ PaperLayout dlgPaperLayout::chosen() const {
     layout.notes = txtNotes_->toPlainText().trimmed();
     layout.saveByName = chkSaveByName_->isChecked();
     layout.saveFolder = QDir::fromNativeSeparators(txtFolder_->text().trimmed());
+    if (optMultiFixed_->isChecked())
+        layout.multiChoiceScoring = {MultiChoiceScoring::Kind::FixedPartial,
+                                     spnMultiPoints_->value()};
+    else if (optMultiPerLetter_->isChecked())
+        layout.multiChoiceScoring = {MultiChoiceScoring::Kind::PerLetter, 0};
     return layout;
 }
 
@@ -188,6 +241,7 @@ void dlgPaperLayout::enableFields() {
     standardFields_->setEnabled(optStandard_->isChecked());
     txtFolder_->setEnabled(chkSaveByName_->isChecked());
     cmdFolder_->setEnabled(chkSaveByName_->isChecked());
+    spnMultiPoints_->setEnabled(optMultiFixed_->isChecked());
 }
 
 void dlgPaperLayout::chooseSaveFolder() {

@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -45,6 +46,10 @@ private:
     QLineEdit* txtFolder_ = nullptr;
     QPushButton* cmdFolder_ = nullptr;
     QWidget* standardFields_ = nullptr;
+    QRadioButton* optMultiAll_ = nullptr;
+    QRadioButton* optMultiFixed_ = nullptr;
+    QRadioButton* optMultiPerLetter_ = nullptr;
+    QDoubleSpinBox* spnMultiPoints_ = nullptr;
 };
 
 } // namespace juanzi
