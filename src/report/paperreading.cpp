@@ -7,6 +7,7 @@
 #include "bank/docfolder.h"
 #include "compose/multichoicescoring.h"
 #include "compose/optionorder.h"
+#include "compose/paperinfo.h"
 #include "core/conversions.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
@@ -205,12 +206,8 @@ PaperReading::PaperReading(const clsCurrentDb& db, const QString& paper) : db_(d
 PaperReading::~PaperReading() = default;
 
 QString PaperReading::multiChoiceScoring() const {
-    const Recordset rs =
-        db_.OpenRecordset(QStringLiteral("SELECT \"多选题评分\" FROM \"试卷信息\" WHERE %1")
-                              .arg(db_.engine().sameName(QStringLiteral("试卷名称"))),
-                          {paper_});
-    const QString stored = rs.RecordCount() > 0 ? rs.value(0, 0).toString() : QString();
-    return MultiChoiceScoring::fromStored(stored).description();
+    const std::optional<PaperInfo> info = readPaperInfo(db_, paper_);
+    return (info ? info->multiChoiceScoring : MultiChoiceScoring{}).description();
 }
 
 int PaperReading::fullMarks() const {

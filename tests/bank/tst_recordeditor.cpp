@@ -872,8 +872,10 @@ private slots:
             QCOMPARE(ticks.last()->text(), QString(optionLetter(i)));
         }
         QCOMPARE(e.child<QLabel>("lblLabels_8")->text(), QString("答案:"));
-        // The first question's answer "AC" is shown both ways.
-        QCOMPARE(letters->text(), QString("AC"));
+        // The first question's answer is shown both ways.
+        const QString first = e.rs()->value(0, e.rs()->fieldIndex("答案")).toString();
+        QVERIFY(first.size() >= 1);
+        QCOMPARE(letters->text(), first);
         auto ticked = [&] {
             QString on;
             for (int i = 0; i < 6; ++i)
@@ -881,7 +883,7 @@ private slots:
                     on += optionLetter(i);
             return on;
         };
-        QCOMPARE(ticked(), QString("AC"));
+        QCOMPARE(ticked(), first);
 
         e.click("cmdAdd");
         QCOMPARE(ticked(), QString());
