@@ -1,6 +1,8 @@
 #include "engine.h"
 #include "schema.h"
+#include "writerturn.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -9,6 +11,9 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -16,13 +21,38 @@ namespace juanzi {
 
 namespace {
 
-// How long a statement waits for another copy's lock (as on a file), and a connection for
-// the server.
-const QString kLockTimeout = QStringLiteral("10s");
+// How long a connection waits for the server.
 const QString kConnectTimeout = QStringLiteral("10");
 
 // Serialises every write transaction of every copy, as one writer at a time on a file.
 constexpr qint64 kWriteLockKey = 0x6a75616e7a69; // "juanzi"
+
+// The run holding the write lock names itself to the others in its session's
+// application_name: "juanzi <process ID> <activity>".
+const QString kHolderName = QStringLiteral("juanzi");
+
+// The session other than this one holding the write lock, its application_name: the
+// lock's two halves as pg_locks shows an advisory lock of a bigint key.
+const QString kWriteLockHolder = QStringLiteral(
+    "SELECT a.application_name FROM pg_catalog.pg_locks l "
+    "LEFT JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
+    "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 "
+    "AND l.database = (SELECT oid FROM pg_catalog.pg_database "
+    "WHERE datname = current_database()) "
+    "AND CAST(l.classid AS bigint) = ? AND CAST(l.objid AS bigint) = ? "
+    "AND l.pid <> pg_backend_pid()");
+
+// Whether a session other than this one holds the write lock; its holder's name in *name.
+bool writeLockHeld(QSqlDatabase& db, QString* name) {
+    QSqlQuery q(db);
+    q.prepare(kWriteLockHolder);
+    q.addBindValue(kWriteLockKey >> 32);
+    q.addBindValue(kWriteLockKey & 0xffffffff);
+    if (!q.exec() || !q.next())
+        return false;
+    *name = q.value(0).toString();
+    return true;
+}
 
 // Where a postgresql:// location points, split into what Qt's driver takes.
 struct ServerAddress {
@@ -273,6 +303,9 @@ public:
         return locked;
     }
 
+    std::unique_ptr<WriterTurn> writerTurn(QSqlDatabase& db, const QString& location,
+                                           const QString& activity) const override;
+
     Status beginSnapshot(QSqlDatabase& db) const override {
         return execute(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     }
@@ -351,7 +384,7 @@ private:
     Status startSession(QSqlDatabase& db) const {
         db.setPassword(RememberedPasswords::instance().find(address_));
         Status started =
-            db.open() ? execute(db, QStringLiteral("SET lock_timeout = '%1'").arg(kLockTimeout))
+            db.open() ? execute(db, QStringLiteral("SET lock_timeout = '%1ms'").arg(lockWaits().othersMs))
                       : Status(failureOf(db.lastError().text()));
         if (!started && saysPasswordWrong(started.failure().detail)) // never offered again
             RememberedPasswords::instance().set(address_, QString());
@@ -363,6 +396,111 @@ private:
     ServerAddress address_;
     QString server_;
 };
+
+// The write lock taken as a session lock before the transaction, whose own transaction lock
+// then is granted at once: a session lock can be waited for on a second connection, from
+// another thread, while the window stays responsive.
+class ServerWriterTurn : public WriterTurn {
+public:
+    ServerWriterTurn(QSqlDatabase db, const QString& location, const QString& activity)
+        : db_(std::move(db)), location_(location),
+          name_(QStringLiteral("%1 %2 %3")
+                    .arg(kHolderName)
+                    .arg(QCoreApplication::applicationPid())
+                    .arg(activity)) {}
+    ~ServerWriterTurn() override {
+        if (!held_)
+            return;
+        QSqlQuery q(db_);
+        q.prepare(QStringLiteral("SELECT pg_advisory_unlock(?)"));
+        q.addBindValue(kWriteLockKey);
+        (void)q.exec(); // a lost connection has let it go already
+    }
+
+    bool tryTake() override {
+        QSqlQuery q(db_);
+        q.prepare(QStringLiteral(
+            "SELECT pg_try_advisory_lock(?), set_config('application_name', ?, false)"));
+        q.addBindValue(kWriteLockKey);
+        q.addBindValue(name_);
+        if (!q.exec() || !q.next())
+            return true; // the transaction's own statements say what is wrong
+        held_ = q.value(0).toBool();
+        return held_;
+    }
+
+    LockHolder holder() override {
+        LockHolder holder;
+        holder.ours = true; // only our own runs take this lock
+        QString name;
+        if (!writeLockHeld(db_, &name))
+            return holder;
+        const QStringList parts = name.split(QLatin1Char(' '));
+        if (parts.size() >= 2 && parts.first() == kHolderName) {
+            holder.process = parts.at(1).toLongLong();
+            holder.activity = parts.mid(2).join(QLatin1Char(' '));
+        }
+        return holder;
+    }
+
+    LockWait awaitFree(const CancelToken& cancel, int limitMs) override {
+        static std::atomic<int> counter{0};
+        const QString connection = QStringLiteral("juanzi-turn-%1").arg(++counter);
+        LockWait waited = LockWait::TimedOut;
+        {
+            const PostgresEngine engine(location_);
+            if (engine.open(connection, location_)) {
+                QSqlDatabase db = QSqlDatabase::database(connection, false);
+                waited = pollUntilFree(db, cancel, limitMs);
+                db.close();
+            } else {
+                waited = LockWait::Taken; // let the writer try again, and fail saying why
+            }
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return waited;
+    }
+
+private:
+    static LockWait pollUntilFree(QSqlDatabase& db, const CancelToken& cancel, int limitMs) {
+        struct Wake {
+            std::mutex mutex;
+            std::condition_variable woken;
+            bool cancelled = false;
+        } wake;
+        const CancelToken::Subscription onCancel = cancel.subscribe([&wake] {
+            {
+                const std::lock_guard<std::mutex> lock(wake.mutex);
+                wake.cancelled = true;
+            }
+            wake.woken.notify_all();
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        for (;;) {
+            QString name;
+            if (!writeLockHeld(db, &name))
+                return LockWait::Taken;
+            std::unique_lock<std::mutex> lock(wake.mutex);
+            const auto next = std::min(deadline, std::chrono::steady_clock::now() + kPollStep);
+            wake.woken.wait_until(lock, next, [&wake] { return wake.cancelled; });
+            if (wake.cancelled)
+                return LockWait::Cancelled;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return LockWait::TimedOut;
+        }
+    }
+
+    static constexpr std::chrono::milliseconds kPollStep{200};
+    QSqlDatabase db_;
+    QString location_;
+    QString name_;
+    bool held_ = false;
+};
+
+std::unique_ptr<WriterTurn> PostgresEngine::writerTurn(QSqlDatabase& db, const QString& location,
+                                                       const QString& activity) const {
+    return std::make_unique<ServerWriterTurn>(db, location, activity);
+}
 
 } // namespace
 
