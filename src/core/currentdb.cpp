@@ -228,8 +228,7 @@ int clsCurrentDb::CountRecords(const QString& table) const {
         .toInt();
 }
 
-void clsCurrentDb::inWriteTransaction(const std::function<void()>& body,
-                                      const QString& activity) {
+void clsCurrentDb::inWriteTransaction(const std::function<void()>& body, const QString& activity) {
     if (inTransaction_) // part of the transaction already running
         return body();
     QSqlDatabase db = usableDatabase();

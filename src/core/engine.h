@@ -125,7 +125,8 @@ public:
     virtual QString describeFailure(const QString& engineText) const = 0;
     // describeFailure of a failure on the bank at `location`: a lock held too long names
     // its holder where that can be told.
-    virtual QString describeFailureAt(const QString& engineText, const QString& /*location*/) const {
+    virtual QString describeFailureAt(const QString& engineText,
+                                      const QString& /*location*/) const {
         return describeFailure(engineText);
     }
     // A failure the engine reported: described for the user, its own text as the detail.

@@ -28,19 +28,20 @@ const QString kConnectTimeout = QStringLiteral("10");
 constexpr qint64 kWriteLockKey = 0x6a75616e7a69; // "juanzi"
 
 // The run holding the write lock names itself to the others in its session's
-// application_name: "juanzi <process ID> <activity>".
+// application_name: "juanzi <process ID> <activity>", the activity in base64 of its UTF-8
+// (the server keeps ASCII only there, and 63 bytes of it).
 const QString kHolderName = QStringLiteral("juanzi");
 
 // The session other than this one holding the write lock, its application_name: the
 // lock's two halves as pg_locks shows an advisory lock of a bigint key.
-const QString kWriteLockHolder = QStringLiteral(
-    "SELECT a.application_name FROM pg_catalog.pg_locks l "
-    "LEFT JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
-    "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 "
-    "AND l.database = (SELECT oid FROM pg_catalog.pg_database "
-    "WHERE datname = current_database()) "
-    "AND CAST(l.classid AS bigint) = ? AND CAST(l.objid AS bigint) = ? "
-    "AND l.pid <> pg_backend_pid()");
+const QString kWriteLockHolder =
+    QStringLiteral("SELECT a.application_name FROM pg_catalog.pg_locks l "
+                   "LEFT JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
+                   "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 "
+                   "AND l.database = (SELECT oid FROM pg_catalog.pg_database "
+                   "WHERE datname = current_database()) "
+                   "AND CAST(l.classid AS bigint) = ? AND CAST(l.objid AS bigint) = ? "
+                   "AND l.pid <> pg_backend_pid()");
 
 // Whether a session other than this one holds the write lock; its holder's name in *name.
 bool writeLockHeld(QSqlDatabase& db, QString* name) {
@@ -104,6 +105,11 @@ ServerAddress parseLocation(const QString& location) {
     }
     if (!hasTimeout) // a server that does not answer must not freeze the program
         a.options << QStringLiteral("connect_timeout=") + kConnectTimeout;
+    // Every session names its run, so that a run waiting for the write lock knows who has it.
+    a.options << QStringLiteral("application_name=") +
+                     quotedOption(QStringLiteral("%1 %2")
+                                      .arg(kHolderName)
+                                      .arg(QCoreApplication::applicationPid()));
     return a;
 }
 
@@ -384,8 +390,9 @@ private:
     Status startSession(QSqlDatabase& db) const {
         db.setPassword(RememberedPasswords::instance().find(address_));
         Status started =
-            db.open() ? execute(db, QStringLiteral("SET lock_timeout = '%1ms'").arg(lockWaits().othersMs))
-                      : Status(failureOf(db.lastError().text()));
+            db.open()
+                ? execute(db, QStringLiteral("SET lock_timeout = '%1ms'").arg(lockWaits().othersMs))
+                : Status(failureOf(db.lastError().text()));
         if (!started && saysPasswordWrong(started.failure().detail)) // never offered again
             RememberedPasswords::instance().set(address_, QString());
         return started;
@@ -407,7 +414,7 @@ public:
           name_(QStringLiteral("%1 %2 %3")
                     .arg(kHolderName)
                     .arg(QCoreApplication::applicationPid())
-                    .arg(activity)) {}
+                    .arg(QString::fromLatin1(activity.left(12).toUtf8().toBase64()))) {}
     ~ServerWriterTurn() override {
         if (!held_)
             return;
@@ -438,7 +445,7 @@ public:
         const QStringList parts = name.split(QLatin1Char(' '));
         if (parts.size() >= 2 && parts.first() == kHolderName) {
             holder.process = parts.at(1).toLongLong();
-            holder.activity = parts.mid(2).join(QLatin1Char(' '));
+            holder.activity = QString::fromUtf8(QByteArray::fromBase64(parts.value(2).toLatin1()));
         }
         return holder;
     }

@@ -67,15 +67,20 @@ QByteArray readWhole(const char* path) {
 // The lock file's content, written by the run that holds it: its process ID, then what it
 // is doing, one line each.
 QByteArray holderRecord(const QString& activity) {
-    return QByteArray::number(QCoreApplication::applicationPid()) + '\n' + activity.toUtf8() +
-           '\n';
+    return QByteArray::number(QCoreApplication::applicationPid()) + '\n' + activity.toUtf8() + '\n';
 }
 
 class FileWriterTurn : public WriterTurn {
 public:
     FileWriterTurn(QByteArray path, mode_t mode, const QString& activity)
         : path_(std::move(path)), mode_(mode), activity_(activity) {}
-    ~FileWriterTurn() override { close(); } // lets the turn go
+    // Lets the turn go, and the lock file with it: a run that waits on it finds it gone and
+    // makes a new one.
+    ~FileWriterTurn() override {
+        if (held_)
+            ::unlink(path_.constData());
+        close();
+    }
 
     bool open() {
         writable_ = true;
@@ -88,14 +93,20 @@ public:
     }
 
     bool tryTake() override {
-        if (fd_ < 0 && !open())
-            return true; // gone since: the runs go on unqueued
-        int taken = 0;
-        do
-            taken = flock(fd_, LOCK_EX | LOCK_NB);
-        while (taken != 0 && errno == EINTR);
-        if (taken != 0)
-            return errno != EWOULDBLOCK;
+        for (;;) {
+            if (fd_ < 0 && !open())
+                return true; // cannot be made now: the runs go on unqueued
+            int taken = 0;
+            do
+                taken = flock(fd_, LOCK_EX | LOCK_NB);
+            while (taken != 0 && errno == EINTR);
+            if (taken != 0)
+                return errno != EWOULDBLOCK;
+            if (stillNamed())
+                break;
+            close(); // its holder removed it while this run waited: lock the new one
+        }
+        held_ = true;
         if (writable_) { // a record cut short only names no holder
             const QByteArray record = holderRecord(activity_);
             if (::ftruncate(fd_, 0) == 0)
@@ -126,6 +137,14 @@ public:
     }
 
 private:
+    // Whether the open lock file is still the one its name gives.
+    bool stillNamed() const {
+        struct stat open {};
+        struct stat named {};
+        return ::fstat(fd_, &open) == 0 && ::stat(path_.constData(), &named) == 0 &&
+               open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    }
+
     void close() {
         if (fd_ >= 0)
             ::close(fd_);
@@ -137,6 +156,7 @@ private:
     QString activity_;
     int fd_ = -1;
     bool writable_ = false;
+    bool held_ = false;
 };
 
 } // namespace
@@ -154,7 +174,8 @@ QString holderWords(const LockHolder& holder) {
         if (holder.process > 0)
             about << QStringLiteral("进程 %1").arg(holder.process);
     }
-    const QString who = holder.ours ? QStringLiteral("另一个卷子程序") : QStringLiteral("另一个程序");
+    const QString who =
+        holder.ours ? QStringLiteral("另一个卷子程序") : QStringLiteral("另一个程序");
     return about.isEmpty() ? who
                            : QStringLiteral("%1（%2）").arg(who, about.join(QStringLiteral("，")));
 }
@@ -186,7 +207,7 @@ bool waitForTurn(WriterTurn& turn) {
         const QString who = holderWords(holder);
         const qint64 left = limit - clock.elapsed();
         if (left <= 0)
-            throw DbError(QStringLiteral("题库正被%1长时间占用: 本次等了 %2 仍未轮到写入,没有写入"
+            throw DbError(QStringLiteral("题库正被%1长时间占用: 本次等了 %2仍未轮到写入,没有写入"
                                          "任何数据。请等它完成后再试;如果它已停止响应,请关闭"
                                          "那个程序后再试。")
                               .arg(who, durationWords(clock.elapsed())));
@@ -194,8 +215,7 @@ bool waitForTurn(WriterTurn& turn) {
         runSlow(writeWaitRunner(), QStringLiteral("正在等待%1写完题库…").arg(who),
                 [&](const CancelToken& cancel) { waited = turn.awaitFree(cancel, int(left)); });
         if (waited == LockWait::Cancelled)
-            throw DbError(
-                QStringLiteral("已取消等待%1写完题库,本次没有写入任何数据。").arg(who));
+            throw DbError(QStringLiteral("已取消等待%1写完题库,本次没有写入任何数据。").arg(who));
         if (turn.tryTake())
             return true;
     }
@@ -209,8 +229,7 @@ std::unique_ptr<WriterTurn> fileWriterTurn(const QString& bankPath, const QStrin
     const QByteArray native = QFile::encodeName(canonical);
     if (canonical.isEmpty() || ::stat(native.constData(), &st) != 0)
         return nullptr;
-    auto turn =
-        std::make_unique<FileWriterTurn>(native + "-lock", st.st_mode & 0666, activity);
+    auto turn = std::make_unique<FileWriterTurn>(native + "-lock", st.st_mode & 0666, activity);
     if (!turn->open())
         return nullptr;
     return turn;
@@ -222,10 +241,10 @@ LockHolder fileLockHolder(const QString& path) {
         return {};
     // "1: POSIX  ADVISORY  WRITE 4711 08:01:1234567 0 EOF"; a waiting lock has "->" after
     // the number. The device is major:minor in hexadecimal, the inode in decimal.
-    const QByteArray file = QByteArray::number(qulonglong(major(st.st_dev)), 16).rightJustified(2, '0') +
-                            ':' +
-                            QByteArray::number(qulonglong(minor(st.st_dev)), 16).rightJustified(2, '0') +
-                            ':' + QByteArray::number(qulonglong(st.st_ino));
+    const QByteArray file =
+        QByteArray::number(qulonglong(major(st.st_dev)), 16).rightJustified(2, '0') + ':' +
+        QByteArray::number(qulonglong(minor(st.st_dev)), 16).rightJustified(2, '0') + ':' +
+        QByteArray::number(qulonglong(st.st_ino));
     const qint64 self = QCoreApplication::applicationPid();
     for (const QByteArray& line : readWhole("/proc/locks").split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');

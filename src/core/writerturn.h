@@ -58,8 +58,9 @@ public:
 bool waitForTurn(WriterTurn& turn);
 
 // The write turn on an SQLite bank file: an flock lock on the lock file "<bank>-lock" beside
-// it, which also tells waiting runs who holds it. Null where that file cannot be made or
-// opened (a read-only folder: then nothing can be written there anyway).
+// it, which also tells waiting runs who holds it; it is there only while a run writes. Null where
+// that file cannot be made or opened (a read-only folder: then nothing can be written there
+// anyway).
 std::unique_ptr<WriterTurn> fileWriterTurn(const QString& bankPath, const QString& activity);
 
 // The holder of a lock on the file that is not this process, as /proc/locks tells it;

@@ -23,12 +23,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Status written = dbStatus([&] {
-        (*db)->inWriteTransaction([&] {
-            (*db)->insertRow(QStringLiteral("课程"), {QStringLiteral("课程名称")},
-                             {QStringLiteral("课程%1").arg(QCoreApplication::applicationPid())});
-            QTextStream(stdout) << "holding" << Qt::endl;
-            QThread::msleep(args.at(2).toULong());
-        });
+        (*db)->inWriteTransaction(
+            [&] {
+                (*db)->insertRow(
+                    QStringLiteral("课程"), {QStringLiteral("课程名称")},
+                    {QStringLiteral("课程%1").arg(QCoreApplication::applicationPid())});
+                QTextStream(stdout) << "holding" << Qt::endl;
+                QThread::msleep(args.at(2).toULong());
+            },
+            args.value(3, QStringLiteral("正在写入题库")));
     });
     if (!written) {
         err << written.message() << Qt::endl;

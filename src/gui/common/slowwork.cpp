@@ -2,6 +2,7 @@
 
 #include "messageservice.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
@@ -94,6 +95,15 @@ SlowRunner windowSlowRunner(QWidget* parent) {
     QPointer<QWidget> owner(parent);
     return
         [owner](const QString& what, const SlowWork& work) { runBehindDialog(owner, what, work); };
+}
+
+SlowRunner activeWindowSlowRunner() {
+    return [](const QString& what, const SlowWork& work) {
+        QWidget* parent = QApplication::activeWindow();
+        while (parent && !parent->isEnabled())
+            parent = parent->parentWidget();
+        runBehindDialog(parent ? parent->window() : nullptr, what, work);
+    };
 }
 
 } // namespace juanzi
