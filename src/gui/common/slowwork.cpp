@@ -28,6 +28,7 @@ public:
         auto* layout = new QVBoxLayout(this);
         label_ = new QLabel(what, this);
         label_->setObjectName(QStringLiteral("lblSlowWork"));
+        label_->setWordWrap(true); // a long text (a holder named) takes two lines
         auto* bar = new QProgressBar(this);
         bar->setObjectName(QStringLiteral("pbSlowWork"));
         bar->setRange(0, 0); // busy: the work tells no progress
