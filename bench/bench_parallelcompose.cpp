@@ -51,6 +51,7 @@ void BM_SixteenComposesAtOnce(benchmark::State& state, BankEngine engine) {
     for (auto _ : state) {
         ++round;
         std::vector<std::unique_ptr<QProcess>> runs;
+        runs.reserve(kRuns);
         for (int i = 0; i < kRuns; ++i) {
             auto run = std::make_unique<QProcess>();
             run->start(program,

@@ -409,8 +409,8 @@ private:
 // another thread, while the window stays responsive.
 class ServerWriterTurn : public WriterTurn {
 public:
-    ServerWriterTurn(QSqlDatabase db, const QString& location, const QString& activity)
-        : db_(std::move(db)), location_(location),
+    ServerWriterTurn(const QSqlDatabase& db, const QString& location, const QString& activity)
+        : db_(db), location_(location),
           name_(QStringLiteral("%1 %2 %3")
                     .arg(kHolderName)
                     .arg(QCoreApplication::applicationPid())

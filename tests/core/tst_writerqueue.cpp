@@ -47,6 +47,7 @@ private slots:
         const QString location = env.createDatabase();
         constexpr int kWriters = 6;
         std::vector<std::unique_ptr<QProcess>> writers;
+        writers.reserve(kWriters);
         for (int i = 0; i < kWriters; ++i)
             writers.push_back(startWriter(location, 2500));
         for (auto& writer : writers) {
