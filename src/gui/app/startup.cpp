@@ -1,16 +1,12 @@
 #include "startup.h"
 
-#include "core/writerturn.h"
 #include "frmmain.h"
 #include "gui/common/childform.h"
-#include "gui/common/slowwork.h"
 #include "gui/users/frmlogin.h"
 
 namespace juanzi {
 
 frmLogin* startUp(const std::function<void(frmMain&)>& wire) {
-    // A write waiting for another copy of the program shows it, and may be cancelled.
-    setWriteWaitRunner(activeWindowSlowRunner());
     auto* login = new frmLogin;
     login->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(login, &frmLogin::succeeded, [wire] {
