@@ -5,6 +5,7 @@
 #include "support/testenv.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <memory>
@@ -40,8 +41,9 @@ class TestWriterQueue : public QObject {
     Q_OBJECT
 
 private slots:
-    // Several copies writing at once, each for longer than any one waits for another
-    // program: they take turns, and every write arrives.
+    // Several copies writing at once, together for longer than a write waits for another
+    // program (15 s against 10 s): they take turns, every write arrives, and the lock file
+    // beside a bank file goes with the last one.
     void ownWritersTakeTurns() {
         test::TestEnvironment env;
         const QString location = env.createDatabase();
@@ -58,6 +60,7 @@ private slots:
         const auto db = valueOf(clsCurrentDb::open(location));
         QVERIFY(db);
         QCOMPARE(db->CountRecords(QStringLiteral("课程")), kWriters);
+        QVERIFY(!QFile::exists(location + "-lock"));
     }
     // A wait that gives up names the run of ours that holds the bank and what it does, and
     // says how long it waited; a cancelled wait writes nothing either; once the holder has
