@@ -21,7 +21,9 @@ namespace juanzi {
 
 namespace {
 
-// How long a connection waits for the server.
+// How long a statement waits for another copy's lock (as on a file), and a connection for
+// the server.
+const QString kLockTimeout = QStringLiteral("10s");
 const QString kConnectTimeout = QStringLiteral("10");
 
 // Serialises every write transaction of every copy, as one writer at a time on a file.
@@ -32,10 +34,13 @@ constexpr qint64 kWriteLockKey = 0x6a75616e7a69; // "juanzi"
 // (the server keeps ASCII only there, and 63 bytes of it).
 const QString kHolderName = QStringLiteral("juanzi");
 
-// The session other than this one holding the write lock, its application_name: the
-// lock's two halves as pg_locks shows an advisory lock of a bigint key.
+// The session other than this one holding the write lock, its application_name and
+// whether it comes from another computer: the lock's two halves as pg_locks shows an
+// advisory lock of a bigint key.
 const QString kWriteLockHolder =
-    QStringLiteral("SELECT a.application_name FROM pg_catalog.pg_locks l "
+    QStringLiteral("SELECT a.application_name, "
+                   "a.client_addr IS DISTINCT FROM inet_client_addr() "
+                   "FROM pg_catalog.pg_locks l "
                    "LEFT JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
                    "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 "
                    "AND l.database = (SELECT oid FROM pg_catalog.pg_database "
@@ -43,8 +48,9 @@ const QString kWriteLockHolder =
                    "AND CAST(l.classid AS bigint) = ? AND CAST(l.objid AS bigint) = ? "
                    "AND l.pid <> pg_backend_pid()");
 
-// Whether a session other than this one holds the write lock; its holder's name in *name.
-bool writeLockHeld(QSqlDatabase& db, QString* name) {
+// Whether a session other than this one holds the write lock; its holder's name in *name,
+// and in *elsewhere whether it comes from another computer.
+bool writeLockHeld(QSqlDatabase& db, QString* name, bool* elsewhere = nullptr) {
     QSqlQuery q(db);
     q.prepare(kWriteLockHolder);
     q.addBindValue(kWriteLockKey >> 32);
@@ -52,6 +58,8 @@ bool writeLockHeld(QSqlDatabase& db, QString* name) {
     if (!q.exec() || !q.next())
         return false;
     *name = q.value(0).toString();
+    if (elsewhere)
+        *elsewhere = q.value(1).toBool();
     return true;
 }
 
@@ -390,9 +398,8 @@ private:
     Status startSession(QSqlDatabase& db) const {
         db.setPassword(RememberedPasswords::instance().find(address_));
         Status started =
-            db.open()
-                ? execute(db, QStringLiteral("SET lock_timeout = '%1ms'").arg(lockWaits().othersMs))
-                : Status(failureOf(db.lastError().text()));
+            db.open() ? execute(db, QStringLiteral("SET lock_timeout = '%1'").arg(kLockTimeout))
+                      : Status(failureOf(db.lastError().text()));
         if (!started && saysPasswordWrong(started.failure().detail)) // never offered again
             RememberedPasswords::instance().set(address_, QString());
         return started;
@@ -440,7 +447,7 @@ public:
         LockHolder holder;
         holder.ours = true; // only our own runs take this lock
         QString name;
-        if (!writeLockHeld(db_, &name))
+        if (!writeLockHeld(db_, &name, &holder.elsewhere))
             return holder;
         const QStringList parts = name.split(QLatin1Char(' '));
         if (parts.size() >= 2 && parts.first() == kHolderName) {

@@ -174,8 +174,9 @@ QString holderWords(const LockHolder& holder) {
         if (holder.process > 0)
             about << QStringLiteral("进程 %1").arg(holder.process);
     }
-    const QString who =
-        holder.ours ? QStringLiteral("另一个卷子程序") : QStringLiteral("另一个程序");
+    const QString who = !holder.ours       ? QStringLiteral("另一个程序")
+                        : holder.elsewhere ? QStringLiteral("另一台电脑上的卷子程序")
+                                           : QStringLiteral("另一个卷子程序");
     return about.isEmpty() ? who
                            : QStringLiteral("%1（%2）").arg(who, about.join(QStringLiteral("，")));
 }
@@ -202,7 +203,7 @@ bool waitForTurn(WriterTurn& turn) {
     clock.start();
     for (;;) {
         const LockHolder holder = turn.holder();
-        if (holder.process == QCoreApplication::applicationPid())
+        if (!holder.elsewhere && holder.process == QCoreApplication::applicationPid())
             return false;
         const QString who = holderWords(holder);
         const qint64 left = limit - clock.elapsed();

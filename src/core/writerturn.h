@@ -9,19 +9,22 @@ namespace juanzi {
 
 // Who holds a bank's write lock, as far as can be told.
 struct LockHolder {
-    bool ours = false;  // one of this program's own runs (juanzi or juanzi-cli)
-    qint64 process = 0; // its process ID; 0 when not known
-    QString program;    // another program's name, when known ("sqlite3")
-    QString activity;   // what our own run is doing ("正在组卷"), when known
+    bool ours = false;      // one of this program's own runs (juanzi or juanzi-cli)
+    qint64 process = 0;     // its process ID; 0 when not known
+    QString program;        // another program's name, when known ("sqlite3")
+    QString activity;       // what our own run is doing ("正在组卷"), when known
+    bool elsewhere = false; // on another computer (a server's client)
 };
 
 // The holder as a message names it: "另一个卷子程序（进程 12，正在组卷）",
+// "另一台电脑上的卷子程序（进程 12）",
 // "另一个程序（sqlite3，进程 7）", or "另一个程序" when nothing is known.
 QString holderWords(const LockHolder& holder);
 
 // How long a write waits for the bank: for the turn of our own runs (they queue, each
-// writing in its turn), and for another program's lock (SQLite's busy timeout, the
-// server's lock_timeout). Tests shorten them; the program never does.
+// writing in its turn), and for another program's lock on a bank file (SQLite's busy
+// timeout; a server's lock_timeout is its own 10 s). Tests shorten them; the program
+// never does.
 struct LockWaits {
     int ownWritersMs = 5 * 60 * 1000;
     int othersMs = 10000;

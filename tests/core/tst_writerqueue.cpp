@@ -41,6 +41,36 @@ class TestWriterQueue : public QObject {
     Q_OBJECT
 
 private slots:
+    void holderIsWordedByWhatIsKnown_data() {
+        QTest::addColumn<bool>("ours");
+        QTest::addColumn<qint64>("process");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("activity");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("ours, all known")
+            << true << qint64(12) << ""
+            << "正在组卷" << false << "另一个卷子程序（进程 12，正在组卷）";
+        QTest::newRow("ours, on another computer")
+            << true << qint64(12) << ""
+            << "" << true << "另一台电脑上的卷子程序（进程 12）";
+        QTest::newRow("ours, nothing known") << true << qint64(0) << ""
+                                             << "" << false << "另一个卷子程序";
+        QTest::newRow("another program") << false << qint64(7) << "sqlite3"
+                                         << "" << false << "另一个程序（sqlite3，进程 7）";
+        QTest::newRow("nothing known") << false << qint64(0) << ""
+                                       << "" << false << "另一个程序";
+    }
+    void holderIsWordedByWhatIsKnown() {
+        QFETCH(bool, ours);
+        QFETCH(qint64, process);
+        QFETCH(QString, program);
+        QFETCH(QString, activity);
+        QFETCH(bool, elsewhere);
+        QFETCH(QString, words);
+        QCOMPARE(holderWords({ours, process, program, activity, elsewhere}), words);
+    }
+
     // Several copies writing at once, together for longer than a write waits for another
     // program (15 s against 10 s): they take turns, every write arrives, and the lock file
     // beside a bank file goes with the last one.
@@ -117,6 +147,7 @@ private slots:
             QVERIFY(stranger);
             stranger->executeUnprepared("BEGIN");
             stranger->executeUnprepared("LOCK TABLE \"课程\" IN ACCESS EXCLUSIVE MODE");
+            db->executeUnprepared("SET lock_timeout = '300ms'"); // the server's own wait
         } else {
             sqlite.start("sqlite3", {location});
             sqlite.write("BEGIN EXCLUSIVE;\n.print held\n");
