@@ -11,9 +11,6 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -458,14 +455,16 @@ public:
     }
 
     LockWait awaitFree(const CancelToken& cancel, int limitMs) override {
-        static std::atomic<int> counter{0};
-        const QString connection = QStringLiteral("juanzi-turn-%1").arg(++counter);
+        // One wait at a time per turn, its connection gone before the next.
+        const QString connection =
+            QStringLiteral("juanzi-turn-%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
         LockWait waited = LockWait::TimedOut;
         {
             const PostgresEngine engine(location_);
             if (engine.open(connection, location_)) {
                 QSqlDatabase db = QSqlDatabase::database(connection, false);
-                waited = pollUntilFree(db, cancel, limitMs);
+                QString name;
+                waited = pollUntil([&] { return !writeLockHeld(db, &name); }, cancel, limitMs);
                 db.close();
             } else {
                 waited = LockWait::Taken; // let the writer try again, and fail saying why
@@ -476,35 +475,6 @@ public:
     }
 
 private:
-    static LockWait pollUntilFree(QSqlDatabase& db, const CancelToken& cancel, int limitMs) {
-        struct Wake {
-            std::mutex mutex;
-            std::condition_variable woken;
-            bool cancelled = false;
-        } wake;
-        const CancelToken::Subscription onCancel = cancel.subscribe([&wake] {
-            {
-                const std::lock_guard<std::mutex> lock(wake.mutex);
-                wake.cancelled = true;
-            }
-            wake.woken.notify_all();
-        });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        for (;;) {
-            QString name;
-            if (!writeLockHeld(db, &name))
-                return LockWait::Taken;
-            std::unique_lock<std::mutex> lock(wake.mutex);
-            const auto next = std::min(deadline, std::chrono::steady_clock::now() + kPollStep);
-            wake.woken.wait_until(lock, next, [&wake] { return wake.cancelled; });
-            if (wake.cancelled)
-                return LockWait::Cancelled;
-            if (std::chrono::steady_clock::now() >= deadline)
-                return LockWait::TimedOut;
-        }
-    }
-
-    static constexpr std::chrono::milliseconds kPollStep{200};
     QSqlDatabase db_;
     QString location_;
     QString name_;

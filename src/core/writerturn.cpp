@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
@@ -193,6 +195,34 @@ void setLockWaits(const LockWaits& waits) {
 void setWriteWaitRunner(SlowRunner runner) {
     const std::lock_guard<std::mutex> lock(runnerMutex);
     theRunner() = std::move(runner);
+}
+
+LockWait pollUntil(const std::function<bool()>& isFree, const CancelToken& cancel, int limitMs) {
+    struct Wake {
+        std::mutex mutex;
+        std::condition_variable woken;
+        bool cancelled = false;
+    } wake;
+    const CancelToken::Subscription onCancel = cancel.subscribe([&wake] {
+        {
+            const std::lock_guard<std::mutex> lock(wake.mutex);
+            wake.cancelled = true;
+        }
+        wake.woken.notify_all();
+    });
+    constexpr std::chrono::milliseconds kStep{200};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    for (;;) {
+        if (isFree())
+            return LockWait::Taken;
+        std::unique_lock<std::mutex> lock(wake.mutex);
+        wake.woken.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + kStep),
+                              [&wake] { return wake.cancelled; });
+        if (wake.cancelled)
+            return LockWait::Cancelled;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return LockWait::TimedOut;
+    }
 }
 
 bool waitForTurn(WriterTurn& turn) {

@@ -3,6 +3,7 @@
 #include "filelock.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace juanzi {
@@ -52,6 +53,10 @@ public:
     // cancelled; tryTake() then says whether it is.
     virtual LockWait awaitFree(const CancelToken& cancel, int limitMs) = 0;
 };
+
+// Calls `isFree` every 200 ms until it says so (Taken), `limitMs` pass or `cancel` is
+// cancelled: the wait of a turn whose lock the system cannot wait for by itself.
+LockWait pollUntil(const std::function<bool()>& isFree, const CancelToken& cancel, int limitMs);
 
 // Takes the turn, waiting while another of our runs holds it, through the write-wait
 // runner. Throws DbError when the wait is cancelled or lasts longer than
