@@ -188,14 +188,8 @@ void TestComposeCli::waitsForAnotherCopy() {
     const QString path = env.createDatabase();
     addQuestions(CurrentDb(), kChoice, "数学", 3);
     addQuestions(CurrentDb(), kCalculation, "数学", 1);
-    QProcess other;
-    other.start(QCoreApplication::applicationDirPath() + "/compose_helper",
-                {path, "别人的", "数学", "1", "--hang-after", "1"});
-    QString seen;
-    while (!seen.contains("hanging") && other.waitForReadyRead(20000))
-        seen += QString::fromUtf8(other.readAll());
-    QVERIFY2(seen.contains("hanging"), qPrintable(seen));
-    const qint64 otherPid = other.processId();
+    const auto other = startStoppedComposer(path);
+    const qint64 otherPid = other->processId();
     QProcess cli;
     cli.setReadChannel(QProcess::StandardError);
     cli.start(
@@ -207,8 +201,8 @@ void TestComposeCli::waitsForAnotherCopy() {
     QCOMPARE(
         err,
         QStringLiteral("正在等待另一个卷子程序（进程 %1，正在组卷）写完题库…\n").arg(otherPid));
-    other.kill();
-    QVERIFY(other.waitForFinished(10000));
+    other->kill();
+    QVERIFY(other->waitForFinished(10000));
     QVERIFY(cli.waitForFinished(30000));
     QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()), QString("成功生成试卷 新卷 (2 题)\n"));
     QCOMPARE(cli.exitCode(), 0);

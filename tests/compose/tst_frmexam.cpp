@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -304,14 +303,8 @@ void TestFrmExam::keysMoveRowByRow() {
 // windows painting meanwhile, and Cancel ends the wait with nothing written.
 void TestFrmExam::generateWaitsForAnotherCopy() {
     ExamFixture f;
-    QProcess other;
-    other.start(QCoreApplication::applicationDirPath() + "/compose_helper",
-                {CurrentDb().path(), "别人的", "数学", "1", "--hang-after", "1"});
-    QString seen;
-    while (!seen.contains("hanging") && other.waitForReadyRead(20000))
-        seen += QString::fromUtf8(other.readAll());
-    QVERIFY2(seen.contains("hanging"), qPrintable(seen));
-    const qint64 otherPid = other.processId();
+    const auto other = startStoppedComposer(CurrentDb().path());
+    const qint64 otherPid = other->processId();
     setWriteWaitRunner(activeWindowSlowRunner());
     QApplication::setActiveWindow(f.w);
     QString label;
@@ -329,8 +322,8 @@ void TestFrmExam::generateWaitsForAnotherCopy() {
     f.child<QPushButton>("Command1")->click();
     look.stop();
     setWriteWaitRunner({});
-    other.kill();
-    other.waitForFinished();
+    other->kill();
+    other->waitForFinished();
     QCOMPARE(label,
              QStringLiteral("正在等待另一个卷子程序（进程 %1，正在组卷）写完题库…").arg(otherPid));
     const QStringList prompts = f.env.messages().prompts();
