@@ -18,8 +18,8 @@ struct LockHolder {
 };
 
 // The holder as a message names it: "另一个卷子程序（进程 12，正在组卷）",
-// "另一台电脑上的卷子程序（进程 12）",
-// "另一个程序（sqlite3，进程 7）", or "另一个程序" when nothing is known.
+// "另一台电脑上的卷子程序（进程 12）", "另一个程序（sqlite3，进程 7）", or "另一个程序"
+// when nothing is known.
 QString holderWords(const LockHolder& holder);
 
 // How long a write waits for the bank: for the turn of our own runs (they queue, each
@@ -65,10 +65,10 @@ LockWait pollUntil(const std::function<bool()>& isFree, const CancelToken& cance
 // second connection, which would wait for itself), so the database's own wait decides.
 bool waitForTurn(WriterTurn& turn);
 
-// The write turn on an SQLite bank file: an flock lock on the lock file "<bank>-lock" beside
-// it, which also tells waiting runs who holds it; it is there only while a run writes. Null where
-// that file cannot be made or opened (a read-only folder: then nothing can be written there
-// anyway).
+// The write turn on an SQLite bank file: an flock lock on the lock file "<bank>-lock"
+// beside it, which also tells waiting runs who holds it; the file is there only while a
+// run writes. Null where it cannot be made or opened (a read-only folder: then nothing
+// can be written there anyway).
 std::unique_ptr<WriterTurn> fileWriterTurn(const QString& bankPath, const QString& activity);
 
 // The holder of a lock on the file that is not this process, as /proc/locks tells it;
