@@ -4,6 +4,8 @@
 #include <QTextStream>
 #include <iterator>
 
+#include "core/writerturn.h"
+
 using namespace juanzi::cli;
 
 namespace {
@@ -159,6 +161,11 @@ void printHelp() {
 int main(int argc, char* argv[]) {
     qInstallMessageHandler(keepQtWarningsQuiet);
     QCoreApplication app(argc, argv);
+    // A write waiting for another copy of the program says so, then waits.
+    juanzi::setWriteWaitRunner([](const QString& what, const juanzi::SlowWork& work) {
+        printError(what);
+        juanzi::runSlow({}, what, work);
+    });
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") ||
         args.first() == QLatin1String("-h")) {

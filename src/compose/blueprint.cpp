@@ -522,7 +522,8 @@ Result<ComposedPapers> composeBlueprintPapers(clsCurrentDb& db, const BlueprintR
         return valid.failure();
     std::optional<Result<ComposedPapers>> result;
     try {
-        db.inWriteTransaction([&] { result = composeInTransaction(db, request, progress); });
+        db.inWriteTransaction([&] { result = composeInTransaction(db, request, progress); },
+                              QStringLiteral("正在组卷"));
     } catch (const DbError& e) {
         return fail(e.text());
     }

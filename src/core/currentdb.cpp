@@ -3,6 +3,7 @@
 #include "engine.h"
 #include "schema.h"
 #include "settings.h"
+#include "writerturn.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -107,7 +108,10 @@ Result<std::unique_ptr<clsCurrentDb>> clsCurrentDb::openAsIs(const QString& path
 }
 
 Result<std::unique_ptr<clsCurrentDb>> clsCurrentDb::openNew(const QString& path) {
-    return connect(path, nullptr);
+    auto db = connect(path, nullptr);
+    if (db)
+        (*db)->queued_ = false;
+    return db;
 }
 
 clsCurrentDb& clsCurrentDb::closed() {
@@ -150,7 +154,7 @@ QSqlDatabase clsCurrentDb::usableDatabase() const {
 
 DbError clsCurrentDb::failure(const QString& engineText) const {
     lost_ = lost_ || engine_->connectionLost(engineText);
-    return DbError(engine_->describeFailure(engineText));
+    return DbError(engine_->describeFailureAt(engineText, path_));
 }
 
 QSqlQuery clsCurrentDb::run(const QString& statement, const QVariantList& params) const {
@@ -224,10 +228,14 @@ int clsCurrentDb::CountRecords(const QString& table) const {
         .toInt();
 }
 
-void clsCurrentDb::inWriteTransaction(const std::function<void()>& body) {
+void clsCurrentDb::inWriteTransaction(const std::function<void()>& body, const QString& activity) {
     if (inTransaction_) // part of the transaction already running
         return body();
     QSqlDatabase db = usableDatabase();
+    // Held until the transaction has ended, committed or rolled back.
+    std::unique_ptr<WriterTurn> turn = queued_ ? engine_->writerTurn(db, path_, activity) : nullptr;
+    if (turn && !waitForTurn(*turn))
+        turn.reset();
     if (const Status began = engine_->beginWrite(db); !began)
         throw failure(began.failure().detail);
     // A connection lost inside stays lost until the transaction ends: its statements are

@@ -107,8 +107,10 @@ public:
 
     // Runs body in one write transaction that holds the write lock from its start:
     // all of its statements take effect, or none (a DbError or any exception rolls back).
-    // Called inside another, body runs as part of that one.
-    void inWriteTransaction(const std::function<void()>& body);
+    // Called inside another, body runs as part of that one. Our own runs writing the bank
+    // take turns first (waitForTurn): `activity` tells the waiting ones what this one does.
+    void inWriteTransaction(const std::function<void()>& body,
+                            const QString& activity = QStringLiteral("正在写入题库"));
 
 private:
     explicit clsCurrentDb(std::unique_ptr<Engine> engine);
@@ -126,6 +128,7 @@ private:
     QString path_;
     mutable bool lost_ = false;
     mutable bool inTransaction_ = false;
+    bool queued_ = true; // false on a bank just made, which no other run knows yet
 };
 
 // Opens the program's one connection on the database file at `path`, unless it is open.

@@ -15,6 +15,7 @@ namespace juanzi {
 
 struct SchemaColumn;
 struct SchemaTable;
+class WriterTurn;
 enum class ColumnKind;
 
 // Why a connection did not open, where the user can help: the server asks for a password and
@@ -85,6 +86,12 @@ public:
     // A failure is described for the user, with the engine's own text as its detail.
     virtual Status beginWrite(QSqlDatabase& db) const = 0;
 
+    // The turn among this program's own runs writing the bank at `location` through the
+    // connection `db`, to be taken (waitForTurn) before beginWrite; `activity` says what the
+    // write does, for the runs that wait. Null where runs are not queued.
+    virtual std::unique_ptr<WriterTurn> writerTurn(QSqlDatabase& db, const QString& location,
+                                                   const QString& activity) const = 0;
+
     // Starts a read-only transaction whose reads all see the bank as it was at its first
     // read, whatever other copies write meanwhile. Fails as beginWrite does.
     virtual Status beginSnapshot(QSqlDatabase& db) const = 0;
@@ -116,6 +123,12 @@ public:
     // read-only or full disk, a damaged bank or one that is no database are said in plain
     // words with what to do. Other texts (a statement's own fault) stay as given.
     virtual QString describeFailure(const QString& engineText) const = 0;
+    // describeFailure of a failure on the bank at `location`: a lock held too long names
+    // its holder where that can be told.
+    virtual QString describeFailureAt(const QString& engineText,
+                                      const QString& /*location*/) const {
+        return describeFailure(engineText);
+    }
     // A failure the engine reported: described for the user, its own text as the detail.
     Failure failureOf(const QString& engineText) const {
         return fail(describeFailure(engineText), engineText);

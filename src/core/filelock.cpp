@@ -105,10 +105,7 @@ OwnRunLock::~OwnRunLock() {
         ::close(fd_); // releases the lock
 }
 
-Ended OwnRunLock::wait(const CancelToken& cancel, int limitMs) {
-    if (!mustWait_)
-        return Ended::Done;
-    mustWait_ = false;
+LockWait takeFlock(int fd, const CancelToken& cancel, int limitMs) {
     // What the helper thread and this one share; it outlives whichever lets go first.
     struct Handoff {
         std::mutex mutex;
@@ -120,14 +117,11 @@ Ended OwnRunLock::wait(const CancelToken& cancel, int limitMs) {
     const auto handoff = std::make_shared<Handoff>();
     // The helper blocks in flock on a second descriptor of the same open file description,
     // so the lock it gets is ours; it then closes its descriptor, and the lock lasts while
-    // fd_ is open. When this side has given up and closed fd_ meanwhile, that close lets
-    // the lock go at once.
-    const int helperFd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (helperFd < 0) {
-        ::close(fd_);
-        fd_ = -1;
-        return Ended::Done;
-    }
+    // fd is open. When this side has given up and closed fd meanwhile, that close lets the
+    // lock go at once.
+    const int helperFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (helperFd < 0)
+        return LockWait::TimedOut;
     std::thread([handoff, helperFd] {
         int taken = 0;
         do
@@ -151,14 +145,21 @@ Ended OwnRunLock::wait(const CancelToken& cancel, int limitMs) {
     std::unique_lock<std::mutex> lock(handoff->mutex);
     handoff->woken.wait_for(lock, std::chrono::milliseconds(limitMs),
                             [&] { return handoff->ended || handoff->cancelled; });
-    const bool held = handoff->ended && handoff->locked && !handoff->cancelled;
-    const bool cancelled = handoff->cancelled;
-    lock.unlock();
-    if (!held) {
+    if (handoff->cancelled)
+        return LockWait::Cancelled;
+    return handoff->ended && handoff->locked ? LockWait::Taken : LockWait::TimedOut;
+}
+
+Ended OwnRunLock::wait(const CancelToken& cancel, int limitMs) {
+    if (!mustWait_)
+        return Ended::Done;
+    mustWait_ = false;
+    const LockWait waited = takeFlock(fd_, cancel, limitMs);
+    if (waited != LockWait::Taken) {
         ::close(fd_);
         fd_ = -1;
     }
-    return cancelled ? Ended::Cancelled : Ended::Done;
+    return waited == LockWait::Cancelled ? Ended::Cancelled : Ended::Done;
 }
 
 } // namespace juanzi

@@ -18,6 +18,15 @@ struct LockTest {
 // file beside it ("~lock.<name>#") does not count.
 LockTest IsFileLocked(const QString& path);
 
+// How a wait for a lock ended.
+enum class LockWait { Taken, TimedOut, Cancelled };
+
+// Blocks until the open file description of `fd` holds an exclusive flock lock on its file,
+// `limitMs` pass or `cancel` is cancelled; without polling: a helper thread sleeps in the
+// kernel's lock wait. Unless the lock was taken, close `fd` at once: the helper may still
+// take it later for that open file description.
+LockWait takeFlock(int fd, const CancelToken& cancel, int limitMs);
+
 // Held by one of this program's own runs while it tests and writes a shared working file:
 // other runs, in this process or another, wait for it (up to a minute), so that their lock
 // tests do not take each other for another program. Locks the file's folder; where that

@@ -1,6 +1,8 @@
 #include "engine.h"
 #include "schema.h"
+#include "writerturn.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -69,6 +71,40 @@ const QString kConnectTimeout = QStringLiteral("10");
 // Serialises every write transaction of every copy, as one writer at a time on a file.
 constexpr qint64 kWriteLockKey = 0x6a75616e7a69; // "juanzi"
 
+// The run holding the write lock names itself to the others in its session's
+// application_name: "juanzi <process ID> <activity>", the activity in base64 of its UTF-8
+// (the server keeps ASCII only there, and 63 bytes of it).
+const QString kHolderName = QStringLiteral("juanzi");
+
+// The session other than this one holding the write lock, its application_name and
+// whether it comes from another computer: the lock's two halves as pg_locks shows an
+// advisory lock of a bigint key.
+const QString kWriteLockHolder =
+    QStringLiteral("SELECT a.application_name, "
+                   "a.client_addr IS DISTINCT FROM inet_client_addr() "
+                   "FROM pg_catalog.pg_locks l "
+                   "LEFT JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
+                   "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 "
+                   "AND l.database = (SELECT oid FROM pg_catalog.pg_database "
+                   "WHERE datname = current_database()) "
+                   "AND CAST(l.classid AS bigint) = ? AND CAST(l.objid AS bigint) = ? "
+                   "AND l.pid <> pg_backend_pid()");
+
+// Whether a session other than this one holds the write lock; its holder's name in *name,
+// and in *elsewhere whether it comes from another computer.
+bool writeLockHeld(QSqlDatabase& db, QString* name, bool* elsewhere = nullptr) {
+    QSqlQuery q(db);
+    q.prepare(kWriteLockHolder);
+    q.addBindValue(kWriteLockKey >> 32);
+    q.addBindValue(kWriteLockKey & 0xffffffff);
+    if (!q.exec() || !q.next())
+        return false;
+    *name = q.value(0).toString();
+    if (elsewhere)
+        *elsewhere = q.value(1).toBool();
+    return true;
+}
+
 // Where a postgresql:// location points, split into what Qt's driver takes.
 struct ServerAddress {
     QString host; // a name, an address, or a socket folder (starts with '/')
@@ -119,6 +155,11 @@ ServerAddress parseLocation(const QString& location) {
     }
     if (!hasTimeout) // a server that does not answer must not freeze the program
         a.options << QStringLiteral("connect_timeout=") + kConnectTimeout;
+    // Every session names its run, so that a run waiting for the write lock knows who has it.
+    a.options << QStringLiteral("application_name=") +
+                     quotedOption(QStringLiteral("%1 %2")
+                                      .arg(kHolderName)
+                                      .arg(QCoreApplication::applicationPid()));
     return a;
 }
 
@@ -318,6 +359,9 @@ public:
         return locked;
     }
 
+    std::unique_ptr<WriterTurn> writerTurn(QSqlDatabase& db, const QString& location,
+                                           const QString& activity) const override;
+
     Status beginSnapshot(QSqlDatabase& db) const override {
         return execute(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     }
@@ -415,6 +459,84 @@ private:
     ServerAddress address_;
     QString server_;
 };
+
+// The write lock taken as a session lock before the transaction, whose own transaction lock
+// then is granted at once: a session lock can be waited for on a second connection, from
+// another thread, while the window stays responsive.
+class ServerWriterTurn : public WriterTurn {
+public:
+    ServerWriterTurn(const QSqlDatabase& db, const QString& location, const QString& activity)
+        : db_(db), location_(location),
+          name_(QStringLiteral("%1 %2 %3")
+                    .arg(kHolderName)
+                    .arg(QCoreApplication::applicationPid())
+                    .arg(QString::fromLatin1(activity.left(12).toUtf8().toBase64()))) {}
+    ~ServerWriterTurn() override {
+        if (!held_)
+            return;
+        QSqlQuery q(db_);
+        q.prepare(QStringLiteral("SELECT pg_advisory_unlock(?)"));
+        q.addBindValue(kWriteLockKey);
+        (void)q.exec(); // a lost connection has let it go already
+    }
+
+    bool tryTake() override {
+        QSqlQuery q(db_);
+        q.prepare(QStringLiteral(
+            "SELECT pg_try_advisory_lock(?), set_config('application_name', ?, false)"));
+        q.addBindValue(kWriteLockKey);
+        q.addBindValue(name_);
+        if (!q.exec() || !q.next())
+            return true; // the transaction's own statements say what is wrong
+        held_ = q.value(0).toBool();
+        return held_;
+    }
+
+    LockHolder holder() override {
+        LockHolder holder;
+        holder.ours = true; // only our own runs take this lock
+        QString name;
+        if (!writeLockHeld(db_, &name, &holder.elsewhere))
+            return holder;
+        const QStringList parts = name.split(QLatin1Char(' '));
+        if (parts.size() >= 2 && parts.first() == kHolderName) {
+            holder.process = parts.at(1).toLongLong();
+            holder.activity = QString::fromUtf8(QByteArray::fromBase64(parts.value(2).toLatin1()));
+        }
+        return holder;
+    }
+
+    LockWait awaitFree(const CancelToken& cancel, int limitMs) override {
+        // One wait at a time per turn, its connection gone before the next.
+        const QString connection =
+            QStringLiteral("juanzi-turn-%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
+        LockWait waited = LockWait::TimedOut;
+        {
+            const PostgresEngine engine(location_);
+            if (engine.open(connection, location_)) {
+                QSqlDatabase db = QSqlDatabase::database(connection, false);
+                QString name;
+                waited = pollUntil([&] { return !writeLockHeld(db, &name); }, cancel, limitMs);
+                db.close();
+            } else {
+                waited = LockWait::Taken; // let the writer try again, and fail saying why
+            }
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return waited;
+    }
+
+private:
+    QSqlDatabase db_;
+    QString location_;
+    QString name_;
+    bool held_ = false;
+};
+
+std::unique_ptr<WriterTurn> PostgresEngine::writerTurn(QSqlDatabase& db, const QString& location,
+                                                       const QString& activity) const {
+    return std::make_unique<ServerWriterTurn>(db, location, activity);
+}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "conversions.h"
 #include "engine.h"
 #include "schema.h"
+#include "writerturn.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -10,9 +11,6 @@
 namespace juanzi {
 
 namespace {
-
-// How long a statement waits for another copy's lock before it fails.
-constexpr int kBusyTimeoutMs = 10000;
 
 const QString kHeldTooLong =
     QStringLiteral("数据库正被另一个程序长时间占用,本次没有写入任何数据,请稍后再试。");
@@ -49,6 +47,11 @@ QString typeOf(ColumnKind kind) {
     return QStringLiteral("TEXT");
 }
 
+bool saysBusy(const QString& engineText) {
+    return engineText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
+           engineText.contains(QLatin1String("database is busy"), Qt::CaseInsensitive);
+}
+
 class SqliteEngine : public Engine {
 public:
     Status open(const QString& connectionName, const QString& location) const override {
@@ -56,7 +59,7 @@ public:
             return fail(unusable);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(location);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaits().othersMs));
         if (db.open())
             return {};
         return failureOf(db.lastError().text());
@@ -104,6 +107,11 @@ public:
         return execute(db, QStringLiteral("BEGIN IMMEDIATE"));
     }
 
+    std::unique_ptr<WriterTurn> writerTurn(QSqlDatabase&, const QString& location,
+                                           const QString& activity) const override {
+        return fileWriterTurn(location, activity);
+    }
+
     Status beginSnapshot(QSqlDatabase& db) const override {
         // A deferred transaction holds the file's read lock from its first read to its end.
         return execute(db, QStringLiteral("BEGIN"));
@@ -115,6 +123,17 @@ public:
     QString returningKey(const QString& insert, const QString&) const override { return insert; }
 
     QVariant insertedKey(QSqlQuery& query) const override { return query.lastInsertId(); }
+
+    QString describeFailureAt(const QString& engineText, const QString& location) const override {
+        if (!saysBusy(engineText))
+            return describeFailure(engineText);
+        const LockHolder holder = fileLockHolder(location);
+        if (holder.process == 0)
+            return kHeldTooLong;
+        return QStringLiteral("数据库正被%1长时间占用,本次没有写入任何数据。请等它完成后再试,"
+                              "或关闭它后再试。")
+            .arg(holderWords(holder));
+    }
 
     QString describeFailure(const QString& engineText) const override {
         struct Wording {

@@ -5,7 +5,10 @@
 #include "core/currentdb.h"
 #include "core/engine.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QVector>
+#include <memory>
 
 namespace juanzi::test {
 
@@ -62,6 +65,21 @@ template <typename T> T* namedChild(const QObject* window, const QString& name) 
     if (!c)
         qFatal("no control %s", qPrintable(name));
     return c;
+}
+
+// Another copy of the program composing the paper 别人的 on the bank (one 选择题 and one
+// 计算题 of 数学), stopped inside its write until killed; the test stops when it does not
+// get there.
+inline std::unique_ptr<QProcess> startStoppedComposer(const QString& bank) {
+    auto other = std::make_unique<QProcess>();
+    other->start(QCoreApplication::applicationDirPath() + "/compose_helper",
+                 {bank, "别人的", "数学", "1", "--hang-after", "1"});
+    QString seen;
+    while (!seen.contains("hanging") && other->waitForReadyRead(20000))
+        seen += QString::fromUtf8(other->readAll());
+    if (!seen.contains("hanging"))
+        qFatal("compose_helper did not start its write: %s", qPrintable(seen));
+    return other;
 }
 
 } // namespace juanzi::test

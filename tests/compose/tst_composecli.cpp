@@ -19,6 +19,7 @@ private slots:
     void plan();
     void multiScoring_data();
     void multiScoring();
+    void waitsForAnotherCopy();
 };
 
 namespace {
@@ -254,6 +255,33 @@ void TestComposeCli::multiScoring() {
         QCOMPARE(CurrentDb().LookupFirstValue(
                      "SELECT \"多选题评分\" FROM \"试卷信息\" WHERE \"试卷名称\" = ?", {"新卷"}),
                  stored);
+}
+
+// Another copy composing on the bank: the tool says on standard error whom it waits for,
+// and writes its paper once that copy has ended, even killed mid-write.
+void TestComposeCli::waitsForAnotherCopy() {
+    TestEnvironment env;
+    const QString path = env.createDatabase();
+    addQuestions(CurrentDb(), kChoice, "数学", 3);
+    addQuestions(CurrentDb(), kCalculation, "数学", 1);
+    const auto other = startStoppedComposer(path);
+    const qint64 otherPid = other->processId();
+    QProcess cli;
+    cli.setReadChannel(QProcess::StandardError);
+    cli.start(
+        qEnvironmentVariable("JUANZI_PROGRAM_DIR") + "/juanzi-cli",
+        {"compose", "--db", path, "--course", "数学", "--name", "新卷", "--type", "选择题=2x2"});
+    QString err;
+    while (!err.contains('\n') && cli.waitForReadyRead(20000))
+        err += QString::fromUtf8(cli.readAllStandardError());
+    QCOMPARE(
+        err,
+        QStringLiteral("正在等待另一个卷子程序（进程 %1，正在组卷）写完题库…\n").arg(otherPid));
+    other->kill();
+    QVERIFY(other->waitForFinished(10000));
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()), QString("成功生成试卷 新卷 (2 题)\n"));
+    QCOMPARE(cli.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestComposeCli)

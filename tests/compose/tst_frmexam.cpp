@@ -3,7 +3,9 @@
 #include "compose/randompaper.h"
 #include "core/globals.h"
 #include "core/questiontypes.h"
+#include "core/writerturn.h"
 #include "examwindow.h"
+#include "gui/common/slowwork.h"
 #include "gui/compose/frmexam.h"
 #include "gui/controls/usrtext.h"
 #include "report/paperlayout.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -82,6 +85,7 @@ private slots:
     void deletePaper();
     void keysMoveRowByRow_data();
     void keysMoveRowByRow();
+    void generateWaitsForAnotherCopy();
 };
 
 void TestFrmExam::opensEmpty() {
@@ -339,6 +343,40 @@ void TestFrmExam::keysMoveRowByRow() {
     }
     QCOMPARE(visited, order);
     QVERIFY(f.env.messages().prompts().isEmpty());
+}
+
+// Another copy composing on the bank: the paper waits for its turn behind the dialog, the
+// windows painting meanwhile, and Cancel ends the wait with nothing written.
+void TestFrmExam::generateWaitsForAnotherCopy() {
+    ExamFixture f;
+    const auto other = startStoppedComposer(CurrentDb().path());
+    const qint64 otherPid = other->processId();
+    setWriteWaitRunner(activeWindowSlowRunner());
+    QApplication::setActiveWindow(f.w);
+    QString label;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->objectName() != QStringLiteral("dlgSlowWork") || !label.isEmpty())
+            return;
+        label = dialog->findChild<QLabel*>(QStringLiteral("lblSlowWork"))->text();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel")),
+                          Qt::LeftButton);
+    });
+    look.start(20);
+    f.fill("期中", "2,0,0,0,0", "2,0,0,0,0", "数学");
+    f.child<QPushButton>("Command1")->click();
+    look.stop();
+    setWriteWaitRunner({});
+    other->kill();
+    other->waitForFinished();
+    QCOMPARE(label,
+             QStringLiteral("正在等待另一个卷子程序（进程 %1，正在组卷）写完题库…").arg(otherPid));
+    const QStringList prompts = f.env.messages().prompts();
+    QVERIFY2(prompts.size() == 1 && prompts.first().contains("已取消"),
+             qPrintable(prompts.join('|')));
+    QCOMPARE(paperRows(CurrentDb(), "期中"), 0);
+    QVERIFY(f.w->isEnabled());
 }
 
 QTEST_MAIN(TestFrmExam)

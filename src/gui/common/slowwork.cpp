@@ -2,6 +2,7 @@
 
 #include "messageservice.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
@@ -27,6 +28,7 @@ public:
         auto* layout = new QVBoxLayout(this);
         label_ = new QLabel(what, this);
         label_->setObjectName(QStringLiteral("lblSlowWork"));
+        label_->setWordWrap(true); // a long text (a holder named) takes two lines
         auto* bar = new QProgressBar(this);
         bar->setObjectName(QStringLiteral("pbSlowWork"));
         bar->setRange(0, 0); // busy: the work tells no progress
@@ -94,6 +96,15 @@ SlowRunner windowSlowRunner(QWidget* parent) {
     QPointer<QWidget> owner(parent);
     return
         [owner](const QString& what, const SlowWork& work) { runBehindDialog(owner, what, work); };
+}
+
+SlowRunner activeWindowSlowRunner() {
+    return [](const QString& what, const SlowWork& work) {
+        QWidget* parent = QApplication::activeWindow();
+        while (parent && !parent->isEnabled())
+            parent = parent->parentWidget();
+        runBehindDialog(parent ? parent->window() : nullptr, what, work);
+    };
 }
 
 } // namespace juanzi

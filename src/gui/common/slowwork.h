@@ -16,4 +16,9 @@ void runBehindDialog(QWidget* parent, const QString& what, const SlowWork& work)
 // A runner for ReportHooks::runSlow and the like: runBehindDialog with `parent`.
 SlowRunner windowSlowRunner(QWidget* parent);
 
+// A runner that shows the dialog over the active window (its nearest enabled ancestor:
+// a window busy with the work is disabled meanwhile): for work that any window may start,
+// such as a write waiting for another copy of the program.
+SlowRunner activeWindowSlowRunner();
+
 } // namespace juanzi
