@@ -7,6 +7,7 @@
 #include "wordnumbering.h"
 #include "wordxml.h"
 
+#include <QLocale>
 #include <QSet>
 #include <cstring>
 
@@ -15,6 +16,15 @@ namespace juanzi {
 namespace {
 
 using wordxml::isOneOf;
+
+// The text of a document, as much as a sheet may hold (see xlsxsheet.cpp): a Word 题库 of
+// 20,000 questions has about 6 million characters.
+constexpr qint64 kMaxDocumentCharacters = 30'000'000;
+// The documents of the questions with pictures or equations together: each carries the
+// file's styles and settings, so a file of many small such questions and huge styles would
+// otherwise multiply them.
+constexpr qint64 kExcerptFloor = 64ll << 20;
+constexpr qint64 kExcerptFactor = 4;
 
 // The node after `node` in document order within `root`; its children are passed over
 // unless `descend`. A loop, not recursion: documents may nest deeper than the stack allows.
@@ -112,7 +122,8 @@ QString lowered(const std::string& name) {
 
 } // namespace
 
-WordParagraphs::WordParagraphs(const QByteArray& bytes, const QString& label) : label_(label) {
+WordParagraphs::WordParagraphs(const QByteArray& bytes, const QString& label)
+    : label_(label), excerptRoom_(kExcerptFloor + kExcerptFactor * bytes.size()) {
     try {
         package_ = std::make_unique<PackageReader>(bytes, label, budget_);
     } catch (const ReportFailure&) {
@@ -127,6 +138,7 @@ WordParagraphs::WordParagraphs(const QByteArray& bytes, const QString& label) : 
                                            "请用 Word 或 WPS 另存为 .docx 后再试。")
                                 .arg(label, QString::fromStdString(mainPart_)));
     const std::string xml = package_->read(mainPart_);
+    docx::chargeNodes(xml, label, budget_);
     const pugi::xml_parse_result parsed = document_.load_buffer(
         xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
     for (pugi::xml_node node : document_.document_element().children())
@@ -146,12 +158,13 @@ WordParagraphs::WordParagraphs(const QByteArray& bytes, const QString& label) : 
     const std::string relsPart = docx::relationshipsPart(mainPart_);
     if (package_->contains(relsPart)) {
         pugi::xml_document rels;
-        docx::parsePart(rels, part(relsPart), label_);
+        docx::parsePart(rels, part(relsPart), label_, budget_);
         for (pugi::xml_node r : rels.document_element().children("Relationship"))
             if (endsWith(r.attribute("Type").value(), "/numbering"))
                 numbering =
                     part(docx::resolveTarget(folderOf(mainPart_), r.attribute("Target").value()));
     }
+    docx::chargeNodes(numbering, label_, budget_);
     readParagraphs(numbering);
 }
 
@@ -160,10 +173,17 @@ WordParagraphs::~WordParagraphs() = default;
 void WordParagraphs::readParagraphs(const std::string& numberingXml) {
     ListNumbering numbering(numberingXml);
     pugi::xml_node node = body_.first_child();
+    qint64 characters = 0;
     while (node) {
         const bool isParagraph = isOneOf(node, {"p"});
         if (isParagraph) {
             paragraphs_ << readParagraph(node);
+            characters += paragraphs_.last().text.size();
+            if (characters > kMaxDocumentCharacters)
+                throw ReportFailure(QStringLiteral("文件“%1”中的文字超过 %2 万个字，无法读取。"
+                                                   "请把它拆分成几个文档后再导入。")
+                                        .arg(label_)
+                                        .arg(kMaxDocumentCharacters / 10000));
             if (const QString number = numbering.next(node); !number.isEmpty()) {
                 paragraphs_.last().text.prepend(number + u' ');
                 paragraphs_.last().listNumber = int(number.size()) + 1;
@@ -226,7 +246,14 @@ QByteArray WordParagraphs::excerpt(const QVector<int>& paragraphIndexes,
         o = next;
     }
     out.setPart("[Content_Types].xml", docx::savePart(types));
-    return out.toBytes();
+    QByteArray bytes = out.toBytes();
+    excerptBytes_ += bytes.size();
+    if (excerptBytes_ > excerptRoom_)
+        throw ReportFailure(
+            QStringLiteral("文件“%1”中带图片或公式的题目各自的文档合计超过 %2，无法导入。"
+                           "请把它拆分成几个较小的文档后再导入。")
+                .arg(label_, QLocale::c().formattedDataSize(excerptRoom_, 0)));
+    return bytes;
 }
 
 // The main part's relationships that the excerpt uses: those its text names by id, and

@@ -56,6 +56,8 @@ private:
     std::set<std::string> relationPrefixes_; // prefixes of the relationships namespace
     QVector<WordParagraph> paragraphs_;
     std::map<std::string, std::string> parts_; // read for excerpts, by name
+    qint64 excerptRoom_;                       // the bytes all excerpts together may take
+    qint64 excerptBytes_ = 0;                  // taken so far
 };
 
 } // namespace juanzi

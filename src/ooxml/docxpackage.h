@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -17,8 +18,15 @@ namespace juanzi {
 quint64 documentReadLimit();
 void setDocumentReadLimit(quint64 bytes);
 
-// What remains of the bytes that may be read. A small file packed with huge parts is
-// refused before they are unpacked, instead of exhausting memory.
+// The XML nodes (elements, attributes and pieces of text) one run may parse from its
+// packages: 2,000,000. A parsed node takes 40 to 60 bytes, a document copied into a paper
+// twice that; real question documents hold a few thousand nodes, a Word 题库 of 5,000
+// questions well under a million.
+inline constexpr quint64 kXmlNodeLimit = 2'000'000;
+
+// What remains of the bytes that may be read and of the XML nodes that may be parsed. A
+// small file packed with huge parts, or with parts of countless tiny elements, is refused
+// before they are unpacked or parsed, instead of exhausting memory.
 class ReadBudget {
 public:
     ReadBudget() : ReadBudget(documentReadLimit()) {}
@@ -27,15 +35,25 @@ public:
     quint64 limit() const { return limit_; }
     // Takes `bytes` from what remains; false, taking nothing, when fewer remain.
     bool take(quint64 bytes);
+    // The same for XML nodes, of kXmlNodeLimit.
+    bool takeNodes(quint64 nodes);
 
 private:
     quint64 limit_;
     quint64 remaining_;
+    quint64 nodesRemaining_ = kXmlNodeLimit;
 };
+
+// The nodes pugixml makes of `xml`, counted (a little over) without parsing it: each start
+// tag, each attribute and each piece of text between tags.
+quint64 countXmlNodes(std::string_view xml);
 
 // A zip package (.docx) whose parts are unpacked only when asked for, each charged to a
 // budget. Entries whose names could lead out of a folder when unpacked (absolute, "..",
 // backslashes) are not listed. Part names have no leading "/" ("word/document.xml").
+// What one package unpacks stays within 100 times its own size (16 MiB at least): office
+// files pack 3 to 20 times, a zip bomb a thousand times. An entry is read no further than
+// the size it declares, and one that holds more is damaged.
 class PackageReader {
 public:
     // Throws ReportFailure naming `label` when the bytes are no zip file.
@@ -61,7 +79,8 @@ private:
     QByteArray bytes_; // the archive's memory when read from bytes
     QString label_;
     ReadBudget& budget_;
-    quint64 read_ = 0; // charged by this package
+    quint64 read_ = 0;       // charged by this package
+    quint64 inflateCap_ = 0; // what this package may unpack, by its own size
     std::unique_ptr<zip, void (*)(zip*)> archive_;
     std::unordered_map<std::string, quint64> index_; // name → entry index
     std::vector<std::string> names_;

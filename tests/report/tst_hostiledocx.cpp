@@ -5,6 +5,7 @@
 #include "gui/common/messageservice.h"
 #include "ooxml/docxdocument.h"
 #include "ooxml/docxpackage.h"
+#include "support/hostilefiles.h"
 
 #include <QFile>
 #include <QtTest>
@@ -164,7 +165,8 @@ private slots:
     }
     void deepNesting() {
         QFETCH(bool, deepTextKept);
-        constexpr int kDepth = 1000000;
+        // Ten times what overflows a recursive walk, within the nodes a run may parse.
+        constexpr int kDepth = 300000;
         const std::string open = deepTextKept ? "<w:smartTag w:element=\"x\">" : "<w:cols>";
         const std::string close = deepTextKept ? "</w:smartTag>" : "</w:cols>";
         std::string body = "<w:p>";
@@ -374,6 +376,49 @@ private slots:
         QVERIFY2(box.prompt.contains(refused) && box.prompt.contains(described),
                  qPrintable(box.prompt));
         QCOMPARE(box.style, int(MsgOkOnly));
+    }
+
+    // Question documents of a few hundred KiB that would take gigabytes to copy are refused,
+    // naming the document and the limit; the output keeps the template's copy. Each entry
+    // is a question's document "name:kind" (nodes: 2 million empty paragraphs, half: 1.1
+    // million, zeros: a 20 MiB object that packs into 20 KiB).
+    void hostileQuestionDocument_data() {
+        QTest::addColumn<QStringList>("documents");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("described");
+        QTest::newRow("countless paragraphs")
+            << QStringList{"a:nodes"} << "a.docx"
+            << "的内容过于繁杂:超过 200 万个 XML 节点(段落、文字块、格式设置等),无法读取。"
+               "请把它拆分成几个较小的文档后再试。";
+        QTest::newRow("documents together past the nodes")
+            << QStringList{"a:half", "b:half"} << "b.docx"
+            << "本次用到的文档合计超过 200 万个 XML 节点";
+        QTest::newRow("a picture inflating a thousand times")
+            << QStringList{"a:zeros"} << "a.docx"
+            << "解压后超过 16 MiB,是文件本身的 100 倍以上";
+    }
+    void hostileQuestionDocument() {
+        QFETCH(QStringList, documents);
+        QFETCH(QString, refused);
+        QFETCH(QString, described);
+        ReportFixture f;
+        for (const QString& entry : documents) {
+            const QString kind = entry.section(':', 1);
+            const QString name = entry.section(':', 0, 0) + ".docx";
+            const QByteArray bytes =
+                kind == "zeros"
+                    ? test::zerosQuestionDocument(20 << 20)
+                    : test::questionDocumentOf("<w:p/>", kind == "half" ? 1'100'000 : 2'000'000);
+            QVERIFY(bytes.size() < 1 << 20);
+            QVERIFY(writeFile(f.docFolder() + name, bytes));
+            f.addRow(kPaper, kDesign, f.addQuestion(kDesign, {{"题目", "Q"}, {"题目文档名", name}}),
+                     1);
+        }
+        QCOMPARE(f.run(kPaper, QString()), Ran::Failed);
+        QCOMPARE(f.env.messages().boxes.size(), 1);
+        const QString prompt = f.env.messages().boxes.first().prompt;
+        QVERIFY2(prompt.contains(refused) && prompt.contains(described), qPrintable(prompt));
+        QCOMPARE(f.output(), ReadFile(f.templatePath()));
     }
 };
 
