@@ -20,6 +20,8 @@ using wordxml::isOneOf;
 // The text of a document, as much as a sheet may hold (see xlsxsheet.cpp): a Word 题库 of
 // 20,000 questions has about 6 million characters.
 constexpr qint64 kMaxDocumentCharacters = 30'000'000;
+// Paragraphs, empty ones included: 20,000 questions take about 150,000.
+constexpr qsizetype kMaxParagraphs = 600'000;
 // The documents of the questions with pictures or equations together: each carries the
 // file's styles and settings, so a file of many small such questions and huge styles would
 // otherwise multiply them.
@@ -177,6 +179,11 @@ void WordParagraphs::readParagraphs(const std::string& numberingXml) {
     while (node) {
         const bool isParagraph = isOneOf(node, {"p"});
         if (isParagraph) {
+            if (paragraphs_.size() >= kMaxParagraphs)
+                throw ReportFailure(QStringLiteral("文件“%1”的段落超过 %2 万个，无法读取。"
+                                                   "请把它拆分成几个文档后再导入。")
+                                        .arg(label_)
+                                        .arg(kMaxParagraphs / 10000));
             paragraphs_ << readParagraph(node);
             characters += paragraphs_.last().text.size();
             if (characters > kMaxDocumentCharacters)

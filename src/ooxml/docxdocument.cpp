@@ -131,8 +131,8 @@ void chargeNodes(const std::string& xml, const QString& label, ReadBudget& budge
     const quint64 nodes = countXmlNodes(xml);
     if (budget.takeNodes(nodes))
         return;
-    const QString limit = QString::number(kXmlNodeLimit / 10000);
-    if (nodes > kXmlNodeLimit)
+    const QString limit = QString::number(budget.nodeLimit() / 10000);
+    if (nodes > budget.nodeLimit())
         throw ReportFailure(
             QStringLiteral("文件 %1 的内容过于繁杂:超过 %2 万个 XML 节点(段落、文字块、"
                            "格式设置等),无法读取。请把它拆分成几个较小的文档后再试。")
@@ -145,7 +145,7 @@ void chargeNodes(const std::string& xml, const QString& label, ReadBudget& budge
 }
 
 void parsePart(pugi::xml_document& doc, const std::string& bytes, const QString& label) {
-    ReadBudget budget;
+    ReadBudget budget(documentReadLimit(), kXmlNodeLimit);
     parsePart(doc, bytes, label, budget);
 }
 
@@ -170,8 +170,7 @@ std::string savePart(const pugi::xml_document& doc, size_t room) {
 
 std::string mainPart(const std::string& packageRelationships) {
     pugi::xml_document rels;
-    ReadBudget budget;
-    if (budget.takeNodes(countXmlNodes(packageRelationships)) &&
+    if (countXmlNodes(packageRelationships) <= kXmlNodeLimit &&
         rels.load_buffer(packageRelationships.data(), packageRelationships.size())) {
         for (pugi::xml_node r : rels.document_element().children()) {
             const std::string type = r.attribute("Type").value();

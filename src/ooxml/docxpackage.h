@@ -19,29 +19,35 @@ quint64 documentReadLimit();
 void setDocumentReadLimit(quint64 bytes);
 
 // The XML nodes (elements, attributes and pieces of text) one run may parse from its
-// packages: 2,000,000. A parsed node takes 40 to 60 bytes, a document copied into a paper
-// twice that; real question documents hold a few thousand nodes, a Word 题库 of 5,000
-// questions well under a million.
+// packages. A parsed node takes 40 to 60 bytes. An import may parse 2,000,000: a Word 题库
+// of 20,000 plainly formatted questions has about 1.5 million. A document run copies the
+// question documents it parses into the paper, so each of their nodes is held twice: it
+// may parse 1,000,000; real question documents hold a few thousand each.
 inline constexpr quint64 kXmlNodeLimit = 2'000'000;
+inline constexpr quint64 kDocumentNodeLimit = 1'000'000;
 
 // What remains of the bytes that may be read and of the XML nodes that may be parsed. A
 // small file packed with huge parts, or with parts of countless tiny elements, is refused
-// before they are unpacked or parsed, instead of exhausting memory.
+// before they are unpacked or parsed, instead of exhausting memory. By default, the limits
+// of a document run.
 class ReadBudget {
 public:
     ReadBudget() : ReadBudget(documentReadLimit()) {}
-    explicit ReadBudget(quint64 limit) : limit_(limit), remaining_(limit) {}
+    explicit ReadBudget(quint64 limit, quint64 nodeLimit = kDocumentNodeLimit)
+        : limit_(limit), remaining_(limit), nodeLimit_(nodeLimit), nodesRemaining_(nodeLimit) {}
 
     quint64 limit() const { return limit_; }
+    quint64 nodeLimit() const { return nodeLimit_; }
     // Takes `bytes` from what remains; false, taking nothing, when fewer remain.
     bool take(quint64 bytes);
-    // The same for XML nodes, of kXmlNodeLimit.
+    // The same for XML nodes.
     bool takeNodes(quint64 nodes);
 
 private:
     quint64 limit_;
     quint64 remaining_;
-    quint64 nodesRemaining_ = kXmlNodeLimit;
+    quint64 nodeLimit_;
+    quint64 nodesRemaining_;
 };
 
 // The nodes pugixml makes of `xml`, counted (a little over) without parsing it: each start

@@ -365,10 +365,13 @@ QByteArray sharedPictureBank(int count, qint64 bytes) {
 void TestWordBank::hostile_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("error");
-    QTest::newRow("countless empty paragraphs")
-        << test::wordBankOf("<w:p/>", 2'000'000)
+    QTest::newRow("countless runs")
+        << test::wordBankOf("<w:p><w:r/><w:r/><w:r/></w:p>", 500'000)
         << "文件 题库.docx 的内容过于繁杂:超过 200 万个 XML 节点(段落、文字块、格式设置等),"
            "无法读取。请把它拆分成几个较小的文档后再试。";
+    QTest::newRow("countless empty paragraphs")
+        << test::wordBankOf("<w:p/>", 600'000)
+        << "文件“题库.docx”的段落超过 60 万个，无法读取。请把它拆分成几个文档后再导入。";
     QTest::newRow("countless attributes")
         << test::wordBankOf("<w:p w:a=\"\" w:b='>'/>", 700'000) << "超过 200 万个 XML 节点";
     QTest::newRow("a question of a thousand pages")

@@ -380,7 +380,7 @@ private slots:
 
     // Question documents of a few hundred KiB that would take gigabytes to copy are refused,
     // naming the document and the limit; the output keeps the template's copy. Each entry
-    // is a question's document "name:kind" (nodes: 2 million empty paragraphs, half: 1.1
+    // is a question's document "name:kind" (nodes: 2 million empty paragraphs, half: 0.6
     // million, zeros: a 20 MiB object that packs into 20 KiB).
     void hostileQuestionDocument_data() {
         QTest::addColumn<QStringList>("documents");
@@ -388,11 +388,11 @@ private slots:
         QTest::addColumn<QString>("described");
         QTest::newRow("countless paragraphs")
             << QStringList{"a:nodes"} << "a.docx"
-            << "的内容过于繁杂:超过 200 万个 XML 节点(段落、文字块、格式设置等),无法读取。"
+            << "的内容过于繁杂:超过 100 万个 XML 节点(段落、文字块、格式设置等),无法读取。"
                "请把它拆分成几个较小的文档后再试。";
         QTest::newRow("documents together past the nodes")
             << QStringList{"a:half", "b:half"} << "b.docx"
-            << "本次用到的文档合计超过 200 万个 XML 节点";
+            << "本次用到的文档合计超过 100 万个 XML 节点";
         QTest::newRow("a picture inflating a thousand times")
             << QStringList{"a:zeros"} << "a.docx"
             << "解压后超过 16 MiB,是文件本身的 100 倍以上";
@@ -408,7 +408,7 @@ private slots:
             const QByteArray bytes =
                 kind == "zeros"
                     ? test::zerosQuestionDocument(20 << 20)
-                    : test::questionDocumentOf("<w:p/>", kind == "half" ? 1'100'000 : 2'000'000);
+                    : test::questionDocumentOf("<w:p/>", kind == "half" ? 600'000 : 2'000'000);
             QVERIFY(bytes.size() < 1 << 20);
             QVERIFY(writeFile(f.docFolder() + name, bytes));
             f.addRow(kPaper, kDesign, f.addQuestion(kDesign, {{"题目", "Q"}, {"题目文档名", name}}),
