@@ -343,7 +343,8 @@ private:
                 checkCharacters(sharedCharacters_);
             } else if (stream.inStringText(2)) {
                 item += stream.text;
-                checkCellLength(item, QStringLiteral("共享文字第 %1 条").arg(shared_.size() + 1));
+                if (item.size() > kMaxCellCharacters)
+                    throw tooLong(QStringLiteral("共享文字第 %1 条").arg(shared_.size() + 1));
             }
         }
         stream.check(label_, part);
@@ -398,12 +399,14 @@ private:
                 cell.type = stream.attribute(u"t").toString();
             } else if (stream.path == valuePath && stream.isText) {
                 cell.value += stream.text;
-                checkCellLength(cell.value, cellName(cell.ref));
+                if (cell.value.size() > kMaxCellCharacters)
+                    throw tooLong(cellName(cell.ref));
             } else if (stream.inStringText(5) &&
                        std::equal(cellPath.begin(), cellPath.end(), stream.path.begin()) &&
                        stream.path[4] == Tag::Inline) {
                 cell.inlineText += stream.text;
-                checkCellLength(cell.inlineText, cellName(cell.ref));
+                if (cell.inlineText.size() > kMaxCellCharacters)
+                    throw tooLong(cellName(cell.ref));
             } else if (stream.path == cellPath && stream.ended) {
                 column = cell.ref.isEmpty() ? column + 1 : columnOf(cell.ref);
                 const QString where =
@@ -446,13 +449,12 @@ private:
                                 .arg(kMaxCells / 10000)};
     }
 
-    // `what`: the cell or shared text, as the message names it.
-    void checkCellLength(const QString& text, const QString& what) const {
-        if (text.size() > kMaxCellCharacters)
-            throw SheetFailure{QStringLiteral("文件 %1 的%2超过 %3 个字(Excel 单元格的上限),"
-                                              "文件可能已损坏。请用 Excel 或 WPS 重新保存后再试。")
-                                   .arg(label_, what)
-                                   .arg(kMaxCellCharacters)};
+    // `what`: the cell or shared text that is too long, as the message names it.
+    SheetFailure tooLong(const QString& what) const {
+        return SheetFailure{QStringLiteral("文件 %1 的%2超过 %3 个字(Excel 单元格的上限),"
+                                           "文件可能已损坏。请用 Excel 或 WPS 重新保存后再试。")
+                                .arg(label_, what)
+                                .arg(kMaxCellCharacters)};
     }
 
     // The text of the sheet's cells, a shared text counted once for each cell showing it.
