@@ -15,7 +15,6 @@
 #include "exchange/importlayout.h"
 #include "support/hostilefiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -255,10 +254,4 @@ BENCHMARK_CAPTURE(importCase, docx_20000_questions, "题库.docx", [] {
     return realWordBank();
 })->Apply(once);
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include "gui/common/messageservice.h"
 #include "ooxml/docxdocument.h"
 #include "ooxml/docxpackage.h"
+#include "ooxml/reportfailure.h"
 #include "support/hostilefiles.h"
 
 #include <QFile>
@@ -376,6 +377,33 @@ private slots:
         QVERIFY2(box.prompt.contains(refused) && box.prompt.contains(described),
                  qPrintable(box.prompt));
         QCOMPARE(box.style, int(MsgOkOnly));
+    }
+
+    // A zip entry is unpacked no further than the size it declares: one that holds more is
+    // damaged, one that declares more than may be read is refused before it is unpacked.
+    void entrySizes_data() {
+        QTest::addColumn<qint64>("declared");
+        QTest::addColumn<QString>("refused"); // empty: read whole
+        QTest::newRow("as declared") << qint64(-1) << "";
+        QTest::newRow("more than declared") << qint64(3) << "已损坏,无法读取其中的 a.xml";
+        QTest::newRow("declaring 3 GB") << qint64(3'000'000'000) << "解压后超过";
+    }
+    void entrySizes() {
+        QFETCH(qint64, declared);
+        QFETCH(QString, refused);
+        const QByteArray zip =
+            test::zipOf({test::ZipPart{"a.xml", "<a>", "x", 1000, "</a>", declared}});
+        ReadBudget budget;
+        PackageReader package(zip, "包.docx", budget);
+        try {
+            const std::string part = package.read("a.xml");
+            QVERIFY2(refused.isEmpty(), "read");
+            QCOMPARE(part.size(), size_t(1007));
+        } catch (const ReportFailure& failure) {
+            QVERIFY2(!refused.isEmpty() && failure.text().contains("包.docx") &&
+                         failure.text().contains(refused),
+                     qPrintable(failure.text()));
+        }
     }
 
     // Question documents of a few hundred KiB that would take gigabytes to copy are refused,
