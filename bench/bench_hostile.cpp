@@ -234,6 +234,17 @@ BENCHMARK_CAPTURE(importCase, xlsx_shared_text_of_29M_characters, "共享.xlsx",
 BENCHMARK_CAPTURE(importCase, docx_2M_nodes, "节点.docx", [] {
     return wordBankOf("<w:p><w:r/><w:r/><w:r/></w:p>", 499'000);
 })->Apply(once);
+// Padded with noise to 1 MB, a file may unpack to 100 MB: its text and cells at the limit.
+BENCHMARK_CAPTURE(importCase, docx_19M_characters, "文字.docx", [] {
+    return hostileDocx(content("<w:p><w:r><w:t>一、简答题</w:t></w:r></w:p><w:p><w:r><w:t>1．题",
+                               QByteArray(1000, 'a'), 19'000, "</w:t></w:r></w:p>"),
+                       {noise("word/media/noise.bin", 500 << 10)});
+})->Apply(once);
+BENCHMARK_CAPTURE(importCase, xlsx_2M_cells_with_values, "数值.xlsx", [] {
+    return hostileXlsx(
+        content({}, "<row>" + QByteArray("<c><v>1</v></c>").repeated(1000) + "</row>", 1999),
+        content({}), {noise("xl/media/noise.bin", 700 << 10)});
+})->Apply(once);
 BENCHMARK_CAPTURE(importCase, docx_600k_paragraphs, "段落.docx", [] {
     return wordBankOf("<w:p/>", 599'000);
 })->Apply(once);

@@ -17,9 +17,9 @@ namespace {
 
 using wordxml::isOneOf;
 
-// The text of a document, as much as a sheet may hold (see xlsxsheet.cpp): a Word 题库 of
-// 20,000 questions has about 6 million characters.
-constexpr qint64 kMaxDocumentCharacters = 30'000'000;
+// The text of a document: a Word 题库 of 20,000 questions has about 6 million characters.
+// Its paragraphs and the questions made of them hold several copies of it.
+constexpr qint64 kMaxDocumentCharacters = 20'000'000;
 // Paragraphs, empty ones included: 20,000 questions take about 150,000.
 constexpr qsizetype kMaxParagraphs = 600'000;
 // The documents of the questions with pictures or equations together: each carries the
@@ -139,10 +139,11 @@ WordParagraphs::WordParagraphs(const QByteArray& bytes, const QString& label)
         throw ReportFailure(QStringLiteral("文件“%1”不是 Word 文档：其中没有正文（%2）。"
                                            "请用 Word 或 WPS 另存为 .docx 后再试。")
                                 .arg(label, QString::fromStdString(mainPart_)));
-    const std::string xml = package_->read(mainPart_);
+    std::string xml = package_->read(mainPart_);
     docx::chargeNodes(xml, label, budget_);
     const pugi::xml_parse_result parsed = document_.load_buffer(
         xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    std::string().swap(xml); // the tree holds its own copy of the text
     for (pugi::xml_node node : document_.document_element().children())
         if (isOneOf(node, {"body"}))
             body_ = node;

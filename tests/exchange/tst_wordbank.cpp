@@ -380,6 +380,14 @@ void TestWordBank::hostile_data() {
                             201)
         << "文件“题库.docx”的第 1 题超过 20 万个字，无法导入。可能是后面的题号没有被识别，"
            "使其后的内容都算进了这道题；请检查题号的写法（如“2．”），或把这道题拆短后再导入。";
+    // A file padded with noise may unpack to more; its text is held to 20 million characters.
+    QTest::newRow("text of 21 million characters")
+        << test::hostileDocx(
+               test::content("<w:p><w:r><w:t>一、简答题</w:t></w:r></w:p>",
+                             "<w:p><w:r><w:t>" + QByteArray(1000, 'a') + "</w:t></w:r></w:p>",
+                             21'000),
+               {test::noise("word/media/noise.bin", 400 << 10)})
+        << "文件“题库.docx”中的文字超过 2000 万个字，无法读取。请把它拆分成几个文档后再导入。";
     QTest::newRow("a picture inflating a thousand times")
         << test::zerosWordBank(20 << 20)
         << "文件 题库.docx 解压后超过 16 MiB,是文件本身的 100 倍以上,不是正常的文档或表格"

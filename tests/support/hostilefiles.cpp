@@ -1,5 +1,6 @@
 #include "hostilefiles.h"
 
+#include <QRandomGenerator>
 #include <algorithm>
 #include <zlib.h>
 
@@ -135,7 +136,8 @@ QByteArray zipOf(const std::vector<ZipPart>& parts) {
     return zip;
 }
 
-QByteArray hostileXlsx(const ZipPart& rows, const ZipPart& shared) {
+QByteArray hostileXlsx(const ZipPart& rows, const ZipPart& shared,
+                       const std::vector<ZipPart>& more) {
     std::vector<ZipPart> parts{
         whole("_rels/.rels",
               relationships(relationship("rId1", "officeDocument", "xl/workbook.xml"))),
@@ -160,7 +162,15 @@ QByteArray hostileXlsx(const ZipPart& rows, const ZipPart& shared) {
                     "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
                         shared.head,
                     shared.repeated, shared.count, shared.tail + "</sst>", shared.declaredSize});
+    parts.insert(parts.end(), more.begin(), more.end());
     return zipOf(parts);
+}
+
+ZipPart noise(const std::string& name, qint64 bytes) {
+    QByteArray random(qsizetype(bytes), '\0');
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(random.data()),
+                                   random.size() / qsizetype(sizeof(quint32)));
+    return ZipPart{name, random, {}, 0, {}, -1};
 }
 
 QByteArray emptyCellsXlsx(qint64 rows, int cellsPerRow) {

@@ -31,7 +31,12 @@ QByteArray zipOf(const std::vector<ZipPart>& parts);
 // A .xlsx whose one sheet holds the column names 题型, 题目, 答案 (inline) and then `rows`
 // as sheetData content (the name of `rows` is not used); `shared`, when it has content,
 // is the content of its shared strings <sst>.
-QByteArray hostileXlsx(const ZipPart& rows, const ZipPart& shared = content({}));
+QByteArray hostileXlsx(const ZipPart& rows, const ZipPart& shared = content({}),
+                       const std::vector<ZipPart>& more = {});
+
+// A part of `bytes` random bytes that nothing refers to: it does not pack, so it lets the
+// rest of a file unpack to a hundred times the file's size.
+ZipPart noise(const std::string& name, qint64 bytes);
 
 // `rows` rows of `cellsPerRow` empty cells <c/> after the column names.
 QByteArray emptyCellsXlsx(qint64 rows, int cellsPerRow);
