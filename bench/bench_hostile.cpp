@@ -251,6 +251,24 @@ BENCHMARK_CAPTURE(importCase, docx_600k_paragraphs, "段落.docx", [] {
 BENCHMARK_CAPTURE(importCase, docx_object_of_16MiB, "炸弹.docx", [] {
     return zerosWordBank(15 << 20);
 })->Apply(once);
+BENCHMARK_CAPTURE(makeDocCase, question_document_90MB_of_text, [] {
+    return hostileDocx(content("<w:p><w:r><w:t>", "a", 90 << 20, "</w:t></w:r></w:p>"),
+                       {noise("word/media/noise.bin", 950 << 10)});
+})->Apply(once);
+BENCHMARK_CAPTURE(makeDocCase, question_document_31MB_of_text, [] {
+    return hostileDocx(content("<w:p><w:r><w:t>", "a", 31 << 20, "</w:t></w:r></w:p>"),
+                       {noise("word/media/noise.bin", 400 << 10)});
+})->Apply(once);
+BENCHMARK_CAPTURE(importCase, docx_90MB_of_attributes, "属性.docx", [] {
+    return hostileDocx(
+        content("<w:p><w:r><w:t>一、简答题</w:t></w:r></w:p><w:p w:x=\"", "a", 90 << 20, "\"/>"),
+        {noise("word/media/noise.bin", 950 << 10)});
+})->Apply(once);
+BENCHMARK_CAPTURE(importCase, docx_63MB_of_attributes, "属性.docx", [] {
+    return hostileDocx(
+        content("<w:p><w:r><w:t>一、简答题</w:t></w:r></w:p><w:p w:x=\"", "a", 63 << 20, "\"/>"),
+        {noise("word/media/noise.bin", 700 << 10)});
+})->Apply(once);
 BENCHMARK_CAPTURE(makeDocCase, question_document_1M_nodes, [] {
     return questionDocumentOf("<w:p/>", 999'000);
 })->Apply(once);

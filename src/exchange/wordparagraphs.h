@@ -47,7 +47,7 @@ private:
     void copyReachableParts(DocxPackage& out, std::vector<std::string> pending);
     std::string keptRelationships(const pugi::xml_node& root, std::vector<std::string>& targets);
 
-    ReadBudget budget_{documentReadLimit(), kXmlNodeLimit};
+    ReadBudget budget_ = ReadBudget::forImport();
     std::unique_ptr<PackageReader> package_;
     QString label_;
     std::string mainPart_;

@@ -2,6 +2,7 @@
 
 #include "reportfailure.h"
 
+#include <QLocale>
 #include <QUrl>
 #include <cstring>
 #include <vector>
@@ -129,23 +130,27 @@ std::string prefixWithColon(pugi::xml_node node) {
 
 void chargeNodes(const std::string& xml, const QString& label, ReadBudget& budget) {
     const quint64 nodes = countXmlNodes(xml);
-    if (budget.takeNodes(nodes))
+    const quint64 bytes = xml.size();
+    if (budget.takeXml(nodes, bytes))
         return;
-    const QString limit = QString::number(budget.nodeLimit() / 10000);
-    if (nodes > budget.nodeLimit())
-        throw ReportFailure(
-            QStringLiteral("文件 %1 的内容过于繁杂:超过 %2 万个 XML 节点(段落、文字块、"
-                           "格式设置等),无法读取。请把它拆分成几个较小的文档后再试。")
-                .arg(label, limit));
-    throw ReportFailure(
-        QStringLiteral("读到文件 %1 时,本次用到的文档合计超过 %2 万个 XML 节点(段落、"
-                       "文字块、格式设置等),无法生成。请减少试卷中的题目文档或"
-                       "精简这些文档后重试。")
-            .arg(label, limit));
+    // The limit passed: the nodes when they do not fit, else the bytes.
+    const bool byNodes = nodes > budget.nodesRemaining();
+    const QString what =
+        byNodes ? QStringLiteral("%1 万个 XML 节点(段落、文字块、格式设置等)")
+                      .arg(budget.nodeLimit() / 10000)
+                : QStringLiteral("%1 的 XML 正文")
+                      .arg(QLocale::c().formattedDataSize(qint64(budget.xmlByteLimit()), 0));
+    if (byNodes ? nodes > budget.nodeLimit() : bytes > budget.xmlByteLimit())
+        throw ReportFailure(QStringLiteral("文件 %1 的内容过于繁杂:超过 %2,无法读取。"
+                                           "请把它拆分成几个较小的文档后再试。")
+                                .arg(label, what));
+    throw ReportFailure(QStringLiteral("读到文件 %1 时,本次用到的文档合计超过 %2,无法生成。"
+                                       "请减少试卷中的题目文档或精简这些文档后重试。")
+                            .arg(label, what));
 }
 
 void parsePart(pugi::xml_document& doc, const std::string& bytes, const QString& label) {
-    ReadBudget budget(documentReadLimit(), kXmlNodeLimit);
+    ReadBudget budget = ReadBudget::forImport();
     parsePart(doc, bytes, label, budget);
 }
 

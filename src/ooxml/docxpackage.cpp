@@ -106,10 +106,11 @@ bool ReadBudget::take(quint64 bytes) {
     return true;
 }
 
-bool ReadBudget::takeNodes(quint64 nodes) {
-    if (nodes > nodesRemaining_)
+bool ReadBudget::takeXml(quint64 nodes, quint64 bytes) {
+    if (nodes > nodesRemaining_ || bytes > xmlBytesRemaining_)
         return false;
     nodesRemaining_ -= nodes;
+    xmlBytesRemaining_ -= bytes;
     return true;
 }
 

@@ -388,6 +388,10 @@ void TestWordBank::hostile_data() {
                              21'000),
                {test::noise("word/media/noise.bin", 400 << 10)})
         << "文件“题库.docx”中的文字超过 2000 万个字，无法读取。请把它拆分成几个文档后再导入。";
+    QTest::newRow("70 MB of markup")
+        << test::hostileDocx(test::content("<w:p w:x=\"", "a", 70 << 20, "\"/>"),
+                             {test::noise("word/media/noise.bin", 750 << 10)})
+        << "文件 题库.docx 的内容过于繁杂:超过 64 MiB 的 XML 正文,无法读取。";
     QTest::newRow("a picture inflating a thousand times")
         << test::zerosWordBank(20 << 20)
         << "文件 题库.docx 解压后超过 16 MiB,是文件本身的 100 倍以上,不是正常的文档或表格"

@@ -409,7 +409,8 @@ private slots:
     // Question documents of a few hundred KiB that would take gigabytes to copy are refused,
     // naming the document and the limit; the output keeps the template's copy. Each entry
     // is a question's document "name:kind" (nodes: 2 million empty paragraphs, half: 0.6
-    // million, zeros: a 20 MiB object that packs into 20 KiB).
+    // million, zeros: a 20 MiB object that packs into 20 KiB, text: 40 MiB of text beside
+    // noise that lets it unpack).
     void hostileQuestionDocument_data() {
         QTest::addColumn<QStringList>("documents");
         QTest::addColumn<QString>("refused");
@@ -424,6 +425,9 @@ private slots:
         QTest::newRow("a picture inflating a thousand times")
             << QStringList{"a:zeros"} << "a.docx"
             << "解压后超过 16 MiB,是文件本身的 100 倍以上";
+        QTest::newRow("a document of 40 MB of text, padded with noise")
+            << QStringList{"a:text"} << "a.docx"
+            << "的内容过于繁杂:超过 32 MiB 的 XML 正文";
     }
     void hostileQuestionDocument() {
         QFETCH(QStringList, documents);
@@ -433,10 +437,15 @@ private slots:
         for (const QString& entry : documents) {
             const QString kind = entry.section(':', 1);
             const QString name = entry.section(':', 0, 0) + ".docx";
-            const QByteArray bytes =
-                kind == "zeros"
-                    ? test::zerosQuestionDocument(20 << 20)
-                    : test::questionDocumentOf("<w:p/>", kind == "half" ? 600'000 : 2'000'000);
+            QByteArray bytes;
+            if (kind == "zeros")
+                bytes = test::zerosQuestionDocument(20 << 20);
+            else if (kind == "text")
+                bytes = test::hostileDocx(
+                    test::content("<w:p><w:r><w:t>", "a", 40 << 20, "</w:t></w:r></w:p>"),
+                    {test::noise("word/media/noise.bin", 450 << 10)});
+            else
+                bytes = test::questionDocumentOf("<w:p/>", kind == "half" ? 600'000 : 2'000'000);
             QVERIFY(bytes.size() < 1 << 20);
             QVERIFY(writeFile(f.docFolder() + name, bytes));
             f.addRow(kPaper, kDesign, f.addQuestion(kDesign, {{"题目", "Q"}, {"题目文档名", name}}),
