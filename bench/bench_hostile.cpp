@@ -242,7 +242,7 @@ BENCHMARK_CAPTURE(importCase, docx_19M_characters, "文字.docx", [] {
 })->Apply(once);
 BENCHMARK_CAPTURE(importCase, xlsx_2M_cells_with_values, "数值.xlsx", [] {
     return hostileXlsx(
-        content({}, "<row>" + QByteArray("<c><v>1</v></c>").repeated(1000) + "</row>", 1999),
+        content({}, "<row>" + QByteArray("<c><v>1</v></c>").repeated(1000) + "</row>", 1990),
         content({}), {noise("xl/media/noise.bin", 700 << 10)});
 })->Apply(once);
 BENCHMARK_CAPTURE(importCase, docx_600k_paragraphs, "段落.docx", [] {
