@@ -7,7 +7,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
-          libsodium-dev libzip-dev zlib1g-dev libpugixml-dev fonts-noto-cjk sqlite3 libbenchmark-dev
+          libsodium-dev libzip-dev libpugixml-dev fonts-noto-cjk sqlite3 libbenchmark-dev
           mdbtools-dev libxlsxwriter-dev qt6-translations-l10n)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libreoffice-writer-nogui libreoffice-math-nogui libreoffice-calc-nogui poppler-utils clang-format

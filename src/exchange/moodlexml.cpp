@@ -1,6 +1,5 @@
 #include "moodlexml.h"
 #include "core/questiontypes.h"
-#include "ooxml/docxpackage.h"
 #include <QRegularExpression>
 #include <pugixml.hpp>
 #include <sstream>
@@ -309,10 +308,6 @@ QString notWritable(const ExchangeQuestion& question) {
 } // namespace
 
 Result<ExchangeRead> readMoodleXml(const QByteArray& bytes) {
-    if (countXmlNodes(std::string_view(bytes.constData(), size_t(bytes.size()))) > kXmlNodeLimit)
-        return fail(QStringLiteral("内容过于繁杂：超过 %1 万个 XML 节点，无法读取。"
-                                   "请把题目分成几个文件后再导入。")
-                        .arg(kXmlNodeLimit / 10000));
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(bytes.constData(), bytes.size());
     if (!parsed)
