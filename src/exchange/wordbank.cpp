@@ -17,6 +17,10 @@ namespace {
 
 using namespace wordlines;
 
+// The text of one question: a hundred pages. More is a document whose question numbers
+// were not recognised, so that the rest of it reads as one question.
+constexpr qsizetype kMaxQuestionCharacters = 200'000;
+
 const QString kGraphicsDropped = QStringLiteral("题中的图片或公式未导入");
 const QString kAnswerGraphicsDropped = QStringLiteral("答案中的图片或公式未导入");
 
@@ -71,8 +75,23 @@ public:
                                        "“1．”这样的题号）")
                             .arg(label));
         ExchangeRead result;
-        for (Draft& draft : drafts_)
+        for (Draft& draft : drafts_) {
             result.questions << finish(draft);
+            const ExchangeQuestion& q = result.questions.last();
+            qsizetype characters = q.stem.size() + q.answer.size();
+            for (const QString& text : q.options)
+                characters += text.size();
+            for (const QString& text : q.blanks)
+                characters += text.size();
+            if (characters > kMaxQuestionCharacters)
+                return fail(
+                    QStringLiteral("文件“%1”的第 %2 题超过 %3 万个字，无法导入。"
+                                   "可能是后面的题号没有被识别，使其后的内容都算进了这道题；"
+                                   "请检查题号的写法（如“2．”），或把这道题拆短后再导入。")
+                        .arg(label)
+                        .arg(draft.number)
+                        .arg(kMaxQuestionCharacters / 10000));
+        }
         result.notes = notes_;
         return result;
     }

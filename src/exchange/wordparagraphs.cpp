@@ -7,6 +7,7 @@
 #include "wordnumbering.h"
 #include "wordxml.h"
 
+#include <QLocale>
 #include <QSet>
 #include <cstring>
 
@@ -15,6 +16,17 @@ namespace juanzi {
 namespace {
 
 using wordxml::isOneOf;
+
+// The text of a document: a Word 题库 of 20,000 questions has about 6 million characters.
+// Its paragraphs and the questions made of them hold several copies of it.
+constexpr qint64 kMaxDocumentCharacters = 20'000'000;
+// Paragraphs, empty ones included: 20,000 questions take about 150,000.
+constexpr qsizetype kMaxParagraphs = 600'000;
+// The documents of the questions with pictures or equations together: each carries the
+// file's styles and settings, so a file of many small such questions and huge styles would
+// otherwise multiply them.
+constexpr qint64 kExcerptFloor = 64ll << 20;
+constexpr qint64 kExcerptFactor = 4;
 
 // The node after `node` in document order within `root`; its children are passed over
 // unless `descend`. A loop, not recursion: documents may nest deeper than the stack allows.
@@ -112,7 +124,8 @@ QString lowered(const std::string& name) {
 
 } // namespace
 
-WordParagraphs::WordParagraphs(const QByteArray& bytes, const QString& label) : label_(label) {
+WordParagraphs::WordParagraphs(const QByteArray& bytes, const QString& label)
+    : label_(label), excerptRoom_(kExcerptFloor + kExcerptFactor * bytes.size()) {
     try {
         package_ = std::make_unique<PackageReader>(bytes, label, budget_);
     } catch (const ReportFailure&) {
@@ -126,9 +139,11 @@ WordParagraphs::WordParagraphs(const QByteArray& bytes, const QString& label) : 
         throw ReportFailure(QStringLiteral("文件“%1”不是 Word 文档：其中没有正文（%2）。"
                                            "请用 Word 或 WPS 另存为 .docx 后再试。")
                                 .arg(label, QString::fromStdString(mainPart_)));
-    const std::string xml = package_->read(mainPart_);
+    std::string xml = package_->read(mainPart_);
+    docx::chargeNodes(xml, label, budget_);
     const pugi::xml_parse_result parsed = document_.load_buffer(
         xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    std::string().swap(xml); // the tree holds its own copy of the text
     for (pugi::xml_node node : document_.document_element().children())
         if (isOneOf(node, {"body"}))
             body_ = node;
@@ -146,12 +161,13 @@ WordParagraphs::WordParagraphs(const QByteArray& bytes, const QString& label) : 
     const std::string relsPart = docx::relationshipsPart(mainPart_);
     if (package_->contains(relsPart)) {
         pugi::xml_document rels;
-        docx::parsePart(rels, part(relsPart), label_);
+        docx::parsePart(rels, part(relsPart), label_, budget_);
         for (pugi::xml_node r : rels.document_element().children("Relationship"))
             if (endsWith(r.attribute("Type").value(), "/numbering"))
                 numbering =
                     part(docx::resolveTarget(folderOf(mainPart_), r.attribute("Target").value()));
     }
+    docx::chargeNodes(numbering, label_, budget_);
     readParagraphs(numbering);
 }
 
@@ -160,10 +176,22 @@ WordParagraphs::~WordParagraphs() = default;
 void WordParagraphs::readParagraphs(const std::string& numberingXml) {
     ListNumbering numbering(numberingXml);
     pugi::xml_node node = body_.first_child();
+    qint64 characters = 0;
     while (node) {
         const bool isParagraph = isOneOf(node, {"p"});
         if (isParagraph) {
+            if (paragraphs_.size() >= kMaxParagraphs)
+                throw ReportFailure(QStringLiteral("文件“%1”的段落超过 %2 万个，无法读取。"
+                                                   "请把它拆分成几个文档后再导入。")
+                                        .arg(label_)
+                                        .arg(kMaxParagraphs / 10000));
             paragraphs_ << readParagraph(node);
+            characters += paragraphs_.last().text.size();
+            if (characters > kMaxDocumentCharacters)
+                throw ReportFailure(QStringLiteral("文件“%1”中的文字超过 %2 万个字，无法读取。"
+                                                   "请把它拆分成几个文档后再导入。")
+                                        .arg(label_)
+                                        .arg(kMaxDocumentCharacters / 10000));
             if (const QString number = numbering.next(node); !number.isEmpty()) {
                 paragraphs_.last().text.prepend(number + u' ');
                 paragraphs_.last().listNumber = int(number.size()) + 1;
@@ -226,7 +254,14 @@ QByteArray WordParagraphs::excerpt(const QVector<int>& paragraphIndexes,
         o = next;
     }
     out.setPart("[Content_Types].xml", docx::savePart(types));
-    return out.toBytes();
+    QByteArray bytes = out.toBytes();
+    excerptBytes_ += bytes.size();
+    if (excerptBytes_ > excerptRoom_)
+        throw ReportFailure(
+            QStringLiteral("文件“%1”中带图片或公式的题目各自的文档合计超过 %2，无法导入。"
+                           "请把它拆分成几个较小的文档后再导入。")
+                .arg(label_, QLocale::c().formattedDataSize(excerptRoom_, 0)));
+    return bytes;
 }
 
 // The main part's relationships that the excerpt uses: those its text names by id, and

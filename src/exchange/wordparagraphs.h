@@ -47,7 +47,7 @@ private:
     void copyReachableParts(DocxPackage& out, std::vector<std::string> pending);
     std::string keptRelationships(const pugi::xml_node& root, std::vector<std::string>& targets);
 
-    ReadBudget budget_;
+    ReadBudget budget_ = ReadBudget::forImport();
     std::unique_ptr<PackageReader> package_;
     QString label_;
     std::string mainPart_;
@@ -56,6 +56,8 @@ private:
     std::set<std::string> relationPrefixes_; // prefixes of the relationships namespace
     QVector<WordParagraph> paragraphs_;
     std::map<std::string, std::string> parts_; // read for excerpts, by name
+    qint64 excerptRoom_;                       // the bytes all excerpts together may take
+    qint64 excerptBytes_ = 0;                  // taken so far
 };
 
 } // namespace juanzi

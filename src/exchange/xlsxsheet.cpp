@@ -5,11 +5,15 @@
 #include "ooxml/docxpackage.h"
 #include "ooxml/reportfailure.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QHash>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <algorithm>
 #include <cstring>
 #include <pugixml.hpp>
+#include <vector>
 
 namespace juanzi {
 
@@ -20,9 +24,17 @@ constexpr quint64 kMaxUnpackedBytes = 128ull << 20;
 // Rows and columns of an Excel sheet; a cell reference beyond them is damage.
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
-// Cells placed (empty ones before a value included); keeps a sparse sheet with far-off
-// cells from taking gigabytes.
-constexpr qint64 kMaxCells = 5'000'000;
+// Cells in the sheet, and cells placed (empty ones before a value included); keeps a sheet
+// of countless empty cells, or a sparse one with far-off cells, from taking gigabytes. A
+// bank of 20,000 questions in the import layout has about 300,000.
+constexpr qint64 kMaxCells = 2'000'000;
+// Shared texts, and the characters of the sheet's cells, a shared text counted once for each
+// cell that shows it (20,000 questions of usual length hold about 6 million); the memory
+// of what is built from the cells grows with them.
+constexpr qint64 kMaxSharedStrings = 2'000'000;
+constexpr qint64 kMaxSheetCharacters = 30'000'000;
+// Excel's own limit for the text of one cell.
+constexpr qsizetype kMaxCellCharacters = 32767;
 
 // A reason to stop reading, already in the user's words.
 struct SheetFailure {
@@ -57,10 +69,6 @@ pugi::xml_attribute attribute(const pugi::xml_node& node, const char* name) {
     return {};
 }
 
-QString text(const pugi::xml_node& node) {
-    return QString::fromUtf8(node.text().get());
-}
-
 // Excel writes characters XML cannot hold as "_x000D_"; "_x005F_" escapes a literal "_".
 QString unescapeExcel(QString value) {
     if (!value.contains(QLatin1String("_x")))
@@ -78,19 +86,6 @@ QString unescapeExcel(QString value) {
     return out;
 }
 
-// The text of a string item (<si> or <is>): its <t>, or the <t> of each rich-text run
-// <r>; phonetic hints (<rPh>) are not part of the text.
-QString stringItem(const pugi::xml_node& item) {
-    QString value;
-    for (pugi::xml_node node : item.children()) {
-        if (named(node, "t"))
-            value += text(node);
-        else if (named(node, "r"))
-            value += text(child(node, "t"));
-    }
-    return unescapeExcel(value);
-}
-
 // A number as the general format shows it: whole numbers without a decimal point, others
 // with up to 15 significant digits ("0.1", "1.5E+20").
 QString numberText(const QString& raw) {
@@ -102,6 +97,131 @@ QString numberText(const QString& raw) {
         return QString::number(qint64(value));
     return QString::number(value, 'g', 15).toUpper();
 }
+
+// The elements of a sheet's parts that the reader looks at; the others are Other.
+enum class Tag : char {
+    Other,
+    Worksheet,
+    SheetData,
+    Row,
+    Cell,
+    Value,
+    Inline,
+    Table,
+    Item,
+    Text,
+    Run
+};
+
+Tag tagOf(QStringView qualifiedName) {
+    static const std::pair<QStringView, Tag> tags[] = {{u"worksheet", Tag::Worksheet},
+                                                       {u"sheetData", Tag::SheetData},
+                                                       {u"row", Tag::Row},
+                                                       {u"c", Tag::Cell},
+                                                       {u"v", Tag::Value},
+                                                       {u"is", Tag::Inline},
+                                                       {u"sst", Tag::Table},
+                                                       {u"si", Tag::Item},
+                                                       {u"t", Tag::Text},
+                                                       {u"r", Tag::Run}};
+    const qsizetype colon = qualifiedName.indexOf(u':');
+    const QStringView local = colon < 0 ? qualifiedName : qualifiedName.mid(colon + 1);
+    for (const auto& [name, tag] : tags)
+        if (local == name)
+            return tag;
+    return Tag::Other;
+}
+
+// A part read as a stream of start tags, end tags and text, each with the path of the
+// elements it stands in; the part's text is decoded a block at a time.
+class PartStream {
+public:
+    explicit PartStream(const std::string& xml)
+        : raw_(QByteArray::fromRawData(xml.data(), qsizetype(xml.size()))), buffer_(&raw_) {
+        buffer_.open(QIODevice::ReadOnly);
+        reader_.setDevice(&buffer_);
+        reader_.setNamespaceProcessing(false); // prefixes are passed over, as writers choose them
+    }
+
+    // Moves to the next start tag (`started`), end tag (`ended`, the element still last in
+    // `path`) or text (`isText`, in `text`); false at the end of the part or on an error.
+    bool next() {
+        if (ended)
+            path.pop_back();
+        started = ended = isText = false;
+        while (!reader_.atEnd()) {
+            switch (reader_.readNext()) {
+            case QXmlStreamReader::StartElement:
+                path.push_back(tagOf(reader_.qualifiedName()));
+                started = true;
+                // Only rows and cells have attributes the reader needs; taking them costs.
+                if (path.back() == Tag::Row || path.back() == Tag::Cell)
+                    attributes_ = reader_.attributes();
+                return true;
+            case QXmlStreamReader::EndElement:
+                ended = true;
+                return true;
+            case QXmlStreamReader::Characters:
+                if (path.empty())
+                    continue;
+                text = reader_.text();
+                isText = true;
+                return true;
+            default:
+                continue;
+            }
+        }
+        return false;
+    }
+
+    // An attribute of the row or cell just started, by its name without prefix.
+    QStringView attribute(QStringView name) const {
+        for (const QXmlStreamAttribute& a : attributes_) {
+            const QStringView qualified = a.qualifiedName();
+            const qsizetype colon = qualified.indexOf(u':');
+            if ((colon < 0 ? qualified : qualified.mid(colon + 1)) == name)
+                return a.value();
+        }
+        return {};
+    }
+
+    // Whether the text is part of a string item (<si>, <is>) that is path[depth - 1]: in its
+    // <t>, or in the <t> of one of its rich-text runs <r>. Phonetic hints are not.
+    bool inStringText(size_t depth) const {
+        return isText && ((path.size() == depth + 1 && path[depth] == Tag::Text) ||
+                          (path.size() == depth + 2 && path[depth] == Tag::Run &&
+                           path[depth + 1] == Tag::Text));
+    }
+
+    // Throws naming the part when it is no well-formed XML.
+    void check(const QString& label, const std::string& part) const {
+        if (reader_.hasError())
+            throw SheetFailure{
+                QStringLiteral("文件 %1 已损坏:其中的 %2 不是完整的 XML(%3)。"
+                               "请用 Excel 或 WPS 重新保存后再试。")
+                    .arg(label, QString::fromStdString(part), reader_.errorString())};
+    }
+
+    std::vector<Tag> path;
+    bool started = false;
+    bool ended = false;
+    bool isText = false;
+    QStringView text;
+
+private:
+    QByteArray raw_; // the part's bytes, not copied
+    QBuffer buffer_;
+    QXmlStreamReader reader_;
+    QXmlStreamAttributes attributes_;
+};
+
+// A cell while its elements are read.
+struct CellDraft {
+    QString ref;
+    QString type;
+    QString value;      // the text of <v>
+    QString inlineText; // of <is>
+};
 
 class XlsxReader {
 public:
@@ -155,6 +275,12 @@ private:
     };
 
     void load(pugi::xml_document& doc, std::string& xml, const std::string& part) {
+        if (countXmlNodes(xml) > kXmlNodeLimit)
+            throw SheetFailure{QStringLiteral("文件 %1 的 %2 过于繁杂(超过 %3 万个 XML 节点),"
+                                              "不像是正常的表格,无法读取。请用 Excel 或 WPS "
+                                              "重新保存后再试。")
+                                   .arg(label_, QString::fromStdString(part))
+                                   .arg(kXmlNodeLimit / 10000)};
         // In place: the part's bytes become the document's text, no second copy.
         const pugi::xml_parse_result result = doc.load_buffer_inplace(
             xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
@@ -197,22 +323,38 @@ private:
     }
 
     void readSharedStrings(const std::string& part) {
-        std::string xml = package_.read(part);
+        const std::string xml = package_.read(part);
         if (xml.empty())
             return;
-        pugi::xml_document doc;
-        load(doc, xml, part);
-        for (pugi::xml_node item : child(doc, "sst").children())
-            if (named(item, "si"))
-                shared_ << stringItem(item);
+        PartStream stream(xml);
+        QString item;
+        const std::vector<Tag> itemPath{Tag::Table, Tag::Item};
+        while (stream.next()) {
+            if (stream.path == itemPath && stream.started) {
+                item.clear();
+            } else if (stream.path == itemPath && stream.ended) {
+                if (shared_.size() >= kMaxSharedStrings)
+                    throw SheetFailure{QStringLiteral("文件 %1 的共享文字超过 %2 万条,无法读取。"
+                                                      "请拆分成几个文件后再导入。")
+                                           .arg(label_)
+                                           .arg(kMaxSharedStrings / 10000)};
+                shared_ << unescapeExcel(item);
+                sharedCharacters_ += shared_.last().size();
+                checkCharacters(sharedCharacters_);
+            } else if (stream.inStringText(2)) {
+                item += stream.text;
+                if (item.size() > kMaxCellCharacters)
+                    throw tooLong(QStringLiteral("共享文字第 %1 条").arg(shared_.size() + 1));
+            }
+        }
+        stream.check(label_, part);
     }
 
-    QString cellText(const pugi::xml_node& cell, const QString& where) const {
-        const std::string type = cell.attribute("t").value();
-        if (type == "inlineStr")
-            return stringItem(child(cell, "is"));
-        const QString value = text(child(cell, "v"));
-        if (type == "s") {
+    QString cellText(const CellDraft& cell, const QString& where) const {
+        if (cell.type == QLatin1String("inlineStr"))
+            return unescapeExcel(cell.inlineText);
+        const QString& value = cell.value;
+        if (cell.type == QLatin1String("s")) {
             bool ok = false;
             const int index = value.toInt(&ok);
             if (!ok || index < 0 || index >= shared_.size())
@@ -221,40 +363,64 @@ private:
                                        .arg(label_, where)};
             return shared_.at(index);
         }
-        if (type == "b")
+        if (cell.type == QLatin1String("b"))
             return value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        if (type == "str" || type == "e" || type == "d")
+        if (cell.type == QLatin1String("str") || cell.type == QLatin1String("e") ||
+            cell.type == QLatin1String("d"))
             return unescapeExcel(value);
         return value.isEmpty() ? value : numberText(value);
     }
 
+    // The cells are read as a stream: a sheet costs the memory of its values, not of its
+    // markup, and every cell, empty or not, counts towards the limit.
     void readCells(const std::string& part, QVector<QStringList>* rows) {
-        std::string xml = package_.read(part);
-        pugi::xml_document doc;
-        load(doc, xml, part);
+        const std::string xml = package_.read(part);
+        PartStream stream(xml);
+        qint64 cellCount = 0;
         qint64 placed = 0;
+        qint64 characters = 0;
         int rowIndex = -1;
-        for (pugi::xml_node row : child(child(doc, "worksheet"), "sheetData").children()) {
-            if (!named(row, "row"))
-                continue;
-            const int r = attribute(row, "r").as_int(0);
-            rowIndex = r > 0 ? r - 1 : rowIndex + 1;
-            int column = -1;
-            for (pugi::xml_node cell : row.children()) {
-                if (!named(cell, "c"))
-                    continue;
-                const QString ref = QString::fromUtf8(cell.attribute("r").value());
-                column = ref.isEmpty() ? column + 1 : columnOf(ref);
+        int column = -1;
+        CellDraft cell;
+        const std::vector<Tag> rowPath{Tag::Worksheet, Tag::SheetData, Tag::Row};
+        const std::vector<Tag> cellPath{Tag::Worksheet, Tag::SheetData, Tag::Row, Tag::Cell};
+        const std::vector<Tag> valuePath{Tag::Worksheet, Tag::SheetData, Tag::Row, Tag::Cell,
+                                         Tag::Value};
+        while (stream.next()) {
+            if (stream.path == rowPath && stream.started) {
+                const int r = stream.attribute(u"r").toInt();
+                rowIndex = r > 0 ? r - 1 : rowIndex + 1;
+                column = -1;
+            } else if (stream.path == cellPath && stream.started) {
+                if (++cellCount > kMaxCells)
+                    throw tooManyCells();
+                cell = CellDraft{};
+                cell.ref = stream.attribute(u"r").toString();
+                cell.type = stream.attribute(u"t").toString();
+            } else if (stream.path == valuePath && stream.isText) {
+                cell.value += stream.text;
+                if (cell.value.size() > kMaxCellCharacters)
+                    throw tooLong(cellName(cell.ref));
+            } else if (stream.inStringText(5) &&
+                       std::equal(cellPath.begin(), cellPath.end(), stream.path.begin()) &&
+                       stream.path[4] == Tag::Inline) {
+                cell.inlineText += stream.text;
+                if (cell.inlineText.size() > kMaxCellCharacters)
+                    throw tooLong(cellName(cell.ref));
+            } else if (stream.path == cellPath && stream.ended) {
+                column = cell.ref.isEmpty() ? column + 1 : columnOf(cell.ref);
                 const QString where =
-                    ref.isEmpty()
+                    cell.ref.isEmpty()
                         ? QStringLiteral("第 %1 行第 %2 列").arg(rowIndex + 1).arg(column + 1)
-                        : ref;
+                        : cell.ref;
                 if (rowIndex >= kMaxRows || column < 0 || column >= kMaxColumns)
                     throw SheetFailure{QStringLiteral("文件 %1 已损坏:单元格 %2 超出了表格的范围。")
                                            .arg(label_, where)};
                 const QString value = cellText(cell, where);
                 if (value.isEmpty())
                     continue;
+                characters += value.size();
+                checkCharacters(characters);
                 if (rows->size() <= rowIndex) {
                     placed += rowIndex + 1 - rows->size();
                     rows->resize(rowIndex + 1);
@@ -265,13 +431,39 @@ private:
                     cells.resize(column + 1);
                 }
                 if (placed > kMaxCells)
-                    throw SheetFailure{
-                        QStringLiteral("文件 %1 的单元格太多(超过 500 万个),无法读取。"
-                                       "请删去多余的行和列或拆分成几个文件后再导入。")
-                            .arg(label_)};
+                    throw tooManyCells();
                 cells[column] = value;
             }
         }
+        stream.check(label_, part);
+    }
+
+    static QString cellName(const QString& ref) {
+        return ref.isEmpty() ? QStringLiteral("一个单元格") : QStringLiteral("单元格 %1 ").arg(ref);
+    }
+
+    SheetFailure tooManyCells() const {
+        return SheetFailure{QStringLiteral("文件 %1 的单元格太多(超过 %2 万个,空单元格也算在内),"
+                                           "无法读取。请删去多余的行和列或拆分成几个文件后再导入。")
+                                .arg(label_)
+                                .arg(kMaxCells / 10000)};
+    }
+
+    // `what`: the cell or shared text that is too long, as the message names it.
+    SheetFailure tooLong(const QString& what) const {
+        return SheetFailure{QStringLiteral("文件 %1 的%2超过 %3 个字(Excel 单元格的上限),"
+                                           "文件可能已损坏。请用 Excel 或 WPS 重新保存后再试。")
+                                .arg(label_, what)
+                                .arg(kMaxCellCharacters)};
+    }
+
+    // The text of the sheet's cells, a shared text counted once for each cell showing it.
+    void checkCharacters(qint64 characters) const {
+        if (characters > kMaxSheetCharacters)
+            throw SheetFailure{QStringLiteral("文件 %1 中的文字超过 %2 万个字,无法读取。"
+                                              "请拆分成几个文件后再导入。")
+                                   .arg(label_)
+                                   .arg(kMaxSheetCharacters / 10000)};
     }
 
     // The column index of a cell reference ("C5" → 2); -1 when it has no column letters.
@@ -292,6 +484,7 @@ private:
     PackageReader& package_;
     QString label_;
     QStringList shared_;
+    qint64 sharedCharacters_ = 0;
 };
 
 } // namespace

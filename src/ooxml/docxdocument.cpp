@@ -2,6 +2,7 @@
 
 #include "reportfailure.h"
 
+#include <QLocale>
 #include <QUrl>
 #include <cstring>
 #include <vector>
@@ -127,7 +128,35 @@ std::string prefixWithColon(pugi::xml_node node) {
     return std::string(node.name(), size_t(localName(node) - node.name()));
 }
 
+void chargeNodes(const std::string& xml, const QString& label, ReadBudget& budget) {
+    const quint64 nodes = countXmlNodes(xml);
+    const quint64 bytes = xml.size();
+    if (budget.takeXml(nodes, bytes))
+        return;
+    // The limit passed: the nodes when they do not fit, else the bytes.
+    const bool byNodes = nodes > budget.nodesRemaining();
+    const QString what =
+        byNodes ? QStringLiteral("%1 万个 XML 节点(段落、文字块、格式设置等)")
+                      .arg(budget.nodeLimit() / 10000)
+                : QStringLiteral("%1 的 XML 正文")
+                      .arg(QLocale::c().formattedDataSize(qint64(budget.xmlByteLimit()), 0));
+    if (byNodes ? nodes > budget.nodeLimit() : bytes > budget.xmlByteLimit())
+        throw ReportFailure(QStringLiteral("文件 %1 的内容过于繁杂:超过 %2,无法读取。"
+                                           "请把它拆分成几个较小的文档后再试。")
+                                .arg(label, what));
+    throw ReportFailure(QStringLiteral("读到文件 %1 时,本次用到的文档合计超过 %2,无法生成。"
+                                       "请减少试卷中的题目文档或精简这些文档后重试。")
+                            .arg(label, what));
+}
+
 void parsePart(pugi::xml_document& doc, const std::string& bytes, const QString& label) {
+    ReadBudget budget = ReadBudget::forImport();
+    parsePart(doc, bytes, label, budget);
+}
+
+void parsePart(pugi::xml_document& doc, const std::string& bytes, const QString& label,
+               ReadBudget& budget) {
+    chargeNodes(bytes, label, budget);
     const pugi::xml_parse_result result = doc.load_buffer(
         bytes.data(), bytes.size(),
         pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_declaration,
@@ -146,7 +175,8 @@ std::string savePart(const pugi::xml_document& doc, size_t room) {
 
 std::string mainPart(const std::string& packageRelationships) {
     pugi::xml_document rels;
-    if (rels.load_buffer(packageRelationships.data(), packageRelationships.size())) {
+    if (countXmlNodes(packageRelationships) <= kXmlNodeLimit &&
+        rels.load_buffer(packageRelationships.data(), packageRelationships.size())) {
         for (pugi::xml_node r : rels.document_element().children()) {
             const std::string type = r.attribute("Type").value();
             if (type.size() > 15 && type.compare(type.size() - 15, 15, "/officeDocument") == 0)
@@ -216,18 +246,18 @@ DocxDocument::DocxDocument(DocxPackage package, const QString& label, ReadBudget
     if (!package_.contains(mainPart_))
         throw ReportFailure(QStringLiteral("文件 %1 不是 Word 文档 (缺少 %2)")
                                 .arg(label, QString::fromStdString(mainPart_)));
-    docx::parsePart(document_, package_.part(mainPart_), label);
+    docx::parsePart(document_, package_.part(mainPart_), label, budget_);
     body_ = childByLocalName(document_.document_element(), "body");
     if (!body_)
         throw ReportFailure(QStringLiteral("文件 %1 不是 Word 文档 (没有正文)").arg(label));
     const std::string relsPart = docx::relationshipsPart(mainPart_);
     if (package_.contains(relsPart))
-        docx::parsePart(relations_, package_.part(relsPart), label);
+        docx::parsePart(relations_, package_.part(relsPart), label, budget_);
     else
         relations_.append_child("Relationships").append_attribute("xmlns") = kPackageRelsNs;
     for (pugi::xml_node r : relations_.document_element().children())
         relationIds_.insert(r.attribute("Id").value());
-    docx::parsePart(types_, package_.part("[Content_Types].xml"), label);
+    docx::parsePart(types_, package_.part("[Content_Types].xml"), label, budget_);
     if (!types_.document_element())
         throw ReportFailure(QStringLiteral("文件 %1 不是 Word 文档 (缺少内容类型)").arg(label));
     for (pugi::xml_node d : types_.document_element().children("Default"))
@@ -248,7 +278,7 @@ DocxDocument::Source& DocxDocument::source(const QString& path, const QString& l
     src->mainPart = docx::mainPart(package.read("_rels/.rels"));
     if (!package.contains(src->mainPart))
         throw ReportFailure(QStringLiteral("文件 %1 不是 Word 文档").arg(label));
-    docx::parsePart(src->document, package.read(src->mainPart), label);
+    docx::parsePart(src->document, package.read(src->mainPart), label, budget_);
     const pugi::xml_node root = src->document.document_element();
     src->body = childByLocalName(root, "body");
     if (!src->body)
@@ -268,12 +298,13 @@ DocxDocument::Source& DocxDocument::source(const QString& path, const QString& l
     }
     const std::string relsPart = docx::relationshipsPart(src->mainPart);
     if (package.contains(relsPart)) {
-        docx::parsePart(src->relationsDoc, package.read(relsPart), label);
+        docx::parsePart(src->relationsDoc, package.read(relsPart), label, budget_);
         for (pugi::xml_node r : src->relationsDoc.document_element().children())
             src->relations[r.attribute("Id").value()] = r;
     }
     pugi::xml_document types;
     const std::string typesBytes = package.read("[Content_Types].xml");
+    docx::chargeNodes(typesBytes, label, budget_);
     types.load_buffer(typesBytes.data(), typesBytes.size());
     for (pugi::xml_node o : types.document_element().children("Override"))
         src->overrideTypes[lowered(o.attribute("PartName").value())] =
@@ -348,7 +379,7 @@ void DocxDocument::copyParts(Source& src, std::vector<std::string>& pending) {
         if (!src.package->contains(relsPart))
             continue;
         pugi::xml_document rels;
-        docx::parsePart(rels, src.package->read(relsPart), src.label);
+        docx::parsePart(rels, src.package->read(relsPart), src.label, budget_);
         pugi::xml_document carried;
         pugi::xml_node list = carried.append_child("Relationships");
         list.append_attribute("xmlns") = kPackageRelsNs;

@@ -104,8 +104,15 @@ std::string relationshipsPart(const std::string& part);
 // A relationship target ("media/a.png", "../x", "/word/b.xml", percent-encoded) as a part
 // name, resolved against `baseDir`, the folder of its source part ("word/").
 std::string resolveTarget(const std::string& baseDir, const std::string& target);
-// Parses a part; throws ReportFailure naming `label` when it is no well-formed XML.
+// Parses a part, its nodes and bytes charged to `budget`; throws ReportFailure naming
+// `label` when it is no well-formed XML or holds more than remains. Without a budget, one
+// part alone is held to the limits of an import.
+void parsePart(pugi::xml_document& doc, const std::string& bytes, const QString& label,
+               ReadBudget& budget);
 void parsePart(pugi::xml_document& doc, const std::string& bytes, const QString& label);
+// Charges the nodes and bytes of `xml` to `budget` before it is parsed; throws
+// ReportFailure naming `label` and the limit passed when too few remain.
+void chargeNodes(const std::string& xml, const QString& label, ReadBudget& budget);
 // `room`: the bytes to reserve for the text at once.
 std::string savePart(const pugi::xml_document& doc, size_t room = 0);
 } // namespace docx

@@ -3,7 +3,9 @@
 #include "reportfailure.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <memory>
 #include <zip.h>
 
@@ -32,6 +34,14 @@ bool worthCompressing(const std::string& name) {
 constexpr zip_uint32_t kDeflateLevel = 6;
 
 quint64 gDocumentReadLimit = 256ull << 20;
+
+// What a package may unpack, by its size: a hundred times, and 16 MiB however small it is.
+constexpr quint64 kInflateFactor = 100;
+constexpr quint64 kInflateFloor = 16ull << 20;
+
+quint64 inflateCap(quint64 packedBytes) {
+    return std::max(kInflateFloor, packedBytes * kInflateFactor);
+}
 
 // False for entry names that could lead out of a folder when unpacked, and for folders.
 bool isSafePartName(const std::string& name) {
@@ -96,15 +106,61 @@ bool ReadBudget::take(quint64 bytes) {
     return true;
 }
 
+bool ReadBudget::takeXml(quint64 nodes, quint64 bytes) {
+    if (nodes > nodesRemaining_ || bytes > xmlBytesRemaining_)
+        return false;
+    nodesRemaining_ -= nodes;
+    xmlBytesRemaining_ -= bytes;
+    return true;
+}
+
+quint64 countXmlNodes(std::string_view xml) {
+    // Outside a tag, in a tag, in a quoted attribute value; '>' inside a value ends nothing.
+    enum { Text, Tag, Quoted } state = Text;
+    char quote = 0;
+    quint64 nodes = 0;
+    const char* end = xml.data() + xml.size();
+    for (const char* c = xml.data(); c != end; ++c) {
+        switch (state) {
+        case Text:
+            if (*c == '<') {
+                state = Tag;
+                if (c + 1 != end && c[1] != '/')
+                    ++nodes;
+            }
+            break;
+        case Tag:
+            if (*c == '"' || *c == '\'') {
+                state = Quoted;
+                quote = *c;
+            } else if (*c == '=') {
+                ++nodes;
+            } else if (*c == '>') {
+                state = Text;
+                if (c + 1 != end && c[1] != '<')
+                    ++nodes;
+            }
+            break;
+        case Quoted:
+            if (*c == quote)
+                state = Tag;
+            break;
+        }
+    }
+    return nodes;
+}
+
 PackageReader::PackageReader(const QByteArray& bytes, const QString& label, ReadBudget& budget)
-    : bytes_(bytes), label_(label), budget_(budget), archive_(nullptr, closeArchive) {
+    : bytes_(bytes), label_(label), budget_(budget), inflateCap_(inflateCap(quint64(bytes.size()))),
+      archive_(nullptr, closeArchive) {
     zip_error_t error;
     archive_.reset(openArchive(bufferSource(bytes_, &error), &error, label_));
     listEntries();
 }
 
 PackageReader::PackageReader(const QString& path, ReadBudget& budget)
-    : label_(path), budget_(budget), archive_(nullptr, closeArchive) {
+    : label_(path), budget_(budget), inflateCap_(inflateCap(quint64(QFileInfo(path).size()))),
+      archive_(nullptr, closeArchive) {
     zip_error_t error;
     archive_.reset(openArchive(fileSource(path, &error), &error, label_));
     listEntries();
@@ -122,6 +178,13 @@ void PackageReader::listEntries() {
 }
 
 void PackageReader::charge(quint64 size) {
+    if (size > inflateCap_ - read_)
+        throw ReportFailure(
+            QStringLiteral(
+                "文件 %1 解压后超过 %2,是文件本身的 %3 倍以上,不是正常的文档或表格"
+                "(可能是恶意构造的压缩包),无法读取。请用 Word、Excel 或 WPS 重新保存后再试。")
+                .arg(label_, QLocale::c().formattedDataSize(qint64(inflateCap_), 0))
+                .arg(kInflateFactor));
     if (budget_.take(size)) {
         read_ += size;
         return;
@@ -158,7 +221,9 @@ std::string PackageReader::read(const std::string& name) {
             break;
         done += zip_uint64_t(n);
     }
-    if (done != st.size)
+    // An entry that holds more than it declares is damaged; it is not unpacked further.
+    char more = 0;
+    if (done != st.size || (file && zip_fread(file.get(), &more, 1) > 0))
         throw damaged();
     return data;
 }

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -17,25 +18,62 @@ namespace juanzi {
 quint64 documentReadLimit();
 void setDocumentReadLimit(quint64 bytes);
 
-// What remains of the bytes that may be read. A small file packed with huge parts is
-// refused before they are unpacked, instead of exhausting memory.
+// The XML one run may parse from its packages: nodes (elements, attributes and pieces of
+// text) and bytes. A parsed node takes 40 to 60 bytes, and the text is copied into the
+// tree. An import may parse 2,000,000 nodes and 64 MiB: a Word 题库 of 20,000 plainly
+// formatted questions has about 1.5 million nodes in 25 MiB. A document run copies the
+// question documents it parses into the paper, where they are held twice and written out
+// once more: it may parse 1,000,000 nodes and 32 MiB; real question documents hold a few
+// thousand nodes in some 50 KiB each.
+inline constexpr quint64 kXmlNodeLimit = 2'000'000;
+inline constexpr quint64 kXmlByteLimit = 64ull << 20;
+inline constexpr quint64 kDocumentNodeLimit = 1'000'000;
+inline constexpr quint64 kDocumentXmlByteLimit = 32ull << 20;
+
+// What remains of the bytes that may be unpacked and of the XML that may be parsed. A
+// small file packed with huge parts, or with parts of countless tiny elements, is refused
+// before they are unpacked or parsed, instead of exhausting memory. By default, the limits
+// of a document run.
 class ReadBudget {
 public:
     ReadBudget() : ReadBudget(documentReadLimit()) {}
-    explicit ReadBudget(quint64 limit) : limit_(limit), remaining_(limit) {}
+    explicit ReadBudget(quint64 limit, quint64 nodeLimit = kDocumentNodeLimit,
+                        quint64 xmlByteLimit = kDocumentXmlByteLimit)
+        : limit_(limit), remaining_(limit), nodeLimit_(nodeLimit), nodesRemaining_(nodeLimit),
+          xmlByteLimit_(xmlByteLimit), xmlBytesRemaining_(xmlByteLimit) {}
+    // The limits of an import.
+    static ReadBudget forImport() {
+        return ReadBudget(documentReadLimit(), kXmlNodeLimit, kXmlByteLimit);
+    }
 
     quint64 limit() const { return limit_; }
+    quint64 nodeLimit() const { return nodeLimit_; }
+    quint64 xmlByteLimit() const { return xmlByteLimit_; }
+    quint64 nodesRemaining() const { return nodesRemaining_; }
     // Takes `bytes` from what remains; false, taking nothing, when fewer remain.
     bool take(quint64 bytes);
+    // The same for XML of `nodes` nodes in `bytes` bytes.
+    bool takeXml(quint64 nodes, quint64 bytes);
 
 private:
     quint64 limit_;
     quint64 remaining_;
+    quint64 nodeLimit_;
+    quint64 nodesRemaining_;
+    quint64 xmlByteLimit_;
+    quint64 xmlBytesRemaining_;
 };
+
+// The nodes pugixml makes of `xml`, counted (a little over) without parsing it: each start
+// tag, each attribute and each piece of text between tags.
+quint64 countXmlNodes(std::string_view xml);
 
 // A zip package (.docx) whose parts are unpacked only when asked for, each charged to a
 // budget. Entries whose names could lead out of a folder when unpacked (absolute, "..",
 // backslashes) are not listed. Part names have no leading "/" ("word/document.xml").
+// What one package unpacks stays within 100 times its own size (16 MiB at least): office
+// files pack 3 to 20 times, a zip bomb a thousand times. An entry is read no further than
+// the size it declares, and one that holds more is damaged.
 class PackageReader {
 public:
     // Throws ReportFailure naming `label` when the bytes are no zip file.
@@ -61,7 +99,8 @@ private:
     QByteArray bytes_; // the archive's memory when read from bytes
     QString label_;
     ReadBudget& budget_;
-    quint64 read_ = 0; // charged by this package
+    quint64 read_ = 0;       // charged by this package
+    quint64 inflateCap_ = 0; // what this package may unpack, by its own size
     std::unique_ptr<zip, void (*)(zip*)> archive_;
     std::unordered_map<std::string, quint64> index_; // name → entry index
     std::vector<std::string> names_;

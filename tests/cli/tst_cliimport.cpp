@@ -5,6 +5,7 @@
 #include "core/questiontypes.h"
 #include "exchange/importtemplate.h"
 #include "support/files.h"
+#include "support/hostilefiles.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -23,6 +24,8 @@ private slots:
     void run_data();
     void run();
     void killedWordImportLeavesNoOrphans();
+    void hostileFileLeavesBankUnchanged_data();
+    void hostileFileLeavesBankUnchanged();
 };
 
 namespace {
@@ -173,6 +176,49 @@ void TestCliImport::killedWordImportLeavesNoOrphans() {
     QStringList files = doc.entryList(QDir::Files | QDir::Hidden);
     files.sort();
     QCOMPARE(files, named);
+}
+
+void TestCliImport::hostileFileLeavesBankUnchanged_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("countless empty cells")
+        << "空格.xlsx" << emptyCellsXlsx(2001, 1000) << "单元格太多(超过 200 万个";
+    QTest::newRow("one shared text shown by countless cells")
+        << "共享.xlsx" << sharedTextXlsx(30000, 1001) << "文字超过 3000 万个字";
+    QTest::newRow("a Word 题库 of countless nodes")
+        << "节点.docx" << wordBankOf("<w:p/>", 2'000'000) << "超过 200 万个 XML 节点";
+    QTest::newRow("a picture inflating a thousand times")
+        << "图片.docx" << zerosWordBank(20 << 20) << "是文件本身的 100 倍以上";
+}
+
+// A small hostile file is refused with the limit it passes; the bank and doc/ stay as they
+// were.
+void TestCliImport::hostileFileLeavesBankUnchanged() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    TestEnvironment env;
+    const QString bank = env.createDatabase();
+    CurrentDb().inWriteTransaction([] {
+        addCourse(CurrentDb(), "数学");
+        addQuestion(CurrentDb(), kChoice, {{"题目", "已有的题"}, {"课程", "数学"}});
+    });
+    QTemporaryDir programFolder;
+    const QString program = programFolder.filePath("juanzi-cli");
+    QVERIFY(QFile::copy(QStringLiteral(JUANZI_CLI), program));
+    const QDir doc(programFolder.filePath("doc"));
+    const QString file = env.folder() + name;
+    QVERIFY(WriteFileBytes(file, bytes));
+
+    QProcess run;
+    run.start(program, {"import", "--db", bank, file, "--course", "数学", "--difficulty", "一般"});
+    QVERIFY(run.waitForFinished(60000));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    QVERIFY2(err.contains(file) && err.contains(error), qPrintable(err));
+    QCOMPARE(run.exitCode(), 1);
+    QCOMPARE(questionsInBank(CurrentDb()), 1);
+    QVERIFY(doc.entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCliImport)

@@ -1,6 +1,7 @@
 #include "exchange/sheetfile.h"
 #include "exchange/xlsxbook.h"
 #include "support/files.h"
+#include "support/hostilefiles.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -81,6 +82,8 @@ private slots:
     void xlsxSheetByName();
     void xlsxFromSpreadsheetWriter();
     void xlsxDeepNestingAndFarCells();
+    void hostileXlsx_data();
+    void hostileXlsx();
     void csv_data();
     void csv();
     void unreadable_data();
@@ -195,6 +198,44 @@ void TestSheetFile::xlsxDeepNestingAndFarCells() {
     QVERIFY(!sparse.ok());
     QVERIFY2(sparse.message().contains("远.xlsx") && sparse.message().contains("单元格太多"),
              qPrintable(sparse.message()));
+}
+
+// Small files whose content would take gigabytes are refused with the limit they pass and
+// what to do; a zip entry is unpacked no further than a hundred times the file's size, nor
+// beyond the size it declares.
+void TestSheetFile::hostileXlsx_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("countless empty cells")
+        << test::emptyCellsXlsx(2001, 1000) << "单元格太多(超过 200 万个,空单元格也算在内)";
+    QTest::newRow("countless shared strings")
+        << test::sharedStringsXlsx(2'000'001) << "共享文字超过 200 万条,无法读取。请拆分";
+    QTest::newRow("one shared text shown by countless cells")
+        << test::sharedTextXlsx(30000, 501) << "文字超过 3000 万个字,无法读取。请拆分";
+    QTest::newRow("a cell longer than Excel allows")
+        << test::hostileXlsx(
+               test::content("<row><c t=\"inlineStr\"><is><t>", "长", 32768, "</t></is></c></row>"))
+        << "超过 32767 个字(Excel 单元格的上限)";
+    QTest::newRow("a shared text longer than Excel allows")
+        << test::hostileXlsx(test::content({}),
+                             test::content("<si><r><t>", "长", 32768, "</t></r></si>"))
+        << "共享文字第 1 条超过 32767 个字";
+    QTest::newRow("a part inflating a thousand times")
+        << test::paddedXlsx(20 << 20) << "解压后超过 16 MiB,是文件本身的 100 倍以上";
+    QTest::newRow("a part declaring gigabytes")
+        << test::hostileXlsx(test::content({}, " ", 100, {}, 3'000'000'000)) << "解压后超过";
+    QTest::newRow("a part holding more than it declares")
+        << test::hostileXlsx(test::content({}, " ", 100000, {}, 1000)) << "已损坏";
+}
+
+void TestSheetFile::hostileXlsx() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QVERIFY(bytes.size() < 1 << 20);
+    const Result<Sheet> read = readXlsx(bytes, "恶意.xlsx");
+    QVERIFY(!read.ok());
+    QVERIFY2(read.message().contains("恶意.xlsx") && read.message().contains(reason),
+             qPrintable(read.message()));
 }
 
 void TestSheetFile::csv_data() {

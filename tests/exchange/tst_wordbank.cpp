@@ -5,7 +5,9 @@
 #include "../report/reportfixture.h"
 #include "ooxml/docxpackage.h"
 #include "support/files.h"
+#include "support/hostilefiles.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <pugixml.hpp>
@@ -99,6 +101,8 @@ private slots:
     void documentOpensInOffice();
     void unreadable_data();
     void unreadable();
+    void hostile_data();
+    void hostile();
 };
 
 void TestWordBank::questions_data() {
@@ -436,6 +440,71 @@ void TestWordBank::unreadable() {
     QFETCH(QString, error);
     const Result<ExchangeRead> read = readWordBank(bytes, kLabel);
     QCOMPARE(read.message(), error);
+    QVERIFY(!read);
+}
+
+// A 题库 of `count` 计算题, each showing the same picture of `bytes` random bytes, which
+// every question's own document carries.
+QByteArray sharedPictureBank(int count, qint64 bytes) {
+    QByteArray picture(bytes, '\0');
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(picture.data()),
+                                  picture.size() / qsizetype(sizeof(quint32)));
+    QByteArray body = "<w:p><w:r><w:t>一、计算题</w:t></w:r></w:p>";
+    for (int n = 1; n <= count; ++n)
+        body += "<w:p><w:r><w:t>" + QByteArray::number(n) +
+                "．题</w:t></w:r><w:r><w:object r:id=\"rIdZ\"/></w:r></w:p>";
+    test::ZipPart media = test::content(picture);
+    media.name = "word/media/zeros.bin";
+    return test::hostileDocx(test::content(body), {media});
+}
+
+// Small files whose content would take gigabytes are refused, naming the limit passed and
+// what to do.
+void TestWordBank::hostile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("countless runs")
+        << test::wordBankOf("<w:p><w:r/><w:r/><w:r/></w:p>", 500'000)
+        << "文件 题库.docx 的内容过于繁杂:超过 200 万个 XML 节点(段落、文字块、格式设置等),"
+           "无法读取。请把它拆分成几个较小的文档后再试。";
+    QTest::newRow("countless empty paragraphs")
+        << test::wordBankOf("<w:p/>", 600'000)
+        << "文件“题库.docx”的段落超过 60 万个，无法读取。请把它拆分成几个文档后再导入。";
+    QTest::newRow("countless attributes")
+        << test::wordBankOf("<w:p w:a=\"\" w:b='>'/>", 700'000) << "超过 200 万个 XML 节点";
+    QTest::newRow("a question of a thousand pages")
+        << test::wordBankOf("<w:p><w:r><w:t>" + QByteArray("很长的题目").repeated(200) +
+                                "</w:t></w:r></w:p>",
+                            201)
+        << "文件“题库.docx”的第 1 题超过 20 万个字，无法导入。可能是后面的题号没有被识别，"
+           "使其后的内容都算进了这道题；请检查题号的写法（如“2．”），或把这道题拆短后再导入。";
+    // A file padded with noise may unpack to more; its text is held to 20 million characters.
+    QTest::newRow("text of 21 million characters")
+        << test::hostileDocx(
+               test::content("<w:p><w:r><w:t>一、简答题</w:t></w:r></w:p>",
+                             "<w:p><w:r><w:t>" + QByteArray(1000, 'a') + "</w:t></w:r></w:p>",
+                             21'000),
+               {test::noise("word/media/noise.bin", 400 << 10)})
+        << "文件“题库.docx”中的文字超过 2000 万个字，无法读取。请把它拆分成几个文档后再导入。";
+    QTest::newRow("70 MB of markup")
+        << test::hostileDocx(test::content("<w:p w:x=\"", "a", 70 << 20, "\"/>"),
+                             {test::noise("word/media/noise.bin", 750 << 10)})
+        << "文件 题库.docx 的内容过于繁杂:超过 64 MiB 的 XML 正文,无法读取。";
+    QTest::newRow("a picture inflating a thousand times")
+        << test::zerosWordBank(20 << 20)
+        << "文件 题库.docx 解压后超过 16 MiB,是文件本身的 100 倍以上,不是正常的文档或表格"
+           "(可能是恶意构造的压缩包),无法读取。请用 Word、Excel 或 WPS 重新保存后再试。";
+    QTest::newRow("one picture carried by countless questions")
+        << sharedPictureBank(100, 1 << 20)
+        << "文件“题库.docx”中带图片或公式的题目各自的文档合计超过 68 MiB，无法导入。"
+           "请把它拆分成几个较小的文档后再导入。";
+}
+
+void TestWordBank::hostile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    const Result<ExchangeRead> read = readWordBank(bytes, kLabel);
+    QVERIFY2(read.message().contains(error), qPrintable(read.message()));
     QVERIFY(!read);
 }
 

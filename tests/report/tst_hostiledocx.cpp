@@ -5,6 +5,8 @@
 #include "gui/common/messageservice.h"
 #include "ooxml/docxdocument.h"
 #include "ooxml/docxpackage.h"
+#include "ooxml/reportfailure.h"
+#include "support/hostilefiles.h"
 
 #include <QFile>
 #include <QtTest>
@@ -164,7 +166,8 @@ private slots:
     }
     void deepNesting() {
         QFETCH(bool, deepTextKept);
-        constexpr int kDepth = 1000000;
+        // Ten times what overflows a recursive walk, within the nodes a run may parse.
+        constexpr int kDepth = 300000;
         const std::string open = deepTextKept ? "<w:smartTag w:element=\"x\">" : "<w:cols>";
         const std::string close = deepTextKept ? "</w:smartTag>" : "</w:cols>";
         std::string body = "<w:p>";
@@ -374,6 +377,85 @@ private slots:
         QVERIFY2(box.prompt.contains(refused) && box.prompt.contains(described),
                  qPrintable(box.prompt));
         QCOMPARE(box.style, int(MsgOkOnly));
+    }
+
+    // A zip entry is unpacked no further than the size it declares: one that holds more is
+    // damaged, one that declares more than may be read is refused before it is unpacked.
+    void entrySizes_data() {
+        QTest::addColumn<qint64>("declared");
+        QTest::addColumn<QString>("refused"); // empty: read whole
+        QTest::newRow("as declared") << qint64(-1) << "";
+        QTest::newRow("more than declared") << qint64(3) << "已损坏,无法读取其中的 a.xml";
+        QTest::newRow("declaring 3 GB") << qint64(3'000'000'000) << "解压后超过";
+    }
+    void entrySizes() {
+        QFETCH(qint64, declared);
+        QFETCH(QString, refused);
+        const QByteArray zip =
+            test::zipOf({test::ZipPart{"a.xml", "<a>", "x", 1000, "</a>", declared}});
+        ReadBudget budget;
+        PackageReader package(zip, "包.docx", budget);
+        try {
+            const std::string part = package.read("a.xml");
+            QVERIFY2(refused.isEmpty(), "read");
+            QCOMPARE(part.size(), size_t(1007));
+        } catch (const ReportFailure& failure) {
+            QVERIFY2(!refused.isEmpty() && failure.text().contains("包.docx") &&
+                         failure.text().contains(refused),
+                     qPrintable(failure.text()));
+        }
+    }
+
+    // Question documents of a few hundred KiB that would take gigabytes to copy are refused,
+    // naming the document and the limit; the output keeps the template's copy. Each entry
+    // is a question's document "name:kind" (nodes: 2 million empty paragraphs, half: 0.6
+    // million, zeros: a 20 MiB object that packs into 20 KiB, text: 40 MiB of text beside
+    // noise that lets it unpack).
+    void hostileQuestionDocument_data() {
+        QTest::addColumn<QStringList>("documents");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("described");
+        QTest::newRow("countless paragraphs")
+            << QStringList{"a:nodes"} << "a.docx"
+            << "的内容过于繁杂:超过 100 万个 XML 节点(段落、文字块、格式设置等),无法读取。"
+               "请把它拆分成几个较小的文档后再试。";
+        QTest::newRow("documents together past the nodes")
+            << QStringList{"a:half", "b:half"} << "b.docx"
+            << "本次用到的文档合计超过 100 万个 XML 节点";
+        QTest::newRow("a picture inflating a thousand times")
+            << QStringList{"a:zeros"} << "a.docx"
+            << "解压后超过 16 MiB,是文件本身的 100 倍以上";
+        QTest::newRow("a document of 40 MB of text, padded with noise")
+            << QStringList{"a:text"} << "a.docx"
+            << "的内容过于繁杂:超过 32 MiB 的 XML 正文";
+    }
+    void hostileQuestionDocument() {
+        QFETCH(QStringList, documents);
+        QFETCH(QString, refused);
+        QFETCH(QString, described);
+        ReportFixture f;
+        for (const QString& entry : documents) {
+            const QString kind = entry.section(':', 1);
+            const QString name = entry.section(':', 0, 0) + ".docx";
+            QByteArray bytes;
+            if (kind == "zeros")
+                bytes = test::zerosQuestionDocument(20 << 20);
+            else if (kind == "text")
+                bytes = test::hostileDocx(
+                    test::content("<w:p><w:r><w:t>", "a", 40 << 20, "</w:t></w:r></w:p>"),
+                    {test::noise("word/media/noise.bin", 450 << 10)});
+            else
+                bytes = test::questionDocumentOf("<w:p/>", kind == "half" ? 600'000 : 2'000'000);
+            QVERIFY(bytes.size() < 1 << 20);
+            QVERIFY(writeFile(f.docFolder() + name, bytes));
+            f.addRow(kPaper, kDesign, f.addQuestion(kDesign, {{"题目", "Q"}, {"题目文档名", name}}),
+                     1);
+        }
+        QCOMPARE(f.run(kPaper, QString()), Ran::Failed);
+        QCOMPARE(f.env.messages().boxes.size(), 1);
+        const QString prompt = f.env.messages().boxes.first().prompt;
+        QVERIFY2(prompt.contains(refused) && prompt.contains(described), qPrintable(prompt));
+        QCOMPARE(f.output(), ReadFile(f.templatePath()));
     }
 };
 
