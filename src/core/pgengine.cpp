@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "quietstderr.h"
 #include "schema.h"
 #include "writerturn.h"
 
@@ -24,34 +25,7 @@ namespace {
 // A message the server sends outside any query, such as "FATAL: terminating connection" when
 // it ends the session, libpq prints on stderr by itself. The step that then fails says what
 // happened in Chinese, so those lines are dropped: while the session starts (before a
-// connection exists to tell) by stderr going nowhere, then by the connection's notice
-// processor.
-class QuietStderr {
-public:
-    QuietStderr() {
-        lock_.lock();
-        saved_ = ::dup(STDERR_FILENO);
-        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && nowhere >= 0)
-            ::dup2(nowhere, STDERR_FILENO);
-        if (nowhere >= 0)
-            ::close(nowhere);
-    }
-    ~QuietStderr() {
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
-        }
-        lock_.unlock();
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    inline static QMutex lock_;
-    int saved_ = -1;
-};
-
+// connection exists to tell) by QuietStderr, then by the connection's notice processor.
 void keepServerMessagesOffTheTerminal(const QSqlDatabase& db) {
     const QVariant handle = db.driver()->handle();
     // Qt names the handle's type by libpq's struct: "pg_conn*" (older builds "PGconn*").

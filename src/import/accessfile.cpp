@@ -1,5 +1,7 @@
 #include "accessfile.h"
 
+#include "core/quietstderr.h"
+
 #include "core/currentdb.h"
 #include "core/engine.h"
 #include "jetdate.h"
@@ -362,6 +364,7 @@ Result<std::unique_ptr<AccessFile>> AccessFile::open(const QString& path) {
         return fail(QStringLiteral("%1 不是 Access 数据库文件(.mdb),无法导入。请确认选的是原来"
                                    "程序的题库文件 Data.mdb。")
                         .arg(path));
+    const QuietStderr quiet; // libmdb's own English warnings: the refusal below says it
     MdbHandle* mdb = openJet(QFile::encodeName(path));
     if (!mdb)
         return fail(damaged(path));
@@ -385,6 +388,7 @@ QStringList AccessFile::tableNames() const {
 }
 
 QStringList AccessFile::columnNames(const QString& table) const {
+    const QuietStderr quiet;
     const TableDef def(tableEntry(handle_->mdb, table));
     QStringList names;
     for (guint i = 0; def.def && i < def.def->num_cols; ++i)
@@ -394,6 +398,7 @@ QStringList AccessFile::columnNames(const QString& table) const {
 
 QVector<QVariantList> AccessFile::readTable(const QString& table,
                                             const QStringList& columns) const {
+    const QuietStderr quiet;
     const TableDef def(tableEntry(handle_->mdb, table));
     if (!def.def || !usageMapWalkable(handle_->mdb, def.def, handle_->pages))
         throw DbError(QStringLiteral("无法读取表 %1: %2").arg(table, damaged(path_)));

@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -370,6 +371,18 @@ void TestAccessImport::commandLine() {
     QVERIFY2(memo.err.contains("长文字已损坏") && !memo.err.contains("Warning"),
              qPrintable(memo.err));
     QVERIFY(!QFileInfo::exists(dir.filePath("m.mdb")));
+    // Bytes whose change made libmdb print its own lines (pages beyond the end, a column
+    // of an unknown type): whatever the outcome, stderr holds Chinese only.
+    static const QRegularExpression english("warning|error|offset|unable|mdb_",
+                                            QRegularExpression::CaseInsensitiveOption);
+    for (const char* flip : {"flipped:15555:96", "flipped:15441:175", "flipped:28835:247",
+                             "flipped:52974:102", "flipped:15978:221"}) {
+        writeDamagedCopy(flip, dir.filePath("flip.mdb"));
+        QFile::remove(dir.filePath("f.mdb"));
+        const CliRun flipped =
+            runCli({"import-mdb", dir.filePath("flip.mdb"), "--into", dir.filePath("f.mdb")});
+        QVERIFY2(!flipped.err.contains(english), qPrintable(flip + (": " + flipped.err)));
+    }
 
     QCOMPARE(runCli({"import-mdb", fixture("Data.mdb")}).exitCode, 2);
     QCOMPARE(runCli({"import-mdb", "--into", dir.filePath("x.mdb")}).exitCode, 2);
