@@ -1,3 +1,4 @@
+#include "bank/picturestore.h"
 #include "compose/handpaper.h"
 #include "compose/paperinfo.h"
 #include "compose/paperstore.h"
@@ -151,6 +152,7 @@ class TestSchemaUpgrade : public QObject {
 private slots:
     void openingUpgradesKeepingEveryRow();
     void versionTwoBankUpgradesKeepingEveryRow();
+    void versionThreeBankUpgradesKeepingEveryRow();
     void upgradedBankWorksAsANewOne();
     void laterVersionOpensAsItIs();
     void oldBankThatCannotBeWrittenIsRefused();
@@ -236,6 +238,45 @@ void TestSchemaUpgrade::versionTwoBankUpgradesKeepingEveryRow() {
     for (const QString& row : before)
         QVERIFY(after.contains(row));
     QCOMPARE(db->LookupField("A", kChoice, "\"ID\" = 5"), QString("A 9"));
+}
+
+// A bank of the version before 解析 and the pictures: the upgrade adds both, and a copy of
+// the previous version still finds all it knows and writes as before.
+void TestSchemaUpgrade::versionThreeBankUpgradesKeepingEveryRow() {
+    QTemporaryDir dir;
+    const QString location = bankOfVersion(dir.path(), 3);
+    QStringList before;
+    {
+        const auto old = valueOf(clsCurrentDb::openAsIs(location));
+        QVERIFY(old);
+        QCOMPARE(schemaVersion(*old), 3);
+        QVERIFY(needsUpgrade(*old));
+        QVERIFY(presentColumns(*old, schemaTableNamed("图片")).isEmpty());
+        before = contentOf(*old, 3);
+        QCOMPARE(before.size(), 11 * 3);
+    }
+
+    const auto db = opened(location);
+    QVERIFY(db);
+    QCOMPARE(contentOf(*db, 3), before);
+    QCOMPARE(schemaVersion(*db), kSchemaVersion);
+    QCOMPARE(missingAsOfVersion(*db, kSchemaVersion), QStringList());
+    QCOMPARE(count(*db, "SELECT count(*) FROM \"选择题\" WHERE \"解析\" IS NULL"), 3);
+    QCOMPARE(db->CountRecords("图片"), 0);
+    QVERIFY(!upgradeSchema(*db));
+
+    QCOMPARE(missingAsOfVersion(*db, 3), QStringList());
+    for (const SchemaTable& table : rowTablesOfVersion(3))
+        insertNumberedRow(*db, table, 9);
+    QCOMPARE(contentOf(*db, 3).size(), before.size() + 11);
+    // The upgraded bank takes pictures.
+    const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                         "!\xf9\x04\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01"
+                         "\x00\x00\x02\x02D\x01\x00;",
+                         43);
+    const Result<AddedPicture> added = addPicture(*db, gif, "图");
+    QVERIFY2(added.ok(), qPrintable(added.message()));
+    QCOMPARE(readPicture(*db, "图")->width, 1);
 }
 
 // The added table keeps its rule: one record per paper name, letter case ignored.
