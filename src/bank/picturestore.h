@@ -12,7 +12,7 @@ class clsCurrentDb;
 
 // The limits of a picture: the file as given, and its size in pixels on each side, which
 // bounds the memory its decoding takes.
-constexpr qint64 kMaxPictureBytes = 10 * 1024 * 1024; // 10 MB
+constexpr qint64 kMaxPictureBytes = qint64(10) * 1024 * 1024; // 10 MB
 constexpr int kMaxPictureSide = 8000;
 
 // A picture as the bank keeps it: 内容 a PNG or a JPEG file, as 类型 ("png" or "jpeg") says.

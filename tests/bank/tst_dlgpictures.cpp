@@ -100,7 +100,7 @@ private slots:
         auto* remove = dialog.findChild<QPushButton*>("cmdRemoveUnused");
         env_->messages().queueAnswer(answer);
         remove->click();
-        QVERIFY(env_->messages().boxes.size() >= 1);
+        QVERIFY(!env_->messages().boxes.isEmpty());
         QVERIFY2(env_->messages().boxes[0].prompt.contains("有 1 张图片未被任何试题使用"),
                  qPrintable(env_->messages().boxes[0].prompt));
         QCOMPARE(env_->messages().boxes[0].style, MsgYesNoAsk | MsgDefaultSecond);

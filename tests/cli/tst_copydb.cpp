@@ -197,7 +197,7 @@ void TestCopyDb::picturesBothWays() {
             buffer.open(QIODevice::WriteOnly);
             image.save(&buffer, i % 2 ? "JPEG" : "PNG");
             if (i == 3) // past the end of the JPEG: kept as it is
-                file.append(QByteArray(3 * 1024 * 1024, '\0'));
+                file.append(QByteArray(qsizetype(3) * 1024 * 1024, '\0'));
             const Result<AddedPicture> added =
                 addPicture(*db, file, QStringLiteral("图%1").arg(i), "物理");
             QVERIFY2(added.ok(), qPrintable(added.message()));

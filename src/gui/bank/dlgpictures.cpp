@@ -47,7 +47,7 @@ QIcon iconOf(const QByteArray& thumbnail) {
 }
 
 QString shownBytes(qint64 bytes) {
-    if (bytes < 1024 * 1024)
+    if (bytes < qint64(1024) * 1024)
         return QStringLiteral("%1 KB").arg(QString::number(double(bytes) / 1024.0, 'f', 1));
     return QStringLiteral("%1 MB").arg(QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1));
 }
