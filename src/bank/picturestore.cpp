@@ -50,6 +50,22 @@ Failure unreadable(const QString& detail = {}) {
     return fail(QStringLiteral("无法读取这个图片文件:它已损坏,或不是图片。") + kSupported, detail);
 }
 
+// An image reader over bytes in memory, with the decoding memory bounded.
+class BytesReader {
+public:
+    explicit BytesReader(const QByteArray& bytes) {
+        buffer_.setData(bytes);
+        buffer_.open(QIODevice::ReadOnly);
+        reader_.setDevice(&buffer_);
+        reader_.setAllocationLimit(kDecodeLimitMb);
+    }
+    QImageReader* operator->() { return &reader_; }
+
+private:
+    QBuffer buffer_;
+    QImageReader reader_;
+};
+
 QByteArray pngOf(const QImage& image) {
     QByteArray png;
     QBuffer buffer(&png);
@@ -90,31 +106,27 @@ Result<Prepared> preparedPicture(const QByteArray& file) {
         return tooLarge(file.size(), QStringLiteral("图片文件"));
     if (looksLikeSvg(file))
         return preparedSvg(file);
-    QBuffer buffer;
-    buffer.setData(file);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(kDecodeLimitMb);
-    const QByteArray format = reader.format();
+    BytesReader reader(file);
+    const QByteArray format = reader->format();
     if (format.isEmpty())
-        return unreadable(reader.errorString());
+        return unreadable(reader->errorString());
     static const QByteArrayList accepted{"png", "jpeg", "gif", "bmp", "webp"};
     if (!accepted.contains(format))
         return fail(
             QStringLiteral("不支持 %1 格式的图片。").arg(QString::fromLatin1(format).toUpper()) +
             kSupported);
-    const QSize claimed = reader.size();
+    const QSize claimed = reader->size();
     if (!claimed.isValid())
-        return unreadable(reader.errorString());
+        return unreadable(reader->errorString());
     if (claimed.width() > kMaxPictureSide || claimed.height() > kMaxPictureSide)
         return fail(QStringLiteral("图片有 %1×%2 像素,超过了每边 %3 像素的上限。请缩小图片后再"
                                    "添加。")
                         .arg(claimed.width())
                         .arg(claimed.height())
                         .arg(kMaxPictureSide));
-    const QImage image = reader.read();
+    const QImage image = reader->read();
     if (image.isNull())
-        return unreadable(reader.errorString());
+        return unreadable(reader->errorString());
     if (format == "jpeg" || format == "png")
         return Prepared{file, QString::fromLatin1(format), image.size()};
     Prepared png{pngOf(image), QStringLiteral("png"), image.size()};
@@ -181,15 +193,11 @@ QString likeLiteral(const QString& text) {
 }
 
 QByteArray thumbnailOf(const QByteArray& content) {
-    QBuffer buffer;
-    buffer.setData(content);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(kDecodeLimitMb);
-    const QSize size = reader.size();
+    BytesReader reader(content);
+    const QSize size = reader->size();
     if (size.isValid() && (size.width() > kThumbnailSide || size.height() > kThumbnailSide))
-        reader.setScaledSize(size.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio));
-    QImage image = reader.read();
+        reader->setScaledSize(size.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio));
+    QImage image = reader->read();
     if (image.isNull())
         return {};
     if (image.width() > kThumbnailSide || image.height() > kThumbnailSide)

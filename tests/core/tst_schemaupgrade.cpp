@@ -145,6 +145,31 @@ int count(const clsCurrentDb& db, const QString& query) {
     return db.LookupFirstValue(query).toInt();
 }
 
+// Opens the bank of that version as it is and reads every row of its tables, after checking
+// that it is of that version, holds all of it and waits for the upgrade.
+void readBeforeUpgrade(const QString& location, int version, QStringList& rows) {
+    const auto old = valueOf(clsCurrentDb::openAsIs(location));
+    QVERIFY(old);
+    QCOMPARE(schemaVersion(*old), version);
+    QVERIFY(needsUpgrade(*old));
+    QCOMPARE(missingAsOfVersion(*old, version), QStringList());
+    rows = contentOf(*old, version);
+    QCOMPARE(rows.size(), rowTablesOfVersion(version).size() * 3);
+}
+
+// A copy of that version finds every table and column it knows in the upgraded bank, and
+// writes and reads its rows as before.
+void writeAsVersion(clsCurrentDb& db, int version, const QStringList& before) {
+    QCOMPARE(missingAsOfVersion(db, version), QStringList());
+    const QVector<SchemaTable> tables = rowTablesOfVersion(version);
+    for (const SchemaTable& table : tables)
+        insertNumberedRow(db, table, 9);
+    const QStringList after = contentOf(db, version);
+    QCOMPARE(after.size(), before.size() + tables.size());
+    for (const QString& row : before)
+        QVERIFY(after.contains(row));
+}
+
 } // namespace
 
 class TestSchemaUpgrade : public QObject {
@@ -206,15 +231,9 @@ void TestSchemaUpgrade::versionTwoBankUpgradesKeepingEveryRow() {
     QTemporaryDir dir;
     const QString location = bankOfVersion(dir.path(), 2);
     QStringList before;
-    {
-        const auto old = valueOf(clsCurrentDb::openAsIs(location));
-        QVERIFY(old);
-        QCOMPARE(schemaVersion(*old), 2);
-        QVERIFY(needsUpgrade(*old));
-        QCOMPARE(missingAsOfVersion(*old, 2), QStringList());
-        before = contentOf(*old, 2);
-        QCOMPARE(before.size(), 9 * 3);
-    }
+    readBeforeUpgrade(location, 2, before);
+    if (QTest::currentTestFailed())
+        return;
 
     const auto db = opened(location);
     QVERIFY(db);
@@ -228,15 +247,7 @@ void TestSchemaUpgrade::versionTwoBankUpgradesKeepingEveryRow() {
     QCOMPARE(count(*db, "SELECT count(*) FROM \"试卷信息\" WHERE \"多选题评分\" IS NULL"), 3);
     QVERIFY(!upgradeSchema(*db));
 
-    // A copy of the previous version finds every table and column it knows, and writes and
-    // reads its rows as before.
-    QCOMPARE(missingAsOfVersion(*db, 2), QStringList());
-    for (const SchemaTable& table : rowTablesOfVersion(2))
-        insertNumberedRow(*db, table, 9);
-    const QStringList after = contentOf(*db, 2);
-    QCOMPARE(after.size(), before.size() + 9);
-    for (const QString& row : before)
-        QVERIFY(after.contains(row));
+    writeAsVersion(*db, 2, before);
     QCOMPARE(db->LookupField("A", kChoice, "\"ID\" = 5"), QString("A 9"));
 }
 
@@ -246,15 +257,9 @@ void TestSchemaUpgrade::versionThreeBankUpgradesKeepingEveryRow() {
     QTemporaryDir dir;
     const QString location = bankOfVersion(dir.path(), 3);
     QStringList before;
-    {
-        const auto old = valueOf(clsCurrentDb::openAsIs(location));
-        QVERIFY(old);
-        QCOMPARE(schemaVersion(*old), 3);
-        QVERIFY(needsUpgrade(*old));
-        QVERIFY(presentColumns(*old, schemaTableNamed("图片")).isEmpty());
-        before = contentOf(*old, 3);
-        QCOMPARE(before.size(), 11 * 3);
-    }
+    readBeforeUpgrade(location, 3, before);
+    if (QTest::currentTestFailed())
+        return;
 
     const auto db = opened(location);
     QVERIFY(db);
@@ -265,10 +270,7 @@ void TestSchemaUpgrade::versionThreeBankUpgradesKeepingEveryRow() {
     QCOMPARE(db->CountRecords("图片"), 0);
     QVERIFY(!upgradeSchema(*db));
 
-    QCOMPARE(missingAsOfVersion(*db, 3), QStringList());
-    for (const SchemaTable& table : rowTablesOfVersion(3))
-        insertNumberedRow(*db, table, 9);
-    QCOMPARE(contentOf(*db, 3).size(), before.size() + 11);
+    writeAsVersion(*db, 3, before);
     // The upgraded bank takes pictures.
     const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
                          "!\xf9\x04\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01"
