@@ -98,6 +98,13 @@ Result<Prepared> preparedSvg(const QByteArray& file) {
     return Prepared{pngOf(image), QStringLiteral("png"), pixels};
 }
 
+// A picture converted to PNG, refused when that came out larger than a file may be.
+Result<Prepared> withinLimit(Result<Prepared> converted) {
+    if (converted && converted->content.size() > kMaxPictureBytes)
+        return tooLarge(converted->content.size(), QStringLiteral("图片转换为 PNG 后"));
+    return converted;
+}
+
 // The picture as it is stored: a JPEG or PNG file as given, any other format as PNG. The
 // size in the header is checked before the pixels are decoded, so a small file claiming a
 // huge picture costs nothing.
@@ -105,7 +112,7 @@ Result<Prepared> preparedPicture(const QByteArray& file) {
     if (file.size() > kMaxPictureBytes)
         return tooLarge(file.size(), QStringLiteral("图片文件"));
     if (looksLikeSvg(file))
-        return preparedSvg(file);
+        return withinLimit(preparedSvg(file));
     BytesReader reader(file);
     const QByteArray format = reader->format();
     if (format.isEmpty())
@@ -129,10 +136,7 @@ Result<Prepared> preparedPicture(const QByteArray& file) {
         return unreadable(reader->errorString());
     if (format == "jpeg" || format == "png")
         return Prepared{file, QString::fromLatin1(format), image.size()};
-    Prepared png{pngOf(image), QStringLiteral("png"), image.size()};
-    if (png.content.size() > kMaxPictureBytes)
-        return tooLarge(png.content.size(), QStringLiteral("图片转换为 PNG 后"));
-    return png;
+    return withinLimit(Prepared{pngOf(image), QStringLiteral("png"), image.size()});
 }
 
 // The name with every character that would end or break a "[图:名称]" reference (brackets,
