@@ -18,7 +18,8 @@ fail() {
 }
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6sql6-sqlite libsodium23 libzip4 qt6-translations-l10n; do
+for lib in libqt6widgets6 libqt6sql6-sqlite libsodium23 libzip4 qt6-translations-l10n libqt6svg6 \
+           qt6-image-formats-plugins; do
     [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 for f in usr/bin/juanzi usr/bin/juanzi-cli usr/share/juanzi/试卷模板.docx \

@@ -9,8 +9,17 @@ namespace juanzi {
 
 namespace {
 
-// Rows read per statement.
+// Rows read per statement; fewer of a table holding bytes, whose rows may each hold a
+// picture of several megabytes.
 constexpr int kBatchRows = 500;
+constexpr int kBinaryBatchRows = 4;
+
+int batchRowsOf(const SchemaTable& table) {
+    for (const SchemaColumn& column : table.columns)
+        if (column.kind == ColumnKind::Binary)
+            return kBinaryBatchRows;
+    return kBatchRows;
+}
 
 // Holds the source's snapshot transaction until the copy ends.
 class Snapshot {
@@ -59,11 +68,12 @@ void copyTable(const clsCurrentDb& source, const SchemaTable& table, const QStri
                                .arg(columns.join(QStringLiteral(", ")), quotedName(table.name));
     const QString order = QStringLiteral(" ORDER BY %1 LIMIT ?").arg(keyName);
     const QString after = QStringLiteral(" WHERE %1 > ?").arg(keyName);
+    const int rows = batchRowsOf(table);
     QVariant lastKey;
     for (;;) {
         Recordset batch = lastKey.isNull()
-                              ? source.OpenRecordset(select + order, {kBatchRows})
-                              : source.OpenRecordset(select + after + order, {lastKey, kBatchRows});
+                              ? source.OpenRecordset(select + order, {rows})
+                              : source.OpenRecordset(select + after + order, {lastKey, rows});
         const int count = batch.RecordCount();
         if (count == 0)
             break;

@@ -212,6 +212,8 @@ QString typeOf(ColumnKind kind) {
         return QStringLiteral("bigint");
     case ColumnKind::Score: // bigint would round a fraction the file keeps
         return QStringLiteral("numeric");
+    case ColumnKind::Binary:
+        return QStringLiteral("bytea");
     case ColumnKind::Name:
     case ColumnKind::Text:
         break;

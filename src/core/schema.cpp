@@ -131,6 +131,21 @@ QVector<SchemaTable> declareTables() {
                   number("考试时间"), text("版本"), multiChoiceScoring},
                  {{QStringLiteral("试卷信息_试卷名称"), {QStringLiteral("试卷名称")}, true}},
                  2});
+    // The bank's pictures, placed in a text by "[图:名称]". 内容 holds the stored file (PNG or
+    // JPEG, as 类型 says), 宽 and 高 its size in pixels, SHA256 the hex digest of 内容, by which
+    // the same picture added twice is stored once.
+    t.push_back({QStringLiteral("图片"),
+                 {key(),
+                  name("名称"),
+                  {QStringLiteral("内容"), ColumnKind::Binary},
+                  text("类型"),
+                  number("宽"),
+                  number("高"),
+                  text("SHA256"),
+                  name("课程")},
+                 {{QStringLiteral("图片_名称"), {QStringLiteral("名称")}, true},
+                  {QStringLiteral("图片_SHA256"), {QStringLiteral("SHA256")}}},
+                 4});
     // The schema version of the bank, in its one row.
     t.push_back({QStringLiteral("题库版本"), {number("版本")}, {}, 2});
     return t;

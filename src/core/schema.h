@@ -14,6 +14,7 @@ enum class ColumnKind {
     Number, // whole number
     Score,  // points: written whole, but a fraction from an older bank is kept as it is
     Text,   // text compared exactly
+    Binary, // bytes kept as they are: a picture's content
 };
 
 // What a column of a question table holds; None in the other tables.

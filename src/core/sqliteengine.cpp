@@ -41,6 +41,8 @@ QString typeOf(ColumnKind kind) {
     case ColumnKind::Number:
     case ColumnKind::Score: // INTEGER affinity keeps a fraction as it is
         return QStringLiteral("INTEGER");
+    case ColumnKind::Binary:
+        return QStringLiteral("BLOB");
     case ColumnKind::Text:
         break;
     }

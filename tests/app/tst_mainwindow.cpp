@@ -178,6 +178,7 @@ void TestMainWindow::menusInOrder() {
                                "  mnuImport:导入试题…",
                                "  mnuExport:导出试题…",
                                "  mnuImportTemplate:下载导入模板…",
+                               "  mnuPictures:图片管理",
                                "mnuStart:试卷",
                                "  mnuNew:新建随机试卷",
                                "  mnuHandMake:手动新建试卷",
@@ -200,7 +201,7 @@ void TestMainWindow::menusInOrder() {
         "Alt+P",
         "Alt+B",
         "Alt+T",
-        "Alt+K Alt+X Alt+O Alt+P Alt+T Alt+J Alt+D Alt+S Alt+I Alt+E Alt+M",
+        "Alt+K Alt+X Alt+O Alt+P Alt+T Alt+J Alt+D Alt+S Alt+I Alt+E Alt+M Alt+G",
         "Alt+S",
         "Alt+N Alt+H Alt+M Alt+A Alt+P Alt+F Alt+C Alt+K Alt+D Alt+L",
         "Alt+A",
@@ -510,6 +511,7 @@ void TestMainWindow::privilegedActionsReadTheLevelAgain_data() {
     QTest::newRow("备份题库") << "mnuBackup" << 2 << admin;
     QTest::newRow("删除试卷") << "mnuDel" << 2 << admin;
     QTest::newRow("导入试题") << "mnuImport" << 3 << QStringLiteral("当前用户:admin(普通用户)");
+    QTest::newRow("图片管理") << "mnuPictures" << 3 << QStringLiteral("当前用户:admin(普通用户)");
 }
 
 // Logged in at level 1, then demoted by another administrator: each privileged action reads
@@ -740,6 +742,8 @@ void TestMainWindow::wiredMenusOpenTheirWindows_data() {
                               << "frmImport";
     QTest::newRow("导出试题") << "mnuExport"
                               << "frmExport";
+    QTest::newRow("图片管理") << "mnuPictures"
+                              << "dlgPictures";
 }
 
 void TestMainWindow::wiredMenusOpenTheirWindows() {

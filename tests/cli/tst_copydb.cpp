@@ -1,3 +1,4 @@
+#include "bank/picturestore.h"
 #include "clitest.h"
 #include "core/copybank.h"
 #include "core/currentdb.h"
@@ -5,9 +6,11 @@
 #include "core/schema.h"
 #include "support/resultvalue.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,7 +56,9 @@ QStringList rowsOf(const clsCurrentDb& db, const SchemaTable& table) {
         QStringList values;
         for (int c = 0; c < columns.size(); ++c) {
             const QVariant v = rs.value(r, c);
-            values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            values << (v.isNull()                            ? QStringLiteral("<null>")
+                       : v.typeId() == QMetaType::QByteArray ? v.toByteArray().toHex()
+                                                             : v.toString());
         }
         rows << values.join(QChar(0x1f));
     }
@@ -87,6 +92,7 @@ private slots:
     void cleanupTestCase() { QVERIFY2(cluster().stop(), qPrintable(cluster().error())); }
     void fileToServerAndBackKeepsEveryRowAndId();
     void multipleAnswersTrueFalseAndSixOptionsBothWays();
+    void picturesBothWays();
     void serverSourceIsReadAsOneSnapshot();
     void newRowsGetKeysPastTheCopiedOnes_data();
     void newRowsGetKeysPastTheCopiedOnes();
@@ -172,6 +178,49 @@ void TestCopyDb::multipleAnswersTrueFalseAndSixOptionsBothWays() {
         copied->LookupFirstValue("SELECT \"F\" FROM \"选择题\" WHERE \"题目\" = ?", {"最大的是"});
     QCOMPARE(f, QString("6"));
     QCOMPARE(copied->LookupFirstValue("SELECT \"ID\" FROM \"多选题\""), QString("2"));
+}
+
+// The pictures' bytes go from a file to a server and back unchanged, more of them than one
+// batch of the copy holds, one of several megabytes.
+void TestCopyDb::picturesBothWays() {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.mdb"));
+    QCOMPARE(runCli({"init-db", source, "--password-stdin"}, "pw\n").exitCode, 0);
+    QVector<QByteArray> files;
+    {
+        auto db = openDb(source);
+        for (int i = 0; i < 7; ++i) {
+            QImage image(20 + i, 10, QImage::Format_RGB32);
+            image.fill(QColor(30 * i, 0, 255 - 30 * i));
+            QByteArray file;
+            QBuffer buffer(&file);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, i % 2 ? "JPEG" : "PNG");
+            if (i == 3) // past the end of the JPEG: kept as it is
+                file.append(QByteArray(qsizetype(3) * 1024 * 1024, '\0'));
+            const Result<AddedPicture> added =
+                addPicture(*db, file, QStringLiteral("图%1").arg(i), "物理");
+            QVERIFY2(added.ok(), qPrintable(added.message()));
+            files << file;
+        }
+        db->ExeSql("DELETE FROM \"图片\" WHERE \"名称\" = ?", {"图2"});
+    }
+    const QString server = newLocation(true, dir);
+    const CliRun toServer = runCli({"copy-db", source, server});
+    QVERIFY2(toServer.exitCode == 0, qPrintable(toServer.err));
+    QVERIFY2(toServer.out.contains("图片: 6 行\n"), qPrintable(toServer.out));
+    compareBanks(source, server);
+    QCOMPARE(readPicture(*openDb(server), "图3")->content, files[3]);
+
+    const QString back = dir.filePath("back.mdb");
+    const auto copy = copyBank(server, back);
+    QVERIFY2(copy.ok(), qPrintable(copy.message()));
+    QCOMPARE(copy->rowsOf("图片"), 6);
+    compareBanks(source, back);
+    auto copied = openDb(back);
+    for (int i = 0; i < files.size(); ++i)
+        if (i != 2)
+            QCOMPARE(readPicture(*copied, QStringLiteral("图%1").arg(i))->content, files[i]);
 }
 
 void TestCopyDb::serverSourceIsReadAsOneSnapshot() {

@@ -1,3 +1,4 @@
+#include "bank/picturestore.h"
 #include "compose/handpaper.h"
 #include "compose/paperinfo.h"
 #include "compose/paperstore.h"
@@ -144,6 +145,31 @@ int count(const clsCurrentDb& db, const QString& query) {
     return db.LookupFirstValue(query).toInt();
 }
 
+// Opens the bank of that version as it is and reads every row of its tables, after checking
+// that it is of that version, holds all of it and waits for the upgrade.
+void readBeforeUpgrade(const QString& location, int version, QStringList& rows) {
+    const auto old = valueOf(clsCurrentDb::openAsIs(location));
+    QVERIFY(old);
+    QCOMPARE(schemaVersion(*old), version);
+    QVERIFY(needsUpgrade(*old));
+    QCOMPARE(missingAsOfVersion(*old, version), QStringList());
+    rows = contentOf(*old, version);
+    QCOMPARE(rows.size(), rowTablesOfVersion(version).size() * 3);
+}
+
+// A copy of that version finds every table and column it knows in the upgraded bank, and
+// writes and reads its rows as before.
+void writeAsVersion(clsCurrentDb& db, int version, const QStringList& before) {
+    QCOMPARE(missingAsOfVersion(db, version), QStringList());
+    const QVector<SchemaTable> tables = rowTablesOfVersion(version);
+    for (const SchemaTable& table : tables)
+        insertNumberedRow(db, table, 9);
+    const QStringList after = contentOf(db, version);
+    QCOMPARE(after.size(), before.size() + tables.size());
+    for (const QString& row : before)
+        QVERIFY(after.contains(row));
+}
+
 } // namespace
 
 class TestSchemaUpgrade : public QObject {
@@ -151,6 +177,7 @@ class TestSchemaUpgrade : public QObject {
 private slots:
     void openingUpgradesKeepingEveryRow();
     void versionTwoBankUpgradesKeepingEveryRow();
+    void versionThreeBankUpgradesKeepingEveryRow();
     void upgradedBankWorksAsANewOne();
     void laterVersionOpensAsItIs();
     void oldBankThatCannotBeWrittenIsRefused();
@@ -204,15 +231,9 @@ void TestSchemaUpgrade::versionTwoBankUpgradesKeepingEveryRow() {
     QTemporaryDir dir;
     const QString location = bankOfVersion(dir.path(), 2);
     QStringList before;
-    {
-        const auto old = valueOf(clsCurrentDb::openAsIs(location));
-        QVERIFY(old);
-        QCOMPARE(schemaVersion(*old), 2);
-        QVERIFY(needsUpgrade(*old));
-        QCOMPARE(missingAsOfVersion(*old, 2), QStringList());
-        before = contentOf(*old, 2);
-        QCOMPARE(before.size(), 9 * 3);
-    }
+    readBeforeUpgrade(location, 2, before);
+    if (QTest::currentTestFailed())
+        return;
 
     const auto db = opened(location);
     QVERIFY(db);
@@ -226,16 +247,38 @@ void TestSchemaUpgrade::versionTwoBankUpgradesKeepingEveryRow() {
     QCOMPARE(count(*db, "SELECT count(*) FROM \"试卷信息\" WHERE \"多选题评分\" IS NULL"), 3);
     QVERIFY(!upgradeSchema(*db));
 
-    // A copy of the previous version finds every table and column it knows, and writes and
-    // reads its rows as before.
-    QCOMPARE(missingAsOfVersion(*db, 2), QStringList());
-    for (const SchemaTable& table : rowTablesOfVersion(2))
-        insertNumberedRow(*db, table, 9);
-    const QStringList after = contentOf(*db, 2);
-    QCOMPARE(after.size(), before.size() + 9);
-    for (const QString& row : before)
-        QVERIFY(after.contains(row));
+    writeAsVersion(*db, 2, before);
     QCOMPARE(db->LookupField("A", kChoice, "\"ID\" = 5"), QString("A 9"));
+}
+
+// A bank of the version before 解析 and the pictures: the upgrade adds both, and a copy of
+// the previous version still finds all it knows and writes as before.
+void TestSchemaUpgrade::versionThreeBankUpgradesKeepingEveryRow() {
+    QTemporaryDir dir;
+    const QString location = bankOfVersion(dir.path(), 3);
+    QStringList before;
+    readBeforeUpgrade(location, 3, before);
+    if (QTest::currentTestFailed())
+        return;
+
+    const auto db = opened(location);
+    QVERIFY(db);
+    QCOMPARE(contentOf(*db, 3), before);
+    QCOMPARE(schemaVersion(*db), kSchemaVersion);
+    QCOMPARE(missingAsOfVersion(*db, kSchemaVersion), QStringList());
+    QCOMPARE(count(*db, "SELECT count(*) FROM \"选择题\" WHERE \"解析\" IS NULL"), 3);
+    QCOMPARE(db->CountRecords("图片"), 0);
+    QVERIFY(!upgradeSchema(*db));
+
+    writeAsVersion(*db, 3, before);
+    // The upgraded bank takes pictures.
+    const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                         "!\xf9\x04\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01"
+                         "\x00\x00\x02\x02D\x01\x00;",
+                         43);
+    const Result<AddedPicture> added = addPicture(*db, gif, "图");
+    QVERIFY2(added.ok(), qPrintable(added.message()));
+    QCOMPARE(readPicture(*db, "图")->width, 1);
 }
 
 // The added table keeps its rule: one record per paper name, letter case ignored.

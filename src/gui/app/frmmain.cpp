@@ -80,6 +80,7 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Window, "mnuProblem", "mnuExport", "导出试题…"},
     {MenuEntry::Command, "mnuProblem", "mnuImportTemplate", "下载导入模板…", kNoPicture,
      &frmMain::mnuImportTemplate_Click},
+    {MenuEntry::Window, "mnuProblem", "mnuPictures", "图片管理"},
     {MenuEntry::Submenu, nullptr, "mnuStart", "试卷"},
     {MenuEntry::Window, "mnuStart", "mnuNew", "新建随机试卷", QStyle::SP_FileDialogNewFolder},
     {MenuEntry::Window, "mnuStart", "mnuHandMake", "手动新建试卷",
@@ -121,6 +122,7 @@ const std::pair<const char*, char> kMnemonics[] = {
     {"mnuBackup", 'B'},     {"mnuImport", 'I'},
     {"mnuExport", 'E'},     {"mnuImportTemplate", 'M'},
     {"menLoadMulti", 'O'},  {"menLoadTrueFalse", 'P'},
+    {"mnuPictures", 'G'},
 };
 
 QString captionOf(const MenuEntry& entry) {

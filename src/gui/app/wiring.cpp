@@ -1,6 +1,7 @@
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "frmmain.h"
+#include "gui/bank/dlgpictures.h"
 #include "gui/bank/recordeditors.h"
 #include "gui/common/messageservice.h"
 #include "gui/common/rights.h"
@@ -35,6 +36,12 @@ void wireMainWindow(frmMain& main) {
         return new frmImport(&main);
     });
     main.setWindowOpener(QStringLiteral("mnuExport"), [&main] { return new frmExport(&main); });
+    // The bank's pictures: adding and removing them changes the bank, as editing does.
+    main.setWindowOpener(QStringLiteral("mnuPictures"), [&main]() -> QWidget* {
+        if (!rightsHeldNow(kEditorLevel))
+            return nullptr;
+        return new dlgPictures(&main);
+    });
 
     // The paper windows tell the main window when papers were written or deleted.
     main.setWindowOpener(QStringLiteral("mnuNew"), [&main] {
