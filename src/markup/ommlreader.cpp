@@ -465,8 +465,9 @@ private:
                 content(node, depth + 1, pieces);
             else if (named(node, "r"))
                 run(node, pieces);
-            else
-                pieces.push_back(structure(node, depth));
+            else if (Piece p = structure(node, depth);
+                     p.kind != Piece::Kind::Math || !p.latex.isEmpty())
+                pieces.push_back(p); // a hidden phantom, an empty box add nothing
         }
     }
 
@@ -624,7 +625,15 @@ private:
         return sole;
     }
 
-    static bool isArrowRun(const pugi::xml_node& node) {
+    static bool isRightArrow(const pugi::xml_node& groupChr) {
+        const QString chr = characterProperty(child(groupChr, "groupChrPr"), "chr", "⏟");
+        return chr == QStringLiteral("→") || chr == QStringLiteral("⟶");
+    }
+
+    // A bare right arrow: a run of it, or m:groupChr of it around nothing.
+    static bool isArrow(const pugi::xml_node& node) {
+        if (named(node, "groupChr"))
+            return isRightArrow(node) && !soleStructure(child(node, "e"));
         if (!named(node, "r"))
             return false;
         QString text;
@@ -649,7 +658,7 @@ private:
             const bool upper = named(at, "limUpp");
             (upper ? above : below) = argument(at, "lim", depth + level).latex;
             const pugi::xml_node inner = soleStructure(child(at, "e"));
-            if (isArrowRun(inner))
+            if (isArrow(inner))
                 return mathPiece(rightArrow(below, above), false);
             if (!upper && named(inner, "groupChr") && isRightArrow(inner) &&
                 characterProperty(child(inner, "groupChrPr"), "pos", "bot") == QLatin1String("bot"))
@@ -677,11 +686,6 @@ private:
         }
         unsupported(node, upper ? QStringLiteral("上方的文字") : QStringLiteral("下方的文字"));
         return {};
-    }
-
-    static bool isRightArrow(const pugi::xml_node& groupChr) {
-        const QString chr = characterProperty(child(groupChr, "groupChrPr"), "chr", "⏟");
-        return chr == QStringLiteral("→") || chr == QStringLiteral("⟶");
     }
 
     Piece groupCharacter(const pugi::xml_node& node, int depth) {

@@ -286,6 +286,11 @@ private slots:
         QTest::newRow("arrow with text over it")
             << st("limUpp", {}, e(r("→")) + el("lim", rn(QStringLiteral("高温"))))
             << "\\xrightarrow{\\text{高温}}";
+        QTest::newRow("arrow of m:groupChr with text over it")
+            << st("limUpp", {},
+                  e(st("groupChr", val("chr", "→"), "<m:e/>")) +
+                      el("lim", rn(QStringLiteral("高温"))))
+            << "\\xrightarrow{\\text{高温}}";
         QTest::newRow("arrow with text over and under it")
             << st("limLow", {},
                   e(st("limUpp", {}, e(r("→")) + el("lim", rn(QStringLiteral("高温"))))) +
@@ -350,6 +355,8 @@ private slots:
         QTest::newRow("ion") << st("sSubSup", {},
                                    e(rp("SO")) + el("sub", r("4")) + el("sup", r("2−")))
                              << "\\mathrm{SO_4^{2-}}";
+        QTest::newRow("water with an empty box inside")
+            << sub(rp("H"), r("2")) + st("box", {}, "<m:e/>") + rp("O") << "\\mathrm{H_2O}";
         QTest::newRow("upright differential") << r("x") + rp("d") + r("x") << "x\\mathrm{d}x";
         QTest::newRow("plain text") << rn(QStringLiteral("速度 ")) + r("v=3") << "\\text{速度 }v=3";
         QTest::newRow("Chinese in a math run")
