@@ -224,6 +224,7 @@ const QHash<char32_t, QString>& symbolCommands() {
         {U'\u2004', "\\;"},
         {U'\u2002', "\\;"},
         {U'\u2003', "\\quad"},
+        {U'\u3000', "\\quad"},
         {U'\u2001', "\\quad"}};
     return table;
 }
@@ -910,8 +911,11 @@ private:
             words.clear();
         };
         for (uint code : codes) {
-            const auto c = static_cast<char32_t>(code);
-            if ((plain && anyLetter) || isWordCharacter(c)) {
+            auto c = static_cast<char32_t>(code);
+            const bool asText = plain && anyLetter;
+            if (!asText && c >= 0xFF01 && c <= 0xFF5E)
+                c -= 0xFEE0; // full-width forms typed through a Chinese input method: （）＝，
+            if (asText || isWordCharacter(c)) {
                 if (c == U'{' || c == U'}' || c == U'\\' || c == U'$' || c == U'%' || c == U'#' ||
                     c == U'&' || c == U'^' || c == U'_' || c == U'~') {
                     unsupportedCharacter(c);

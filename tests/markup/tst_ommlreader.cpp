@@ -361,6 +361,10 @@ private slots:
         QTest::newRow("plain text") << rn(QStringLiteral("速度 ")) + r("v=3") << "\\text{速度 }v=3";
         QTest::newRow("Chinese in a math run")
             << r(QStringLiteral("面积S=长×宽")) << "\\text{面积}S=\\text{长}\\times\\text{宽}";
+        QTest::newRow("full-width forms")
+            << r(QStringLiteral("f（x）＝1，　x＞0")) << "f(x)=1,\\quad x>0";
+        QTest::newRow("full-width forms in text")
+            << rn(QStringLiteral("（单位）")) << "\\text{（单位）}";
         QTest::newRow("plain Latin text") << rn("m/s") << "\\mathrm{m}/\\mathrm{s}";
         QTest::newRow("plain text of names (LibreOffice)")
             << r("a") + rn("=LOC") + r("(") + rn("n+j") + r(")")
