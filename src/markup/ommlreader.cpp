@@ -272,23 +272,20 @@ bool isOneToken(const QString& latex) {
     return true;
 }
 
-bool isDigits(const QString& text) {
+// Whether `text` is not empty and holds only digits and the characters of `others`.
+bool isDigitsAnd(const QString& text, const char* others) {
     if (text.isEmpty())
         return false;
     for (QChar c : text)
-        if (c < u'0' || c > u'9')
+        if (!(c >= u'0' && c <= u'9') &&
+            (c.unicode() >= 0x80 || !std::strchr(others, c.toLatin1())))
             return false;
     return true;
 }
 
 // A script fit to stand inside \mathrm{} after an upright letter (H_2, SO_4^{2-}).
 bool isChemistryScript(const QString& latex) {
-    if (latex.isEmpty())
-        return false;
-    for (QChar c : latex)
-        if (!(c >= u'0' && c <= u'9') && c != u'+' && c != u'-')
-            return false;
-    return true;
+    return isDigitsAnd(latex, "+-");
 }
 
 // One piece of a formula. Upright letters and plain text are kept apart (`kind`, `inner`)
@@ -341,7 +338,7 @@ Group joined(const std::vector<Piece>& pieces) {
                            ? p.atomic
                            : !p.inner.contains(u'_') && !p.inner.contains(u'^');
     }
-    group.atomic = group.atomic || isDigits(group.latex);
+    group.atomic = group.atomic || isDigitsAnd(group.latex, "");
     return group;
 }
 
