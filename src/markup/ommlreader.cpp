@@ -215,6 +215,8 @@ const QHash<char32_t, QString>& symbolCommands() {
         {U'ℂ', "C"},
         // Spaces: the wide ones as LaTeX spaces, the others left out as math ignores them.
         {U' ', ""},
+        {U'\t', ""},
+        {U'\n', ""},
         {U'\u00A0', ""},
         {U'\u200B', ""},
         {U'\u2009', "\\,"},

@@ -197,7 +197,7 @@ private slots:
         QTest::newRow("greek") << r("2πr+αβ+ΔΩ") << "2\\pi r+\\alpha\\beta+\\Delta\\Omega";
         QTest::newRow("greek variants") << r("εϵφϕ") << "\\varepsilon\\epsilon\\varphi\\phi";
         QTest::newRow("minus sign and braces") << r("{1,−2}") << "\\{1,-2\\}";
-        QTest::newRow("wide spaces") << r("a\u2003b\u2009c") << "a\\quad b\\,c";
+        QTest::newRow("spaces") << r("a\u2003b\u2009c d\te") << "a\\quad b\\,cde";
         QTest::newRow("upright greek") << rp("π") << "\\pi";
         QTest::newRow("operator name as italic run (LibreOffice)")
             << r("sin") + r("x") << "\\sin x";
