@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -494,8 +495,10 @@ private:
             const QString degree = isOn(child(node, "radPr"), "degHide")
                                        ? QString()
                                        : argument(node, "deg", depth).latex;
-            return mathPiece((degree.isEmpty() ? QStringLiteral("\\sqrt")
-                                               : QStringLiteral("\\sqrt[%1]").arg(degree)) +
+            return mathPiece((degree.isEmpty()
+                                  ? QStringLiteral("\\sqrt")
+                                  : QStringLiteral("\\sqrt[%1]")
+                                        .arg(degree.contains(u']') ? braced(degree) : degree)) +
                                  braced(e.latex),
                              true);
         }
@@ -748,6 +751,20 @@ private:
         return rows.join(QStringLiteral("\\\\"));
     }
 
+    // The most cells in a row of a matrix (of m:m; 1 for anything else).
+    static int columnCount(const pugi::xml_node& node) {
+        int most = 1;
+        for (pugi::xml_node row : node.children()) {
+            if (!named(row, "mr"))
+                continue;
+            int cells = 0;
+            for (pugi::xml_node cell : row.children())
+                cells += named(cell, "e") ? 1 : 0;
+            most = std::max(most, cells);
+        }
+        return most;
+    }
+
     static QString environment(const char* name, const QString& rows) {
         return QStringLiteral("\\begin{%1}%2\\end{%1}").arg(QLatin1String(name), rows);
     }
@@ -786,6 +803,9 @@ private:
                               : pair == QLatin1String("[]") ? "bmatrix"
                               : pair == QLatin1String("{")  ? "cases"
                                                             : nullptr;
+            // cases has a value and a condition, no more
+            if (env && std::strcmp(env, "cases") == 0 && columnCount(sole) > 2)
+                env = nullptr;
             if (matrix && env) {
                 const std::optional<QString> rows = matrixRows(sole, depth + 1);
                 return mathPiece(rows ? environment(env, *rows) : QString(), true);

@@ -236,6 +236,10 @@ private slots:
             << st("rad", val("degHide", "1"), "<m:deg/>" + e(r("x"))) << "\\sqrt{x}";
         QTest::newRow("root with empty degree")
             << st("rad", {}, "<m:deg/>" + e(r("x+1"))) << "\\sqrt{x+1}";
+        QTest::newRow("degree with a bracket")
+            << st("rad", {},
+                  el("deg", delim(val("begChr", "[") + val("endChr", "]"), e(r("n")))) + e(r("x")))
+            << "\\sqrt[{[n]}]{x}";
         QTest::newRow("cube root")
             << st("rad", {}, el("deg", r("3")) + e(r("x"))) << "\\sqrt[3]{x}";
 
@@ -332,6 +336,13 @@ private slots:
         QTest::newRow("cases with conditions")
             << delim(val("begChr", "{") + val("endChr", ""), e(eqArr({r("x,&x>0"), r("−x,&x≤0")})))
             << "\\begin{cases}x,&x>0\\\\-x,&x\\le 0\\end{cases}";
+        QTest::newRow("matrix of cases")
+            << delim(val("begChr", "{") + val("endChr", ""),
+                     e(matrix({{r("1"), r("x>0")}, {r("0"), r("x≤0")}})))
+            << "\\begin{cases}1&x>0\\\\0&x\\le 0\\end{cases}";
+        QTest::newRow("wide matrix in a brace")
+            << delim(val("begChr", "{") + val("endChr", ""), e(matrix({{r("a"), r("b"), r("c")}})))
+            << "\\left\\{\\begin{matrix}a&b&c\\end{matrix}\\right.";
         QTest::newRow("equations without brace")
             << eqArr({r("a=1"), r("b=2")}) << "\\begin{matrix}a=1\\\\b=2\\end{matrix}";
         QTest::newRow("matrix in growing braces")
