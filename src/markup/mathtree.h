@@ -151,7 +151,7 @@ struct MarkupError {
 enum class SegmentKind {
     Text,     // plain text, `text` with each \$ already turned into $
     Formula,  // a formula: `text` its LaTeX source between the $ signs, `formula` its tree
-    Picture,  // a picture of the bank: [图:名称] or [图:名称,40mm]
+    Picture,  // a picture of the bank: [图:名称] or [图:名称,40mm], `text` its source
     Unparsed, // text that does not parse, kept as typed in `text`, `error` says why
 };
 
