@@ -132,7 +132,7 @@ private:
             return;
         auto t = run_.append_child("m:t");
         const QByteArray utf8 = pending_.toUtf8();
-        if (pending_.startsWith(QLatin1Char(' ')) || pending_.endsWith(QLatin1Char(' ')))
+        if (!pending_.isEmpty() && (pending_.front().isSpace() || pending_.back().isSpace()))
             t.append_attribute("xml:space") = "preserve";
         t.text() = utf8.constData();
         run_ = pugi::xml_node();
@@ -140,10 +140,20 @@ private:
     }
 
     // A child element holding a row: <m:num>…</m:num>.
-    void slot(pugi::xml_node parent, const char* name, const MathNode& content) {
+    // A part left empty holds an empty run of normal text: LibreOffice shows an empty part
+    // as a placeholder (<?>) and takes an empty matrix cell for a fault, but reads that run
+    // as an empty text; Word shows nothing for it. A part its structure hides (a square
+    // root's degree, a missing limit) stays empty.
+    void slot(pugi::xml_node parent, const char* name, const MathNode& content,
+              bool hidden = false) {
         endRun();
         auto element = parent.append_child(name);
-        if (content.kind == MathKind::Row) {
+        if (content.isAbsent()) {
+            if (!hidden) {
+                addText(element, QString(), RunStyle::Upright);
+                endRun();
+            }
+        } else if (content.kind == MathKind::Row) {
             writeRow(element, content);
         } else {
             write(element, content);
@@ -181,13 +191,9 @@ private:
         case MathKind::FunctionName:
             addText(parent, node.text, RunStyle::Name);
             return;
-        case MathKind::Fraction: {
-            auto f = structure(parent, "m:f");
-            controlProperties(properties(f, "m:fPr"));
-            slot(f, "m:num", node.slot(numerator));
-            slot(f, "m:den", node.slot(denominator));
+        case MathKind::Fraction:
+            twoParts(parent, "m:f", "m:num", node.slot(numerator), "m:den", node.slot(denominator));
             return;
-        }
         case MathKind::Root: {
             auto rad = structure(parent, "m:rad");
             auto pr = properties(rad, "m:radPr");
@@ -195,7 +201,7 @@ private:
             if (square)
                 property(pr, "m:degHide", QStringLiteral("1"));
             controlProperties(pr);
-            slot(rad, "m:deg", node.slot(degree));
+            slot(rad, "m:deg", node.slot(degree), square);
             slot(rad, "m:e", node.slot(radicand));
             return;
         }
@@ -228,18 +234,14 @@ private:
             if (node.slot(upper).isAbsent())
                 property(pr, "m:supHide", QStringLiteral("1"));
             controlProperties(pr);
-            slot(nary, "m:sub", node.slot(lower));
-            slot(nary, "m:sup", node.slot(upper));
+            slot(nary, "m:sub", node.slot(lower), true);
+            slot(nary, "m:sup", node.slot(upper), true);
             slot(nary, "m:e", node.slot(body));
             return;
         }
-        case MathKind::Function: {
-            auto func = structure(parent, "m:func");
-            controlProperties(properties(func, "m:funcPr"));
-            slot(func, "m:fName", node.slot(name));
-            slot(func, "m:e", node.slot(argument));
+        case MathKind::Function:
+            twoParts(parent, "m:func", "m:fName", node.slot(name), "m:e", node.slot(argument));
             return;
-        }
         case MathKind::Accent:
             writeAccent(parent, node);
             return;
@@ -322,10 +324,16 @@ private:
             slot(upp, "m:lim", over);
             return;
         }
-        auto low = structure(parent, "m:limLow");
-        controlProperties(properties(low, "m:limLowPr"));
-        slot(low, "m:e", base);
-        slot(low, "m:lim", under);
+        twoParts(parent, "m:limLow", "m:e", base, "m:lim", under);
+    }
+
+    // A structure of two parts whose properties are only those of its own characters.
+    void twoParts(pugi::xml_node parent, const char* name, const char* first,
+                  const MathNode& firstContent, const char* second, const MathNode& secondContent) {
+        auto element = structure(parent, name);
+        controlProperties(properties(element, (std::string(name) + "Pr").c_str()));
+        slot(element, first, firstContent);
+        slot(element, second, secondContent);
     }
 
     void writeAccent(pugi::xml_node parent, const MathNode& node) {

@@ -70,7 +70,7 @@ MathNode formulaOf(const QString& latex) {
 QString ommlCompact(const QString& latex) {
     pugi::xml_document xml;
     const std::string fragment = ommlFragment(formulaOf(latex));
-    if (!xml.load_string(fragment.c_str()))
+    if (!xml.load_string(fragment.c_str(), pugi::parse_default | pugi::parse_ws_pcdata))
         return QStringLiteral("not well formed");
     return childrenOf(xml.child("m:oMath"));
 }
@@ -159,7 +159,7 @@ private slots:
         QTest::newRow("vmatrix, short row padded")
             << "\\begin{vmatrix} a & b \\\\ c \\end{vmatrix}"
             << "d({begChr=| endChr=|} e(m({count=2 mcJc=center} mr(e('a') e('b')) mr(e('c') "
-               "e()))))";
+               "e(n'')))))";
         QTest::newRow("bmatrix, final line end")
             << "\\begin{bmatrix} x \\\\ y \\\\ \\end{bmatrix}"
             << "d({begChr=[ endChr=]} e(m({count=1 mcJc=center} mr(e('x')) mr(e('y')))))";
@@ -169,6 +169,10 @@ private slots:
             << "|x|=\\begin{cases} x, & x \\ge 0 \\\\ -x, & x < 0 \\end{cases}"
             << "n'|' 'x' n'|' '=' d({begChr={ endChr=} e(eqArr(e('x' ',\u2003\u2003' 'x' '≥0') "
                "e('−' 'x' ',\u2003\u2003' 'x' '<0'))))";
+        QTest::newRow("isotope on an empty base") << "{}^{14}_{6}\\mathrm{C}"
+                                                  << "sSubSup(e(n'') sub('6') sup('14')) n'C'";
+        QTest::newRow("function on its own") << "\\sin"
+                                             << "func(fName(p'sin') e(n''))";
         QTest::newRow("chemistry") << "\\mathrm{H_2O}"
                                    << "sSub(e(n'H') sub('2')) n'O'";
         QTest::newRow("reaction arrow")

@@ -33,6 +33,7 @@ const Line kLines[] = {
     {"x\\in[0,1)\\cup(2,3]", "x∈[0,1)∪(2,3]"},
     {"|x|+50\\%+\\{1,2\\}", "|x|+50%+{1,2}"},
     {"\\Omega\\mathrm{H_2O}\\text{面积}S_{\\triangle ABC}", "ΩH2O面积S △ABC"},
+    {"{}^{14}_{6}\\mathrm{C}+\\begin{vmatrix}a&b\\\\c\\end{vmatrix}", "14 6 a b c"},
 };
 
 QString programDir() {
