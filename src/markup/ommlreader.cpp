@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cstring>
@@ -717,12 +718,18 @@ private:
             unsupported(node, chr);
             return {};
         }
-        return mathPiece(*command + braced(argument(node, "e", depth).latex), true);
+        const QString base = argument(node, "e", depth).latex;
+        // Word and this program write one arrow accent for both: over one symbol it is a
+        // vector's \vec, over more (AB) the arrow spans them.
+        static const QRegularExpression oneSymbol(QStringLiteral("^(\\\\[A-Za-z]+|\\w)$"));
+        if (*command == QLatin1String("\\vec") && !oneSymbol.match(base).hasMatch())
+            return mathPiece("\\overrightarrow" + braced(base), true);
+        return mathPiece(*command + braced(base), true);
     }
 
     // The rows of a matrix, a stack of equations or a fraction without bar, as the body of
     // a LaTeX environment (cells split by &, rows by \\); nothing after a failure.
-    std::optional<QString> matrixRows(const pugi::xml_node& node, int depth) {
+    std::optional<QString> matrixRows(const pugi::xml_node& node, int depth, bool cases = false) {
         QStringList rows;
         const bool wasAllowed = alignmentAllowed_;
         if (named(node, "m")) {
@@ -738,9 +745,17 @@ private:
             }
         } else if (named(node, "eqArr")) {
             alignmentAllowed_ = true;
+            // A case's condition is set off by two em spaces where no & marks it.
+            static const QRegularExpression conditionGap(QStringLiteral("\\\\quad\\\\quad ?"));
             for (pugi::xml_node row : node.children())
-                if (named(row, "e"))
-                    rows << group(row, depth + 1).latex;
+                if (named(row, "e")) {
+                    QString latex = group(row, depth + 1).latex;
+                    if (const auto gap = conditionGap.match(latex);
+                        cases && !latex.contains(u'&') && gap.hasMatch())
+                        latex.replace(gap.capturedStart(), gap.capturedLength(),
+                                      QStringLiteral("&"));
+                    rows << latex;
+                }
         } else {
             alignmentAllowed_ = false;
             rows << argument(node, "num", depth).latex << argument(node, "den", depth).latex;
@@ -807,7 +822,8 @@ private:
             if (env && std::strcmp(env, "cases") == 0 && columnCount(sole) > 2)
                 env = nullptr;
             if (matrix && env) {
-                const std::optional<QString> rows = matrixRows(sole, depth + 1);
+                const std::optional<QString> rows =
+                    matrixRows(sole, depth + 1, std::strcmp(env, "cases") == 0);
                 return mathPiece(rows ? environment(env, *rows) : QString(), true);
             }
         }
