@@ -64,7 +64,16 @@ void TestMoodleXml::exportHasWhatMoodleNeeds() {
                  "第8题（下列哪个式子成立？（单选））：答案“”不是 A–D 之一，未导出")));
     pugi::xml_document document;
     QVERIFY(document.load_buffer(written.data.constData(), written.data.size()));
-    const pugi::xpath_node_set nodes = document.select_nodes("/quiz/question");
+    // Moodle files what follows a category under it; a question of no course goes to the
+    // default category of the course imported into.
+    QStringList categories;
+    for (const pugi::xpath_node& node : document.select_nodes("/quiz/question[@type='category']"))
+        categories << text(node.node().select_node("category/text"));
+    QCOMPARE(categories, QStringList({"$course$/数学", "$course$/地理", "$course$/物理",
+                                      "$course$/电子", "$course$", "$course$/数学",
+                                      "$course$/地理"}));
+    const pugi::xpath_node_set nodes =
+        document.select_nodes("/quiz/question[@type!='category']");
     QCOMPARE(nodes.size(), size_t(9));
     QStringList types;
     for (const pugi::xpath_node& node : nodes) {
@@ -213,7 +222,7 @@ void TestMoodleXml::reads_data() {
         "<question type=\"multianswer\"><questiontext><text>{1:SA:=a} {1:MULTICHOICE:=b~c}"
         "</text></questiontext></question>",
         " ¦ {1:SA:=a} {1:MULTICHOICE:=b~c} ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
-        "完形填空中有MULTICHOICE小题，只能导入简答（SHORTANSWER）空");
+        "完形填空中有选择空（MULTICHOICE）和别的空，只能导入单独一个选择空");
     row("cloze with six fields",
         "<question "
         "type=\"multianswer\"><questiontext><text>{:SA:=1}{:SA:=2}{:SA:=3}{:SA:=4}{:SA:=5}"
@@ -242,16 +251,48 @@ void TestMoodleXml::reads_data() {
     row("truefalse without a right answer",
         "<question type=\"truefalse\"><questiontext><text>真？</text></questiontext></question>",
         "判断题 ¦ 真？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
-    row("numerical",
+    row("cloze by its newer name",
+        "<question type=\"cloze\"><questiontext><text>首都是{1:SA:=北京#对}，{:NUMERICAL:=1949:0}"
+        "年</text></questiontext></question>",
+        "填空题 ¦ 首都是____，____年 ¦ ||| ¦  ¦ 北京|1949 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("cloze of one choice field",
+        "<question type=\"cloze\"><questiontext><text>首都在{1:MC:上海#错~=北京~%50%北平}。"
+        "</text></questiontext></question>",
+        "选择题 ¦ 首都在____。 ¦ 上海|北京|北平| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选项 C 也给分，导入后只有 B "
+        "算对 ¦ ");
+    row("numerical of one value",
+        "<question type=\"numerical\"><questiontext><text>π？</text></questiontext>"
+        "<answer fraction=\"100\"><text>3.14</text><tolerance>0.01</tolerance></answer>"
+        "<answer fraction=\"0\"><text>*</text></answer></question>",
+        "填空题 ¦ π？ ¦ ||| ¦  ¦ 3.14 ¦  ¦  ¦  ¦  ¦  ¦  ¦ 数值题的误差 ±0.01 未导入，只有 3.14 算对 ¦ ");
+    row("general feedback and formulas",
+        "<question type=\"truefalse\"><questiontext format=\"html\"><text>"
+        "<![CDATA[<p>\\(x^2 \\ge 0\\)，H<sub>2</sub>O 价 $5</p>]]></text></questiontext>"
+        "<generalfeedback format=\"html\"><text><![CDATA[<p>平方$$\\ge 0$$</p>]]></text>"
+        "</generalfeedback><answer fraction=\"100\"><text>true</text></answer></question>",
+        "判断题 ¦ $x^2 \\ge 0$，H$_2$O 价 \\$5 ¦ ||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 解析：平方$\\ge "
+        "0$");
+    row("a picture file",
+        "<question type=\"truefalse\"><questiontext format=\"html\"><text>看图</text>"
+        "<file name=\"a.png\" encoding=\"base64\">iVBO</file></questiontext>"
+        "<answer fraction=\"100\"><text>false</text></answer></question>",
+        qPrintable("判断题 ¦ 看图 ¦ ||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ " + pictureNotImported() + " ¦ "));
+    row("numerical without answers",
         "<question type=\"numerical\"><questiontext><text>π？</text></questiontext></question>",
-        " ¦ π？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 数值题不能导入：题库没有这种题型");
+        " ¦ π？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 数值题没有满分答案，不能导入");
     row("matching",
         "<question type=\"matching\"><questiontext><text>配对</text></questiontext></question>",
-        " ¦ 配对 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 匹配题不能导入：题库没有这种题型");
+        " ¦ 配对 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 匹配题（matching）不能导入：题库没有这种题型");
     row("description",
         "<question type=\"description\"><questiontext><text>说明</text></questiontext></question>",
-        " ¦ 说明 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ Moodle "
-        "题型“description”不能导入：题库没有这种题型");
+        " ¦ 说明 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+        "说明文字（description）不能导入：题库没有这种题型");
+    row("a type Moodle plugins add",
+        "<question type=\"ordering\"><questiontext><text>排</text></questiontext></question>",
+        " ¦ 排 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 排序题（ordering）不能导入：题库没有这种题型");
+    row("wordselect",
+        "<question type=\"wordselect\"><questiontext><text>选</text></questiontext></question>",
+        " ¦ 选 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ Moodle 题型“wordselect”不能导入：题库没有这种题型");
 }
 
 void TestMoodleXml::reads() {
@@ -267,7 +308,7 @@ void TestMoodleXml::reads() {
     QVERIFY2(read, qPrintable(read.message()));
     QCOMPARE(read->questions.size(), 1);
     QCOMPARE(read->questions.first().position, 1);
-    QCOMPARE(describe(read->questions.first()), expected);
+    QCOMPARE(describeWithAnalysis(read->questions.first()), expected);
 }
 
 void TestMoodleXml::unreadableFiles_data() {
