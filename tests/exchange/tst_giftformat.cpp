@@ -56,8 +56,10 @@ void TestGiftFormat::questionsGiftCannotHoldAreNoted() {
     oneOption.options[1].clear();
     oneOption.answer = QStringLiteral("A");
     const ExchangeQuestion neither = sampleTrueFalse(QStringLiteral("是吗"), QStringLiteral("是"));
-    const ExchangeWrite written =
-        writeGift({twoBlanks, noAnswer, pastOptions, oneOption, neither, sampleChoice()});
+    ExchangeQuestion emptyBlank = sampleQuestions()[1];
+    emptyBlank.blanks = {QString()};
+    const ExchangeWrite written = writeGift(
+        {twoBlanks, noAnswer, pastOptions, oneOption, neither, emptyBlank, sampleChoice()});
     QCOMPARE(
         written.notes,
         QStringList(
@@ -66,7 +68,8 @@ void TestGiftFormat::questionsGiftCannotHoldAreNoted() {
              QStringLiteral("第2题（下列哪个式子成立？（单选））：答案“E”不是 A–D 之一，未导出"),
              QStringLiteral("第3题（下列哪些是质数？（多选））：答案“AF”不是 A–E 中的字母，未导出"),
              QStringLiteral("第4题（2 个选项的选择题）：选择题只有 1 个选项，未导出"),
-             QStringLiteral("第5题（是吗）：答案“是”不是“对”或“错”，未导出")}));
+             QStringLiteral("第5题（是吗）：答案“是”不是“对”或“错”，未导出"),
+             QStringLiteral("第6题（中国的首都是____。）：填空题没有答案，Moodle 不接受空的答案，未导出")}));
     compareQuestions(readGift(QString::fromUtf8(written.data)).questions, {sampleChoice()});
 }
 

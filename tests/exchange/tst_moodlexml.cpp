@@ -14,6 +14,7 @@ private slots:
     void exportReadsBackTheSame();
     void exportHasWhatMoodleNeeds();
     void controlCharactersAreLeftOut();
+    void emptyBlanksAreLeftOut();
     void reads_data();
     void reads();
     void unreadableFiles_data();
@@ -139,6 +140,22 @@ void TestMoodleXml::controlCharactersAreLeftOut() {
     QCOMPARE(read.stem, QStringLiteral("退格符与制表\t符"));
     QCOMPARE(read.options[1], QStringLiteral("选项"));
     QCOMPARE(read.course, QStringLiteral("数学"));
+}
+
+// Moodle refuses a field "{1:SHORTANSWER:=}" and a short answer of no text.
+void TestMoodleXml::emptyBlanksAreLeftOut() {
+    ExchangeQuestion middle = cloze();
+    middle.blanks[1].clear();
+    ExchangeQuestion single = sampleQuestions()[1];
+    single.blanks = {QStringLiteral(" ")};
+    const ExchangeWrite written = writeMoodleXml({middle, single, sampleChoice()});
+    QCOMPARE(written.notes,
+             QStringList({QStringLiteral("第1题（____年，____发明了____。）：第2空没有答案，Moodle "
+                                         "不接受空的答案，未导出"),
+                          QStringLiteral("第2题（中国的首都是____。）：第1空没有答案，Moodle "
+                                         "不接受空的答案，未导出")}));
+    QCOMPARE(written.written, 1);
+    QVERIFY(!written.data.contains("SHORTANSWER:=}"));
 }
 
 void TestMoodleXml::reads_data() {
