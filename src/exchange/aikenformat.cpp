@@ -22,9 +22,8 @@ struct Pending {
         // Several letters ("ANSWER: AC") make a 多选题.
         const QString letters = answer ? answer->trimmed() : QString();
         const QString type =
-            letters.size() > 1 && letters == multiChoiceAnswer(letters, kMaxOptions)
-                ? kMultiChoice
-                : kChoice;
+            letters.size() > 1 && letters == multiChoiceAnswer(letters, kMaxOptions) ? kMultiChoice
+                                                                                     : kChoice;
         if (options.size() < kMinOptions || options.size() > kMaxOptions) {
             question.skipped = wrongOptionCount(options.size(), type);
         } else {
@@ -39,15 +38,12 @@ struct Pending {
     }
 };
 
-
-
 QString oneLine(const QString& text, bool* changed) {
     QString line = text;
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
     *changed = *changed || line != text;
     return line;
 }
-
 
 const QRegularExpression& optionLine() {
     static const QRegularExpression option(QStringLiteral("^([A-Z])\\s*[.)．、）]\\s*(.*)$"));
@@ -74,7 +70,8 @@ std::pair<QString, QString> splitAnswer(const QString& text) {
 // "解析：……", "【解析】……", "答案解析：……": the 解析 of the question before it.
 const QRegularExpression& analysisLine() {
     static const QRegularExpression analysis(
-        QStringLiteral("^(?:【(?:答案)?解析】|(?:答案)?解析\\s*[:：]|EXPLANATION\\s*[:：])\\s*(.*)$"),
+        QStringLiteral(
+            "^(?:【(?:答案)?解析】|(?:答案)?解析\\s*[:：]|EXPLANATION\\s*[:：])\\s*(.*)$"),
         QRegularExpression::CaseInsensitiveOption);
     return analysis;
 }

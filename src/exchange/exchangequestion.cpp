@@ -97,8 +97,8 @@ void takeChoiceOptions(const QList<OfferedOption>& options, RightOptions right,
 }
 
 void takeNumerical(const QList<OfferedOption>& answers, ExchangeQuestion& question) {
-    static const QRegularExpression value(
-        QStringLiteral("^\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s*(?::\\s*([0-9.eE+-]+))?\\s*$"));
+    static const QRegularExpression value(QStringLiteral(
+        "^\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s*(?::\\s*([0-9.eE+-]+))?\\s*$"));
     QStringList right;
     for (const OfferedOption& answer : answers)
         if (answer.percent >= 100)

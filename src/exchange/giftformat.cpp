@@ -152,8 +152,8 @@ void readAnswerPart(QString body, ExchangeQuestion& question) {
     bool understood = true;
     const QList<OfferedOption> answers = splitAnswers(bare ? u'=' + body : body, &understood);
     if (bare)
-        question.problems << QStringLiteral("答案“%1”前没有“=”，按填空题的答案读入")
-                                 .arg(answers.value(0).text);
+        question.problems
+            << QStringLiteral("答案“%1”前没有“=”，按填空题的答案读入").arg(answers.value(0).text);
     if (!understood || answers.isEmpty()) {
         question.skipped = QStringLiteral("答案部分无法识别：答案须以“=”或“~”开头");
         return;
@@ -323,8 +323,9 @@ ExchangeWrite writeGift(const QList<ExchangeQuestion>& questions) {
         const QString course = question.course.simplified();
         if (course != category) {
             category = course;
-            text += QStringLiteral("$CATEGORY: %1\n\n")
-                        .arg(course.isEmpty() ? QStringLiteral("$course$") : courseCategory(course));
+            text +=
+                QStringLiteral("$CATEGORY: %1\n\n")
+                    .arg(course.isEmpty() ? QStringLiteral("$course$") : courseCategory(course));
         }
         for (const QString& field : carriedFields(question))
             text += QStringLiteral("// ") + field + u'\n';

@@ -25,7 +25,8 @@ QString decodeEntity(const QString& entity) {
                               ? entity.mid(2).toUInt(&ok, 16)
                               : entity.mid(1).toUInt(&ok, 10);
         if (ok && code > 0 && code <= 0x10FFFF) {
-            const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+            const QString character =
+                QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
             return character == kDollar ? kLiteralDollar : character;
         }
     }
@@ -47,9 +48,9 @@ QString decodeEntities(const QString& html) {
 
 // <sub>…</sub> and <sup>…</sup> as the markup's scripts: "$_2$", "$^{2+}$".
 QString scriptsToMarkup(const QString& html) {
-    static const QRegularExpression script(
-        QStringLiteral("<(sub|sup)\\b[^>]*>(.*?)</\\1\\s*>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression script(QStringLiteral("<(sub|sup)\\b[^>]*>(.*?)</\\1\\s*>"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     QString text;
     qsizetype last = 0;
@@ -58,9 +59,9 @@ QString scriptsToMarkup(const QString& html) {
         const QString inner = QString(match.captured(2)).remove(tag).trimmed();
         QString marked = inner;
         if (!inner.isEmpty() && !inner.contains(u'$')) {
-            const QChar mark = match.captured(1).compare(QStringLiteral("sub"), Qt::CaseInsensitive) == 0
-                                   ? u'_'
-                                   : u'^';
+            const QChar mark =
+                match.captured(1).compare(QStringLiteral("sub"), Qt::CaseInsensitive) == 0 ? u'_'
+                                                                                           : u'^';
             marked = inner.size() == 1 ? kDollar + mark + inner + kDollar
                                        : kDollar + mark + u'{' + inner + QStringLiteral("}$");
         }

@@ -2,11 +2,11 @@
 
 #include "bank/bankstore.h"
 #include "bank/docfolder.h"
-#include "exchangestore.h"
 #include "bank/stemnormal.h"
 #include "core/answerforms.h"
 #include "core/conversions.h"
 #include "core/questiontypes.h"
+#include "exchangestore.h"
 
 #include <QHash>
 #include <QSet>

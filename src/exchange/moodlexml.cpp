@@ -183,7 +183,8 @@ void readNumerical(const pugi::xml_node& node, ExchangeQuestion& question) {
     QList<OfferedOption> answers;
     for (const pugi::xml_node& answer : node.children("answer")) {
         QString value = textOf(answer);
-        const QString tolerance = QString::fromUtf8(answer.child("tolerance").text().get()).trimmed();
+        const QString tolerance =
+            QString::fromUtf8(answer.child("tolerance").text().get()).trimmed();
         if (tolerance.toDouble() != 0)
             value += u':' + tolerance;
         answers << OfferedOption{value, answer.attribute("fraction").as_double()};
@@ -417,8 +418,8 @@ ExchangeWrite writeMoodleXml(const QList<ExchangeQuestion>& questions) {
             const QString course = questions[i].course.simplified();
             if (course != category) {
                 category = course;
-                addCategory(quiz, course.isEmpty() ? QStringLiteral("$course$")
-                                                   : courseCategory(course));
+                addCategory(quiz,
+                            course.isEmpty() ? QStringLiteral("$course$") : courseCategory(course));
             }
             addQuestion(quiz, questions[i]);
             ++written.written;

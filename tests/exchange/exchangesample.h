@@ -29,7 +29,8 @@ inline QString describe(const ExchangeQuestion& q) {
 
 // describe() with the 解析 after it when there is one.
 inline QString describeWithAnalysis(const ExchangeQuestion& q) {
-    return q.analysis.isEmpty() ? describe(q) : describe(q) + QStringLiteral(" ¦ 解析：") + q.analysis;
+    return q.analysis.isEmpty() ? describe(q)
+                                : describe(q) + QStringLiteral(" ¦ 解析：") + q.analysis;
 }
 
 inline ExchangeQuestion sample(const QString& type, const QString& stem, const QString& course) {

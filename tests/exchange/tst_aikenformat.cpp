@@ -72,11 +72,12 @@ void TestAikenFormat::stemsLikeAnOptionAreReported() {
     ExchangeQuestion formula = sampleChoiceOf(2);
     formula.stem = QStringLiteral("$x^2$ 的值，价 \\$5");
     const ExchangeWrite written = writeAiken({option, answer, formula});
-    QCOMPARE(written.notes,
-             QStringList({QStringLiteral("第1题（A. Lincoln 是第几任总统？）：题干以“A.”开头，Aiken "
-                                         "会把它读成选项或答案，未导出；请改写题干开头"),
-                          QStringLiteral("第2题（Answer: 写在哪里？）：题干以“Answer:”开头，Aiken "
-                                         "会把它读成选项或答案，未导出；请改写题干开头")}));
+    QCOMPARE(
+        written.notes,
+        QStringList({QStringLiteral("第1题（A. Lincoln 是第几任总统？）：题干以“A.”开头，Aiken "
+                                    "会把它读成选项或答案，未导出；请改写题干开头"),
+                     QStringLiteral("第2题（Answer: 写在哪里？）：题干以“Answer:”开头，Aiken "
+                                    "会把它读成选项或答案，未导出；请改写题干开头")}));
     QCOMPARE(written.written, 1);
     QVERIFY2(written.data.startsWith("\\(x^2\\) 的值，价 $5\n"), written.data.constData());
     const ExchangeQuestion read = readAiken(QString::fromUtf8(written.data)).questions.value(0);
@@ -124,21 +125,24 @@ void TestAikenFormat::reads_data() {
         "二加二？\nA. 3\nB. 4\nANSWER: B\nA. Lincoln 是第几任总统？\nA. 第十六任\nB. 第一任\n"
         "ANSWER: A",
         {QStringLiteral("选择题 ¦ 二加二？ ¦ 3|4|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "),
-         QStringLiteral("选择题 ¦ A. Lincoln 是第几任总统？ ¦ 第十六任|第一任|| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  "
-                        "¦  ¦  ¦ ")});
-    row("text after the answer letter is its 解析",
-        "二加二？\nA. 3\nB. 4\nANSWER: B 因为 2+2=4",
-        {QStringLiteral("选择题 ¦ 二加二？ ¦ 3|4|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 解析：因为 2+2=4")});
+         QStringLiteral(
+             "选择题 ¦ A. Lincoln 是第几任总统？ ¦ 第十六任|第一任|| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  "
+             "¦  ¦  ¦ ")});
+    row("text after the answer letter is its 解析", "二加二？\nA. 3\nB. 4\nANSWER: B 因为 2+2=4",
+        {QStringLiteral(
+            "选择题 ¦ 二加二？ ¦ 3|4|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 解析：因为 2+2=4")});
     row("解析 lines after the answer",
         "二加二？\nA. 3\nB. 4\nANSWER: B\n【解析】2+2=4\n答案解析：所以选 B\n\n三加三？\nA. 6\nB. "
         "7\nANSWER：A",
-        {QStringLiteral("选择题 ¦ 二加二？ ¦ 3|4|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 解析：2+2=4\n所以选 B"),
+        {QStringLiteral(
+             "选择题 ¦ 二加二？ ¦ 3|4|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 解析：2+2=4\n所以选 B"),
          QStringLiteral("选择题 ¦ 三加三？ ¦ 6|7|| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")});
     row("several letters", "质数？\nA. 2\nB. 3\nC. 4\nANSWER: A, B",
         {QStringLiteral("多选题 ¦ 质数？ ¦ 2|3|4| ¦ AB ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")});
     row("formulas as MathJax writes them",
         "\\(x^2\\) 在 x=2 时是？价 $5\nA. $$4$$\nB. 2\nANSWER: A",
-        {QStringLiteral("选择题 ¦ $x^2$ 在 x=2 时是？价 \\$5 ¦ $4$|2|| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")});
+        {QStringLiteral(
+            "选择题 ¦ $x^2$ 在 x=2 时是？价 \\$5 ¦ $4$|2|| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")});
     row("no options", "只是一句话。\n\n",
         {QStringLiteral(" ¦ 只是一句话。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
                         "选择题须有二至六个选项，这道题有 0 个")});

@@ -147,8 +147,12 @@ void TestFrmImport::defaultsAndDuplicateChoiceReachThePreview() {
     // No course and no difficulty in the file; the question is one of the bank's again.
     CurrentDb().inWriteTransaction([] {
         addQuestion(CurrentDb(), kChoice,
-                    {{"题目", "三角形内角和"}, {"A", "90°"}, {"B", "180°"}, {"答案", "B"},
-                     {"难易度", "一般"}, {"课程", "数学"}});
+                    {{"题目", "三角形内角和"},
+                     {"A", "90°"},
+                     {"B", "180°"},
+                     {"答案", "B"},
+                     {"难易度", "一般"},
+                     {"课程", "数学"}});
     });
     const QString path = f.writeFile("重复.csv", "题型,题目,A,B,答案\n"
                                                  "选择题,三角形内角和,90°,180°,B\n");

@@ -69,7 +69,8 @@ void TestGiftFormat::questionsGiftCannotHoldAreNoted() {
              QStringLiteral("第3题（下列哪些是质数？（多选））：答案“AF”不是 A–E 中的字母，未导出"),
              QStringLiteral("第4题（2 个选项的选择题）：选择题只有 1 个选项，未导出"),
              QStringLiteral("第5题（是吗）：答案“是”不是“对”或“错”，未导出"),
-             QStringLiteral("第6题（中国的首都是____。）：填空题没有答案，Moodle 不接受空的答案，未导出")}));
+             QStringLiteral(
+                 "第6题（中国的首都是____。）：填空题没有答案，Moodle 不接受空的答案，未导出")}));
     compareQuestions(readGift(QString::fromUtf8(written.data)).questions, {sampleChoice()});
 }
 
@@ -110,7 +111,8 @@ void TestGiftFormat::readsEachKind_data() {
         "填空题 ¦ π 约等于？ ¦ ||| ¦  ¦ 3.14 ¦  ¦  ¦  ¦  ¦  ¦  ¦ 数值题的误差 ±0.01 未导入，只有 "
         "3.14 算对 ¦ ");
     row("matching", "配对。{=猫 -> 喵 =狗 -> 汪 =牛 -> 哞}",
-        " ¦ 配对。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 匹配题（matching）不能导入：题库没有这种题型");
+        " ¦ 配对。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+        "匹配题（matching）不能导入：题库没有这种题型");
     row("multi-answer by weights", "质数？{~%50%2 ~%50%3 ~%-100%4 ~%-100%6 ~%-50%8}",
         "多选题 ¦ 质数？ ¦ 2|3|4|6|8 ¦ AB ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
     row("multi-answer, thirds and text formats",
@@ -152,12 +154,14 @@ void TestGiftFormat::readsEachKind_data() {
         "判断题 ¦ 看图： ¦ ||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ " + pictureNotImported() + " ¦ ");
     // One-sided forms.
     row("a bare answer", "1 的英文是？{One}",
-        "填空题 ¦ 1 的英文是？ ¦ ||| ¦  ¦ One ¦  ¦  ¦  ¦  ¦  ¦  ¦ 答案“One”前没有“=”，按填空题的答案读入 ¦ ");
+        "填空题 ¦ 1 的英文是？ ¦ ||| ¦  ¦ One ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+        "答案“One”前没有“=”，按填空题的答案读入 ¦ ");
     row("only wrong options", "哪个是质数？{~4 ~6}",
         "选择题 ¦ 哪个是质数？ ¦ 4|6|| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
         "没有标出正确答案（GIFT 中以“=”开头的选项） ¦ ");
     row("only right answers", "二加二？{=四 =4}",
-        "填空题 ¦ 二加二？ ¦ ||| ¦  ¦ 四 ¦  ¦  ¦  ¦  ¦  ¦  ¦ 只导入第一个答案，其余可接受的答案未导入：4 ¦ ");
+        "填空题 ¦ 二加二？ ¦ ||| ¦  ¦ 四 ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+        "只导入第一个答案，其余可接受的答案未导入：4 ¦ ");
     // Numerical questions of one value are 填空题.
     row("numerical value", "格兰特哪年出生？{#1822}",
         "填空题 ¦ 格兰特哪年出生？ ¦ ||| ¦  ¦ 1822 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
@@ -202,13 +206,18 @@ void TestGiftFormat::positionsAreLines() {
 void TestGiftFormat::categoriesFileQuestions_data() {
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("filed"); // course|知识点
-    QTest::newRow("Moodle's default of a course")
-        << "$course$/top/Default for 物理/力学/牛顿定律" << "物理|力学/牛顿定律";
-    QTest::newRow("our own export") << "$course$/数学" << "数学|";
-    QTest::newRow("no context") << "qas editor/Essays" << "qas editor|Essays";
-    QTest::newRow("a slash in a name") << "$course$/A//B/c" << "A/B|c";
-    QTest::newRow("the course's default") << "$course$" << "|";
-    QTest::newRow("the system's top") << "$system$/top" << "|";
+    QTest::newRow("Moodle's default of a course") << "$course$/top/Default for 物理/力学/牛顿定律"
+                                                  << "物理|力学/牛顿定律";
+    QTest::newRow("our own export") << "$course$/数学"
+                                    << "数学|";
+    QTest::newRow("no context") << "qas editor/Essays"
+                                << "qas editor|Essays";
+    QTest::newRow("a slash in a name") << "$course$/A//B/c"
+                                       << "A/B|c";
+    QTest::newRow("the course's default") << "$course$"
+                                          << "|";
+    QTest::newRow("the system's top") << "$system$/top"
+                                      << "|";
 }
 
 // "$CATEGORY:" files the questions after it under a course and 知识点, said in a note; a

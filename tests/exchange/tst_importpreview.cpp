@@ -247,8 +247,8 @@ void TestImportPreview::duplicates() {
     db.inWriteTransaction([&] {
         addCourse(db, "地理");
         addQuestion(db, kFillIn, {{"题目", "别的题"}});
-        stored = addQuestion(db, kFillIn,
-                             {{"题目", "中国的首都是____。"}, {"实际应填空数", "1"}, {"K1", "北京"}});
+        stored = addQuestion(
+            db, kFillIn, {{"题目", "中国的首都是____。"}, {"实际应填空数", "1"}, {"K1", "北京"}});
     });
     const auto fill = [](const QString& stem) {
         ExchangeQuestion q = sample(kFillIn, stem, "地理");
@@ -311,8 +311,12 @@ void TestImportPreview::wholeQuestionCompared() {
     db.inWriteTransaction([&] {
         addCourse(db, "物理");
         stored = addQuestion(db, kChoice,
-                             {{"题目", "下列说法正确的是"}, {"A", "甲，乙"}, {"B", "丙"},
-                              {"答案", "A"}, {"难易度", "一般"}, {"课程", "物理"}});
+                             {{"题目", "下列说法正确的是"},
+                              {"A", "甲，乙"},
+                              {"B", "丙"},
+                              {"答案", "A"},
+                              {"难易度", "一般"},
+                              {"课程", "物理"}});
     });
     ExchangeQuestion q = sample(kChoice, "下列说法正确的是", "物理");
     for (int i = 0; i < options.size(); ++i)

@@ -70,11 +70,10 @@ void TestMoodleXml::exportHasWhatMoodleNeeds() {
     QStringList categories;
     for (const pugi::xpath_node& node : document.select_nodes("/quiz/question[@type='category']"))
         categories << text(node.node().select_node("category/text"));
-    QCOMPARE(categories, QStringList({"$course$/数学", "$course$/地理", "$course$/物理",
-                                      "$course$/电子", "$course$", "$course$/数学",
-                                      "$course$/地理"}));
-    const pugi::xpath_node_set nodes =
-        document.select_nodes("/quiz/question[@type!='category']");
+    QCOMPARE(categories,
+             QStringList({"$course$/数学", "$course$/地理", "$course$/物理", "$course$/电子",
+                          "$course$", "$course$/数学", "$course$/地理"}));
+    const pugi::xpath_node_set nodes = document.select_nodes("/quiz/question[@type!='category']");
     QCOMPARE(nodes.size(), size_t(9));
     QStringList types;
     for (const pugi::xpath_node& node : nodes) {
@@ -275,25 +274,29 @@ void TestMoodleXml::reads_data() {
     row("cloze of one choice field",
         "<question type=\"cloze\"><questiontext><text>首都在{1:MC:上海#错~=北京~%50%北平}。"
         "</text></questiontext></question>",
-        "选择题 ¦ 首都在____。 ¦ 上海|北京|北平| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选项 C 也给分，导入后只有 B "
+        "选择题 ¦ 首都在____。 ¦ 上海|北京|北平| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选项 C "
+        "也给分，导入后只有 B "
         "算对 ¦ ");
     row("numerical of one value",
         "<question type=\"numerical\"><questiontext><text>π？</text></questiontext>"
         "<answer fraction=\"100\"><text>3.14</text><tolerance>0.01</tolerance></answer>"
         "<answer fraction=\"0\"><text>*</text></answer></question>",
-        "填空题 ¦ π？ ¦ ||| ¦  ¦ 3.14 ¦  ¦  ¦  ¦  ¦  ¦  ¦ 数值题的误差 ±0.01 未导入，只有 3.14 算对 ¦ ");
+        "填空题 ¦ π？ ¦ ||| ¦  ¦ 3.14 ¦  ¦  ¦  ¦  ¦  ¦  ¦ 数值题的误差 ±0.01 未导入，只有 3.14 "
+        "算对 ¦ ");
     row("general feedback and formulas",
         "<question type=\"truefalse\"><questiontext format=\"html\"><text>"
         "<![CDATA[<p>\\(x^2 \\ge 0\\)，H<sub>2</sub>O 价 $5</p>]]></text></questiontext>"
         "<generalfeedback format=\"html\"><text><![CDATA[<p>平方$$\\ge 0$$</p>]]></text>"
         "</generalfeedback><answer fraction=\"100\"><text>true</text></answer></question>",
-        "判断题 ¦ $x^2 \\ge 0$，H$_2$O 价 \\$5 ¦ ||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 解析：平方$\\ge "
+        "判断题 ¦ $x^2 \\ge 0$，H$_2$O 价 \\$5 ¦ ||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+        "解析：平方$\\ge "
         "0$");
     row("a picture file",
         "<question type=\"truefalse\"><questiontext format=\"html\"><text>看图</text>"
         "<file name=\"a.png\" encoding=\"base64\">iVBO</file></questiontext>"
         "<answer fraction=\"100\"><text>false</text></answer></question>",
-        qPrintable("判断题 ¦ 看图 ¦ ||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ " + pictureNotImported() + " ¦ "));
+        qPrintable("判断题 ¦ 看图 ¦ ||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ " + pictureNotImported() +
+                   " ¦ "));
     row("numerical without answers",
         "<question type=\"numerical\"><questiontext><text>π？</text></questiontext></question>",
         " ¦ π？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 数值题没有满分答案，不能导入");
@@ -309,7 +312,8 @@ void TestMoodleXml::reads_data() {
         " ¦ 排 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 排序题（ordering）不能导入：题库没有这种题型");
     row("wordselect",
         "<question type=\"wordselect\"><questiontext><text>选</text></questiontext></question>",
-        " ¦ 选 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ Moodle 题型“wordselect”不能导入：题库没有这种题型");
+        " ¦ 选 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ Moodle "
+        "题型“wordselect”不能导入：题库没有这种题型");
 }
 
 void TestMoodleXml::reads() {

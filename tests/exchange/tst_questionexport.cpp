@@ -207,8 +207,8 @@ void TestQuestionExport::sevenTypesRoundTrip() {
         if (question.difficulty.isEmpty()) // the import asks for one
             question.difficulty = QStringLiteral("一般");
         question.stem += QStringLiteral(" 设 $x^2 \\ge 0$，价 \\$5");
-        const bool essay = !hasOptions(question.type) && question.type != kTrueFalse &&
-                           question.type != kFillIn;
+        const bool essay =
+            !hasOptions(question.type) && question.type != kTrueFalse && question.type != kFillIn;
         if (format == ExportFormat::Moodle || !essay)
             question.analysis = QStringLiteral("因为 $\\sqrt{4}=2$\n第二行");
         storeQuestion(db, question);

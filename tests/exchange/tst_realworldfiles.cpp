@@ -158,14 +158,15 @@ void TestRealWorldFiles::yields_data() {
 // own test of broken questions.
 bool outsideTheSevenTypes(const QString& file, const QString& skipped) {
     return skipped.endsWith(QStringLiteral("不能导入：题库没有这种题型")) ||
-           skipped.contains(QStringLiteral("是一个范围")) ||
-           skipped == wrongOptionCount(7) || file == QStringLiteral("moodle/aiken_errors.txt");
+           skipped.contains(QStringLiteral("是一个范围")) || skipped == wrongOptionCount(7) ||
+           file == QStringLiteral("moodle/aiken_errors.txt");
 }
 
 // Markup of HTML left in a text read as plain.
 bool holdsHtml(const QString& text) {
     static const QRegularExpression html(
-        QStringLiteral("</?(p|br|span|div|em|strong|b|i|a|img|sub|sup)\\b|&(nbsp|amp|lt|gt|quot|#[0-9]+);"),
+        QStringLiteral(
+            "</?(p|br|span|div|em|strong|b|i|a|img|sub|sup)\\b|&(nbsp|amp|lt|gt|quot|#[0-9]+);"),
         QRegularExpression::CaseInsensitiveOption);
     return text.contains(html);
 }
@@ -319,10 +320,11 @@ void TestRealWorldFiles::trueFalseAndMultipleAnswersImport() {
     QVERIFY(commitImport(db, preview).ok());
     QCOMPARE(db.CountRecords(kTrueFalse), 4 + 3);
     QCOMPARE(storedRows(db, kMultiChoice),
-             (QStringList{"题目=Find the capital cities in Europe.;A=Tokyo;B=Spain;C=London;"
-                          "D=Barcelona;E=Paris;答案=CE;难易度=一般;课程=C1;解析=Berlin, Paris and London",
-                          "题目=What's between orange and green in the spectrum?;A=yellow;B=red;"
-                          "C=off-beige;D=blue;答案=AC;难易度=一般;课程=Moodle"}));
+             (QStringList{
+                 "题目=Find the capital cities in Europe.;A=Tokyo;B=Spain;C=London;"
+                 "D=Barcelona;E=Paris;答案=CE;难易度=一般;课程=C1;解析=Berlin, Paris and London",
+                 "题目=What's between orange and green in the spectrum?;A=yellow;B=red;"
+                 "C=off-beige;D=blue;答案=AC;难易度=一般;课程=Moodle"}));
     QCOMPARE(storedRows(db, kTrueFalse).first(),
              QStringLiteral("题目=Testing Iota Question;答案=对;难易度=一般;课程=Iota"));
 }
