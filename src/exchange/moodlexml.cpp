@@ -4,6 +4,7 @@
 #include "htmltext.h"
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -33,6 +34,16 @@ QString textOf(const pugi::xml_node& node) {
 // Whether a text element shows a picture: an <img> or a file of its own.
 bool showsPicture(const pugi::xml_node& node) {
     return node.child("file") || holdsPicture(QString::fromUtf8(node.child("text").text().get()));
+}
+
+// Whether the question text or one of its answers shows a picture.
+bool questionShowsPicture(const pugi::xml_node& question) {
+    if (showsPicture(question.child("questiontext")))
+        return true;
+    for (const pugi::xml_node& answer : question.children("answer"))
+        if (showsPicture(answer))
+            return true;
+    return false;
 }
 
 QString unescapeCloze(const QString& text) {
@@ -80,13 +91,21 @@ QString clozeAnswer(const QString& list) {
     return right == options.cend() ? options.first().text : right->text;
 }
 
-bool isClozeChoice(const QString& kind) {
-    static const QRegularExpression choice(QStringLiteral("^(MULTICHOICE|MC)(_?[VHS]+)?$"));
-    return choice.match(kind).hasMatch();
+// A choice field's kind: one right option (MULTICHOICE, MC, MCV, …) or several
+// (MULTIRESPONSE, MR, …); none for another field.
+std::optional<RightOptions> clozeChoice(const QString& kind) {
+    static const QRegularExpression one(QStringLiteral("^(MULTICHOICE|MC)(_?[VHS]+)?$"));
+    static const QRegularExpression several(QStringLiteral("^(MULTIRESPONSE|MR)(_?[HS]+)?$"));
+    if (one.match(kind).hasMatch())
+        return RightOptions::One;
+    if (several.match(kind).hasMatch())
+        return RightOptions::Several;
+    return std::nullopt;
 }
 
 // A cloze text: short-answer and numerical fields are the blanks of a 填空题; a text whose
-// one field is a multiple choice is a 选择题 with the field as its blank.
+// one field is a choice is a 选择题 (多选题 of a multiple-response field) with the field as
+// its blank.
 void readCloze(ExchangeQuestion& question) {
     static const QRegularExpression field(
         QStringLiteral("\\{\\d*:([A-Z_]+):((?:\\\\.|[^}\\\\])*)\\}"));
@@ -95,11 +114,13 @@ void readCloze(ExchangeQuestion& question) {
     QString stem;
     int last = 0;
     QList<QList<OfferedOption>> choices;
+    RightOptions choiceRight = RightOptions::One;
     for (auto it = field.globalMatch(question.stem); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         const QString kind = match.captured(1);
-        if (isClozeChoice(kind)) {
+        if (const auto right = clozeChoice(kind)) {
             choices << clozeOptions(match.captured(2));
+            choiceRight = *right;
         } else if (blankKind.match(kind).hasMatch()) {
             QString right = clozeAnswer(match.captured(2));
             if (kind.startsWith(u'N'))
@@ -124,8 +145,8 @@ void readCloze(ExchangeQuestion& question) {
     }
     question.stem = stem;
     if (!choices.isEmpty())
-        takeChoiceOptions(choices.first(), RightOptions::One,
-                          QStringLiteral("选择空中没有满分（“=”）的选项，不知正确答案"), question);
+        takeChoiceOptions(choices.first(), choiceRight,
+                          QStringLiteral("选择空中没有标出正确的选项，不知正确答案"), question);
     else if (question.blanks.size() > kMaxBlanks) {
         question.skipped = tooManyBlanks(question.blanks.size());
     } else if (question.blanks.isEmpty()) {
@@ -219,7 +240,7 @@ ExchangeQuestion readQuestion(const pugi::xml_node& node) {
         question.skipped = unsupportedKind(foreignKind(type));
     }
     question.analysis = textOf(node.child("generalfeedback"));
-    if (showsPicture(node.child("questiontext")))
+    if (questionShowsPicture(node))
         question.problems << pictureNotImported();
     ExchangeQuestion carried;
     for (const pugi::xml_node& tag : node.child("tags").children("tag"))

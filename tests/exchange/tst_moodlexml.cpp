@@ -277,6 +277,16 @@ void TestMoodleXml::reads_data() {
         "选择题 ¦ 首都在____。 ¦ 上海|北京|北平| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选项 C "
         "也给分，导入后只有 B "
         "算对 ¦ ");
+    row("cloze of one multiple-response field",
+        "<question type=\"cloze\"><questiontext><text>质数：{1:MULTIRESPONSE:%50%2~%50%3~%-100%4}"
+        "</text></questiontext></question>",
+        "多选题 ¦ 质数：____ ¦ 2|3|4| ¦ AB ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("a picture in an option",
+        "<question type=\"multichoice\"><questiontext><text>哪个？</text></questiontext>"
+        "<answer fraction=\"100\" format=\"html\"><text><![CDATA[<img src=\"a.png\">]]></text>"
+        "</answer><answer fraction=\"0\"><text>乙</text></answer></question>",
+        qPrintable("选择题 ¦ 哪个？ ¦ |乙|| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ " + pictureNotImported() +
+                   " ¦ "));
     row("numerical of one value",
         "<question type=\"numerical\"><questiontext><text>π？</text></questiontext>"
         "<answer fraction=\"100\"><text>3.14</text><tolerance>0.01</tolerance></answer>"
