@@ -76,6 +76,35 @@ const QRegularExpression& analysisLine() {
     return analysis;
 }
 
+// "答案解析" or "参考答案及解析" on a line of its own: the 解析 of the questions follow to
+// the end, each starting with its number ("1. 因为……", "2、……").
+bool startsAnalysisBlock(const QString& line) {
+    static const QRegularExpression heading(QStringLiteral("^(?:参考)?答案(?:及|与|和)?解析$"));
+    return heading.match(line).hasMatch();
+}
+
+void readAnalysisBlock(const QStringList& lines, int from, QList<ExchangeQuestion>& questions) {
+    static const QRegularExpression numbered(QStringLiteral("^(\\d+)\\s*[.、．)）]\\s*(.*)$"));
+    QString* analysis = nullptr;
+    for (int i = from; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty())
+            continue;
+        QString text = line;
+        if (const QRegularExpressionMatch match = numbered.match(line); match.hasMatch()) {
+            const int number = match.captured(1).toInt();
+            analysis = number >= 1 && number <= questions.size() ? &questions[number - 1].analysis
+                                                                 : nullptr;
+            text = match.captured(2).trimmed();
+            if (analysis)
+                analysis->clear();
+        }
+        if (analysis)
+            *analysis +=
+                (analysis->isEmpty() ? QString() : QStringLiteral("\n")) + mathToMarkup(text);
+    }
+}
+
 } // namespace
 
 ExchangeRead readAiken(const QString& text) {
@@ -91,6 +120,10 @@ ExchangeRead readAiken(const QString& text) {
         const QRegularExpressionMatch isAnswer = answer.match(line);
         const QRegularExpressionMatch isOption = option.match(line);
         const QRegularExpressionMatch isAnalysis = analysisLine().match(line);
+        if (!pending.started() && !read.questions.isEmpty() && startsAnalysisBlock(line)) {
+            readAnalysisBlock(lines, i + 1, read.questions);
+            break;
+        }
         if (isAnswer.hasMatch() && pending.started()) {
             const auto [letters, analysis] = splitAnswer(isAnswer.captured(1).trimmed());
             read.questions << pending.finish(&letters);

@@ -137,6 +137,12 @@ void TestAikenFormat::reads_data() {
         {QStringLiteral(
              "选择题 ¦ 二加二？ ¦ 3|4|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 解析：2+2=4\n所以选 B"),
          QStringLiteral("选择题 ¦ 三加三？ ¦ 6|7|| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")});
+    row("an 答案解析 block at the end",
+        "二加二？\nA. 3\nB. 4\nANSWER: B\n\n三加三？\nA. 6\nB. 7\nANSWER: A\n\n答案解析\n"
+        "2．3+3=6\n所以选 A\n1、2+2=4\n9. 没有第九题",
+        {QStringLiteral("选择题 ¦ 二加二？ ¦ 3|4|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 解析：2+2=4"),
+         QStringLiteral(
+             "选择题 ¦ 三加三？ ¦ 6|7|| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 解析：3+3=6\n所以选 A")});
     row("several letters", "质数？\nA. 2\nB. 3\nC. 4\nANSWER: A, B",
         {QStringLiteral("多选题 ¦ 质数？ ¦ 2|3|4| ¦ AB ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")});
     row("formulas as MathJax writes them",
