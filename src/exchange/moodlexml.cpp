@@ -24,8 +24,11 @@ QString documentNote(const QString& label, const QString& name) {
 QString textOf(const pugi::xml_node& node) {
     const QString text = QString::fromUtf8(node.child("text").text().get());
     const QString format = QString::fromUtf8(node.attribute("format").value());
-    if (format == QStringLiteral("html") || format == QStringLiteral("moodle_auto_format"))
+    if (format == QStringLiteral("html"))
         return htmlToText(text);
+    // Moodle's own format: HTML whose line breaks are kept.
+    if (format == QStringLiteral("moodle_auto_format"))
+        return htmlToText(QString(text).replace(u'\n', QStringLiteral("<br>")));
     if (format == QStringLiteral("markdown"))
         return markdownToText(text);
     return mathToMarkup(text).trimmed();

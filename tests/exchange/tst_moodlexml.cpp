@@ -301,6 +301,10 @@ void TestMoodleXml::reads_data() {
         "判断题 ¦ $x^2 \\ge 0$，H$_2$O 价 \\$5 ¦ ||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
         "解析：平方$\\ge "
         "0$");
+    row("Moodle's auto-format keeps its line breaks",
+        "<question type=\"essay\"><questiontext format=\"moodle_auto_format\"><text>一行&amp;amp;\n"
+        "&lt;b&gt;两&lt;/b&gt;行</text></questiontext></question>",
+        "简答题 ¦ 一行&\n两行 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
     row("a picture file",
         "<question type=\"truefalse\"><questiontext format=\"html\"><text>看图</text>"
         "<file name=\"a.png\" encoding=\"base64\">iVBO</file></questiontext>"
