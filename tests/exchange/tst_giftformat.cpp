@@ -152,6 +152,9 @@ void TestGiftFormat::readsEachKind_data() {
         "选择题 ¦ 求 $x^2$ 与 $\\frac{1}{2}$，价 5\\$ ¦ $4$|2|| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
     row("a picture", "[html]<p>看图：<img src=\"@@PLUGINFILE@@/a.png\"></p>{F}",
         "判断题 ¦ 看图： ¦ ||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ " + pictureNotImported() + " ¦ ");
+    row("a Markdown picture", "[markdown]看图 ![电路](a.png)：灯亮吗？{T}",
+        "判断题 ¦ 看图 ：灯亮吗？ ¦ ||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ " + pictureNotImported() +
+            " ¦ ");
     // One-sided forms.
     row("a bare answer", "1 的英文是？{One}",
         "填空题 ¦ 1 的英文是？ ¦ ||| ¦  ¦ One ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
