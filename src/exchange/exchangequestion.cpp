@@ -1,6 +1,7 @@
 #include "exchangequestion.h"
 #include "core/answerforms.h"
 #include "core/questiontypes.h"
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -93,6 +94,101 @@ void takeChoiceOptions(const QList<OfferedOption>& options, RightOptions right,
     if (!others.isEmpty())
         question.problems << QStringLiteral("选项 %1 也给分，导入后只有 %2 算对")
                                  .arg(others.join(QStringLiteral("、")), question.answer);
+}
+
+void takeNumerical(const QList<OfferedOption>& answers, ExchangeQuestion& question) {
+    static const QRegularExpression value(QStringLiteral(
+        "^\\s*([-+]?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s*(?::\\s*([0-9.eE+-]+))?\\s*$"));
+    QStringList right;
+    for (const OfferedOption& answer : answers)
+        if (answer.percent >= 100)
+            right << answer.text.trimmed();
+    if (right.isEmpty()) {
+        question.skipped = QStringLiteral("数值题没有满分答案，不能导入");
+        return;
+    }
+    const QRegularExpressionMatch match = value.match(right.first());
+    if (!match.hasMatch()) {
+        question.skipped =
+            QStringLiteral("数值题的答案“%1”是一个范围，不是一个数，不能作为填空题导入")
+                .arg(right.first());
+        return;
+    }
+    question.type = kFillIn;
+    question.blanks = {match.captured(1)};
+    if (match.captured(2).toDouble() != 0)
+        question.problems << QStringLiteral("数值题的误差 ±%1 未导入，只有 %2 算对")
+                                 .arg(match.captured(2), match.captured(1));
+    QStringList others;
+    for (qsizetype i = 1; i < right.size(); ++i) {
+        const QRegularExpressionMatch other = value.match(right[i]);
+        others << (other.hasMatch() ? other.captured(1) : right[i]);
+    }
+    if (!others.isEmpty())
+        question.problems << otherAnswersDropped(others);
+}
+
+QString pictureNotImported() {
+    return QStringLiteral("图片未导入：题目中的图片没有带进题库，请导入后补上");
+}
+
+QString foreignKind(const QString& moodleType) {
+    static const QHash<QString, QString> names{
+        {QStringLiteral("matching"), QStringLiteral("匹配题")},
+        {QStringLiteral("numerical"), QStringLiteral("数值题")},
+        {QStringLiteral("ddwtos"), QStringLiteral("拖放填词题")},
+        {QStringLiteral("ddimageortext"), QStringLiteral("图片拖放题")},
+        {QStringLiteral("ddmarker"), QStringLiteral("拖放标记题")},
+        {QStringLiteral("gapselect"), QStringLiteral("下拉选词题")},
+        {QStringLiteral("calculated"), QStringLiteral("计算公式题")},
+        {QStringLiteral("calculatedsimple"), QStringLiteral("简单计算公式题")},
+        {QStringLiteral("calculatedmulti"), QStringLiteral("计算公式选择题")},
+        {QStringLiteral("randomsamatch"), QStringLiteral("随机简答匹配题")},
+        {QStringLiteral("description"), QStringLiteral("说明文字")},
+        {QStringLiteral("ordering"), QStringLiteral("排序题")},
+    };
+    const QString name = names.value(moodleType);
+    return name.isEmpty() ? QStringLiteral("Moodle 题型“%1”").arg(moodleType)
+                          : QStringLiteral("%1（%2）").arg(name, moodleType);
+}
+
+void applyCategory(const QString& path, ExchangeQuestion& question) {
+    static const QRegularExpression defaultFor(QStringLiteral("^Default for (.+)$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    QStringList parts{QString()};
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (path[i] != u'/')
+            parts.last() += path[i];
+        else if (i + 1 < path.size() && path[i + 1] == u'/')
+            parts.last() += path[++i];
+        else
+            parts << QString();
+    }
+    for (QString& part : parts)
+        part = part.trimmed();
+    parts.removeAll(QString());
+    if (!parts.isEmpty() && parts.first().size() > 1 && parts.first().startsWith(u'$') &&
+        parts.first().endsWith(u'$'))
+        parts.removeFirst();
+    if (!parts.isEmpty() && parts.first() == QStringLiteral("top"))
+        parts.removeFirst();
+    if (parts.isEmpty())
+        return;
+    if (const QRegularExpressionMatch match = defaultFor.match(parts.first()); match.hasMatch())
+        parts.first() = match.captured(1).trimmed();
+    if (question.course.isEmpty())
+        question.course = parts.first();
+    if (question.knowledgePoint.isEmpty() && parts.size() > 1)
+        question.knowledgePoint = parts.mid(1).join(u'/');
+}
+
+QString courseCategory(const QString& course) {
+    return QStringLiteral("$course$/") + QString(course).replace(u'/', QStringLiteral("//"));
+}
+
+QString categoryNote() {
+    return QStringLiteral("题目按文件中的类别（category）归类：类别的第一层作课程（“Default for "
+                          "X”取 X），其下各层作知识点；导入时选定的课程只用于不在类别中的题目");
 }
 
 QString shareOfCredit(int rightCount) {

@@ -64,6 +64,22 @@ QString tooManyBlanks(int count);
 // A fill-in read with alternatives keeps the first; the others are named in a problem.
 QString otherAnswersDropped(const QStringList& others);
 
+// The problem of a question whose text holds a picture the import leaves behind.
+QString pictureNotImported();
+
+// A type another program has and the bank has not, by its Moodle name: "匹配题（matching）".
+QString foreignKind(const QString& moodleType);
+
+// A Moodle question category ("$course$/top/Default for 物理/力学/牛顿定律") as the course
+// and 知识点 of a question that names neither: its first part after the context and "top"
+// is the course ("Default for X" is X), the parts after it the 知识点. A "/" inside a name
+// is written "//".
+void applyCategory(const QString& path, ExchangeQuestion& question);
+// The category a course is written in: "$course$/物理".
+QString courseCategory(const QString& course);
+// The note a file read with categories gets, saying what they became.
+QString categoryNote();
+
 // An option as a format lists it, with the credit it gives in percent.
 struct OfferedOption {
     QString text;
@@ -83,6 +99,10 @@ enum class RightOptions {
 // problem when no option gives the credit its type needs.
 void takeChoiceOptions(const QList<OfferedOption>& options, RightOptions right,
                        const QString& noRight, ExchangeQuestion& question);
+
+// Makes a numerical question a 填空题 of its value of full credit ("1822", "2006:1" with a
+// tolerance, named in a problem), or skips it when that is a range ("1..5") or there is none.
+void takeNumerical(const QList<OfferedOption>& answers, ExchangeQuestion& question);
 
 // The credit in percent each right option of a 多选题 gives when its answer has `rightCount`
 // letters ("33.33333" of three), as Moodle writes it; wrong ones take "-100".

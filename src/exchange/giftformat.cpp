@@ -10,9 +10,10 @@ namespace {
 
 const QString kSpecial = QStringLiteral("~=#{}:");
 
+// A text of the bank as GIFT holds it: formulas as Moodle shows them ("\\(x^2\\)").
 QString escapeGift(const QString& text) {
     QString escaped;
-    for (const QChar c : text) {
+    for (const QChar c : markupToMath(text)) {
         if (c == u'\n')
             escaped += QStringLiteral("\\n");
         else if (c == u'\\' || kSpecial.contains(c))
@@ -23,12 +24,16 @@ QString escapeGift(const QString& text) {
     return escaped;
 }
 
+// As Moodle reads GIFT: "\\n" is a line break and a backslash before a special character
+// or another backslash stands for that character; any other backslash ("\\(" of a formula)
+// stays.
 QString unescapeGift(const QString& text) {
     QString plain;
     for (int i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\\' && i + 1 < text.size()) {
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        if (text[i] == u'\\' && (next == u'n' || next == u'\\' || kSpecial.contains(next))) {
             ++i;
-            plain += text[i] == u'n' ? QChar(u'\n') : text[i];
+            plain += next == u'n' ? QChar(u'\n') : next;
         } else {
             plain += text[i];
         }
@@ -103,6 +108,13 @@ void readShortAnswer(const QList<OfferedOption>& answers, ExchangeQuestion& ques
         question.problems << otherAnswersDropped(others);
 }
 
+// "{#1822:2}", "{#1..5}", "{#=1822:0 =%50%1822:2}": a 填空题 of its one value.
+void readNumerical(const QString& body, ExchangeQuestion& question) {
+    bool understood = true;
+    const bool listed = body.startsWith(u'=') || body.startsWith(u'~');
+    takeNumerical(splitAnswers(listed ? body : u'=' + body, &understood), question);
+}
+
 // Reads what stands between the braces into the question's type and answers.
 void readAnswerPart(QString body, ExchangeQuestion& question) {
     static const QRegularExpression trueFalse(QStringLiteral("^(TRUE|FALSE|T|F)\\s*(#.*)?$"),
@@ -120,8 +132,9 @@ void readAnswerPart(QString body, ExchangeQuestion& question) {
         question.answer = general;
         return;
     }
+    question.analysis = general;
     if (body.startsWith(u'#')) {
-        question.skipped = unsupportedKind(QStringLiteral("数值题"));
+        readNumerical(body.mid(1).trimmed(), question);
         return;
     }
     if (const QRegularExpressionMatch match = trueFalse.match(body); match.hasMatch()) {
@@ -131,11 +144,16 @@ void readAnswerPart(QString body, ExchangeQuestion& question) {
     }
     const bool anyWrong = findUnescaped(body, QStringLiteral("~")) >= 0;
     if (!anyWrong && findUnescaped(body, QStringLiteral("->")) >= 0) {
-        question.skipped = unsupportedKind(QStringLiteral("匹配题"));
+        question.skipped = unsupportedKind(foreignKind(QStringLiteral("matching")));
         return;
     }
+    // "{One}": a bare answer is the one right answer of a fill-in.
+    const bool bare = !anyWrong && findUnescaped(body, QStringLiteral("=")) < 0;
     bool understood = true;
-    const QList<OfferedOption> answers = splitAnswers(body, &understood);
+    const QList<OfferedOption> answers = splitAnswers(bare ? u'=' + body : body, &understood);
+    if (bare)
+        question.problems
+            << QStringLiteral("答案“%1”前没有“=”，按填空题的答案读入").arg(answers.value(0).text);
     if (!understood || answers.isEmpty()) {
         question.skipped = QStringLiteral("答案部分无法识别：答案须以“=”或“~”开头");
         return;
@@ -153,6 +171,15 @@ void readAnswerPart(QString body, ExchangeQuestion& question) {
         readShortAnswer(answers, question);
 }
 
+// A text of the question in the bank's form, by the format its question names.
+QString textIn(const QString& format, const QString& text) {
+    if (format == QStringLiteral("html"))
+        return htmlToText(text);
+    if (format == QStringLiteral("markdown"))
+        return markdownToText(text);
+    return mathToMarkup(text).trimmed();
+}
+
 ExchangeQuestion readQuestion(const QString& block) {
     ExchangeQuestion question;
     QString text = block.trimmed();
@@ -161,17 +188,19 @@ ExchangeQuestion readQuestion(const QString& block) {
         if (end >= 0)
             text = text.mid(end + 2).trimmed();
     }
-    // An HTML question's texts, its answers' too, are taken as their plain text.
+    // An HTML or Markdown question's texts, its answers' too, are taken as their plain text.
     const QRegularExpressionMatch format = textFormat().match(text);
-    const bool html = format.captured(1) == QStringLiteral("html");
-    const auto plain = [html](const QString& part) { return html ? htmlToText(part) : part; };
+    const QString formatName = format.captured(1);
+    const auto plain = [&formatName](const QString& part) { return textIn(formatName, part); };
     text.remove(0, format.capturedLength());
+    if (holdsPicture(text))
+        question.problems << pictureNotImported();
     const int open = findUnescaped(text, QStringLiteral("{"));
     const int close = open < 0 ? -1 : findUnescaped(text, QStringLiteral("}"), open + 1);
     if (close < 0) {
-        question.stem = plain(unescapeGift(text)).trimmed();
-        question.skipped = open < 0 ? QStringLiteral("没有答案部分“{…}”，不是试题")
-                                    : QStringLiteral("答案部分缺少结尾的“}”");
+        question.stem = plain(unescapeGift(text));
+        question.skipped = open >= 0 ? QStringLiteral("答案部分缺少结尾的“}”")
+                                     : unsupportedKind(foreignKind(QStringLiteral("description")));
         return question;
     }
     const QString before = unescapeGift(text.left(open));
@@ -183,14 +212,13 @@ ExchangeQuestion readQuestion(const QString& block) {
     const bool saysSomething = std::any_of(afterText.cbegin(), afterText.cend(),
                                            [](QChar c) { return c.isLetterOrNumber(); });
     const bool blank = question.type == kFillIn ? !afterText.trimmed().isEmpty() : saysSomething;
-    question.stem = plain(blank ? before + kBlankMark + after : before).trimmed();
-    if (html) {
-        for (QString& option : question.options)
-            option = htmlToText(option);
-        for (QString& answer : question.blanks)
-            answer = htmlToText(answer);
-        question.answer = htmlToText(question.answer);
-    }
+    question.stem = plain(blank ? before + kBlankMark + after : before);
+    for (QString& option : question.options)
+        option = plain(option);
+    for (QString& answer : question.blanks)
+        answer = plain(answer);
+    question.answer = plain(question.answer);
+    question.analysis = plain(question.analysis);
     return question;
 }
 
@@ -201,7 +229,14 @@ QString notWritable(const ExchangeQuestion& question) {
     if (question.type == kFillIn && question.blanks.size() != 1)
         return QStringLiteral("GIFT 每题只能有一个空，这道填空题有 %1 个，未导出")
             .arg(question.blanks.size());
+    if (question.type == kFillIn && question.blanks.first().trimmed().isEmpty())
+        return QStringLiteral("填空题没有答案，Moodle 不接受空的答案，未导出");
     return {};
+}
+
+// 简答题, 设计题 and 计算题: GIFT's essay, whose general feedback holds the answer.
+bool isEssay(const ExchangeQuestion& question) {
+    return !hasOptions(question.type) && question.type != kTrueFalse && question.type != kFillIn;
 }
 
 QString answerPart(const ExchangeQuestion& question) {
@@ -222,9 +257,16 @@ QString answerPart(const ExchangeQuestion& question) {
         return question.answer == kTrue ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     if (question.type == kFillIn)
         return u'=' + escapeGift(question.blanks.first());
-    return question.answer.isEmpty() ? QString()
-                                     : QStringLiteral("####") + escapeGift(question.answer);
+    return {};
 }
+
+// An essay's answer, another question's 解析: GIFT's general feedback.
+QString generalFeedback(const ExchangeQuestion& question) {
+    const QString& text = isEssay(question) ? question.answer : question.analysis;
+    return text.isEmpty() ? QString() : QStringLiteral("####") + escapeGift(text);
+}
+
+const QString kCategory = QStringLiteral("$CATEGORY:");
 
 } // namespace
 
@@ -232,12 +274,14 @@ ExchangeRead readGift(const QString& text) {
     ExchangeRead read;
     ExchangeQuestion carried;
     QString block;
+    QString category;
     int start = 0;
     const auto finish = [&] {
         if (block.trimmed().isEmpty())
             return;
         ExchangeQuestion question = readQuestion(block);
         question.position = start;
+        applyCategory(category, question);
         applyCarried(carried, question);
         read.questions << question;
         block.clear();
@@ -250,8 +294,10 @@ ExchangeRead readGift(const QString& text) {
             takeCarriedField(line.mid(2).trimmed(), carried);
         } else if (line.isEmpty()) {
             finish();
-        } else if (block.isEmpty() && line.startsWith(QStringLiteral("$CATEGORY:"))) {
-            continue;
+        } else if (block.isEmpty() && line.startsWith(kCategory)) {
+            category = line.mid(kCategory.size()).trimmed();
+            if (!category.isEmpty() && read.notes.isEmpty())
+                read.notes << categoryNote();
         } else {
             if (block.isEmpty())
                 start = i + 1;
@@ -273,17 +319,25 @@ ExchangeWrite writeGift(const QList<ExchangeQuestion>& questions) {
             written.notes << exportNote(i, question, problem);
             continue;
         }
+        // A question of no course after one of a course goes to the course's default.
         const QString course = question.course.simplified();
-        if (!course.isEmpty() && course != category) {
+        if (course != category) {
             category = course;
-            text += QStringLiteral("$CATEGORY: %1\n\n").arg(course);
+            text +=
+                QStringLiteral("$CATEGORY: %1\n\n")
+                    .arg(course.isEmpty() ? QStringLiteral("$course$") : courseCategory(course));
         }
         for (const QString& field : carriedFields(question))
             text += QStringLiteral("// ") + field + u'\n';
+        QString answers = answerPart(question);
+        if (const QString general = generalFeedback(question); !general.isEmpty())
+            answers += (answers.isEmpty() ? QString() : QStringLiteral(" ")) + general;
         text += QStringLiteral("::%1::%2 {%3}\n\n")
-                    .arg(escapeGift(questionTitle(question)), escapeGift(question.stem),
-                         answerPart(question));
+                    .arg(escapeGift(questionTitle(question)), escapeGift(question.stem), answers);
         ++written.written;
+        if (isEssay(question) && !question.analysis.trimmed().isEmpty())
+            written.notes << exportNote(i, question,
+                                        QStringLiteral("GIFT 的简答类题目只能带答案，解析未导出"));
     }
     written.data = text.toUtf8();
     return written;

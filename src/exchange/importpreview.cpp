@@ -6,6 +6,7 @@
 #include "core/answerforms.h"
 #include "core/conversions.h"
 #include "core/questiontypes.h"
+#include "exchangestore.h"
 
 #include <QHash>
 #include <QSet>
@@ -125,47 +126,93 @@ void checkDocuments(ExchangeQuestion& q) {
             q.problems << QStringLiteral("文档“%1”不在 doc 文件夹中，出卷时会缺少它").arg(name);
 }
 
-// The stems seen so far per type: the bank's, read once per type, and the file's
-// importable ones.
-class StemIndex {
-public:
-    explicit StemIndex(const clsCurrentDb& db) : db_(db) {}
+// A question in the form two are compared in to find the same one typed twice: its stem,
+// its options up to the last one written, its answer and its blanks, each normalised
+// (normalizedStem). Empty for a stem that normalises to nothing.
+QString wholeQuestionKey(const ExchangeQuestion& q) {
+    const QString stem = normalizedStem(q.stem);
+    if (stem.isEmpty())
+        return {};
+    QStringList parts{stem};
+    if (hasOptions(q.type))
+        for (const QString& option : offeredOptions(q))
+            parts << normalizedStem(option);
+    parts << normalizedStem(q.answer);
+    QStringList blanks = q.blanks;
+    while (!blanks.isEmpty() && blanks.last().trimmed().isEmpty())
+        blanks.removeLast();
+    for (const QString& blank : blanks)
+        parts << normalizedStem(blank);
+    return parts.join(QChar(0x1F)); // a character no normalised text holds
+}
 
-    // Why the question repeats one already held; empty when it does not.
+// The questions seen so far per type, whole and by stem alone: the bank's, read once per
+// type, and the file's importable ones.
+class QuestionIndex {
+public:
+    explicit QuestionIndex(const clsCurrentDb& db) : db_(db) {}
+
+    // Why the question repeats one already held, stem, options and answer alike; empty
+    // when it does not.
     QString duplicateOf(const ExchangeQuestion& q) {
-        const QString stem = normalizedStem(q.stem);
-        if (stem.isEmpty())
+        const QString key = wholeQuestionKey(q);
+        if (key.isEmpty())
             return {};
-        if (const auto id = bankStems(q.type).constFind(stem); id != bankStems(q.type).cend())
+        const Seen& bank = bankQuestions(q.type);
+        if (const auto id = bank.whole.constFind(key); id != bank.whole.cend())
             return QStringLiteral("与题库中第%1号%2重复").arg(*id).arg(q.type);
-        if (const auto row = fileStems_[q.type].constFind(stem); row != fileStems_[q.type].cend())
+        const Seen& file = file_[q.type];
+        if (const auto row = file.whole.constFind(key); row != file.whole.cend())
             return QStringLiteral("与第%1行重复").arg(*row);
         return {};
     }
 
-    void add(const ExchangeQuestion& q) {
+    // Whether only the stem repeats one held: then it is another question, said so.
+    QString sameStemOnly(const ExchangeQuestion& q) {
         const QString stem = normalizedStem(q.stem);
-        if (!stem.isEmpty() && !fileStems_[q.type].contains(stem))
-            fileStems_[q.type].insert(stem, q.position);
+        if (stem.isEmpty())
+            return {};
+        const QString other = QStringLiteral("，选项或答案不同，作为另一道题导入");
+        if (const auto id = bankQuestions(q.type).stems.constFind(stem);
+            id != bankQuestions(q.type).stems.cend())
+            return QStringLiteral("题干与题库中第%1号%2相同").arg(*id).arg(q.type) + other;
+        const Seen& file = file_[q.type];
+        if (const auto row = file.stems.constFind(stem); row != file.stems.cend())
+            return QStringLiteral("题干与第%1行相同").arg(*row) + other;
+        return {};
     }
 
+    void add(const ExchangeQuestion& q) { file_[q.type].add(q, q.position); }
+
 private:
-    const QHash<QString, qint64>& bankStems(const QString& type) {
-        auto found = bankStems_.find(type);
-        if (found != bankStems_.end())
-            return *found;
-        QHash<QString, qint64>& stems = bankStems_[type];
-        for (const QuestionItem& item : readQuestionTexts(db_, type)) {
-            const QString stem = normalizedStem(item.text);
-            if (!stem.isEmpty() && !stems.contains(stem))
-                stems.insert(stem, item.id); // the least ID, as they come in order
+    // Where each question and each stem first stands: the least ID or the first row.
+    struct Seen {
+        QHash<QString, qint64> whole;
+        QHash<QString, qint64> stems;
+
+        void add(const ExchangeQuestion& q, qint64 where) {
+            const QString key = wholeQuestionKey(q);
+            if (key.isEmpty())
+                return;
+            whole.insert(key, whole.value(key, where));
+            const QString stem = normalizedStem(q.stem);
+            stems.insert(stem, stems.value(stem, where));
         }
-        return stems;
+    };
+
+    const Seen& bankQuestions(const QString& type) {
+        auto found = bank_.find(type);
+        if (found != bank_.end())
+            return *found;
+        Seen& seen = bank_[type];
+        for (const auto& [id, question] : storedQuestions(db_, type, QString(), QString()))
+            seen.add(question, id); // in order of ID: the least one stays
+        return seen;
     }
 
     const clsCurrentDb& db_;
-    QHash<QString, QHash<QString, qint64>> bankStems_;
-    QHash<QString, QHash<QString, int>> fileStems_;
+    QHash<QString, Seen> bank_;
+    QHash<QString, Seen> file_;
 };
 
 // The bank's courses, by the key it compares names with.
@@ -203,7 +250,7 @@ ImportPreview previewImport(const clsCurrentDb& db, ExchangeRead read,
                             const ImportOptions& options) {
     ImportPreview preview;
     preview.notes = read.notes;
-    StemIndex stems(db);
+    QuestionIndex seen(db);
     CourseIndex courses(db);
     for (ExchangeQuestion& q : read.questions) {
         trimFields(q);
@@ -215,15 +262,17 @@ ImportPreview previewImport(const clsCurrentDb& db, ExchangeRead read,
             q.difficulty = options.difficulty.trimmed();
         QStringList blocking = blockingProblems(q);
         if (blocking.isEmpty()) {
-            const QString duplicate = stems.duplicateOf(q);
+            const QString duplicate = seen.duplicateOf(q);
             if (!duplicate.isEmpty())
                 (options.duplicates == DuplicatePolicy::Skip ? blocking : q.problems) << duplicate;
+            else if (const QString sameStem = seen.sameStemOnly(q); !sameStem.isEmpty())
+                q.problems << sameStem;
         }
         if (!blocking.isEmpty()) {
             q.skipped = blocking.join(QStringLiteral("；"));
             continue;
         }
-        stems.add(q);
+        seen.add(q);
         if (courses.created(q.course, preview.newCourses))
             q.problems << QStringLiteral("课程“%1”将新建").arg(q.course);
         checkDocuments(q);

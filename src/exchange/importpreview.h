@@ -9,8 +9,9 @@ namespace juanzi {
 
 class clsCurrentDb;
 
-// What becomes of a question whose stem the bank (or an earlier row of the file) already
-// holds, once both are normalised (normalizedStem).
+// What becomes of a question the bank (or an earlier row of the file) already holds: the
+// same stem, options, answer and blanks once each is normalised (normalizedStem). The same
+// stem with other options or another answer is another question.
 enum class DuplicatePolicy { Skip, Keep };
 
 struct ImportOptions {
@@ -34,8 +35,9 @@ struct ImportPreview {
 // type that is none of the seven, a 选择题 or 多选题 of fewer than two options or whose
 // answer is not one (选择题) or some (多选题) of its letters, a 判断题 answer that is no
 // spelling of 对 or 错 (trueFalseAnswer), more blanks than K1…K5, a difficulty that is not one the
-// editors offer, no course; a stem the bank already holds for the type, or that an earlier question
-// of the file has (skipped or only marked, as the options say). A course not yet in 课程 is named
+// editors offer, no course; a question the bank already holds for the type, or that an earlier
+// question of the file is (skipped or only marked, as the options say), naming which; the same stem
+// alone is only noted. A course not yet in 课程 is named
 // in newCourses. Reads the bank, never writes it.
 ImportPreview previewImport(const clsCurrentDb& db, ExchangeRead read,
                             const ImportOptions& options);

@@ -3,6 +3,8 @@
 #include "core/questiontypes.h"
 #include "htmltext.h"
 #include <QRegularExpression>
+#include <algorithm>
+#include <optional>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -18,12 +20,33 @@ QString documentNote(const QString& label, const QString& name) {
     return name.isEmpty() ? QString() : QStringLiteral("\n（%1：%2）").arg(label, name);
 }
 
-// The text of a Moodle text element (<questiontext>, <answer>, …), plain.
+// The text of a Moodle text element (<questiontext>, <answer>, …) in the bank's form.
 QString textOf(const pugi::xml_node& node) {
     const QString text = QString::fromUtf8(node.child("text").text().get());
-    return QString::fromUtf8(node.attribute("format").value()) == QStringLiteral("html")
-               ? htmlToText(text)
-               : text.trimmed();
+    const QString format = QString::fromUtf8(node.attribute("format").value());
+    if (format == QStringLiteral("html"))
+        return htmlToText(text);
+    // Moodle's own format: HTML whose line breaks are kept.
+    if (format == QStringLiteral("moodle_auto_format"))
+        return htmlToText(QString(text).replace(u'\n', QStringLiteral("<br>")));
+    if (format == QStringLiteral("markdown"))
+        return markdownToText(text);
+    return mathToMarkup(text).trimmed();
+}
+
+// Whether a text element shows a picture: an <img> or a file of its own.
+bool showsPicture(const pugi::xml_node& node) {
+    return node.child("file") || holdsPicture(QString::fromUtf8(node.child("text").text().get()));
+}
+
+// Whether the question text or one of its answers shows a picture.
+bool questionShowsPicture(const pugi::xml_node& question) {
+    if (showsPicture(question.child("questiontext")))
+        return true;
+    for (const pugi::xml_node& answer : question.children("answer"))
+        if (showsPicture(answer))
+            return true;
+    return false;
 }
 
 QString unescapeCloze(const QString& text) {
@@ -41,51 +64,99 @@ QString escapeCloze(const QString& text) {
     return escaped;
 }
 
-// The right answer of one cloze field's answer list ("=北京#对~%0%上海"): the first
-// marked "=" or "%100%", without its feedback.
-QString clozeAnswer(const QString& list) {
+// A cloze field's answers ("=北京#对~%50%上海") with their credit, without feedback.
+QList<OfferedOption> clozeOptions(const QString& list) {
     static const QRegularExpression unescapedTilde(QStringLiteral("(?<!\\\\)~"));
     static const QRegularExpression feedback(QStringLiteral("(?<!\\\\)#.*$"),
                                              QRegularExpression::DotMatchesEverythingOption);
-    const QStringList answers = list.split(unescapedTilde);
-    QString right = answers.first();
-    for (const QString& answer : answers) {
-        if (answer.startsWith(u'=') || answer.startsWith(QStringLiteral("%100%"))) {
-            right = answer.mid(answer.startsWith(u'=') ? 1 : 5);
-            break;
+    static const QRegularExpression weight(QStringLiteral("^%(-?[0-9.]+)%"));
+    QList<OfferedOption> options;
+    for (QString answer : list.split(unescapedTilde)) {
+        double percent = 0;
+        if (answer.startsWith(u'=')) {
+            percent = 100;
+            answer.remove(0, 1);
+        } else if (const QRegularExpressionMatch match = weight.match(answer); match.hasMatch()) {
+            percent = match.captured(1).toDouble();
+            answer.remove(0, match.capturedLength());
         }
+        options << OfferedOption{unescapeCloze(answer.remove(feedback)).trimmed(), percent};
     }
-    return unescapeCloze(right.remove(feedback)).trimmed();
+    return options;
 }
 
+// The right answer of one cloze field's answer list ("=北京#对~%0%上海"): the first
+// of full credit, without its feedback; the first of all when none is.
+QString clozeAnswer(const QString& list) {
+    const QList<OfferedOption> options = clozeOptions(list);
+    const auto right = std::find_if(options.cbegin(), options.cend(),
+                                    [](const OfferedOption& o) { return o.percent >= 100; });
+    return right == options.cend() ? options.first().text : right->text;
+}
+
+// A choice field's kind: one right option (MULTICHOICE, MC, MCV, …) or several
+// (MULTIRESPONSE, MR, …); none for another field.
+std::optional<RightOptions> clozeChoice(const QString& kind) {
+    static const QRegularExpression one(QStringLiteral("^(MULTICHOICE|MC)(_?[VHS]+)?$"));
+    static const QRegularExpression several(QStringLiteral("^(MULTIRESPONSE|MR)(_?[HS]+)?$"));
+    if (one.match(kind).hasMatch())
+        return RightOptions::One;
+    if (several.match(kind).hasMatch())
+        return RightOptions::Several;
+    return std::nullopt;
+}
+
+// A cloze text: short-answer and numerical fields are the blanks of a 填空题; a text whose
+// one field is a choice is a 选择题 (多选题 of a multiple-response field) with the field as
+// its blank.
 void readCloze(ExchangeQuestion& question) {
     static const QRegularExpression field(
         QStringLiteral("\\{\\d*:([A-Z_]+):((?:\\\\.|[^}\\\\])*)\\}"));
-    static const QStringList shortAnswer{
-        QStringLiteral("SHORTANSWER"),   QStringLiteral("SA"),  QStringLiteral("MW"),
-        QStringLiteral("SHORTANSWER_C"), QStringLiteral("SAC"), QStringLiteral("MWC")};
+    static const QRegularExpression blankKind(
+        QStringLiteral("^(SHORTANSWER|SA|MW|NUMERICAL|NM)(_C|C)?$"));
     QString stem;
     int last = 0;
+    QList<QList<OfferedOption>> choices;
+    RightOptions choiceRight = RightOptions::One;
     for (auto it = field.globalMatch(question.stem); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
-        if (!shortAnswer.contains(match.captured(1))) {
-            question.skipped = QStringLiteral("完形填空中有%1小题，只能导入简答（SHORTANSWER）空")
-                                   .arg(match.captured(1));
+        const QString kind = match.captured(1);
+        if (const auto right = clozeChoice(kind)) {
+            choices << clozeOptions(match.captured(2));
+            choiceRight = *right;
+        } else if (blankKind.match(kind).hasMatch()) {
+            QString right = clozeAnswer(match.captured(2));
+            if (kind.startsWith(u'N'))
+                right = right.section(u':', 0, 0).trimmed();
+            question.blanks << right;
+        } else {
+            question.skipped =
+                QStringLiteral("完形填空中有%1小题，只能导入简答、数值空或单独一个选择空")
+                    .arg(kind);
             question.blanks.clear();
             return;
         }
-        question.blanks << clozeAnswer(match.captured(2));
         stem += question.stem.mid(last, match.capturedStart() - last) + kBlankMark;
         last = match.capturedEnd();
     }
     stem += question.stem.mid(last);
+    if (!choices.isEmpty() && (choices.size() > 1 || !question.blanks.isEmpty())) {
+        question.skipped =
+            QStringLiteral("完形填空中有选择空（MULTICHOICE）和别的空，只能导入单独一个选择空");
+        question.blanks.clear();
+        return;
+    }
     question.stem = stem;
-    if (question.blanks.size() > kMaxBlanks)
+    if (!choices.isEmpty())
+        takeChoiceOptions(choices.first(), choiceRight,
+                          QStringLiteral("选择空中没有标出正确的选项，不知正确答案"), question);
+    else if (question.blanks.size() > kMaxBlanks) {
         question.skipped = tooManyBlanks(question.blanks.size());
-    else if (question.blanks.isEmpty())
+    } else if (question.blanks.isEmpty()) {
         question.skipped = QStringLiteral("完形填空中没有空");
-    else
+    } else {
         question.type = kFillIn;
+    }
 }
 
 void readMultichoice(const pugi::xml_node& node, ExchangeQuestion& question) {
@@ -131,6 +202,20 @@ void readShortAnswer(const pugi::xml_node& node, ExchangeQuestion& question) {
         question.problems << otherAnswersDropped(right);
 }
 
+// A numerical's answers: a value with its tolerance ("2006:1"), by credit.
+void readNumerical(const pugi::xml_node& node, ExchangeQuestion& question) {
+    QList<OfferedOption> answers;
+    for (const pugi::xml_node& answer : node.children("answer")) {
+        QString value = textOf(answer);
+        const QString tolerance =
+            QString::fromUtf8(answer.child("tolerance").text().get()).trimmed();
+        if (tolerance.toDouble() != 0)
+            value += u':' + tolerance;
+        answers << OfferedOption{value, answer.attribute("fraction").as_double()};
+    }
+    takeNumerical(answers, question);
+}
+
 void removeNote(QString& text, const QString& label, const QString& name) {
     const QString note = documentNote(label, name);
     if (!note.isEmpty() && text.endsWith(note))
@@ -145,20 +230,21 @@ ExchangeQuestion readQuestion(const pugi::xml_node& node) {
         readMultichoice(node, question);
     } else if (type == QStringLiteral("shortanswer")) {
         readShortAnswer(node, question);
-    } else if (type == QStringLiteral("multianswer")) {
+    } else if (type == QStringLiteral("multianswer") || type == QStringLiteral("cloze")) {
         readCloze(question);
     } else if (type == QStringLiteral("essay")) {
         question.type = kShortAnswer;
         question.answer = textOf(node.child("graderinfo"));
     } else if (type == QStringLiteral("truefalse")) {
         readTrueFalse(node, question);
-    } else if (type == QStringLiteral("matching")) {
-        question.skipped = unsupportedKind(QStringLiteral("匹配题"));
     } else if (type == QStringLiteral("numerical")) {
-        question.skipped = unsupportedKind(QStringLiteral("数值题"));
+        readNumerical(node, question);
     } else {
-        question.skipped = unsupportedKind(QStringLiteral("Moodle 题型“%1”").arg(type));
+        question.skipped = unsupportedKind(foreignKind(type));
     }
+    question.analysis = textOf(node.child("generalfeedback"));
+    if (questionShowsPicture(node))
+        question.problems << pictureNotImported();
     ExchangeQuestion carried;
     for (const pugi::xml_node& tag : node.child("tags").children("tag"))
         takeCarriedField(QString::fromUtf8(tag.child("text").text().get()), carried);
@@ -177,10 +263,11 @@ void setText(pugi::xml_node node, QString text) {
     node.text().set(text.toUtf8().constData());
 }
 
+// A text of the bank as Moodle shows it: formulas as "\\(x^2\\)".
 void addText(pugi::xml_node parent, const char* name, const QString& text) {
     pugi::xml_node node = parent.append_child(name);
     node.append_attribute("format") = "plain_text";
-    setText(node.append_child("text"), text);
+    setText(node.append_child("text"), markupToMath(text));
 }
 
 void addValue(pugi::xml_node parent, const char* name, const char* value) {
@@ -191,7 +278,7 @@ void addAnswer(pugi::xml_node parent, const QString& text, const QString& fracti
     pugi::xml_node answer = parent.append_child("answer");
     answer.append_attribute("fraction") = fraction.toUtf8().constData();
     answer.append_attribute("format") = "plain_text";
-    setText(answer.append_child("text"), text);
+    setText(answer.append_child("text"), markupToMath(text));
     addText(answer, "feedback", QString());
 }
 
@@ -273,7 +360,7 @@ void addQuestion(pugi::xml_node quiz, const ExchangeQuestion& question) {
     addText(node, "questiontext",
             stem + documentNote(kQuestionDocumentNote, question.questionDocument) +
                 documentNote(kFormulaDocumentNote, question.formulaDocument));
-    addText(node, "generalfeedback", QString());
+    addText(node, "generalfeedback", question.analysis);
     addValue(node, "defaultgrade", "1");
     addValue(node, "penalty", "0.3333333");
     addValue(node, "hidden", "0");
@@ -286,12 +373,25 @@ void addQuestion(pugi::xml_node quiz, const ExchangeQuestion& question) {
         setText(tagList.append_child("tag").append_child("text"), tag);
 }
 
+void addCategory(pugi::xml_node quiz, const QString& path) {
+    pugi::xml_node node = quiz.append_child("question");
+    node.append_attribute("type") = "category";
+    setText(node.append_child("category").append_child("text"), path);
+    pugi::xml_node info = node.append_child("info");
+    info.append_attribute("format") = "html";
+    info.append_child("text");
+    node.append_child("idnumber");
+}
+
 // Why a question cannot be written; empty when it can.
 QString notWritable(const ExchangeQuestion& question) {
     if (const QString wrong = unexportableAnswer(question); !wrong.isEmpty())
         return wrong;
     if (question.type == kFillIn && question.blanks.isEmpty())
         return QStringLiteral("填空题没有答案（K1），未导出");
+    for (int i = 0; i < question.blanks.size(); ++i)
+        if (question.blanks[i].trimmed().isEmpty())
+            return QStringLiteral("第%1空没有答案，Moodle 不接受空的答案，未导出").arg(i + 1);
     return {};
 }
 
@@ -309,11 +409,18 @@ Result<ExchangeRead> readMoodleXml(const QByteArray& bytes) {
         return fail(QStringLiteral("不是 Moodle XML 题目文件：缺少根元素 <quiz>"));
     ExchangeRead read;
     int number = 0;
+    QString category;
     for (const pugi::xml_node& node : quiz.children("question")) {
-        if (QString::fromUtf8(node.attribute("type").value()) == QStringLiteral("category"))
+        if (QString::fromUtf8(node.attribute("type").value()) == QStringLiteral("category")) {
+            category = QString::fromUtf8(node.child("category").child("text").text().get());
+            if (!category.trimmed().isEmpty() && read.notes.isEmpty())
+                read.notes << categoryNote();
             continue;
+        }
         ExchangeQuestion question = readQuestion(node);
         question.position = ++number;
+        // The question's own labels name its course and 知识点 before its category does.
+        applyCategory(category, question);
         read.questions << question;
     }
     return read;
@@ -326,9 +433,18 @@ ExchangeWrite writeMoodleXml(const QList<ExchangeQuestion>& questions) {
     declaration.append_attribute("version") = "1.0";
     declaration.append_attribute("encoding") = "UTF-8";
     pugi::xml_node quiz = document.append_child("quiz");
+    QString category;
     for (int i = 0; i < questions.size(); ++i) {
         const QString problem = notWritable(questions[i]);
         if (problem.isEmpty()) {
+            // Moodle files the questions after a category under it, in the course imported to.
+            // A question of no course after one of a course goes to the course's default.
+            const QString course = questions[i].course.simplified();
+            if (course != category) {
+                category = course;
+                addCategory(quiz,
+                            course.isEmpty() ? QStringLiteral("$course$") : courseCategory(course));
+            }
             addQuestion(quiz, questions[i]);
             ++written.written;
         } else {

@@ -114,7 +114,14 @@ void TestCliImport::run() {
     qint64 id = 0;
     db.inWriteTransaction([&] {
         addCourse(db, "数学");
-        id = addQuestion(db, kChoice, {{"题目", "已有的题"}, {"课程", "数学"}});
+        id = addQuestion(db, kChoice,
+                         {{"题目", "已有的题"},
+                          {"A", "1"},
+                          {"B", "2"},
+                          {"C", "3"},
+                          {"D", "4"},
+                          {"答案", "A"},
+                          {"课程", "数学"}});
     });
     const QString file = env.folder() + "题库.csv";
     const QString onlySkipped = env.folder() + "判断题.csv";

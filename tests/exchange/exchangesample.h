@@ -27,6 +27,12 @@ inline QString describe(const ExchangeQuestion& q) {
         .join(QStringLiteral(" ¦ "));
 }
 
+// describe() with the 解析 after it when there is one.
+inline QString describeWithAnalysis(const ExchangeQuestion& q) {
+    return q.analysis.isEmpty() ? describe(q)
+                                : describe(q) + QStringLiteral(" ¦ 解析：") + q.analysis;
+}
+
 inline ExchangeQuestion sample(const QString& type, const QString& stem, const QString& course) {
     ExchangeQuestion q;
     q.type = type;
@@ -126,7 +132,7 @@ inline void compareQuestions(const QList<ExchangeQuestion>& read,
                              const QList<ExchangeQuestion>& expected) {
     QCOMPARE(read.size(), expected.size());
     for (int i = 0; i < read.size(); ++i)
-        QCOMPARE(describe(read[i]), describe(expected[i]));
+        QCOMPARE(describeWithAnalysis(read[i]), describeWithAnalysis(expected[i]));
 }
 
 } // namespace juanzi

@@ -10,7 +10,7 @@ namespace juanzi::test {
 
 // Stores the question in its type's table as the editors would; returns its ID.
 inline qint64 storeQuestion(clsCurrentDb& db, const ExchangeQuestion& question) {
-    QStringList columns{"题目", "难易度", "课程", "知识点"};
+    QStringList columns{"题目", "难易度", "课程", "知识点", "解析"};
     if (hasOptions(question.type))
         columns << QStringList{"A", "B", "C", "D", "E", "F"};
     if (question.type == kFillIn)

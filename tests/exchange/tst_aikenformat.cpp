@@ -9,6 +9,7 @@ class TestAikenFormat : public QObject {
 private slots:
     void exportReadsBackTheChoices();
     void exportNotesWhatAikenCannotHold();
+    void stemsLikeAnOptionAreReported();
     void reads_data();
     void reads();
 };
@@ -61,6 +62,28 @@ void TestAikenFormat::exportNotesWhatAikenCannotHold() {
                             "D. 反斜杠 \\ 与 http://a\nANSWER: A\n\n"));
 }
 
+// Moodle reads a line "A. …" or "ANSWER: …" as an option or the answer wherever it stands:
+// such a stem is left out and said so; another one keeps its formulas as Moodle shows them.
+void TestAikenFormat::stemsLikeAnOptionAreReported() {
+    ExchangeQuestion option = sampleChoice();
+    option.stem = QStringLiteral("A. Lincoln 是第几任总统？");
+    ExchangeQuestion answer = sampleChoice();
+    answer.stem = QStringLiteral("Answer: 写在哪里？");
+    ExchangeQuestion formula = sampleChoiceOf(2);
+    formula.stem = QStringLiteral("$x^2$ 的值，价 \\$5");
+    const ExchangeWrite written = writeAiken({option, answer, formula});
+    QCOMPARE(
+        written.notes,
+        QStringList({QStringLiteral("第1题（A. Lincoln 是第几任总统？）：题干以“A.”开头，Aiken "
+                                    "会把它读成选项或答案，未导出；请改写题干开头"),
+                     QStringLiteral("第2题（Answer: 写在哪里？）：题干以“Answer:”开头，Aiken "
+                                    "会把它读成选项或答案，未导出；请改写题干开头")}));
+    QCOMPARE(written.written, 1);
+    QVERIFY2(written.data.startsWith("\\(x^2\\) 的值，价 $5\n"), written.data.constData());
+    const ExchangeQuestion read = readAiken(QString::fromUtf8(written.data)).questions.value(0);
+    QCOMPARE(read.stem, formula.stem);
+}
+
 void TestAikenFormat::reads_data() {
     QTest::addColumn<QString>("aiken");
     QTest::addColumn<QStringList>("expected"); // describe() of each question read
@@ -97,6 +120,35 @@ void TestAikenFormat::reads_data() {
     row("one option", "二加二？\nA. 4\nANSWER: A",
         {QStringLiteral(" ¦ 二加二？ ¦ ||| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
                         "选择题须有二至六个选项，这道题有 1 个")});
+    // A stem may start like an option: options only follow a stem.
+    row("a stem starting with a letter and a dot",
+        "二加二？\nA. 3\nB. 4\nANSWER: B\nA. Lincoln 是第几任总统？\nA. 第十六任\nB. 第一任\n"
+        "ANSWER: A",
+        {QStringLiteral("选择题 ¦ 二加二？ ¦ 3|4|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "),
+         QStringLiteral(
+             "选择题 ¦ A. Lincoln 是第几任总统？ ¦ 第十六任|第一任|| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  "
+             "¦  ¦  ¦ ")});
+    row("text after the answer letter is its 解析", "二加二？\nA. 3\nB. 4\nANSWER: B 因为 2+2=4",
+        {QStringLiteral(
+            "选择题 ¦ 二加二？ ¦ 3|4|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 解析：因为 2+2=4")});
+    row("解析 lines after the answer",
+        "二加二？\nA. 3\nB. 4\nANSWER: B\n【解析】2+2=4\n答案解析：所以选 B\n\n三加三？\nA. 6\nB. "
+        "7\nANSWER：A",
+        {QStringLiteral(
+             "选择题 ¦ 二加二？ ¦ 3|4|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 解析：2+2=4\n所以选 B"),
+         QStringLiteral("选择题 ¦ 三加三？ ¦ 6|7|| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")});
+    row("an 答案解析 block at the end",
+        "二加二？\nA. 3\nB. 4\nANSWER: B\n\n三加三？\nA. 6\nB. 7\nANSWER: A\n\n答案解析\n"
+        "2．3+3=6\n所以选 A\n1、2+2=4\n9. 没有第九题",
+        {QStringLiteral("选择题 ¦ 二加二？ ¦ 3|4|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 解析：2+2=4"),
+         QStringLiteral(
+             "选择题 ¦ 三加三？ ¦ 6|7|| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 解析：3+3=6\n所以选 A")});
+    row("several letters", "质数？\nA. 2\nB. 3\nC. 4\nANSWER: A, B",
+        {QStringLiteral("多选题 ¦ 质数？ ¦ 2|3|4| ¦ AB ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")});
+    row("formulas as MathJax writes them",
+        "\\(x^2\\) 在 x=2 时是？价 $5\nA. $$4$$\nB. 2\nANSWER: A",
+        {QStringLiteral(
+            "选择题 ¦ $x^2$ 在 x=2 时是？价 \\$5 ¦ $4$|2|| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")});
     row("no options", "只是一句话。\n\n",
         {QStringLiteral(" ¦ 只是一句话。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
                         "选择题须有二至六个选项，这道题有 0 个")});
@@ -108,7 +160,7 @@ void TestAikenFormat::reads() {
     const ExchangeRead read = readAiken(aiken);
     QStringList described;
     for (const ExchangeQuestion& question : read.questions)
-        described << describe(question);
+        described << describeWithAnalysis(question);
     QCOMPARE(described, expected);
 }
 

@@ -144,9 +144,18 @@ void TestFrmImport::changingFileOrOptionsDropsPreview() {
 
 void TestFrmImport::defaultsAndDuplicateChoiceReachThePreview() {
     ImportFixture f;
-    // No course and no difficulty in the file; the stem is the bank's question again.
-    const QString path = f.writeFile("重复.csv", "题型,题目,A,B,C,D,答案\n"
-                                                 "选择题,选择题 数学 1,1,2,3,4,A\n");
+    // No course and no difficulty in the file; the question is one of the bank's again.
+    CurrentDb().inWriteTransaction([] {
+        addQuestion(CurrentDb(), kChoice,
+                    {{"题目", "三角形内角和"},
+                     {"A", "90°"},
+                     {"B", "180°"},
+                     {"答案", "B"},
+                     {"难易度", "一般"},
+                     {"课程", "数学"}});
+    });
+    const QString path = f.writeFile("重复.csv", "题型,题目,A,B,答案\n"
+                                                 "选择题,三角形内角和,90°,180°,B\n");
     f.child<QComboBox>("cboCourse")->setEditText(QStringLiteral("物理"));
     f.child<QComboBox>("cboDifficulty")->setCurrentText(QStringLiteral("困难"));
     f.preview(path);

@@ -25,6 +25,8 @@ private slots:
     void newCourses();
     void duplicates_data();
     void duplicates();
+    void wholeQuestionCompared_data();
+    void wholeQuestionCompared();
 };
 
 namespace {
@@ -245,7 +247,8 @@ void TestImportPreview::duplicates() {
     db.inWriteTransaction([&] {
         addCourse(db, "地理");
         addQuestion(db, kFillIn, {{"题目", "别的题"}});
-        stored = addQuestion(db, kFillIn, {{"题目", "中国的首都是____。"}});
+        stored = addQuestion(
+            db, kFillIn, {{"题目", "中国的首都是____。"}, {"实际应填空数", "1"}, {"K1", "北京"}});
     });
     const auto fill = [](const QString& stem) {
         ExchangeQuestion q = sample(kFillIn, stem, "地理");
@@ -281,6 +284,62 @@ void TestImportPreview::duplicates() {
     }
     QCOMPARE(commitImport(db, preview).ok(), true);
     QCOMPARE(db.CountRecords(kFillIn), 2 + preview.importable() - 1);
+}
+
+void TestImportPreview::wholeQuestionCompared_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("the same") << QStringList{"甲，乙", "丙"} << "A" << true;
+    QTest::newRow("options of other width and spaces")
+        << QStringList{"甲, 乙", "丙 "} << "A" << true;
+    QTest::newRow("other options") << QStringList{"丁", "戊"} << "A" << false;
+    QTest::newRow("another answer") << QStringList{"甲，乙", "丙"} << "B" << false;
+    QTest::newRow("one option more") << QStringList{"甲，乙", "丙", "丁"} << "A" << false;
+}
+
+// "下列说法正确的是" with other options is another question; the same one names the stored
+// question it repeats. So does a later question of the file.
+void TestImportPreview::wholeQuestionCompared() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, answer);
+    QFETCH(bool, same);
+    TestEnvironment env;
+    env.createDatabase();
+    clsCurrentDb& db = CurrentDb();
+    qint64 stored = 0;
+    db.inWriteTransaction([&] {
+        addCourse(db, "物理");
+        stored = addQuestion(db, kChoice,
+                             {{"题目", "下列说法正确的是"},
+                              {"A", "甲，乙"},
+                              {"B", "丙"},
+                              {"答案", "A"},
+                              {"难易度", "一般"},
+                              {"课程", "物理"}});
+    });
+    ExchangeQuestion q = sample(kChoice, "下列说法正确的是", "物理");
+    for (int i = 0; i < options.size(); ++i)
+        q.options[i] = options[i];
+    q.answer = answer;
+    q.difficulty = "一般";
+    ExchangeQuestion again = q;
+    again.stem = "下列说法 正确的是";
+    const ImportPreview preview = previewImport(db, readOf({q, again}), {});
+    const QString bank = QString("与题库中第%1号选择题重复").arg(stored);
+    const QString sameStem =
+        QString("题干与题库中第%1号选择题相同，选项或答案不同，作为另一道题导入").arg(stored);
+    if (same) {
+        QCOMPARE(preview.questions[0].skipped, bank);
+        QCOMPARE(preview.questions[1].skipped, bank);
+        QCOMPARE(preview.importable(), 0);
+    } else {
+        QCOMPARE(preview.questions[0].skipped, QString());
+        QCOMPARE(preview.questions[0].problems, QStringList{sameStem});
+        QCOMPARE(preview.questions[1].skipped, QString("与第2行重复"));
+        QVERIFY(commitImport(db, preview).ok());
+        QCOMPARE(db.CountRecords(kChoice), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImportPreview)

@@ -14,6 +14,7 @@ private slots:
     void exportReadsBackTheSame();
     void exportHasWhatMoodleNeeds();
     void controlCharactersAreLeftOut();
+    void emptyBlanksAreLeftOut();
     void reads_data();
     void reads();
     void unreadableFiles_data();
@@ -64,7 +65,15 @@ void TestMoodleXml::exportHasWhatMoodleNeeds() {
                  "第8题（下列哪个式子成立？（单选））：答案“”不是 A–D 之一，未导出")));
     pugi::xml_document document;
     QVERIFY(document.load_buffer(written.data.constData(), written.data.size()));
-    const pugi::xpath_node_set nodes = document.select_nodes("/quiz/question");
+    // Moodle files what follows a category under it; a question of no course goes to the
+    // default category of the course imported into.
+    QStringList categories;
+    for (const pugi::xpath_node& node : document.select_nodes("/quiz/question[@type='category']"))
+        categories << text(node.node().select_node("category/text"));
+    QCOMPARE(categories,
+             QStringList({"$course$/数学", "$course$/地理", "$course$/物理", "$course$/电子",
+                          "$course$", "$course$/数学", "$course$/地理"}));
+    const pugi::xpath_node_set nodes = document.select_nodes("/quiz/question[@type!='category']");
     QCOMPARE(nodes.size(), size_t(9));
     QStringList types;
     for (const pugi::xpath_node& node : nodes) {
@@ -130,6 +139,22 @@ void TestMoodleXml::controlCharactersAreLeftOut() {
     QCOMPARE(read.stem, QStringLiteral("退格符与制表\t符"));
     QCOMPARE(read.options[1], QStringLiteral("选项"));
     QCOMPARE(read.course, QStringLiteral("数学"));
+}
+
+// Moodle refuses a field "{1:SHORTANSWER:=}" and a short answer of no text.
+void TestMoodleXml::emptyBlanksAreLeftOut() {
+    ExchangeQuestion middle = cloze();
+    middle.blanks[1].clear();
+    ExchangeQuestion single = sampleQuestions()[1];
+    single.blanks = {QStringLiteral(" ")};
+    const ExchangeWrite written = writeMoodleXml({middle, single, sampleChoice()});
+    QCOMPARE(written.notes,
+             QStringList({QStringLiteral("第1题（____年，____发明了____。）：第2空没有答案，Moodle "
+                                         "不接受空的答案，未导出"),
+                          QStringLiteral("第2题（中国的首都是____。）：第1空没有答案，Moodle "
+                                         "不接受空的答案，未导出")}));
+    QCOMPARE(written.written, 1);
+    QVERIFY(!written.data.contains("SHORTANSWER:=}"));
 }
 
 void TestMoodleXml::reads_data() {
@@ -213,7 +238,7 @@ void TestMoodleXml::reads_data() {
         "<question type=\"multianswer\"><questiontext><text>{1:SA:=a} {1:MULTICHOICE:=b~c}"
         "</text></questiontext></question>",
         " ¦ {1:SA:=a} {1:MULTICHOICE:=b~c} ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
-        "完形填空中有MULTICHOICE小题，只能导入简答（SHORTANSWER）空");
+        "完形填空中有选择空（MULTICHOICE）和别的空，只能导入单独一个选择空");
     row("cloze with six fields",
         "<question "
         "type=\"multianswer\"><questiontext><text>{:SA:=1}{:SA:=2}{:SA:=3}{:SA:=4}{:SA:=5}"
@@ -242,16 +267,67 @@ void TestMoodleXml::reads_data() {
     row("truefalse without a right answer",
         "<question type=\"truefalse\"><questiontext><text>真？</text></questiontext></question>",
         "判断题 ¦ 真？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
-    row("numerical",
+    row("cloze by its newer name",
+        "<question type=\"cloze\"><questiontext><text>首都是{1:SA:=北京#对}，{:NUMERICAL:=1949:0}"
+        "年</text></questiontext></question>",
+        "填空题 ¦ 首都是____，____年 ¦ ||| ¦  ¦ 北京|1949 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("cloze of one choice field",
+        "<question type=\"cloze\"><questiontext><text>首都在{1:MC:上海#错~=北京~%50%北平}。"
+        "</text></questiontext></question>",
+        "选择题 ¦ 首都在____。 ¦ 上海|北京|北平| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 选项 C "
+        "也给分，导入后只有 B "
+        "算对 ¦ ");
+    row("cloze of one multiple-response field",
+        "<question type=\"cloze\"><questiontext><text>质数：{1:MULTIRESPONSE:%50%2~%50%3~%-100%4}"
+        "</text></questiontext></question>",
+        "多选题 ¦ 质数：____ ¦ 2|3|4| ¦ AB ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("a picture in an option",
+        "<question type=\"multichoice\"><questiontext><text>哪个？</text></questiontext>"
+        "<answer fraction=\"100\" format=\"html\"><text><![CDATA[<img src=\"a.png\">]]></text>"
+        "</answer><answer fraction=\"0\"><text>乙</text></answer></question>",
+        qPrintable("选择题 ¦ 哪个？ ¦ |乙|| ¦ A ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ " + pictureNotImported() +
+                   " ¦ "));
+    row("numerical of one value",
+        "<question type=\"numerical\"><questiontext><text>π？</text></questiontext>"
+        "<answer fraction=\"100\"><text>3.14</text><tolerance>0.01</tolerance></answer>"
+        "<answer fraction=\"0\"><text>*</text></answer></question>",
+        "填空题 ¦ π？ ¦ ||| ¦  ¦ 3.14 ¦  ¦  ¦  ¦  ¦  ¦  ¦ 数值题的误差 ±0.01 未导入，只有 3.14 "
+        "算对 ¦ ");
+    row("general feedback and formulas",
+        "<question type=\"truefalse\"><questiontext format=\"html\"><text>"
+        "<![CDATA[<p>\\(x^2 \\ge 0\\)，H<sub>2</sub>O 价 $5</p>]]></text></questiontext>"
+        "<generalfeedback format=\"html\"><text><![CDATA[<p>平方$$\\ge 0$$</p>]]></text>"
+        "</generalfeedback><answer fraction=\"100\"><text>true</text></answer></question>",
+        "判断题 ¦ $x^2 \\ge 0$，H$_2$O 价 \\$5 ¦ ||| ¦ 对 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+        "解析：平方$\\ge "
+        "0$");
+    row("Moodle's auto-format keeps its line breaks",
+        "<question type=\"essay\"><questiontext format=\"moodle_auto_format\"><text>一行&amp;amp;\n"
+        "&lt;b&gt;两&lt;/b&gt;行</text></questiontext></question>",
+        "简答题 ¦ 一行&\n两行 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("a picture file",
+        "<question type=\"truefalse\"><questiontext format=\"html\"><text>看图</text>"
+        "<file name=\"a.png\" encoding=\"base64\">iVBO</file></questiontext>"
+        "<answer fraction=\"100\"><text>false</text></answer></question>",
+        qPrintable("判断题 ¦ 看图 ¦ ||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ " + pictureNotImported() +
+                   " ¦ "));
+    row("numerical without answers",
         "<question type=\"numerical\"><questiontext><text>π？</text></questiontext></question>",
-        " ¦ π？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 数值题不能导入：题库没有这种题型");
+        " ¦ π？ ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 数值题没有满分答案，不能导入");
     row("matching",
         "<question type=\"matching\"><questiontext><text>配对</text></questiontext></question>",
-        " ¦ 配对 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 匹配题不能导入：题库没有这种题型");
+        " ¦ 配对 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 匹配题（matching）不能导入：题库没有这种题型");
     row("description",
         "<question type=\"description\"><questiontext><text>说明</text></questiontext></question>",
-        " ¦ 说明 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ Moodle "
-        "题型“description”不能导入：题库没有这种题型");
+        " ¦ 说明 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ "
+        "说明文字（description）不能导入：题库没有这种题型");
+    row("a type Moodle plugins add",
+        "<question type=\"ordering\"><questiontext><text>排</text></questiontext></question>",
+        " ¦ 排 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ 排序题（ordering）不能导入：题库没有这种题型");
+    row("wordselect",
+        "<question type=\"wordselect\"><questiontext><text>选</text></questiontext></question>",
+        " ¦ 选 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ Moodle "
+        "题型“wordselect”不能导入：题库没有这种题型");
 }
 
 void TestMoodleXml::reads() {
@@ -267,7 +343,7 @@ void TestMoodleXml::reads() {
     QVERIFY2(read, qPrintable(read.message()));
     QCOMPARE(read->questions.size(), 1);
     QCOMPARE(read->questions.first().position, 1);
-    QCOMPARE(describe(read->questions.first()), expected);
+    QCOMPARE(describeWithAnalysis(read->questions.first()), expected);
 }
 
 void TestMoodleXml::unreadableFiles_data() {

@@ -196,7 +196,8 @@ void TestQuestionExport::sevenTypesRoundTrip_data() {
 }
 
 // Questions of every type exported from the bank and imported into it again, once the bank
-// is emptied, come out of it the same.
+// is emptied, come out of it the same: formulas, literal dollars and 解析 too (GIFT keeps an
+// essay's general feedback for its answer).
 void TestQuestionExport::sevenTypesRoundTrip() {
     QFETCH(ExportFormat, format);
     TestEnvironment env;
@@ -205,6 +206,11 @@ void TestQuestionExport::sevenTypesRoundTrip() {
     for (ExchangeQuestion question : sevenTypeSamples()) {
         if (question.difficulty.isEmpty()) // the import asks for one
             question.difficulty = QStringLiteral("一般");
+        question.stem += QStringLiteral(" 设 $x^2 \\ge 0$，价 \\$5");
+        const bool essay =
+            !hasOptions(question.type) && question.type != kTrueFalse && question.type != kFillIn;
+        if (format == ExportFormat::Moodle || !essay)
+            question.analysis = QStringLiteral("因为 $\\sqrt{4}=2$\n第二行");
         storeQuestion(db, question);
     }
     const QList<ExchangeQuestion> exported = questionsForExport(db, {});
