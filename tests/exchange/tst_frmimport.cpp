@@ -249,7 +249,7 @@ void TestFrmImport::sheetChoosesTheWorkbooksSheet() {
     f.child<QPushButton>("cmdPreview")->click();
     const QStringList prompts = f.env.messages().prompts();
     QCOMPARE(prompts.size(), 1);
-    QVERIFY2(prompts[0].contains("工作表“说明”缺少“题型”"), qPrintable(prompts[0]));
+    QVERIFY2(prompts[0].contains("工作表“说明”缺少“题目”列"), qPrintable(prompts[0]));
     QCOMPARE(f.model()->rowCount(), 0);
 }
 

@@ -108,18 +108,21 @@ void TestImportFile::refusedFile_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("error"); // "FILE" stands for the file's path
-    const QString notImportable = "文件“FILE”不是可导入的格式（支持 .xlsx、.csv、.docx、GIFT、"
-                                  "Aiken、Moodle XML）";
+    const QString notImportable = "文件“FILE”不是可导入的格式（支持 .xlsx、.xls、.csv、.docx、"
+                                  ".doc、.txt 题库、GIFT、Aiken、Moodle XML）";
     QTest::newRow("empty") << "空.txt" << QByteArray() << "文件 FILE 是空的,没有可读取的内容。";
-    QTest::newRow("plain text") << "说明.txt" << QByteArray("只是一段文字。\n") << notImportable;
+    QTest::newRow("plain text")
+        << "说明.txt" << QByteArray("只是一段文字。\n")
+        << "文件“FILE”中没有找到试题（试题须以“1．”“1、”“（1）”或“第1题”这样的题号开始）";
+    QTest::newRow("text of another kind")
+        << "说明.log" << QByteArray("只是一段文字。\n") << notImportable;
     QTest::newRow("unknown extension") << "题库.pdf" << QByteArray("%PDF-1.4") << notImportable;
     DocxPackage other;
     other.setPart("content.xml", "<x/>");
     QTest::newRow("other zip") << "题库.odt" << QByteArray(other.toBytes()) << notImportable;
-    QTest::newRow("old office")
-        << "题库.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rest")
-        << "文件“FILE”是旧的 Office 97-2003 格式（.xls 或 .doc），无法读取。请在 Excel、Word 或 "
-           "WPS 中另存为 .xlsx 或 .docx 后再导入。";
+    QTest::newRow("old office of an unknown extension")
+        << "题库.dat" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rest")
+        << "文件“FILE”是旧的 Office 97-2003 格式，但扩展名不是 .doc 或 .xls";
     QTest::newRow("undecodable text")
         << "题库.gift" << QByteArray("::a:: \x81\x20 {}")
         << "无法读取文件“FILE”：文字编码无法识别（既不是 UTF-8 也不是 GBK/GB18030）。"

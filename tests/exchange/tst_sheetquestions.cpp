@@ -100,16 +100,16 @@ void TestSheetQuestions::readsHeadersByName_data() {
         << QStringLiteral("计算题 ¦ 求合力。 ¦ ||| ¦ 5 牛 ¦  ¦  ¦ 物理 ¦  ¦  ¦  ¦ f.docx ¦  ¦ ")
         << QStringList();
     QTest::newRow("unknown and repeated columns ignored")
-        << Rows{split("题型|备注|题目|分值|题目"), split("简答题|不要|简述。|5|第二个")}
+        << Rows{split("题型|备注|题目|分类|题目"), split("简答题|不要|简述。|5|第二个")}
         << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
-        << QStringList{QStringLiteral("忽略的列：备注、分值、题目（重复）")};
+        << QStringList{QStringLiteral("忽略的列：备注、分类、题目（重复）")};
     QTest::newRow("data without a column name")
         << Rows{split("题型||题目"), split("简答题|甲|简述。|||||||||||||||||||||||||乙")}
         << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList{QStringLiteral("忽略的列：B 列（无列名）、AB 列（无列名）")};
     QTest::newRow("type and fields as written")
-        << Rows{split("题型|题目|难易度|答案"), split("判断题|地球是圆的。|很难|对")}
-        << QStringLiteral("判断题 ¦ 地球是圆的。 ¦ ||| ¦ 对 ¦  ¦ 很难 ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << Rows{split("题型|题目|难易度|答案"), split("判断题|地球是圆的。|极难|对")}
+        << QStringLiteral("判断题 ¦ 地球是圆的。 ¦ ||| ¦ 对 ¦  ¦ 极难 ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
         << QStringList();
     QTest::newRow("多选题 of six options, letters in any order and case")
         << Rows{split("题型|题目|A|B|C|D|E|F|答案"), split("多选题|哪些？|1|2|3|4|5|6|f、b,a")}
@@ -131,11 +131,13 @@ void TestSheetQuestions::readsHeadersByName_data() {
         << Rows{split("题型|题目|正确答案|选项A|选项B"),
                 split("判断题|太阳从西边升起。|B|正确|错误")}
         << QStringLiteral("判断题 ¦ 太阳从西边升起。 ¦ ||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
-        << QStringList();
+        << QStringList{QStringLiteral("列的对应（第1行为列名）：C列“正确答案”→答案；D列“选项A”→A；"
+                                      "E列“选项B”→B")};
     QTest::newRow("单选题 is a 选择题, 答案 and 正确答案 both")
         << Rows{split("题型|题目|选项A|选项B|答案|正确答案"), split("单选题|一加一？|1|2|B|A")}
         << QStringLiteral("选择题 ¦ 一加一？ ¦ 1|2|| ¦ B ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
-        << QStringList{QStringLiteral("忽略的列：正确答案（重复）")};
+        << QStringList{QStringLiteral("列的对应（第1行为列名）：C列“选项A”→A；D列“选项B”→B"),
+                       QStringLiteral("忽略的列：正确答案（重复）")};
     QTest::newRow("row shorter than the header")
         << Rows{importHeader(), split("简答题|简述。")}
         << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ") << QStringList();
@@ -155,14 +157,16 @@ void TestSheetQuestions::refusesSheetWithoutItsHeader_data() {
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("no 题目") << Rows{split("题型|答案"), split("简答题|答")}
-                             << QStringLiteral("工作表“试题”缺少“题目”列");
-    QTest::newRow("neither") << Rows{split("类型|内容"), split("简答题|简述。")}
-                             << QStringLiteral("工作表“试题”缺少“题型”、“题目”列");
-    const QString noHeader = QStringLiteral(
-        "工作表“试题”的第一行没有列名：第一行应是“题型”“题目”等列名，可参照导入模板。");
+    const QString noHeader =
+        QStringLiteral("工作表“试题”缺少“题目”列（前十行中没有含“题目”“题干”“题目内容”“问题”"
+                       "或“试题”的列名行），可参照导入模板。");
+    QTest::newRow("no 题目") << Rows{split("题型|答案"), split("简答题|答")} << noHeader;
+    QTest::newRow("neither") << Rows{split("类别|内容"), split("简答题|简述。")} << noHeader;
     QTest::newRow("empty sheet") << Rows{} << noHeader;
-    QTest::newRow("blank first row") << Rows{split(" | "), importHeader()} << noHeader;
+    QTest::newRow("below the tenth row")
+        << Rows(10, split("说明|")) + Rows{importHeader()} << noHeader;
+    QTest::newRow("a header of one field below the first row")
+        << Rows{split("列名|说明"), split("题目|题干文字")} << noHeader;
 }
 
 void TestSheetQuestions::refusesSheetWithoutItsHeader() {
@@ -180,9 +184,12 @@ void TestSheetQuestions::titleAboveTheHeader() {
     QCOMPARE(read->questions[0].answer, QStringLiteral("对"));
     QCOMPARE(read->questions[0].position, 3);
     QCOMPARE(read->notes, QStringList());
-    // Two texts in the first row are no title: that row stays the header.
-    QCOMPARE(readQuestionSheet(sheetOf({split("2024 年题库|说明"), split("题型|题目")})).message(),
-             QStringLiteral("工作表“试题”缺少“题型”、“题目”列"));
+    // Notes and blank rows above the header.
+    const Result<ExchangeRead> below = readQuestionSheet(
+        sheetOf({split("2024 年题库|说明"), {}, split("题干|答案"), split("地球是圆的。|对")}));
+    QVERIFY2(below, qPrintable(below.message()));
+    QCOMPARE(below->questions.size(), 1);
+    QCOMPARE(below->questions[0].position, 4);
 }
 
 // Another 题库 program's template: a title row, then 题型, 题目, 正确答案, 选项A–选项F.
@@ -195,7 +202,9 @@ void TestSheetQuestions::readsTheAnswerTemplate() {
     const Result<ExchangeRead> empty = readQuestionSheet(*sheet);
     QVERIFY2(empty, qPrintable(empty.message()));
     QCOMPARE(empty->questions.size(), 0);
-    QCOMPARE(empty->notes, QStringList());
+    QCOMPARE(empty->notes,
+             QStringList{"列的对应（第2行为列名）：C列“正确答案”→答案；D列“选项A”→A；E列“选项B”→B；"
+                         "F列“选项C”→C；G列“选项D”→D；H列“选项E”→E；I列“选项F”→F"});
     // Filled in as its header says.
     sheet->rows.resize(2);
     sheet->rows << split("单选题|一加一？|B|1|2|3|4||")

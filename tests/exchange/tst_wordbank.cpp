@@ -49,11 +49,6 @@ ExchangeQuestion written(const QString& type, const QString& stem, const QString
     return q;
 }
 
-ExchangeQuestion withProblem(ExchangeQuestion q, const QString& problem) {
-    q.problems << problem;
-    return q;
-}
-
 ExchangeQuestion skipped(const QString& type, const QString& stem, const QString& reason) {
     ExchangeQuestion q = sample(type, stem, QString());
     q.skipped = reason;
@@ -139,17 +134,17 @@ void TestWordBank::questions_data() {
                cell("C．广州") + cell("D．深圳") + "</w:tr></w:tbl>" +
                test::paragraphs({"【答案】A"})
         << Questions{capital};
-    QTest::newRow("analysis of a 选择题 is not imported")
+    QTest::newRow("analysis of a 选择题 is kept apart")
         << test::paragraphs({"一、选择题", "1．中国的首都是（ ）",
                              "A．北京 B．上海 C．广州 D．深圳", "【答案】A【解析】首都是北京。"})
-        << Questions{withProblem(capital, "解析未导入：选择题没有存放解析的地方")};
+        << Questions{capital};
     QTest::newRow("letters of the answer: lower case, followed by words, several")
         << test::paragraphs({"一、选择题", "1．中国的首都是（ ）",
                              "A．北京 B．上海 C．广州 D．深圳", "答案：ａ", "2．中国的首都是（ ）",
                              "A．北京 B．上海 C．广州 D．深圳", "【答案】A。北京是首都。",
                              "3．哪些是城市（ ）", "A．北京 B．上海 C．广州 D．深圳",
                              "【答案】A、B"})
-        << Questions{capital, withProblem(capital, "解析未导入：选择题没有存放解析的地方"), [] {
+        << Questions{capital, capital, [] {
                          ExchangeQuestion q = choice("哪些是城市（ ）", kFour, "AB");
                          q.type = kMultiChoice; // several letters under a 选择题 heading
                          return q;
@@ -160,17 +155,17 @@ void TestWordBank::questions_data() {
                              "答案：四川、湖北  上海"})
         << Questions{fillIn("____是首都，____是港口。", {"北京", "上海"}),
                      fillIn("长江流经____、____和____。", {"四川", "湖北", "上海"})};
-    QTest::newRow("简答题 over several lines, 解析 kept with the answer; 问答题 is 简答题")
+    QTest::newRow("简答题 over several lines, 解析 apart; 问答题 is 简答题")
         << test::paragraphs({"三、问答题", "1．为什么天是蓝的？", "请简要说明。", "【答案】散射。",
                              "短波散射更强。", "【解析】瑞利散射。", "2．第二题"})
-        << Questions{written(kShortAnswer, "为什么天是蓝的？\n请简要说明。",
-                             "散射。\n短波散射更强。\n【解析】瑞利散射。"),
-                     written(kShortAnswer, "第二题", "")};
+        << Questions{
+               written(kShortAnswer, "为什么天是蓝的？\n请简要说明。", "散射。\n短波散射更强。"),
+               written(kShortAnswer, "第二题", "")};
     QTest::newRow("points of an answer numbered 一、 stay in the answer")
         << test::paragraphs({"三、简答题", "1．天为什么是蓝的？", "【答案】", "一、瑞利散射",
                              "二、短波散射更强", "四、证明题", "2．证明勾股定理。"})
         << Questions{written(kShortAnswer, "天为什么是蓝的？", "一、瑞利散射\n二、短波散射更强"),
-                     skipped("", "证明勾股定理。", unsupportedKind("证明题"))};
+                     skipped("", "证明勾股定理。", "第2题（第7段）：" + unsupportedKind("证明题"))};
     QTest::newRow("numbers of five digits")
         << test::paragraphs({"四、计算题", "9999．倒数第二题", "10000．最后一题"})
         << Questions{written(kCalculation, "倒数第二题", ""),
@@ -185,12 +180,14 @@ void TestWordBank::questions_data() {
                              "2．只有一个选项", "A．一", "3．七个选项",
                              "A．一 B．二 C．三 D．四 E．五 F．六 G．七", "三、填空题", "4．______",
                              "【答案】1；2；3；4；5；6"})
-        << Questions{skipped("", "没有标题的题", "前面没有“一、选择题”这样的标题，不知道是哪种题"),
-                     skipped("", "地球。", unsupportedKind("名词解释")),
-                     skipped(kChoice, "只有一个选项", wrongOptionCount(1)),
-                     skipped(kChoice, "七个选项", wrongOptionCount(7)), [] {
+        << Questions{skipped("", "没有标题的题",
+                             "第1题（第1段）：没有选项、空或答案，也没有“一、选择题”这样的标题，"
+                             "不知道是哪种题"),
+                     skipped("", "地球。", "第1题（第3段）：" + unsupportedKind("名词解释")),
+                     skipped(kChoice, "只有一个选项", "第2题（第5段）：" + wrongOptionCount(1)),
+                     skipped(kChoice, "七个选项", "第3题（第7段）：" + wrongOptionCount(7)), [] {
                          ExchangeQuestion q = fillIn("____", {"1", "2", "3", "4", "5", "6"});
-                         q.skipped = tooManyBlanks(6);
+                         q.skipped = "第4题（第10段）：" + tooManyBlanks(6);
                          return q;
                      }()};
 }
@@ -247,10 +244,8 @@ void TestWordBank::multipleAnswersAndTrueFalse_data() {
     QTest::newRow("是非题: answers in the brackets, a reason after the mark")
         << QStringList{"是非题",          "1．地球是圆的（ √ ）。",      "2．（×）太阳从西边升起。",
                        "3．月亮会发光。", "【答案】×。月亮反射太阳光。", "4．没有答案。"}
-        << Questions{
-               trueFalse("地球是圆的。", "对"), trueFalse("太阳从西边升起。", "错"),
-               withProblem(trueFalse("月亮会发光。", "错"), "解析未导入：判断题没有存放解析的地方"),
-               trueFalse("没有答案。", "")};
+        << Questions{trueFalse("地球是圆的。", "对"), trueFalse("太阳从西边升起。", "错"),
+                     trueFalse("月亮会发光。", "错"), trueFalse("没有答案。", "")};
     QTest::newRow("options 正确/错误 or 对/错 make a 判断题; other two options a 选择题")
         << QStringList{"一、选择题", "1．地球是圆的。（ ）", "A．正确 B．错误",
                        "答案：A",    "2．太阳从西边升起。",  "A．对 B．错",
@@ -288,7 +283,7 @@ void TestWordBank::referenceAnswers_data() {
         QStringList{"二、填空题", "4．首都是____。", "三、计算题", "5．求 x。"};
     const Questions answered{choice("甲（ ）", kFour, "B"), choice("乙（ ）", kFour, "C"),
                              choice("丙（ ）", kFour, "A"), fillIn("首都是____。", {"北京"}),
-                             written(kCalculation, "求 x。", "x=2\n【解析】代入即得。")};
+                             written(kCalculation, "求 x。", "x=2")};
     QTest::newRow("one numbering through the sections")
         << questions + QStringList{"参考答案", "1-3 BCA", "4．北京", "5．x=2", "【解析】代入即得。"}
         << answered << QStringList{};
@@ -428,7 +423,7 @@ void TestWordBank::unreadable_data() {
            "正文（Start-end tags mismatch）。请用 Word 或 WPS 重新保存后再试。";
     QTest::newRow("no numbered question")
         << test::docxBytes(QStringList{"一、选择题", "中国的首都是哪里？", "A．北京"})
-        << "文件“题库.docx”中没有找到试题（需要“一、选择题”这样的标题和“1．”这样的题号）";
+        << "文件“题库.docx”中没有找到试题（试题须以“1．”“1、”“（1）”或“第1题”这样的题号开始）";
 }
 
 void TestWordBank::unreadable() {
