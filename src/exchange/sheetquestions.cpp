@@ -106,7 +106,8 @@ struct SheetHeader {
     QStringList columns;
     QList<bool> named;
     QStringList ignored;
-    QStringList renamed; // "B列“题干”→题目"
+    QStringList mapped;   // "B列“题干”→题目", every column taken
+    bool renamed = false; // a column was taken by another name than its field's, or by a map
     bool hasField(const QString& field) const { return columns.contains(field); }
 };
 
@@ -120,13 +121,17 @@ SheetHeader readHeader(const QStringList& cells, const ColumnMap& map) {
         QString field = overridden ? chosen.value() : fieldOfHeader(name);
         if (field == kIgnore)
             field.clear();
-        const bool taken = !field.isEmpty() && !header.columns.contains(field);
+        // Any number of columns may name pictures, all left out alike.
+        const bool taken =
+            !field.isEmpty() && (field == kPicture || !header.columns.contains(field));
         header.columns << (taken ? field : QString());
         header.named << !name.isEmpty();
         if (!taken && !name.isEmpty())
             header.ignored << (field.isEmpty() ? name : QStringLiteral("%1（重复）").arg(name));
-        if (taken && (overridden || name != field))
-            header.renamed << QStringLiteral("%1列“%2”→%3").arg(letters, name, field);
+        if (taken) {
+            header.mapped << QStringLiteral("%1列“%2”→%3").arg(letters, name, field);
+            header.renamed |= overridden || name != field;
+        }
     }
     return header;
 }
@@ -368,10 +373,10 @@ Result<ExchangeRead> readQuestionSheet(const Sheet& sheet, const ColumnMap& map)
         if (!isBlankRow(sheet.rows.at(r)))
             rows.take(r, sheet.rows.at(r));
     rows.finish();
-    if (!header.renamed.isEmpty())
+    if (header.renamed)
         read.notes << QStringLiteral("列的对应（第%1行为列名）：%2")
                           .arg(headerRow + 1)
-                          .arg(header.renamed.join(QStringLiteral("；")));
+                          .arg(header.mapped.join(QStringLiteral("；")));
     QStringList ignored = header.ignored;
     for (int c : rows.unnamedWithData())
         ignored << QStringLiteral("%1 列（无列名）").arg(columnLetters(c));
