@@ -1,3 +1,4 @@
+#include "exchange/importfile.h"
 #include "exchange/wordbank.h"
 #include "exchangesample.h"
 #include "wordfixture.h"
@@ -6,6 +7,7 @@
 #include "ooxml/docxpackage.h"
 #include "support/files.h"
 
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <pugixml.hpp>
@@ -94,6 +96,10 @@ private slots:
     void documentOpensInOffice();
     void unreadable_data();
     void unreadable();
+    void teachersBanks_data();
+    void teachersBanks();
+    void textEncodings_data();
+    void textEncodings();
 };
 
 void TestWordBank::questions_data() {
@@ -396,7 +402,7 @@ void TestWordBank::documentOpensInOffice() {
     QCOMPARE(read->questions.size(), 1);
     QTemporaryDir dir;
     const QString path = dir.filePath("question.docx");
-    QVERIFY(WriteFileBytes(path, read->questions.first().document));
+    QVERIFY(test::WriteFileBytes(path, read->questions.first().document));
     ConvertWithOffice(path, "txt:Text (encoded):UTF8", dir.path());
     const QString text = QString::fromUtf8(ReadFileBytes(dir.filePath("question.txt")));
     QVERIFY2(text.contains(QStringLiteral("已知")), qPrintable(text));
@@ -432,6 +438,147 @@ void TestWordBank::unreadable() {
     const Result<ExchangeRead> read = readWordBank(bytes, kLabel);
     QCOMPARE(read.message(), error);
     QVERIFY(!read);
+}
+
+namespace {
+
+// The bank as a file of that name: a .docx of these paragraphs, or text of these lines.
+Result<ExchangeRead> readBankFile(const QString& name, const QStringList& lines,
+                                  const QTemporaryDir& dir) {
+    const QString path = dir.filePath(name);
+    const QByteArray bytes = name.endsWith(QStringLiteral(".docx"))
+                                 ? test::docxBytes(lines)
+                                 : lines.join(QStringLiteral("\r\n")).toUtf8();
+    if (!test::WriteFileBytes(path, bytes))
+        return fail(QStringLiteral("cannot write ") + path);
+    return readQuestionFile(path);
+}
+
+} // namespace
+
+// Banks as teachers write them, in Word and in text: numbering, options, answer places and
+// blocks, sections and types told without headings, each read whole with its 解析.
+void TestWordBank::teachersBanks_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<Questions>("expected");
+    QTest::addColumn<QStringList>("analyses");
+    QTest::addColumn<QStringList>("notes");
+    const ExchangeQuestion capital = choice("中国的首都是（ ）", kFour, "A");
+    const ExchangeQuestion southern = choice("最南的是（ ）", kFour, "D");
+    const QStringList options{"A．北京", "B．上海", "C．广州", "D．深圳"};
+    QTest::newRow("第1题, 正确答案： and 参考答案： after each, options a line")
+        << "题库.txt"
+        << QStringList{"第1题 中国的首都是（ ）"} + options +
+               QStringList{"正确答案：A", "第2题：最南的是（ ）"} + options +
+               QStringList{"参考答案: D"}
+        << Questions{capital, southern} << QStringList{"", ""} << QStringList();
+    QTest::newRow("A) and （A） options, 故选 in the 解析")
+        << "题库.docx"
+        << QStringList{"1.中国的首都是（ ）", "A)北京  B)上海  C)广州  D)深圳",
+                       "【解析】北京是首都，故选A。", "2.最南的是（ ）",
+                       "（A）北京 （B）上海 （C）广州 （D）深圳", "解析：深圳最南，所以选 D"}
+        << Questions{capital, southern}
+        << QStringList{"北京是首都，故选A。", "深圳最南，所以选 D"} << QStringList();
+    QTest::newRow("答案解析 block with 【答案】【解析】, the score of a heading noted")
+        << "题库.txt"
+        << QStringList{"一、单项选择题（每题2分，共4分）", "1、中国的首都是（ ）"} + options +
+               QStringList{"2、最南的是（ ）"} + options +
+               QStringList{"答案解析", "1.【答案】A【解析】北京是首都。", "2.【答案】D",
+                           "【解析】深圳在广东。"}
+        << Questions{capital, southern} << QStringList{"北京是首都。", "深圳在广东。"}
+        << QStringList{"“单项选择题”的试题建议每题2分（题库不存分值，组卷时设定）"};
+    QTest::newRow("参考答案 block of ranges, 1-5 BCADB")
+        << "题库.txt"
+        << QStringList{"1．甲（ ）"} + options + QStringList{"2．乙（ ）"} + options +
+               QStringList{"3．丙（ ）"} + options + QStringList{"参考答案", "1-3 BDA"}
+        << Questions{choice("甲（ ）", kFour, "B"), choice("乙（ ）", kFour, "D"),
+                     choice("丙（ ）", kFour, "A")}
+        << QStringList{"", "", ""} << QStringList();
+    QTest::newRow("no headings: each question's type told by its content")
+        << "题库.docx"
+        << QStringList{"1．中国的首都是（ ）",
+                       "A．北京 B．上海 C．广州 D．深圳",
+                       "正确答案：A",
+                       "2．哪些是直辖市（ ）",
+                       "A．北京 B．上海 C．广州 D．深圳",
+                       "正确答案：AB",
+                       "3．地球是圆的。",
+                       "A．正确 B．错误",
+                       "正确答案：A",
+                       "4．月亮会发光。（ ）",
+                       "答案：×",
+                       "5．中国的首都是____。",
+                       "答案：北京",
+                       "6．长江流经（　　）和（　　）。",
+                       "答案：湖北；上海",
+                       "7．为什么天是蓝的？",
+                       "答案：瑞利散射。",
+                       "【解析】短波散射更强。"}
+        << Questions{capital,
+                     multiChoice("哪些是直辖市（ ）", kFour, "AB"),
+                     trueFalse("地球是圆的。", "对"),
+                     trueFalse("月亮会发光。", "错"),
+                     fillIn("中国的首都是____。", {"北京"}),
+                     fillIn("长江流经____和____。", {"湖北", "上海"}),
+                     written(kShortAnswer, "为什么天是蓝的？", "瑞利散射。")}
+        << QStringList{"", "", "", "", "", "", "短波散射更强。"} << QStringList();
+    QTest::newRow("an unreadable question named with its number and line, the rest read")
+        << "题库.txt"
+        << QStringList{"1．中国的首都是（ ）", "A．北京 B．上海 C．广州 D．深圳", "答案：A",
+                       "2．只有一个选项", "A．一", "答案：A", "3．最南的是（ D ）",
+                       "A．北京 B．上海 C．广州 D．深圳"}
+        << Questions{capital,
+                     skipped(kChoice, "只有一个选项", "第2题（第4行）：" + wrongOptionCount(1)),
+                     choice("最南的是（  ）", kFour, "D")}
+        << QStringList{"", "", ""} << QStringList();
+}
+
+void TestWordBank::teachersBanks() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, lines);
+    QFETCH(Questions, expected);
+    QTemporaryDir dir;
+    const Result<ExchangeRead> read = readBankFile(name, lines, dir);
+    QVERIFY2(read, qPrintable(read.message()));
+    compareQuestions(read->questions, expected);
+    QStringList analyses;
+    for (const ExchangeQuestion& q : read->questions)
+        analyses << q.analysis;
+    QTEST(analyses, "analyses");
+    QTEST(read->notes, "notes");
+}
+
+// A text bank in the encodings Chinese editors save: told by the bytes, with or without a
+// byte order mark.
+void TestWordBank::textEncodings_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    const QString text = QStringLiteral("一、判断题\r\n1．地球是圆的。（ √ ）\r\n"
+                                        "2．月亮会发光。\r\n答案：错\r\n");
+    const auto encoded = [&](QStringConverter::Encoding encoding, bool mark) {
+        QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom
+                                              : QStringConverter::Flag::Default);
+        return QByteArray(encoder.encode(text));
+    };
+    QTest::newRow("UTF-8") << encoded(QStringConverter::Utf8, false);
+    QTest::newRow("UTF-8 with BOM") << encoded(QStringConverter::Utf8, true);
+    QTest::newRow("UTF-16 LE with BOM") << encoded(QStringConverter::Utf16LE, true);
+    QTest::newRow("UTF-16 LE") << encoded(QStringConverter::Utf16LE, false);
+    QTest::newRow("UTF-16 BE with BOM") << encoded(QStringConverter::Utf16BE, true);
+    QTest::newRow("UTF-16 BE") << encoded(QStringConverter::Utf16BE, false);
+    QStringEncoder gb("GB18030");
+    QTest::newRow("GB18030") << QByteArray(gb.encode(text));
+}
+
+void TestWordBank::textEncodings() {
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("判断题.txt"));
+    QVERIFY(test::WriteFileBytes(path, bytes));
+    const Result<ExchangeRead> read = readQuestionFile(path);
+    QVERIFY2(read, qPrintable(read.message()));
+    compareQuestions(read->questions,
+                     {trueFalse("地球是圆的。", "对"), trueFalse("月亮会发光。", "错")});
 }
 
 QTEST_GUILESS_MAIN(TestWordBank)
