@@ -474,12 +474,14 @@ void TestWordBank::teachersBanks_data() {
                QStringList{"参考答案: D"}
         << Questions{capital, southern} << QStringList{"", ""} << QStringList();
     QTest::newRow("A) and （A） options, 故选 in the 解析")
-        << "题库.docx"
-        << QStringList{"1.中国的首都是（ ）", "A)北京  B)上海  C)广州  D)深圳",
-                       "【解析】北京是首都，故选A。", "2.最南的是（ ）",
-                       "（A）北京 （B）上海 （C）广州 （D）深圳", "解析：深圳最南，所以选 D"}
-        << Questions{capital, southern}
-        << QStringList{"北京是首都，故选A。", "深圳最南，所以选 D"} << QStringList();
+        << "题库.docx" << QStringList{"1.中国的首都是（ ）",
+                                      "A)北京  B)上海  C)广州  D)深圳",
+                                      "【解析】北京是首都，故选A。",
+                                      "2.最南的是（ ）",
+                                      "（A）北京 （B）上海 （C）广州 （D）深圳",
+                                      "解析：深圳最南，所以选 D"}
+        << Questions{capital, southern} << QStringList{"北京是首都，故选A。", "深圳最南，所以选 D"}
+        << QStringList();
     QTest::newRow("答案解析 block with 【答案】【解析】, the score of a heading noted")
         << "题库.txt"
         << QStringList{"一、单项选择题（每题2分，共4分）", "1、中国的首都是（ ）"} + options +
@@ -525,8 +527,13 @@ void TestWordBank::teachersBanks_data() {
         << QStringList{"", "", "", "", "", "", "短波散射更强。"} << QStringList();
     QTest::newRow("an unreadable question named with its number and line, the rest read")
         << "题库.txt"
-        << QStringList{"1．中国的首都是（ ）", "A．北京 B．上海 C．广州 D．深圳", "答案：A",
-                       "2．只有一个选项", "A．一", "答案：A", "3．最南的是（ D ）",
+        << QStringList{"1．中国的首都是（ ）",
+                       "A．北京 B．上海 C．广州 D．深圳",
+                       "答案：A",
+                       "2．只有一个选项",
+                       "A．一",
+                       "答案：A",
+                       "3．最南的是（ D ）",
                        "A．北京 B．上海 C．广州 D．深圳"}
         << Questions{capital,
                      skipped(kChoice, "只有一个选项", "第2题（第4行）：" + wrongOptionCount(1)),
