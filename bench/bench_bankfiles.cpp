@@ -79,8 +79,8 @@ QString xlsxFile() {
              QStringLiteral("正确答案"), QStringLiteral("难度"), QStringLiteral("答案解析")}};
         const QStringList types{QStringLiteral("单选题"), QStringLiteral("多选题"),
                                 QStringLiteral("判断题"), QStringLiteral("单选")};
-        const QStringList answers{QStringLiteral("B"), QStringLiteral("AB"),
-                                  QStringLiteral("正确"), QStringLiteral("D")};
+        const QStringList answers{QStringLiteral("B"), QStringLiteral("AB"), QStringLiteral("正确"),
+                                  QStringLiteral("D")};
         for (int n = 1; n <= kQuestions; ++n) {
             const bool trueFalse = n % 4 == 2;
             rows << QStringList{types.at(n % 4),
@@ -124,7 +124,8 @@ void previewFile(benchmark::State& state, const QString& file) {
             return;
         }
         const ImportPreview preview = previewImport(
-            *db, *read, {QStringLiteral("数据结构"), QStringLiteral("一般"), DuplicatePolicy::Skip});
+            *db, *read,
+            {QStringLiteral("数据结构"), QStringLiteral("一般"), DuplicatePolicy::Skip});
         if (preview.importable() != kQuestions)
             state.SkipWithError("not every question is importable");
         benchmark::DoNotOptimize(preview);

@@ -110,7 +110,8 @@ Result<ExchangeRead> readText(const QByteArray& bytes, const QString& path, cons
 // An Office 97-2003 file (.doc, .xls) converted by LibreOffice to .docx or .xlsx and read
 // as that; `toSuffix` names the format. The copy lives in a temporary folder only.
 Result<ExchangeRead> readConverted(const QString& path, const QString& toSuffix,
-                                   const QString& sheetName, const ColumnMap& map) {
+                                   const QString& sheetName, const ColumnMap& map,
+                                   const CancelToken* cancel) {
     const QTemporaryDir work;
     const QString in = work.filePath(QFileInfo(path).fileName());
     if (!work.isValid() || !QFile::link(QFileInfo(path).absoluteFilePath(), in))
@@ -125,9 +126,11 @@ Result<ExchangeRead> readConverted(const QString& path, const QString& toSuffix,
          120000,
          missing,
          {},
-         nullptr});
+         cancel});
     if (!run)
         return run.failure();
+    if (run->ended == Ended::Cancelled)
+        return fail(QStringLiteral("已取消读取文件“%1”。").arg(path));
     const QString out = work.filePath(QFileInfo(path).completeBaseName() + u'.' + toSuffix);
     const Result<QByteArray> converted =
         QFileInfo(out).isFile() ? readSourceFile(out) : Result<QByteArray>(fail(QString()));
@@ -142,7 +145,7 @@ Result<ExchangeRead> readConverted(const QString& path, const QString& toSuffix,
 } // namespace
 
 Result<ExchangeRead> readQuestionFile(const QString& path, const QString& sheetName,
-                                      const ColumnMap& map) {
+                                      const ColumnMap& map, const CancelToken* cancel) {
     const auto read = readSourceFile(path);
     if (!read)
         return read.failure();
@@ -152,7 +155,7 @@ Result<ExchangeRead> readQuestionFile(const QString& path, const QString& sheetN
         return readPackage(source, path, suffix, sheetName, map);
     if (source.startsWith("\xD0\xCF\x11\xE0")) {
         if (suffix == QLatin1String("doc") || suffix == QLatin1String("xls"))
-            return readConverted(path, suffix + QLatin1Char('x'), sheetName, map);
+            return readConverted(path, suffix + QLatin1Char('x'), sheetName, map, cancel);
         return fail(
             QStringLiteral("文件“%1”是旧的 Office 97-2003 格式，但扩展名不是 .doc 或 "
                            ".xls，无法判断它是 Word 还是 Excel 文件。请改正扩展名，或另存为 "
@@ -160,6 +163,17 @@ Result<ExchangeRead> readQuestionFile(const QString& path, const QString& sheetN
                 .arg(path));
     }
     return readText(source, path, suffix, map);
+}
+
+} // namespace juanzi
+
+namespace juanzi {
+
+bool isSlowToRead(const QString& path) {
+    const QFileInfo file(path);
+    const QString suffix = file.suffix().toLower();
+    return suffix == QLatin1String("doc") || suffix == QLatin1String("xls") ||
+           file.size() > (4 << 20);
 }
 
 } // namespace juanzi

@@ -38,6 +38,7 @@ private slots:
     void newTypesReachTheBank_data();
     void newTypesReachTheBank();
     void wordEquationKeptAsDocument();
+    void oldOfficeFilesThroughLibreOffice();
     void templateSavedByCalcImports();
 };
 
@@ -265,6 +266,34 @@ void TestImportFile::wordEquationKeptAsDocument() {
     const DocxPackage saved = DocxPackage::fromFile(docPath(name));
     QVERIFY(saved.contains("word/document.xml"));
     QVERIFY(saved.contains("word/media/image1.png"));
+}
+
+// A .doc and a .xls, as Word and Excel 97-2003 saved them, read through LibreOffice.
+void TestImportFile::oldOfficeFilesThroughLibreOffice() {
+    QTemporaryDir dir;
+    const QString docx = dir.filePath(QStringLiteral("复习题.docx"));
+    QVERIFY(WriteFileBytes(
+        docx, docxBytes(QStringList{"1．地球是圆的。", "A．正确 B．错误", "正确答案：A"})));
+    const QString xlsx = dir.filePath(QStringLiteral("题库.xlsx"));
+    QVERIFY(WriteFileBytes(xlsx, valueOf(xlsxOfRows({{"题干", "选项A", "选项B", "正确答案"},
+                                                     {"首都？", "北京", "上海", "A"}},
+                                                    QStringLiteral("试题")))));
+    for (const auto& [path, suffix] :
+         {std::pair{docx, QStringLiteral("doc")}, std::pair{xlsx, QStringLiteral("xls")}}) {
+        QString skipped, failure;
+        const QByteArray old = convertedByLibreOffice(path, suffix, suffix, &skipped, &failure);
+        if (!skipped.isEmpty())
+            QSKIP(qPrintable(skipped));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(old.startsWith("\xD0\xCF\x11\xE0"));
+        const QString oldPath = dir.filePath(QFileInfo(path).completeBaseName() + '.' + suffix);
+        QVERIFY(WriteFileBytes(oldPath, old));
+        const Result<ExchangeRead> read = readQuestionFile(oldPath);
+        QVERIFY2(read, qPrintable(read.message()));
+        QCOMPARE(read->questions.size(), 1);
+        QCOMPARE(read->questions[0].type, suffix == QLatin1String("doc") ? kTrueFalse : kChoice);
+        QCOMPARE(read->questions[0].answer, suffix == QLatin1String("doc") ? kTrue : "A");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImportFile)
