@@ -86,6 +86,7 @@ private slots:
     void sheetChoosesTheWorkbooksSheet();
     void templateIsWritten();
     void menuRefusesImportAtLevelThree();
+    void previewNamesTheColumnMapping();
 };
 
 void TestFrmImport::previewShowsEveryRowAndItsProblems() {
@@ -285,6 +286,23 @@ void TestFrmImport::menuRefusesImportAtLevelThree() {
     QCOMPARE(opened->objectName(), QStringLiteral("frmImport"));
     QVERIFY(env.messages().boxes.isEmpty());
     main.close();
+}
+
+// A sheet of another bank's headers: the window says which column it took for which field.
+void TestFrmImport::previewNamesTheColumnMapping() {
+    ImportFixture f;
+    f.child<QComboBox>("cboCourse")->setEditText(QStringLiteral("数学"));
+    f.preview(f.writeFile("其他题库.csv", "题库导出\n题目类型,题干,选项A,选项B,正确答案,难度,备注\n"
+                                          "单选题,1+1=?,2,3,A,简单,无\n"));
+    QVERIFY2(f.env.messages().boxes.isEmpty(), qPrintable(f.env.messages().prompts().join('|')));
+    QCOMPARE(f.model()->rowCount(), 1);
+    QCOMPARE(f.cell(0, ImportPreviewModel::Difficulty), QStringLiteral("容易"));
+    auto* notes = f.child<QLabel>("lblNotes");
+    QVERIFY(notes->isVisibleTo(f.w));
+    QCOMPARE(notes->text(),
+             QStringLiteral("列的对应（第2行为列名）：A列“题目类型”→题型；B列“题干”→题目；C列“选项A”→A；"
+                            "D列“选项B”→B；E列“正确答案”→答案；F列“难度”→难易度\n忽略的列：备注"));
+    QVERIFY(f.canImport());
 }
 
 QTEST_MAIN(TestFrmImport)
