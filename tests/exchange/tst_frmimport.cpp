@@ -299,9 +299,10 @@ void TestFrmImport::previewNamesTheColumnMapping() {
     QCOMPARE(f.cell(0, ImportPreviewModel::Difficulty), QStringLiteral("容易"));
     auto* notes = f.child<QLabel>("lblNotes");
     QVERIFY(notes->isVisibleTo(f.w));
-    QCOMPARE(notes->text(),
-             QStringLiteral("列的对应（第2行为列名）：A列“题目类型”→题型；B列“题干”→题目；C列“选项A”→A；"
-                            "D列“选项B”→B；E列“正确答案”→答案；F列“难度”→难易度\n忽略的列：备注"));
+    QCOMPARE(
+        notes->text(),
+        QStringLiteral("列的对应（第2行为列名）：A列“题目类型”→题型；B列“题干”→题目；C列“选项A”→A；"
+                       "D列“选项B”→B；E列“正确答案”→答案；F列“难度”→难易度\n忽略的列：备注"));
     QVERIFY(f.canImport());
 }
 
