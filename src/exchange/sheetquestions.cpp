@@ -184,10 +184,7 @@ QStringList splitOptions(const QString& cell) {
             options << line;
             continue;
         }
-        for (int i = 0; i < starts.size(); ++i) {
-            const int end = i + 1 < starts.size() ? starts.at(i + 1).letter : int(line.size());
-            options << line.mid(starts.at(i).text, end - starts.at(i).text).trimmed();
-        }
+        options << wordlines::optionTexts(line, starts);
     }
     return options;
 }

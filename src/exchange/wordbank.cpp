@@ -220,10 +220,7 @@ private:
         }
         if (!starts.isEmpty()) {
             draft.part = Draft::Part::Options;
-            for (int i = 0; i < starts.size(); ++i) {
-                const int end = i + 1 < starts.size() ? starts.at(i + 1).letter : int(line.size());
-                draft.options << line.mid(starts.at(i).text, end - starts.at(i).text).trimmed();
-            }
+            draft.options << optionTexts(line, starts);
         } else if (draft.part == Draft::Part::Options) {
             draft.options.last() += u' ' + line; // an option running on over lines
         } else {

@@ -131,6 +131,15 @@ QVector<OptionStart> options(const QString& line, QChar first) {
     return starts;
 }
 
+QStringList optionTexts(const QString& line, const QVector<OptionStart>& starts) {
+    QStringList texts;
+    for (int i = 0; i < starts.size(); ++i) {
+        const int end = i + 1 < starts.size() ? starts.at(i + 1).letter : int(line.size());
+        texts << line.mid(starts.at(i).text, end - starts.at(i).text).trimmed();
+    }
+    return texts;
+}
+
 int optionsAfterStem(const QString& line) {
     static const QRegularExpression optionA(
         QStringLiteral("(?<=[\\s)。?])(?:A\\s*[.、)]|\\(\\s*A\\s*\\))"));

@@ -40,6 +40,8 @@ struct OptionStart {
     int text;
 };
 QVector<OptionStart> options(const QString& line, QChar first);
+// The texts of the options that start there, each up to the next one's letter.
+QStringList optionTexts(const QString& line, const QVector<OptionStart>& starts);
 
 // Where options written after the stem on its line start ("……是（ ）A．北京 B．上海"):
 // the position of "A" that at least "B" follows; -1 when there are none.
