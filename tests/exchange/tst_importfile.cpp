@@ -78,6 +78,12 @@ void TestImportFile::formatByContent_data() {
                                  << QByteArray(
                                         gb.encode(QString::fromUtf8(sheetCsv("国标").mid(3))))
                                  << "国标";
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("csv UTF-16 with BOM")
+        << "题库.csv" << QByteArray(utf16.encode(QString::fromUtf8(sheetCsv("双字节").mid(3))))
+        << "双字节";
+    QTest::newRow("text bank") << "复习题.txt" << QByteArray("1. 文本里的题\n答案：略\n")
+                               << "文本里的题";
     QTest::newRow("docx") << "题库.docx" << docxBytes({"一、简答题", "1．文档里的题"})
                           << "文档里的题";
     QTest::newRow("docx named otherwise")

@@ -100,6 +100,7 @@ private slots:
     void teachersBanks();
     void textEncodings_data();
     void textEncodings();
+    void largeBankWithoutHeadings();
 };
 
 void TestWordBank::questions_data() {
@@ -586,6 +587,53 @@ void TestWordBank::textEncodings() {
     QVERIFY2(read, qPrintable(read.message()));
     compareQuestions(read->questions,
                      {trueFalse("地球是圆的。", "对"), trueFalse("月亮会发光。", "错")});
+}
+
+// A review bank of a few thousand questions, numbered through, 判断题 and 多选题 among the
+// 选择题, "正确答案：" lines and no headings: all come in but the broken ones, each named.
+void TestWordBank::largeBankWithoutHeadings() {
+    constexpr int kCount = 2400;
+    QStringList lines{"计算机基础复习题"};
+    QVector<int> brokenAt; // paragraphs of the broken questions, from 1
+    for (int n = 1; n <= kCount; ++n) {
+        lines << QString("%1、第%1题的题干（ ）").arg(n);
+        if (n % 800 == 0) { // one option only
+            brokenAt << int(lines.size());
+            lines << "A.只有一项"
+                  << "正确答案：A";
+        } else if (n % 3 == 0) {
+            lines << "A.正确 B.错误"
+                  << "正确答案：B";
+        } else if (n % 3 == 1) {
+            lines << "A.甲"
+                  << "B.乙"
+                  << "C.丙"
+                  << "D.丁"
+                  << "正确答案：ACD";
+        } else {
+            lines << "A.甲 B.乙 C.丙 D.丁"
+                  << "正确答案：C";
+        }
+    }
+    const Result<ExchangeRead> read = readWordBank(test::docxBytes(lines), kLabel);
+    QVERIFY2(read, qPrintable(read.message()));
+    QCOMPARE(read->questions.size(), kCount);
+    QHash<QString, int> counts;
+    QStringList skippedReasons;
+    for (const ExchangeQuestion& q : read->questions) {
+        if (!q.skipped.isEmpty())
+            skippedReasons << q.skipped;
+        else
+            ++counts[q.type];
+    }
+    QCOMPARE(skippedReasons,
+             (QStringList{
+                 "第800题（第" + QString::number(brokenAt[0]) + "段）：" + wrongOptionCount(1),
+                 "第1600题（第" + QString::number(brokenAt[1]) + "段）：" + wrongOptionCount(1),
+                 "第2400题（第" + QString::number(brokenAt[2]) + "段）：" + wrongOptionCount(1)}));
+    QCOMPARE(counts.value(kTrueFalse), kCount / 3 - 1);
+    QCOMPARE(counts.value(kMultiChoice), kCount / 3 - 1);
+    QCOMPARE(counts.value(kChoice), kCount / 3 - 1);
 }
 
 QTEST_GUILESS_MAIN(TestWordBank)
