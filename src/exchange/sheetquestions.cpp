@@ -235,7 +235,7 @@ void takeCell(ExchangeQuestion& question, const QString& field, const QString& v
         for (int i = 0; i < options.size() && i < kMaxOptions; ++i)
             question.options[size_t(i)] = options.at(i);
         if (options.size() > kMaxOptions)
-            question.problems << wrongOptionCount(int(options.size()));
+            question.skipped = wrongOptionCount(int(options.size()));
     } else if (field == kScore) {
         question.problems << QStringLiteral("建议分值：%1分（见“分值”列）").arg(value);
     } else if (field == kPicture) {
@@ -313,8 +313,7 @@ private:
         if (text.isEmpty())
             return;
         if (options_ >= kMaxOptions) {
-            if (options_++ == kMaxOptions)
-                question.problems << wrongOptionCount(kMaxOptions + 1);
+            question.skipped = wrongOptionCount(++options_);
             return;
         }
         question.options[size_t(options_)] = text;

@@ -395,6 +395,21 @@ void TestSheetQuestions::otherSheets_data() {
         << QStringList{described("选择题", "首都？", "北京|上海||", "A"),
                        described("多选题", "直辖市？", "北京|上海|广州|", "AB"),
                        described("判断题", "地球是圆的。", "|||", "对")};
+    ExchangeQuestion seven = sample(kChoice, QStringLiteral("七个？"), QString());
+    seven.options = {"1", "2", "3", "4", "5", "6"};
+    seven.answer = QStringLiteral("A");
+    seven.skipped = wrongOptionCount(7);
+    QStringList perOption{"题目序号|题目类型|题目内容|是否正确项|选项内容"};
+    for (int i = 1; i <= 7; ++i)
+        perOption << QStringLiteral("1|1|七个？|%1|%2").arg(i == 1).arg(i);
+    Rows sevenRows;
+    for (const QString& row : perOption)
+        sevenRows << row.split(u'|');
+    QTest::newRow("seven options in one cell: skipped")
+        << Rows{split("题型|题干|选项|答案"), split("单选|七个？|A.1 B.2 C.3 D.4 E.5 F.6 G.7|A")}
+        << QString() << QStringList{describe(seven)};
+    QTest::newRow("seven option rows: skipped")
+        << sevenRows << QString() << QStringList{describe(seven)};
     QTest::newRow("columns chosen by a map, by name or by letters")
         << Rows{split("内容|分类|答|备注"), split("首都是____。|填空|北京|不要")}
         << QStringLiteral("内容=题目，分类=题型,C=答案, 备注=忽略")
