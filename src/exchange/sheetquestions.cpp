@@ -119,8 +119,13 @@ SheetHeader readHeader(const QStringList& cells, const ColumnMap& map) {
         const auto chosen = map.contains(name) ? map.find(name) : map.find(letters);
         const bool overridden = chosen != map.end();
         QString field = overridden ? chosen.value() : fieldOfHeader(name);
-        if (field == kIgnore)
-            field.clear();
+        header.renamed |= overridden;
+        if (field == kIgnore) { // left out as the map asks: named as mapped, not as ignored
+            header.mapped << QStringLiteral("%1列“%2”→%3").arg(letters, name, field);
+            header.columns << QString();
+            header.named << true;
+            continue;
+        }
         // Any number of columns may name pictures, all left out alike.
         const bool taken =
             !field.isEmpty() && (field == kPicture || !header.columns.contains(field));
@@ -130,7 +135,7 @@ SheetHeader readHeader(const QStringList& cells, const ColumnMap& map) {
             header.ignored << (field.isEmpty() ? name : QStringLiteral("%1（重复）").arg(name));
         if (taken) {
             header.mapped << QStringLiteral("%1列“%2”→%3").arg(letters, name, field);
-            header.renamed |= overridden || name != field;
+            header.renamed |= name != field;
         }
     }
     return header;

@@ -75,6 +75,13 @@ void TestCliImport::run_data() {
                                     << "文件“ONLY_SKIPPED.txt”中没有找到试题（试题须以“1．”"
                                        "“1、”“（1）”或“第1题”这样的题号开始）\n"
                                     << 1;
+    QTest::newRow("--map leaves a column out: the type told by the content")
+        << QStringList{"ONLY_SKIPPED", "--map", "题型=忽略", "--dry-run"} << 0
+        << "第2行 简答题 [一般] 数学：对吗\n"
+           "列的对应（第1行为列名）：A列“题型”→忽略；B列“题目”→题目；C列“答案”→答案；"
+           "D列“难易度”→难易度；E列“课程”→课程\n"
+           "共1题，可导入1题\n"
+        << "" << 1;
     QTest::newRow("unknown field of --map")
         << file + QStringList{"--map", "题干=题目,C=分类"} << 2 << ""
         << "--map 中的字段“分类”无效：应为题型、题目、A、B、C、D、E、F、答案、难易度、课程、"
