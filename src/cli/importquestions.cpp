@@ -106,10 +106,11 @@ int runImportQuestions(const QStringList& args) {
         QTextStream(stderr) << QStringLiteral("正在读取文件…") << Qt::flush;
     const Result<ExchangeRead> read = readQuestionFile(parser.positionalArguments().at(0),
                                                        parser.value(QStringLiteral("sheet")), *map);
-    if (onTerminal)
-        QTextStream(stderr)
-            << QStringLiteral("\r已读取 %1 题\n").arg(read ? read->questions.size() : 0)
-            << Qt::flush;
+    if (onTerminal) // the line of progress ends before the preview or the error
+        QTextStream(stderr) << (read
+                                    ? QStringLiteral("\r已读取 %1 题\n").arg(read->questions.size())
+                                    : QStringLiteral("\n"))
+                            << Qt::flush;
     if (!read) {
         printError(read.message());
         return 1;
