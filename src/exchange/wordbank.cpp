@@ -364,6 +364,10 @@ private:
             q.skipped = unsupportedKind(draft.kind);
             return q;
         }
+        if (const auto tag = typeTag(q.stem); tag && draft.kind.isEmpty()) {
+            type = tag->first;
+            q.stem = q.stem.mid(tag->second);
+        }
         if (type.isEmpty() && draft.options.isEmpty())
             type = inferredType(draft);
         if (type.isEmpty() && draft.options.isEmpty()) {

@@ -16,8 +16,9 @@ namespace juanzi {
 // ("【答案】…", "答案：…", "正确答案：…", or "故选B" in its analysis), with "【解析】" kept
 // as the question's analysis, or in a trailing "参考答案" / "答案解析" block ("1-5 BCADA",
 // "11．ABD", "1-5 √×√√×", "6．…", "1.【答案】A【解析】…"). Without a heading a question is
-// told by its content: options make a 选择题 (a 多选题 when its answer has several
-// letters), an answer of 对/错 a 判断题, blanks a 填空题, an answer of other text a 简答题. A
+// told by a tag before its stem ("（单选题）", "【判断题】") or by its content: options make
+// a 选择题 (a 多选题 when its answer has several letters), an answer of 对/错 a 判断题,
+// blanks a 填空题, an answer of other text a 简答题. A
 // 判断题's answer may be 对/错, √/×, 正确/错误 and the other spellings trueFalseAnswer reads, also
 // in the brackets of its stem; a question whose two options are 正确 and 错误 (or 对 and 错) is a
 // 判断题, and one under a 选择题 heading whose answer has several letters a 多选题. A 计算题 or

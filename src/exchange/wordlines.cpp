@@ -151,6 +151,16 @@ int optionsAfterStem(const QString& line) {
     return -1;
 }
 
+std::optional<std::pair<QString, int>> typeTag(const QString& stem) {
+    static const QRegularExpression tag(
+        QStringLiteral("^\\s*[(【\\[]\\s*(\\p{Han}{2,8})\\s*[)】\\]]\\s*"));
+    const QRegularExpressionMatch m = matchFolded(tag, stem);
+    const QString type = m.hasMatch() ? kindTypes().value(m.captured(1)) : QString();
+    if (type.isEmpty())
+        return std::nullopt;
+    return std::make_pair(type, int(m.capturedLength()));
+}
+
 int answerLabel(const QString& line) {
     static const QRegularExpression pattern(
         QStringLiteral("^(?:[【\\[]\\s*(?:参考|正确|标准)?答案\\s*[】\\]]\\s*:?|"

@@ -47,6 +47,11 @@ QStringList optionTexts(const QString& line, const QVector<OptionStart>& starts)
 // the position of "A" that at least "B" follows; -1 when there are none.
 int optionsAfterStem(const QString& line);
 
+// A question's type named in brackets at the start of its stem, as banks exported from
+// online exams write it ("（单选题）…", "【多选题】…", "[判断题]…"): the type and the length
+// of the tag with the blanks after it; nothing when the stem starts with none.
+std::optional<std::pair<QString, int>> typeTag(const QString& stem);
+
 // The length of a label "【答案】", "答案：", "正确答案：", "参考答案：" or "标准答案：" at the
 // start; -1 when there is none. The same for "【解析】", "解析：", "【分析】", "【详解】".
 int answerLabel(const QString& line);

@@ -526,6 +526,19 @@ void TestWordBank::teachersBanks_data() {
                      fillIn("长江流经____和____。", {"湖北", "上海"}),
                      written(kShortAnswer, "为什么天是蓝的？", "瑞利散射。")}
         << QStringList{"", "", "", "", "", "", "短波散射更强。"} << QStringList();
+    QTest::newRow("types tagged before the stems, as online exams export them")
+        << "题库.txt"
+        << QStringList{"1.（单选题）中国的首都是（ ）",
+                       "A.北京 B.上海 C.广州 D.深圳",
+                       "正确答案：A",
+                       "2.【多选题】哪些是直辖市（ ）",
+                       "A.北京 B.上海 C.广州 D.深圳",
+                       "正确答案：A",
+                       "3.[判断题]月亮会发光。",
+                       "正确答案：错误"}
+        << Questions{capital, multiChoice("哪些是直辖市（ ）", kFour, "A"),
+                     trueFalse("月亮会发光。", "错")}
+        << QStringList{"", "", ""} << QStringList();
     QTest::newRow("an unreadable question named with its number and line, the rest read")
         << "题库.txt"
         << QStringList{"1．中国的首都是（ ）",
