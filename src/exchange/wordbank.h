@@ -18,10 +18,10 @@ namespace juanzi {
 // "11．ABD", "1-5 √×√√×", "6．…", "1.【答案】A【解析】…"). Without a heading a question is
 // told by a tag before its stem ("（单选题）", "【判断题】") or by its content: options make
 // a 选择题 (a 多选题 when its answer has several letters), an answer of 对/错 a 判断题,
-// blanks a 填空题, an answer of other text a 简答题. A
-// 判断题's answer may be 对/错, √/×, 正确/错误 and the other spellings trueFalseAnswer reads, also
-// in the brackets of its stem; a question whose two options are 正确 and 错误 (or 对 and 错) is a
-// 判断题, and one under a 选择题 heading whose answer has several letters a 多选题. A 计算题 or
+// blanks a 填空题, an answer of other text a 简答题. A 判断题's answer may be 对/错, √/×,
+// 正确/错误 and the other spellings trueFalseAnswer reads, also in the brackets of its stem; a
+// question whose two options are 正确 and 错误 (or 对 and 错) is a 判断题, and one under a
+// 选择题 heading whose answer has several letters a 多选题. A 计算题 or
 // 设计题 whose paragraphs hold an equation or a picture keeps them as its own .docx in
 // ExchangeQuestion::document; for the other types the text is read and the question gets a problem
 // saying that the picture or equation was dropped. Each question's position is its number in the
