@@ -1,10 +1,11 @@
 // Previewing 10,000-question banks as teachers bring them: a Word 题库 without headings
 // (numbers, options a line, "正确答案：" lines, 判断题 and 多选题 mixed) and a sheet under a
 // title row with other banks' column names. Each reads the file and previews it against an
-// empty bank; the counter peak_MB is the process's peak resident memory so far (run one
-// benchmark alone, with --benchmark_filter, for its own peak).
+// empty bank; the Word bank is also imported whole once. The counter peak_MB is the process's peak
+// resident memory so far (run one benchmark alone, with --benchmark_filter, for its own peak).
 #include "benchbank.h"
 #include "core/questiontypes.h"
+#include "exchange/importcommit.h"
 #include "exchange/importfile.h"
 #include "exchange/importpreview.h"
 #include "exchange/sheetquestions.h"
@@ -133,6 +134,33 @@ void previewFile(benchmark::State& state, const QString& file) {
     state.counters["peak_MB"] = peakMegabytes();
 }
 
+// The whole import of the Word bank: read, preview and every question written in one
+// transaction, into a bank of its own (once: a second run would find them all there).
+void BM_ImportWordBank(benchmark::State& state) {
+    QString error;
+    clsCurrentDb* db = benchBank(
+        BankEngine::File, QStringLiteral("wordimport"), [](clsCurrentDb&) {}, &error);
+    if (!db) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    const QString file = docxFile();
+    for (auto _ : state) {
+        const auto read = readQuestionFile(file);
+        if (!read) {
+            state.SkipWithError(qPrintable(read.message()));
+            return;
+        }
+        const ImportPreview preview = previewImport(
+            *db, *read,
+            {QStringLiteral("数据结构"), QStringLiteral("一般"), DuplicatePolicy::Skip});
+        const Result<ImportedQuestions> imported = commitImport(*db, preview);
+        if (!imported || preview.importable() != kQuestions)
+            state.SkipWithError("the import failed");
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
 void BM_PreviewWordBank(benchmark::State& state) {
     previewFile(state, docxFile());
 }
@@ -143,6 +171,7 @@ void BM_PreviewSheet(benchmark::State& state) {
 
 BENCHMARK(BM_PreviewWordBank)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PreviewSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportWordBank)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
