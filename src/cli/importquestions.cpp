@@ -81,12 +81,12 @@ std::optional<ImportOptions> importOptions(const QCommandLineParser& parser) {
 int runImportQuestions(const QStringList& args) {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("FILE"), QString());
-    for (const char* option : {"db", "course", "difficulty", "duplicates", "sheet"})
+    for (const char* option : {"db", "course", "difficulty", "duplicates", "sheet", "map"})
         parser.addOption({QString::fromLatin1(option), QString(), QStringLiteral("VALUE")});
     parser.addOption({QStringLiteral("dry-run"), QString()});
     const QString usage = QStringLiteral(
         "用法: juanzi-cli import --db LOCATION FILE [--course C] [--difficulty D] [--dry-run] "
-        "[--duplicates skip|keep] [--sheet NAME]");
+        "[--duplicates skip|keep] [--sheet NAME] [--map '列名=字段,…']");
     if (!parser.parse(args) || parser.positionalArguments().size() != 1 ||
         !parser.isSet(QStringLiteral("db"))) {
         printError(optionError(parser).isEmpty() ? usage
@@ -96,8 +96,21 @@ int runImportQuestions(const QStringList& args) {
     const std::optional<ImportOptions> options = importOptions(parser);
     if (!options)
         return 2;
-    const Result<ExchangeRead> read =
-        readQuestionFile(parser.positionalArguments().at(0), parser.value(QStringLiteral("sheet")));
+    const Result<ColumnMap> map = parseColumnMap(parser.value(QStringLiteral("map")));
+    if (!map) {
+        printError(map.message());
+        return 2;
+    }
+    const bool onTerminal = isatty(STDERR_FILENO);
+    if (onTerminal)
+        QTextStream(stderr) << QStringLiteral("正在读取文件…") << Qt::flush;
+    const Result<ExchangeRead> read = readQuestionFile(parser.positionalArguments().at(0),
+                                                       parser.value(QStringLiteral("sheet")), *map);
+    if (onTerminal) // the line of progress ends before the preview or the error
+        QTextStream(stderr) << (read
+                                    ? QStringLiteral("\r已读取 %1 题\n").arg(read->questions.size())
+                                    : QStringLiteral("\n"))
+                            << Qt::flush;
     if (!read) {
         printError(read.message());
         return 1;
@@ -122,7 +135,6 @@ int runImportQuestions(const QStringList& args) {
         printError(QStringLiteral("没有可导入的试题，题库没有改变"));
         return 1;
     }
-    const bool onTerminal = isatty(STDERR_FILENO);
     const Result<ImportedQuestions> imported =
         commitImport(*db, preview, onTerminal ? CopyProgress(showProgress) : nullptr);
     if (onTerminal)

@@ -108,16 +108,19 @@ const Command kCommands[] = {
      runExportQuestions},
     {"import",
      "--db LOCATION FILE [--course C] [--difficulty D] [--dry-run] [--duplicates skip|keep]\n"
-     "    [--sheet NAME]",
-     "Imports the questions of FILE into the bank: a .xlsx or .csv sheet in the import\n"
-     "layout, a Word .docx 题库, GIFT, Aiken or Moodle XML, told apart by the content.\n"
+     "    [--sheet NAME] [--map 'COLUMN=FIELD,…']",
+     "Imports the questions of FILE into the bank: a .xlsx, .xls or .csv sheet, a Word\n"
+     ".docx or .doc 题库, a .txt 题库, GIFT, Aiken or Moodle XML, told apart by the content\n"
+     "(.doc and .xls are converted by LibreOffice first).\n"
      "Prints every question read with its problems, the courses to be created and the\n"
      "count that can be imported; --dry-run stops there, writing nothing. Otherwise the\n"
      "importable questions are written all together or not at all, and the count per\n"
      "type printed. --course and --difficulty (困难, 容易, 一般) serve questions that name\n"
      "none. A question already in the bank (same text, blanks and punctuation widths\n"
      "aside) or earlier in the file is skipped; --duplicates keep imports it anyway.\n"
-     "--sheet reads the named sheet of a .xlsx workbook instead of its first.\n"
+     "--sheet reads the named sheet of a .xlsx workbook instead of its first; --map\n"
+     "chooses the field of a sheet's columns, by header or letters (题干=题目,C=答案,\n"
+     "备注=忽略). On a terminal, progress goes to standard error.\n"
      "Bad options give 2; a file that cannot be read, or nothing to import, gives 1.",
      runImportQuestions},
 };

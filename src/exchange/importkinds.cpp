@@ -24,6 +24,23 @@ const QHash<QString, QString>& kindTypes() {
         {kDesign, kDesign},
         {QStringLiteral("程序设计题"), kDesign},
         {kCalculation, kCalculation},
+        // Short names sheets write in their 题型 column.
+        {QStringLiteral("单选"), kChoice},
+        {QStringLiteral("选择"), kChoice},
+        {QStringLiteral("多选"), kMultiChoice},
+        {QStringLiteral("不定项"), kMultiChoice},
+        {QStringLiteral("判断"), kTrueFalse},
+        {QStringLiteral("是非"), kTrueFalse},
+        {QStringLiteral("对错题"), kTrueFalse},
+        {QStringLiteral("判断正误"), kTrueFalse},
+        {QStringLiteral("填空"), kFillIn},
+        {QStringLiteral("简答"), kShortAnswer},
+        {QStringLiteral("问答"), kShortAnswer},
+        {QStringLiteral("主观题"), kShortAnswer},
+        {QStringLiteral("主观"), kShortAnswer},
+        {QStringLiteral("论述"), kShortAnswer},
+        {QStringLiteral("计算"), kCalculation},
+        {QStringLiteral("设计"), kDesign},
     };
     return types;
 }

@@ -10,7 +10,8 @@ namespace juanzi {
 // and the answers of 多选题 and 判断题 in their stored forms.
 
 // Names of kinds of question and the type each stands for: every type's own name and
-// others in use ("单选题", "多项选择题", "不定项选择题", "是非题", "问答题" …).
+// others in use ("单选题", "多项选择题", "不定项选择题", "是非题", "问答题" …) and the short
+// names sheets write ("单选", "多选", "判断", "填空", "简答", "主观题" …).
 const QHash<QString, QString>& kindTypes();
 
 // Whether the question offers just the two options of a 判断题: "正确" and "错误", "对"

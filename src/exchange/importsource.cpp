@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace juanzi {
 
@@ -31,7 +32,39 @@ bool isZipPackage(const QByteArray& bytes) {
     return bytes.startsWith(QByteArrayLiteral("PK\x03\x04"));
 }
 
+namespace {
+
+// UTF-16 by its byte order mark, or else by the zero bytes its ASCII characters (digits,
+// line breaks) have and UTF-8 or GB18030 text never has: on odd places little-endian.
+std::optional<QStringDecoder::Encoding> utf16Of(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder::Utf16LE;
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder::Utf16BE;
+    if (bytes.size() % 2 != 0 || !bytes.contains('\0'))
+        return std::nullopt;
+    qsizetype even = 0;
+    qsizetype odd = 0;
+    const qsizetype sampled = std::min<qsizetype>(bytes.size(), 1 << 16);
+    for (qsizetype i = 0; i < sampled; ++i)
+        if (bytes.at(i) == '\0')
+            ++(i % 2 ? odd : even);
+    if (odd == even)
+        return std::nullopt;
+    return odd > even ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE;
+}
+
+} // namespace
+
 std::optional<QString> decodeText(const QByteArray& bytes) {
+    if (const auto utf16 = utf16Of(bytes)) {
+        QStringDecoder decoder(*utf16, QStringDecoder::Flag::Stateless);
+        const bool marked = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+        QString text = decoder.decode(marked ? bytes.mid(2) : bytes);
+        if (!decoder.hasError())
+            return text;
+        return std::nullopt;
+    }
     const bool marked = bytes.startsWith("\xEF\xBB\xBF");
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(marked ? bytes.mid(3) : bytes);

@@ -3,12 +3,14 @@
 // reference answers fills in the questions' answers by their numbers.
 #include "wordbank.h"
 
+#include "core/answerforms.h"
 #include "core/questiontypes.h"
 #include "importkinds.h"
 #include "ooxml/reportfailure.h"
 #include "wordlines.h"
 #include "wordparagraphs.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace juanzi {
@@ -30,7 +32,8 @@ struct Draft {
     QString kind;     // the section's heading name: "选择题", "判断题"; empty: none
     int section = -1; // the section's index in the file
     int number = 0;   // as written
-    bool bracketed = false;
+    Number::Style style = Number::Style::Plain;
+    int line = 0; // the paragraph (a line of a text file) it starts on, from 1
     QStringList stemLines;
     QVector<int> stemLineParagraphs; // the paragraph of each stem line
     QVector<int> paragraphs;         // of the stem and options, in order
@@ -57,10 +60,12 @@ void appendLine(QString& text, const QString& line) {
 
 class WordBankParser {
 public:
-    explicit WordBankParser(WordParagraphs& document) : document_(document) {}
+    // `document` gives excerpts of a .docx; a text file has none.
+    WordBankParser(const QVector<WordParagraph>& paragraphs, WordParagraphs* document)
+        : paragraphs_(paragraphs), document_(document) {}
 
     Result<ExchangeRead> parse(const QString& label) {
-        const QVector<WordParagraph>& paragraphs = document_.paragraphs();
+        const QVector<WordParagraph>& paragraphs = paragraphs_;
         for (paragraph_ = 0; paragraph_ < paragraphs.size(); ++paragraph_) {
             const WordParagraph& p = paragraphs.at(paragraph_);
             const QStringList lines = p.text.split(u'\n');
@@ -71,8 +76,8 @@ public:
             }
         }
         if (drafts_.isEmpty())
-            return fail(QStringLiteral("文件“%1”中没有找到试题（需要“一、选择题”这样的标题和"
-                                       "“1．”这样的题号）")
+            return fail(QStringLiteral("文件“%1”中没有找到试题（试题须以“1．”“1、”“（1）”"
+                                       "或“第1题”这样的题号开始）")
                             .arg(label));
         ExchangeRead result;
         for (Draft& draft : drafts_) {
@@ -99,7 +104,7 @@ public:
 private:
     // The next line that is not blank, for telling a "参考答案：" block from an answer label.
     QString nextLine() const {
-        const QVector<WordParagraph>& paragraphs = document_.paragraphs();
+        const QVector<WordParagraph>& paragraphs = paragraphs_;
         int from = line_ + 1;
         for (int p = paragraph_; p < paragraphs.size(); ++p, from = 0) {
             const QStringList lines = paragraphs.at(p).text.split(u'\n');
@@ -151,6 +156,9 @@ private:
         ++section_;
         kind_ = h.name;
         type_ = h.type;
+        if (!h.score.isEmpty())
+            notes_ << QStringLiteral("“%1”的试题建议每题%2分（题库不存分值，组卷时设定）")
+                          .arg(h.name, h.score);
         return true;
     }
 
@@ -174,7 +182,7 @@ private:
         if (drafts_.isEmpty() || drafts_.last().section != section_)
             return true;
         const Draft& last = drafts_.last();
-        if (n.bracketed != last.bracketed)
+        if (n.style != last.style)
             return false;
         const bool inAnswer =
             last.part == Draft::Part::Answer || last.part == Draft::Part::Analysis;
@@ -188,9 +196,10 @@ private:
         draft.question.position = int(drafts_.size()) + 1;
         draft.section = section_;
         draft.number = n.value;
-        draft.bracketed = n.bracketed;
+        draft.style = n.style;
+        draft.line = paragraph_ + 1;
         // An automatic list number is no text of the paragraph: only what follows is taken.
-        const int listNumber = document_.paragraphs().at(paragraph_).listNumber;
+        const int listNumber = paragraphs_.at(paragraph_).listNumber;
         draft.skip = firstLine_ >= 0 ? std::max(0, firstLine_ + n.length - listNumber) : 0;
         drafts_ << draft;
         readQuestionLine(drafts_.last(), rest, graphics);
@@ -230,10 +239,7 @@ private:
         }
         if (!starts.isEmpty()) {
             draft.part = Draft::Part::Options;
-            for (int i = 0; i < starts.size(); ++i) {
-                const int end = i + 1 < starts.size() ? starts.at(i + 1).letter : int(line.size());
-                draft.options << line.mid(starts.at(i).text, end - starts.at(i).text).trimmed();
-            }
+            draft.options << optionTexts(line, starts);
         } else if (draft.part == Draft::Part::Options) {
             draft.options.last() += u' ' + line; // an option running on over lines
         } else {
@@ -346,15 +352,46 @@ private:
     }
 
     ExchangeQuestion finish(Draft& draft) {
+        ExchangeQuestion& q = finished(draft);
+        if (!q.skipped.isEmpty())
+            q.skipped =
+                QStringLiteral("第%1题（第%2%3）：%4")
+                    .arg(draft.number)
+                    .arg(draft.line)
+                    .arg(document_ ? QStringLiteral("段") : QStringLiteral("行"), q.skipped);
+        return q;
+    }
+
+    // A question without a heading to tell its type: a 判断题 by an answer of 对 or 错, a
+    // 填空题 by its blanks, a 简答题 by an answer of other text.
+    static QString inferredType(const Draft& draft) {
+        static const QRegularExpression markEnd(QStringLiteral("[\\s,.;:，。；：]"));
+        const QString answer = foldedWidth(draft.answer).trimmed();
+        if (!trueFalseAnswer(answer.section(markEnd, 0, 0)).isEmpty() ||
+            !trueFalseStem(draft.question.stem).answer.isEmpty())
+            return kTrueFalse;
+        if (hasBlanks(draft.question.stem))
+            return kFillIn;
+        return draft.answer.isEmpty() ? QString() : kShortAnswer;
+    }
+
+    ExchangeQuestion& finished(Draft& draft) {
         ExchangeQuestion& q = draft.question;
-        const QString& type = q.type;
+        QString& type = q.type;
         q.stem = draft.stemLines.join(u'\n');
         if (!draft.kind.isEmpty() && type.isEmpty()) {
             q.skipped = unsupportedKind(draft.kind);
             return q;
         }
+        if (const auto tag = typeTag(q.stem); tag && draft.kind.isEmpty()) {
+            type = tag->first;
+            q.stem = q.stem.mid(tag->second);
+        }
+        if (type.isEmpty() && draft.options.isEmpty())
+            type = inferredType(draft);
         if (type.isEmpty() && draft.options.isEmpty()) {
-            q.skipped = QStringLiteral("前面没有“一、选择题”这样的标题，不知道是哪种题");
+            q.skipped = QStringLiteral("没有选项、空或答案，也没有“一、选择题”这样的标题，"
+                                       "不知道是哪种题");
             return q;
         }
         if (type.isEmpty() || hasOptions(type) || !draft.options.isEmpty())
@@ -386,6 +423,8 @@ private:
         q.answer = chosen.letters;
         if (!chosen.rest.isEmpty())
             draft.analysis.prepend(chosen.rest + (draft.analysis.isEmpty() ? "" : "\n"));
+        if (q.answer.isEmpty())
+            q.answer = chosenInAnalysis(draft.analysis);
         if (!multiple && hasTrueFalseOptions(q))
             q.type = kTrueFalse;
         else if (q.answer.size() > 1 && isLetters(q.answer))
@@ -399,7 +438,7 @@ private:
         settleAnswer(q);
         if (q.type == kTrueFalse)
             q.stem = trueFalseStem(q.stem).text;
-        dropAnalysis(draft);
+        keepAnalysis(draft);
         if (draft.stemGraphics)
             q.problems << kGraphicsDropped;
     }
@@ -416,7 +455,7 @@ private:
         q.stem = place.text;
         if (q.answer.isEmpty())
             q.answer = place.answer;
-        dropAnalysis(draft);
+        keepAnalysis(draft);
         if (draft.stemGraphics)
             q.problems << kGraphicsDropped;
     }
@@ -429,22 +468,20 @@ private:
             q.skipped = tooManyBlanks(int(q.blanks.size()));
             return;
         }
-        dropAnalysis(draft);
+        keepAnalysis(draft);
         if (draft.stemGraphics)
             q.problems << kGraphicsDropped;
     }
 
-    // 简答题, 设计题, 计算题: the analysis joins the answer; a 设计题 or 计算题 that shows an
-    // equation or a picture keeps its paragraphs as a document of its own.
+    // 简答题, 设计题, 计算题: a 设计题 or 计算题 that shows an equation or a picture keeps
+    // its paragraphs as a document of its own (a text file has none to keep).
     void finishWritten(Draft& draft) {
         ExchangeQuestion& q = draft.question;
         q.answer = draft.answer;
-        if (!draft.analysis.isEmpty())
-            q.answer += (q.answer.isEmpty() ? QString() : QStringLiteral("\n")) +
-                        QStringLiteral("【解析】") + draft.analysis;
+        keepAnalysis(draft);
         if (!draft.stemGraphics)
             return;
-        if (q.type == kShortAnswer) {
+        if (q.type == kShortAnswer || !document_) {
             q.problems << kGraphicsDropped;
             return;
         }
@@ -460,22 +497,18 @@ private:
         q.stem = firstLines.join(u'\n');
         QVector<int> shown;
         for (int p : draft.paragraphs)
-            if (p > first || document_.paragraphs().at(p).graphics)
+            if (p > first || paragraphs_.at(p).graphics)
                 shown << p;
         std::optional<int> number;
         if (shown.first() == draft.paragraphs.first())
             number = draft.skip;
-        q.document = document_.excerpt(shown, number);
+        q.document = document_->excerpt(shown, number);
     }
 
-    // 选择题, 多选题, 判断题 and 填空题 have no place for an analysis.
-    static void dropAnalysis(Draft& draft) {
-        if (!draft.analysis.isEmpty())
-            draft.question.problems
-                << QStringLiteral("解析未导入：%1没有存放解析的地方").arg(draft.question.type);
-    }
+    static void keepAnalysis(Draft& draft) { draft.question.analysis = draft.analysis.trimmed(); }
 
-    WordParagraphs& document_;
+    const QVector<WordParagraph>& paragraphs_;
+    WordParagraphs* document_;
     QList<Draft> drafts_;
     QStringList notes_;
     int paragraph_ = 0;
@@ -494,10 +527,24 @@ private:
 Result<ExchangeRead> readWordBank(const QByteArray& bytes, const QString& label) {
     try {
         WordParagraphs document(bytes, label);
-        return WordBankParser(document).parse(label);
+        return WordBankParser(document.paragraphs(), &document).parse(label);
     } catch (const ReportFailure& failure) {
         return fail(failure.text());
     }
+}
+
+} // namespace juanzi
+
+namespace juanzi {
+
+Result<ExchangeRead> readTextBank(const QString& text, const QString& label) {
+    QVector<WordParagraph> lines;
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        WordParagraph paragraph;
+        paragraph.text = (line.endsWith(u'\r') ? line.chopped(1) : line).toString();
+        lines.push_back(paragraph);
+    }
+    return WordBankParser(lines, nullptr).parse(label);
 }
 
 } // namespace juanzi

@@ -36,7 +36,9 @@ QString knownKind(const QString& text) {
 
 bool isAnswersName(const QString& name) {
     return name.startsWith(QStringLiteral("参考答案")) || name == QStringLiteral("答案") ||
-           name.startsWith(QStringLiteral("答案及")) || name.startsWith(QStringLiteral("答案与"));
+           name.startsWith(QStringLiteral("答案及")) || name.startsWith(QStringLiteral("答案与")) ||
+           name.startsWith(QStringLiteral("答案解析")) ||
+           name.startsWith(QStringLiteral("试题答案"));
 }
 
 QRegularExpressionMatch matchFolded(const QRegularExpression& pattern, const QString& line) {
@@ -86,6 +88,9 @@ std::optional<Heading> heading(const QString& line) {
     }
     found.answers = isAnswersName(found.name);
     found.type = kindTypes().value(found.name);
+    static const QRegularExpression score(
+        QStringLiteral("每(?:小)?(?:题|空|个|问)\\s*(\\d+(?:\\.\\d+)?)\\s*分"));
+    found.score = matchFolded(score, line).captured(1);
     if (!isNumbered && !found.answers && found.type.isEmpty() && !otherKinds().contains(found.name))
         return std::nullopt;
     return found;
@@ -93,26 +98,32 @@ std::optional<Heading> heading(const QString& line) {
 
 std::optional<Number> number(const QString& line) {
     static const QRegularExpression pattern(
-        QStringLiteral("^(?:(\\d{1,5})\\s*(?:、|\\.(?!\\d))|\\(\\s*(\\d{1,5})\\s*\\))\\s*"));
+        QStringLiteral("^(?:(\\d{1,5})\\s*(?:、|\\.(?!\\d))|\\(\\s*(\\d{1,5})\\s*\\)|"
+                       "第\\s*(\\d{1,5})\\s*题\\s*[.、:]?)\\s*"));
     const QRegularExpressionMatch m = matchFolded(pattern, line);
     if (!m.hasMatch())
         return std::nullopt;
     Number n;
-    n.bracketed = m.captured(1).isEmpty();
-    n.value = m.captured(n.bracketed ? 2 : 1).toInt();
+    for (int group = 1; group <= 3; ++group)
+        if (m.capturedStart(group) >= 0) {
+            n.style = Number::Style(group - 1);
+            n.value = m.captured(group).toInt();
+        }
     n.length = int(m.capturedLength());
     return n;
 }
 
 QVector<OptionStart> options(const QString& line, QChar first) {
-    static const QRegularExpression pattern(QStringLiteral("(?:^|(?<=\\s))([A-H])\\s*[.、)]\\s*"));
+    static const QRegularExpression pattern(
+        QStringLiteral("(?:^|(?<=\\s))(?:([A-H])\\s*[.、)]|\\(\\s*([A-H])\\s*\\))\\s*"));
     QVector<OptionStart> starts;
     QChar expected = first;
     for (auto it = pattern.globalMatch(foldedWidth(line)); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        if (starts.isEmpty() && (m.capturedStart() != 0 || m.captured(1).at(0) != expected))
+        const QChar letter = m.captured(m.capturedStart(1) >= 0 ? 1 : 2).at(0);
+        if (starts.isEmpty() && (m.capturedStart() != 0 || letter != expected))
             return {};
-        if (m.captured(1).at(0) != expected)
+        if (letter != expected)
             continue;
         starts.push_back({int(m.capturedStart()), int(m.capturedEnd())});
         expected = QChar(expected.unicode() + 1);
@@ -120,8 +131,18 @@ QVector<OptionStart> options(const QString& line, QChar first) {
     return starts;
 }
 
+QStringList optionTexts(const QString& line, const QVector<OptionStart>& starts) {
+    QStringList texts;
+    for (int i = 0; i < starts.size(); ++i) {
+        const int end = i + 1 < starts.size() ? starts.at(i + 1).letter : int(line.size());
+        texts << line.mid(starts.at(i).text, end - starts.at(i).text).trimmed();
+    }
+    return texts;
+}
+
 int optionsAfterStem(const QString& line) {
-    static const QRegularExpression optionA(QStringLiteral("(?<=[\\s)。?])A\\s*[.、)]"));
+    static const QRegularExpression optionA(
+        QStringLiteral("(?<=[\\s)。?])(?:A\\s*[.、)]|\\(\\s*A\\s*\\))"));
     for (auto it = optionA.globalMatch(foldedWidth(line)); it.hasNext();) {
         const int at = int(it.next().capturedStart());
         if (options(line.mid(at), u'A').size() >= 2)
@@ -130,9 +151,20 @@ int optionsAfterStem(const QString& line) {
     return -1;
 }
 
+std::optional<std::pair<QString, int>> typeTag(const QString& stem) {
+    static const QRegularExpression tag(
+        QStringLiteral("^\\s*[(【\\[]\\s*(\\p{Han}{2,8})\\s*[)】\\]]\\s*"));
+    const QRegularExpressionMatch m = matchFolded(tag, stem);
+    const QString type = m.hasMatch() ? kindTypes().value(m.captured(1)) : QString();
+    if (type.isEmpty())
+        return std::nullopt;
+    return std::make_pair(type, int(m.capturedLength()));
+}
+
 int answerLabel(const QString& line) {
     static const QRegularExpression pattern(
-        QStringLiteral("^(?:[【\\[]\\s*(?:参考)?答案\\s*[】\\]]\\s*:?|(?:参考)?答案\\s*:)\\s*"));
+        QStringLiteral("^(?:[【\\[]\\s*(?:参考|正确|标准)?答案\\s*[】\\]]\\s*:?|"
+                       "(?:参考|正确|标准)?答案\\s*:)\\s*"));
     const QRegularExpressionMatch m = matchFolded(pattern, line);
     return m.hasMatch() ? int(m.capturedLength()) : -1;
 }
@@ -195,6 +227,15 @@ ChoiceAnswer choiceAnswer(const QString& answer) {
     return {found, answer.mid(m.capturedEnd()).trimmed()};
 }
 
+QString chosenInAnalysis(const QString& analysis) {
+    static const QRegularExpression chosen(
+        QStringLiteral("(?:故|所以|因此|应)选\\s*[:]?\\s*([A-H](?:[\\s,、]*[A-H])*)(?![A-Za-z])"));
+    QString letters;
+    for (auto it = chosen.globalMatch(foldedWidth(analysis)); it.hasNext();)
+        letters = it.next().captured(1); // the last one: the conclusion
+    return letters.remove(QRegularExpression(QStringLiteral("[^A-H]")));
+}
+
 namespace {
 
 // The ways a 判断题's answer is written, longest first where one starts another.
@@ -229,7 +270,7 @@ MarkedText trueFalseStem(const QString& stem) {
 }
 
 QStringList blanks(const QString& answer) {
-    static const QRegularExpression separators(QStringLiteral("[；;、]|\\s{2,}|\\t"));
+    static const QRegularExpression separators(QStringLiteral("[；;、|｜\\n]|\\s{2,}|\\t"));
     QStringList list;
     for (const QString& piece : answer.split(separators))
         if (!piece.trimmed().isEmpty())
@@ -237,8 +278,21 @@ QStringList blanks(const QString& answer) {
     return list;
 }
 
-QString markedBlanks(const QString& stem) {
+namespace {
+
+const QRegularExpression& blankMarks() {
     static const QRegularExpression marks(QStringLiteral("_{2,}|\\(\\s*\\)"));
+    return marks;
+}
+
+} // namespace
+
+bool hasBlanks(const QString& stem) {
+    return foldedWidth(stem).contains(blankMarks());
+}
+
+QString markedBlanks(const QString& stem) {
+    const QRegularExpression& marks = blankMarks();
     const QString folded = foldedWidth(stem);
     QString out;
     qsizetype from = 0;

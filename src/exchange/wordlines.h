@@ -15,36 +15,45 @@ QString foldedWidth(const QString& text);
 
 // A section heading: "一、选择题（每小题2分）", "选择题", "三、参考答案".
 struct Heading {
-    QString type; // one of questionTypes(); empty for another kind
-    QString name; // as written: "判断题", "参考答案"
-    bool answers; // starts the reference answers
-    bool colon;   // a bare name ended by a colon ("参考答案：")
+    QString type;  // one of questionTypes(); empty for another kind
+    QString name;  // as written: "判断题", "参考答案"
+    bool answers;  // starts the reference answers
+    bool colon;    // a bare name ended by a colon ("参考答案：")
+    QString score; // the points of each question it names ("每题2分" → "2"); empty: none
 };
 std::optional<Heading> heading(const QString& line);
 
-// A question number at the start of a line: "1．", "1.", "1、", "（1）", "(1)".
+// A question number at the start of a line: "1．", "1.", "1、", "（1）", "(1)", "第1题".
 struct Number {
+    enum class Style { Plain, Bracketed, Named }; // "1．", "（1）", "第1题"
     int value = 0;
-    bool bracketed = false; // "（1）" rather than "1．"
-    int length = 0;         // of the number with its punctuation and the blanks after it
+    Style style = Style::Plain;
+    int length = 0; // of the number with its punctuation and the blanks after it
 };
 std::optional<Number> number(const QString& line);
 
 // Where the options starting on this line begin, when it starts with option `first`
-// ("A．…", "B、…", also several on one line: "A．3  B．4"): the position of each letter
-// and where its text starts. The letters follow each other from `first`.
+// ("A．…", "B、…", "A)…", "（A）…", also several on one line: "A．3  B．4"): the position of
+// each letter and where its text starts. The letters follow each other from `first`.
 struct OptionStart {
     int letter;
     int text;
 };
 QVector<OptionStart> options(const QString& line, QChar first);
+// The texts of the options that start there, each up to the next one's letter.
+QStringList optionTexts(const QString& line, const QVector<OptionStart>& starts);
 
 // Where options written after the stem on its line start ("……是（ ）A．北京 B．上海"):
 // the position of "A" that at least "B" follows; -1 when there are none.
 int optionsAfterStem(const QString& line);
 
-// The length of a label "【答案】", "答案：" or "参考答案：" at the start; -1 when there is
-// none. The same for "【解析】", "解析：", "【分析】", "【详解】".
+// A question's type named in brackets at the start of its stem, as banks exported from
+// online exams write it ("（单选题）…", "【多选题】…", "[判断题]…"): the type and the length
+// of the tag with the blanks after it; nothing when the stem starts with none.
+std::optional<std::pair<QString, int>> typeTag(const QString& stem);
+
+// The length of a label "【答案】", "答案：", "正确答案：", "参考答案：" or "标准答案：" at the
+// start; -1 when there is none. The same for "【解析】", "解析：", "【分析】", "【详解】".
 int answerLabel(const QString& line);
 int analysisLabel(const QString& line);
 // Where a "【解析】" inside a line starts; -1 when there is none.
@@ -70,6 +79,8 @@ struct ChoiceAnswer {
     QString rest;
 };
 ChoiceAnswer choiceAnswer(const QString& answer);
+// The letters an analysis ends its reasoning with: "……故选B。", "所以选 AC"; empty when none.
+QString chosenInAnalysis(const QString& analysis);
 
 // A 判断题's answer ("对"/"错"; empty when none is shown) and the text around it.
 struct MarkedText {
@@ -83,8 +94,11 @@ MarkedText trueFalseMark(const QString& answer);
 // the stored answer that place shows; the stem as it is when it has none.
 MarkedText trueFalseStem(const QString& stem);
 
-// The answers of a 填空题 written on one line: "北京；上海", "北京、上海", "北京  上海".
+// The answers of a 填空题 written on one line: "北京；上海", "北京、上海", "北京  上海",
+// "北京|上海", or one a line.
 QStringList blanks(const QString& answer);
+// Whether a stem shows a place to fill in: "____", "＿＿", "（　　）".
+bool hasBlanks(const QString& stem);
 // A 填空题 stem with each blank ("____", "＿＿", "（ ）") written as kBlankMark.
 QString markedBlanks(const QString& stem);
 // A 选择题 stem that shows its answer in the brackets: "……是（ B ）。"; the letter (or for

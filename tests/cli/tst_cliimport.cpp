@@ -75,9 +75,22 @@ void TestCliImport::run_data() {
         << "没有可导入的试题，题库没有改变\n"
         << 1;
     QTest::newRow("not importable") << QStringList{"ONLY_SKIPPED.txt"} << 1 << ""
-                                    << "文件“ONLY_SKIPPED.txt”不是可导入的格式（支持 .xlsx、.csv、"
-                                       ".docx、GIFT、Aiken、Moodle XML）\n"
+                                    << "文件“ONLY_SKIPPED.txt”中没有找到试题（试题须以“1．”"
+                                       "“1、”“（1）”或“第1题”这样的题号开始）\n"
                                     << 1;
+    QTest::newRow("--map leaves a column out: the type told by the content")
+        << QStringList{"ONLY_SKIPPED", "--map", "题型=忽略", "--dry-run"} << 0
+        << "第2行 简答题 [一般] 数学：对吗\n"
+           "列的对应（第1行为列名）：A列“题型”→忽略；B列“题目”→题目；C列“答案”→答案；"
+           "D列“难易度”→难易度；E列“课程”→课程\n"
+           "共1题，可导入1题\n"
+        << "" << 1;
+    QTest::newRow("unknown field of --map")
+        << file + QStringList{"--map", "题干=题目,C=分类"} << 2 << ""
+        << "--map 中的字段“分类”无效：应为题型、题目、A、B、C、D、E、F、答案、难易度、课程、"
+           "知识点、K1、K2、K3、K4、K5、题目文档名、答案文档名、公式文档名、解析、选项、分值、"
+           "题目序号、是否正确项、选项内容、忽略之一\n"
+        << 1;
     QTest::newRow("bad duplicates") << file + QStringList{"--duplicates", "maybe"} << 2 << ""
                                     << "--duplicates 的值 \"maybe\" 无效：应为 skip 或 keep\n"
                                     << 1;
@@ -87,12 +100,14 @@ void TestCliImport::run_data() {
     QTest::newRow("no file") << QStringList{} << 2 << ""
                              << "用法: juanzi-cli import --db LOCATION FILE [--course C] "
                                 "[--difficulty D] [--dry-run] [--duplicates skip|keep] "
-                                "[--sheet NAME]\n"
+                                "[--sheet NAME] [--map '列名=字段,…']\n"
                              << 1;
     // The template: its first sheet "试题" holds questions, its second "说明" does not.
-    QTest::newRow("second sheet") << QStringList{"WORKBOOK", "--sheet", "说明"} << 1 << ""
-                                  << "无法读取文件“WORKBOOK”：工作表“说明”缺少“题型”、“题目”列\n"
-                                  << 1;
+    QTest::newRow("second sheet")
+        << QStringList{"WORKBOOK", "--sheet", "说明"} << 1 << ""
+        << "无法读取文件“WORKBOOK”：工作表“说明”缺少“题目”列（前十行中没有含“题目”"
+           "“题干”“题目内容”“问题”或“试题”的列名行），可参照导入模板。\n"
+        << 1;
     QTest::newRow("no such sheet")
         << QStringList{"WORKBOOK", "--sheet", "第三张"} << 1 << ""
         << "文件 WORKBOOK 中没有名为“第三张”的工作表;其中的工作表是:试题、说明。\n"

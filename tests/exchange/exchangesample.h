@@ -128,11 +128,15 @@ inline QList<ExchangeQuestion> sevenTypeSamples() {
                              << sampleChoiceOf(6);
 }
 
+// Compares the questions, their 解析 too unless the caller checks it apart.
+enum class Analysis { Compared, CheckedApart };
 inline void compareQuestions(const QList<ExchangeQuestion>& read,
-                             const QList<ExchangeQuestion>& expected) {
+                             const QList<ExchangeQuestion>& expected,
+                             Analysis analysis = Analysis::Compared) {
+    const auto shown = analysis == Analysis::Compared ? describeWithAnalysis : describe;
     QCOMPARE(read.size(), expected.size());
     for (int i = 0; i < read.size(); ++i)
-        QCOMPARE(describeWithAnalysis(read[i]), describeWithAnalysis(expected[i]));
+        QCOMPARE(shown(read[i]), shown(expected[i]));
 }
 
 } // namespace juanzi

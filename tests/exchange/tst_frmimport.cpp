@@ -1,3 +1,4 @@
+#include "calcconvert.h"
 #include "compose/bankfixture.h"
 #include "core/globals.h"
 #include "core/questiontypes.h"
@@ -11,6 +12,7 @@
 #include "gui/exchange/importpreviewmodel.h"
 #include "support/files.h"
 #include "support/testenv.h"
+#include "wordfixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -86,6 +88,8 @@ private slots:
     void sheetChoosesTheWorkbooksSheet();
     void templateIsWritten();
     void menuRefusesImportAtLevelThree();
+    void previewNamesTheColumnMapping();
+    void oldWordFileIsReadBehindTheDialog();
 };
 
 void TestFrmImport::previewShowsEveryRowAndItsProblems() {
@@ -258,7 +262,7 @@ void TestFrmImport::sheetChoosesTheWorkbooksSheet() {
     f.child<QPushButton>("cmdPreview")->click();
     const QStringList prompts = f.env.messages().prompts();
     QCOMPARE(prompts.size(), 1);
-    QVERIFY2(prompts[0].contains("工作表“说明”缺少“题型”"), qPrintable(prompts[0]));
+    QVERIFY2(prompts[0].contains("工作表“说明”缺少“题目”列"), qPrintable(prompts[0]));
     QCOMPARE(f.model()->rowCount(), 0);
 }
 
@@ -294,6 +298,49 @@ void TestFrmImport::menuRefusesImportAtLevelThree() {
     QCOMPARE(opened->objectName(), QStringLiteral("frmImport"));
     QVERIFY(env.messages().boxes.isEmpty());
     main.close();
+}
+
+// A sheet of another bank's headers: the window says which column it took for which field.
+void TestFrmImport::previewNamesTheColumnMapping() {
+    ImportFixture f;
+    f.child<QComboBox>("cboCourse")->setEditText(QStringLiteral("数学"));
+    f.preview(f.writeFile("其他题库.csv", "题库导出\n题目类型,题干,选项A,选项B,正确答案,难度,备注\n"
+                                          "单选题,1+1=?,2,3,A,简单,无\n"));
+    QVERIFY2(f.env.messages().boxes.isEmpty(), qPrintable(f.env.messages().prompts().join('|')));
+    QCOMPARE(f.model()->rowCount(), 1);
+    QCOMPARE(f.cell(0, ImportPreviewModel::Difficulty), QStringLiteral("容易"));
+    auto* notes = f.child<QLabel>("lblNotes");
+    QVERIFY(notes->isVisibleTo(f.w));
+    QCOMPARE(
+        notes->text(),
+        QStringLiteral("列的对应（第2行为列名）：A列“题目类型”→题型；B列“题干”→题目；C列“选项A”→A；"
+                       "D列“选项B”→B；E列“正确答案”→答案；F列“难度”→难易度\n忽略的列：备注"));
+    QVERIFY(f.canImport());
+}
+
+// A .doc goes through LibreOffice on a worker while the busy dialog stands; the preview
+// then shows its questions.
+void TestFrmImport::oldWordFileIsReadBehindTheDialog() {
+    ImportFixture f;
+    const QString docx = f.writeFile(
+        "复习题.docx", docxBytes(QStringList{"1．地球是圆的。", "A．正确 B．错误", "正确答案：A"}));
+    QString skipped, failure;
+    const QByteArray doc = convertedByLibreOffice(docx, "doc", "doc", &skipped, &failure);
+    if (!skipped.isEmpty())
+        QSKIP(qPrintable(skipped));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    bool dialogShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        dialogShown |= QApplication::activeModalWidget() &&
+                       QApplication::activeModalWidget()->objectName() == "dlgSlowWork";
+    });
+    watch.start(10);
+    f.preview(f.writeFile("复习题.doc", doc));
+    QVERIFY2(f.env.messages().boxes.isEmpty(), qPrintable(f.env.messages().prompts().join('|')));
+    QVERIFY(dialogShown);
+    QCOMPARE(f.model()->rowCount(), 1);
+    QCOMPARE(f.cell(0, ImportPreviewModel::Type), kTrueFalse);
 }
 
 QTEST_MAIN(TestFrmImport)

@@ -38,6 +38,7 @@ private slots:
     void newTypesReachTheBank_data();
     void newTypesReachTheBank();
     void wordEquationKeptAsDocument();
+    void oldOfficeFilesThroughLibreOffice();
     void templateSavedByCalcImports();
 };
 
@@ -77,6 +78,12 @@ void TestImportFile::formatByContent_data() {
                                  << QByteArray(
                                         gb.encode(QString::fromUtf8(sheetCsv("国标").mid(3))))
                                  << "国标";
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("csv UTF-16 with BOM")
+        << "题库.csv" << QByteArray(utf16.encode(QString::fromUtf8(sheetCsv("双字节").mid(3))))
+        << "双字节";
+    QTest::newRow("text bank") << "复习题.txt" << QByteArray("1. 文本里的题\n答案：略\n")
+                               << "文本里的题";
     QTest::newRow("docx") << "题库.docx" << docxBytes({"一、简答题", "1．文档里的题"})
                           << "文档里的题";
     QTest::newRow("docx named otherwise")
@@ -108,18 +115,21 @@ void TestImportFile::refusedFile_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("error"); // "FILE" stands for the file's path
-    const QString notImportable = "文件“FILE”不是可导入的格式（支持 .xlsx、.csv、.docx、GIFT、"
-                                  "Aiken、Moodle XML）";
+    const QString notImportable = "文件“FILE”不是可导入的格式（支持 .xlsx、.xls、.csv、.docx、"
+                                  ".doc、.txt 题库、GIFT、Aiken、Moodle XML）";
     QTest::newRow("empty") << "空.txt" << QByteArray() << "文件 FILE 是空的,没有可读取的内容。";
-    QTest::newRow("plain text") << "说明.txt" << QByteArray("只是一段文字。\n") << notImportable;
+    QTest::newRow("plain text")
+        << "说明.txt" << QByteArray("只是一段文字。\n")
+        << "文件“FILE”中没有找到试题（试题须以“1．”“1、”“（1）”或“第1题”这样的题号开始）";
+    QTest::newRow("text of another kind")
+        << "说明.log" << QByteArray("只是一段文字。\n") << notImportable;
     QTest::newRow("unknown extension") << "题库.pdf" << QByteArray("%PDF-1.4") << notImportable;
     DocxPackage other;
     other.setPart("content.xml", "<x/>");
     QTest::newRow("other zip") << "题库.odt" << QByteArray(other.toBytes()) << notImportable;
-    QTest::newRow("old office")
-        << "题库.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rest")
-        << "文件“FILE”是旧的 Office 97-2003 格式（.xls 或 .doc），无法读取。请在 Excel、Word 或 "
-           "WPS 中另存为 .xlsx 或 .docx 后再导入。";
+    QTest::newRow("old office of an unknown extension")
+        << "题库.dat" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rest")
+        << "文件“FILE”是旧的 Office 97-2003 格式，但扩展名不是 .doc 或 .xls";
     QTest::newRow("undecodable text")
         << "题库.gift" << QByteArray("::a:: \x81\x20 {}")
         << "无法读取文件“FILE”：文字编码无法识别（既不是 UTF-8 也不是 GBK/GB18030）。"
@@ -262,6 +272,34 @@ void TestImportFile::wordEquationKeptAsDocument() {
     const DocxPackage saved = DocxPackage::fromFile(docPath(name));
     QVERIFY(saved.contains("word/document.xml"));
     QVERIFY(saved.contains("word/media/image1.png"));
+}
+
+// A .doc and a .xls, as Word and Excel 97-2003 saved them, read through LibreOffice.
+void TestImportFile::oldOfficeFilesThroughLibreOffice() {
+    QTemporaryDir dir;
+    const QString docx = dir.filePath(QStringLiteral("复习题.docx"));
+    QVERIFY(WriteFileBytes(
+        docx, docxBytes(QStringList{"1．地球是圆的。", "A．正确 B．错误", "正确答案：A"})));
+    const QString xlsx = dir.filePath(QStringLiteral("题库.xlsx"));
+    QVERIFY(WriteFileBytes(xlsx, valueOf(xlsxOfRows({{"题干", "选项A", "选项B", "正确答案"},
+                                                     {"首都？", "北京", "上海", "A"}},
+                                                    QStringLiteral("试题")))));
+    for (const auto& [path, suffix] :
+         {std::pair{docx, QStringLiteral("doc")}, std::pair{xlsx, QStringLiteral("xls")}}) {
+        QString skipped, failure;
+        const QByteArray old = convertedByLibreOffice(path, suffix, suffix, &skipped, &failure);
+        if (!skipped.isEmpty())
+            QSKIP(qPrintable(skipped));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(old.startsWith("\xD0\xCF\x11\xE0"));
+        const QString oldPath = dir.filePath(QFileInfo(path).completeBaseName() + '.' + suffix);
+        QVERIFY(WriteFileBytes(oldPath, old));
+        const Result<ExchangeRead> read = readQuestionFile(oldPath);
+        QVERIFY2(read, qPrintable(read.message()));
+        QCOMPARE(read->questions.size(), 1);
+        QCOMPARE(read->questions[0].type, suffix == QLatin1String("doc") ? kTrueFalse : kChoice);
+        QCOMPARE(read->questions[0].answer, suffix == QLatin1String("doc") ? kTrue : "A");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImportFile)

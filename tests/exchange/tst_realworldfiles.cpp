@@ -5,6 +5,7 @@
 #include "exchange/aikenformat.h"
 #include "exchange/giftformat.h"
 #include "exchange/importcommit.h"
+#include "exchange/importfile.h"
 #include "exchange/importpreview.h"
 #include "exchange/moodlexml.h"
 #include "exchangesample.h"
@@ -28,14 +29,22 @@ private slots:
     void readsExactly_data();
     void readsExactly();
     void trueFalseAndMultipleAnswersImport();
+    void chineseSheetsImportWhole();
 };
 
 namespace {
 
 const QString kRoot = QStringLiteral(JUANZI_REALWORLD_DIR "/");
 
-// The questions of a file by the reader its name calls for: Moodle XML, Aiken or GIFT.
+// The questions of a file by the reader its name calls for: Moodle XML, Aiken or GIFT, and
+// sheets as the import reads any file.
 QList<ExchangeQuestion> readFile(const QString& name) {
+    if (name.endsWith(QStringLiteral(".xlsx")) || name.endsWith(QStringLiteral(".csv"))) {
+        const Result<ExchangeRead> read = readQuestionFile(kRoot + name);
+        if (!read)
+            qWarning("%s: %s", qPrintable(name), qPrintable(read.message()));
+        return read ? read->questions : QList<ExchangeQuestion>();
+    }
     const QByteArray bytes = ReadFileBytes(kRoot + name);
     if (name.endsWith(QStringLiteral(".xml"))) {
         const Result<ExchangeRead> read = readMoodleXml(bytes);
@@ -151,6 +160,13 @@ void TestRealWorldFiles::yields_data() {
     row("qas-editor/moodle_shortanswer.xml", "填空题 1");
     row("qas-editor/moodle_truefalse.xml", "判断题 1");
     row("ruby-gift/example-gift-multiple-choice.gift", "选择题 3");
+    row("chinese/exam-online-试题导入模板.xlsx", "选择题 2 多选题 1 判断题 1");
+    row("chinese/answer-题库模板.xlsx", "");
+    row("chinese/cmmlu-dev-chinese_teacher_qualification.csv", "选择题 5");
+    row("chinese/cmmlu-dev-computer_science.csv", "选择题 5");
+    row("chinese/cmmlu-dev-elementary_chinese.csv", "选择题 5");
+    row("chinese/cmmlu-dev-high_school_mathematics.csv", "选择题 5");
+    row("chinese/cmmlu-test-chinese_teacher_qualification.csv", "选择题 179");
 }
 
 // Why a peer's question may stay out: a type the bank lacks (matching, a numerical range,
@@ -286,6 +302,23 @@ void TestRealWorldFiles::readsExactly_data() {
         "Research conference was held in ____ ¦ Sousse, Tunisia|California, USA|Crete, "
         "Greece|Greece ¦ C ¦  ¦  ¦ qas_editor ¦ calculated ¦  ¦  ¦  ¦ 选项 D 也给分，导入后只有 C "
         "算对 ¦ ");
+    // One row per option, 题目类型 1/2/3, 是否正确项 0/1: the answer from the right rows.
+    row("chinese/exam-online-试题导入模板.xlsx", 3,
+        "选择题 ¦ Java中，用于定义接口的关键字是？ ¦ class|interface|abstract|extends ¦ B ¦  ¦  "
+        "¦ java基础题库 ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("chinese/exam-online-试题导入模板.xlsx", 7,
+        "选择题 ¦ HTTP协议默认使用的端口号是？ ¦ 21|25|80|443 ¦ C ¦  ¦  ¦ java基础题库 ¦  ¦  ¦  "
+        "¦  ¦  ¦ ");
+    row("chinese/exam-online-试题导入模板.xlsx", 11,
+        "多选题 ¦ 以下哪些是Java的基本数据类型？ ¦ int|boolean|String|char ¦ ABD ¦  ¦  ¦ "
+        "java基础题库 ¦  ¦  ¦  ¦  ¦  ¦ ");
+    row("chinese/exam-online-试题导入模板.xlsx", 15,
+        "判断题 ¦ Java中，一个类可以实现多个接口。 ¦ ||| ¦ 对 ¦  ¦  ¦ java基础题库 ¦  ¦  ¦  ¦  ¦  "
+        "¦ ");
+    row("chinese/cmmlu-dev-computer_science.csv", 2,
+        "选择题 ¦ 关系数据库中的数据逻辑结构是 ¦ 树形结构|\u2f06维表格|层次结构|\u2f79状结构 ¦ B ¦ "
+        " "
+        "¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ");
 }
 
 void TestRealWorldFiles::readsExactly() {
@@ -300,6 +333,26 @@ void TestRealWorldFiles::readsExactly() {
         QCOMPARE(at->skipped, wrongOptionCount(7));
     else
         QCOMPARE(describe(*at), expected);
+}
+
+// The Chinese sheets come in whole through the preview: every question importable, the
+// 整体解析 of the one-row-per-option template kept as 解析.
+void TestRealWorldFiles::chineseSheetsImportWhole() {
+    TestEnvironment env;
+    env.createDatabase();
+    clsCurrentDb& db = CurrentDb();
+    ExchangeRead read;
+    for (const char* file : {"chinese/exam-online-试题导入模板.xlsx",
+                             "chinese/cmmlu-test-chinese_teacher_qualification.csv"})
+        read.questions << readFile(QString::fromUtf8(file));
+    const ImportPreview preview = previewImport(
+        db, read, {QStringLiteral("教师资格"), QStringLiteral("一般"), DuplicatePolicy::Keep});
+    QCOMPARE(preview.importable(), 4 + 179);
+    QCOMPARE(
+        read.questions.first().analysis,
+        QStringLiteral("interface是Java中定义接口的关键字，class定义类，abstract定义抽象类。"));
+    QVERIFY(commitImport(db, preview).ok());
+    QCOMPARE(db.CountRecords(kChoice), 2 + 179);
 }
 
 // Moodle's true/false and multiple-answer questions reach their tables through the preview,

@@ -1,3 +1,4 @@
+#include "exchange/importfile.h"
 #include "exchange/wordbank.h"
 #include "exchangesample.h"
 #include "wordfixture.h"
@@ -8,6 +9,7 @@
 #include "support/hostilefiles.h"
 
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <pugixml.hpp>
@@ -48,11 +50,6 @@ ExchangeQuestion fillIn(const QString& stem, const QStringList& blanks) {
 ExchangeQuestion written(const QString& type, const QString& stem, const QString& answer) {
     ExchangeQuestion q = sample(type, stem, QString());
     q.answer = answer;
-    return q;
-}
-
-ExchangeQuestion withProblem(ExchangeQuestion q, const QString& problem) {
-    q.problems << problem;
     return q;
 }
 
@@ -103,6 +100,11 @@ private slots:
     void unreadable();
     void hostile_data();
     void hostile();
+    void teachersBanks_data();
+    void teachersBanks();
+    void textEncodings_data();
+    void textEncodings();
+    void largeBankWithoutHeadings();
 };
 
 void TestWordBank::questions_data() {
@@ -143,17 +145,17 @@ void TestWordBank::questions_data() {
                cell("C．广州") + cell("D．深圳") + "</w:tr></w:tbl>" +
                test::paragraphs({"【答案】A"})
         << Questions{capital};
-    QTest::newRow("analysis of a 选择题 is not imported")
+    QTest::newRow("analysis of a 选择题 is kept apart")
         << test::paragraphs({"一、选择题", "1．中国的首都是（ ）",
                              "A．北京 B．上海 C．广州 D．深圳", "【答案】A【解析】首都是北京。"})
-        << Questions{withProblem(capital, "解析未导入：选择题没有存放解析的地方")};
+        << Questions{capital};
     QTest::newRow("letters of the answer: lower case, followed by words, several")
         << test::paragraphs({"一、选择题", "1．中国的首都是（ ）",
                              "A．北京 B．上海 C．广州 D．深圳", "答案：ａ", "2．中国的首都是（ ）",
                              "A．北京 B．上海 C．广州 D．深圳", "【答案】A。北京是首都。",
                              "3．哪些是城市（ ）", "A．北京 B．上海 C．广州 D．深圳",
                              "【答案】A、B"})
-        << Questions{capital, withProblem(capital, "解析未导入：选择题没有存放解析的地方"), [] {
+        << Questions{capital, capital, [] {
                          ExchangeQuestion q = choice("哪些是城市（ ）", kFour, "AB");
                          q.type = kMultiChoice; // several letters under a 选择题 heading
                          return q;
@@ -164,17 +166,17 @@ void TestWordBank::questions_data() {
                              "答案：四川、湖北  上海"})
         << Questions{fillIn("____是首都，____是港口。", {"北京", "上海"}),
                      fillIn("长江流经____、____和____。", {"四川", "湖北", "上海"})};
-    QTest::newRow("简答题 over several lines, 解析 kept with the answer; 问答题 is 简答题")
+    QTest::newRow("简答题 over several lines, 解析 apart; 问答题 is 简答题")
         << test::paragraphs({"三、问答题", "1．为什么天是蓝的？", "请简要说明。", "【答案】散射。",
                              "短波散射更强。", "【解析】瑞利散射。", "2．第二题"})
-        << Questions{written(kShortAnswer, "为什么天是蓝的？\n请简要说明。",
-                             "散射。\n短波散射更强。\n【解析】瑞利散射。"),
-                     written(kShortAnswer, "第二题", "")};
+        << Questions{
+               written(kShortAnswer, "为什么天是蓝的？\n请简要说明。", "散射。\n短波散射更强。"),
+               written(kShortAnswer, "第二题", "")};
     QTest::newRow("points of an answer numbered 一、 stay in the answer")
         << test::paragraphs({"三、简答题", "1．天为什么是蓝的？", "【答案】", "一、瑞利散射",
                              "二、短波散射更强", "四、证明题", "2．证明勾股定理。"})
         << Questions{written(kShortAnswer, "天为什么是蓝的？", "一、瑞利散射\n二、短波散射更强"),
-                     skipped("", "证明勾股定理。", unsupportedKind("证明题"))};
+                     skipped("", "证明勾股定理。", "第2题（第7段）：" + unsupportedKind("证明题"))};
     QTest::newRow("numbers of five digits")
         << test::paragraphs({"四、计算题", "9999．倒数第二题", "10000．最后一题"})
         << Questions{written(kCalculation, "倒数第二题", ""),
@@ -189,12 +191,14 @@ void TestWordBank::questions_data() {
                              "2．只有一个选项", "A．一", "3．七个选项",
                              "A．一 B．二 C．三 D．四 E．五 F．六 G．七", "三、填空题", "4．______",
                              "【答案】1；2；3；4；5；6"})
-        << Questions{skipped("", "没有标题的题", "前面没有“一、选择题”这样的标题，不知道是哪种题"),
-                     skipped("", "地球。", unsupportedKind("名词解释")),
-                     skipped(kChoice, "只有一个选项", wrongOptionCount(1)),
-                     skipped(kChoice, "七个选项", wrongOptionCount(7)), [] {
+        << Questions{skipped("", "没有标题的题",
+                             "第1题（第1段）：没有选项、空或答案，也没有“一、选择题”这样的标题，"
+                             "不知道是哪种题"),
+                     skipped("", "地球。", "第1题（第3段）：" + unsupportedKind("名词解释")),
+                     skipped(kChoice, "只有一个选项", "第2题（第5段）：" + wrongOptionCount(1)),
+                     skipped(kChoice, "七个选项", "第3题（第7段）：" + wrongOptionCount(7)), [] {
                          ExchangeQuestion q = fillIn("____", {"1", "2", "3", "4", "5", "6"});
-                         q.skipped = tooManyBlanks(6);
+                         q.skipped = "第4题（第10段）：" + tooManyBlanks(6);
                          return q;
                      }()};
 }
@@ -204,7 +208,7 @@ void TestWordBank::questions() {
     QFETCH(Questions, expected);
     const Result<ExchangeRead> read = readWordBank(test::docxBytes(body), kLabel);
     QVERIFY2(read, qPrintable(read.message()));
-    compareQuestions(read->questions, expected);
+    compareQuestions(read->questions, expected, Analysis::CheckedApart);
     for (int i = 0; i < read->questions.size(); ++i)
         QCOMPARE(read->questions.at(i).position, i + 1);
 }
@@ -251,10 +255,8 @@ void TestWordBank::multipleAnswersAndTrueFalse_data() {
     QTest::newRow("是非题: answers in the brackets, a reason after the mark")
         << QStringList{"是非题",          "1．地球是圆的（ √ ）。",      "2．（×）太阳从西边升起。",
                        "3．月亮会发光。", "【答案】×。月亮反射太阳光。", "4．没有答案。"}
-        << Questions{
-               trueFalse("地球是圆的。", "对"), trueFalse("太阳从西边升起。", "错"),
-               withProblem(trueFalse("月亮会发光。", "错"), "解析未导入：判断题没有存放解析的地方"),
-               trueFalse("没有答案。", "")};
+        << Questions{trueFalse("地球是圆的。", "对"), trueFalse("太阳从西边升起。", "错"),
+                     trueFalse("月亮会发光。", "错"), trueFalse("没有答案。", "")};
     QTest::newRow("options 正确/错误 or 对/错 make a 判断题; other two options a 选择题")
         << QStringList{"一、选择题", "1．地球是圆的。（ ）", "A．正确 B．错误",
                        "答案：A",    "2．太阳从西边升起。",  "A．对 B．错",
@@ -278,7 +280,7 @@ void TestWordBank::multipleAnswersAndTrueFalse() {
     QFETCH(Questions, expected);
     const Result<ExchangeRead> read = readTexts(texts);
     QVERIFY2(read, qPrintable(read.message()));
-    compareQuestions(read->questions, expected);
+    compareQuestions(read->questions, expected, Analysis::CheckedApart);
 }
 
 void TestWordBank::referenceAnswers_data() {
@@ -292,7 +294,7 @@ void TestWordBank::referenceAnswers_data() {
         QStringList{"二、填空题", "4．首都是____。", "三、计算题", "5．求 x。"};
     const Questions answered{choice("甲（ ）", kFour, "B"), choice("乙（ ）", kFour, "C"),
                              choice("丙（ ）", kFour, "A"), fillIn("首都是____。", {"北京"}),
-                             written(kCalculation, "求 x。", "x=2\n【解析】代入即得。")};
+                             written(kCalculation, "求 x。", "x=2")};
     QTest::newRow("one numbering through the sections")
         << questions + QStringList{"参考答案", "1-3 BCA", "4．北京", "5．x=2", "【解析】代入即得。"}
         << answered << QStringList{};
@@ -332,7 +334,7 @@ void TestWordBank::referenceAnswers() {
     QFETCH(QStringList, notes);
     const Result<ExchangeRead> read = readTexts(texts);
     QVERIFY2(read, qPrintable(read.message()));
-    compareQuestions(read->questions, expected);
+    compareQuestions(read->questions, expected, Analysis::CheckedApart);
     QCOMPARE(read->notes, notes);
 }
 
@@ -405,7 +407,7 @@ void TestWordBank::documentOpensInOffice() {
     QCOMPARE(read->questions.size(), 1);
     QTemporaryDir dir;
     const QString path = dir.filePath("question.docx");
-    QVERIFY(WriteFileBytes(path, read->questions.first().document));
+    QVERIFY(test::WriteFileBytes(path, read->questions.first().document));
     ConvertWithOffice(path, "txt:Text (encoded):UTF8", dir.path());
     const QString text = QString::fromUtf8(ReadFileBytes(dir.filePath("question.txt")));
     QVERIFY2(text.contains(QStringLiteral("已知")), qPrintable(text));
@@ -432,7 +434,7 @@ void TestWordBank::unreadable_data() {
            "正文（Start-end tags mismatch）。请用 Word 或 WPS 重新保存后再试。";
     QTest::newRow("no numbered question")
         << test::docxBytes(QStringList{"一、选择题", "中国的首都是哪里？", "A．北京"})
-        << "文件“题库.docx”中没有找到试题（需要“一、选择题”这样的标题和“1．”这样的题号）";
+        << "文件“题库.docx”中没有找到试题（试题须以“1．”“1、”“（1）”或“第1题”这样的题号开始）";
 }
 
 void TestWordBank::unreadable() {
@@ -506,6 +508,214 @@ void TestWordBank::hostile() {
     const Result<ExchangeRead> read = readWordBank(bytes, kLabel);
     QVERIFY2(read.message().contains(error), qPrintable(read.message()));
     QVERIFY(!read);
+}
+
+namespace {
+
+// The bank as a file of that name: a .docx of these paragraphs, or text of these lines.
+Result<ExchangeRead> readBankFile(const QString& name, const QStringList& lines,
+                                  const QTemporaryDir& dir) {
+    const QString path = dir.filePath(name);
+    const QByteArray bytes = name.endsWith(QStringLiteral(".docx"))
+                                 ? test::docxBytes(lines)
+                                 : lines.join(QStringLiteral("\r\n")).toUtf8();
+    if (!test::WriteFileBytes(path, bytes))
+        return fail(QStringLiteral("cannot write ") + path);
+    return readQuestionFile(path);
+}
+
+} // namespace
+
+// Banks as teachers write them, in Word and in text: numbering, options, answer places and
+// blocks, sections and types told without headings, each read whole with its 解析.
+void TestWordBank::teachersBanks_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<Questions>("expected");
+    QTest::addColumn<QStringList>("analyses");
+    QTest::addColumn<QStringList>("notes");
+    const ExchangeQuestion capital = choice("中国的首都是（ ）", kFour, "A");
+    const ExchangeQuestion southern = choice("最南的是（ ）", kFour, "D");
+    const QStringList options{"A．北京", "B．上海", "C．广州", "D．深圳"};
+    QTest::newRow("第1题, 正确答案： and 参考答案： after each, options a line")
+        << "题库.txt"
+        << QStringList{"第1题 中国的首都是（ ）"} + options +
+               QStringList{"正确答案：A", "第2题：最南的是（ ）"} + options +
+               QStringList{"参考答案: D"}
+        << Questions{capital, southern} << QStringList{"", ""} << QStringList();
+    QTest::newRow("A) and （A） options, 故选 in the 解析")
+        << "题库.docx" << QStringList{"1.中国的首都是（ ）",
+                                      "A)北京  B)上海  C)广州  D)深圳",
+                                      "【解析】北京是首都，故选A。",
+                                      "2.最南的是（ ）",
+                                      "（A）北京 （B）上海 （C）广州 （D）深圳",
+                                      "解析：深圳最南，所以选 D"}
+        << Questions{capital, southern} << QStringList{"北京是首都，故选A。", "深圳最南，所以选 D"}
+        << QStringList();
+    QTest::newRow("答案解析 block with 【答案】【解析】, the score of a heading noted")
+        << "题库.txt"
+        << QStringList{"一、单项选择题（每题2分，共4分）", "1、中国的首都是（ ）"} + options +
+               QStringList{"2、最南的是（ ）"} + options +
+               QStringList{"答案解析", "1.【答案】A【解析】北京是首都。", "2.【答案】D",
+                           "【解析】深圳在广东。"}
+        << Questions{capital, southern} << QStringList{"北京是首都。", "深圳在广东。"}
+        << QStringList{"“单项选择题”的试题建议每题2分（题库不存分值，组卷时设定）"};
+    QTest::newRow("参考答案 block of ranges, 1-5 BCADB")
+        << "题库.txt"
+        << QStringList{"1．甲（ ）"} + options + QStringList{"2．乙（ ）"} + options +
+               QStringList{"3．丙（ ）"} + options + QStringList{"参考答案", "1-3 BDA"}
+        << Questions{choice("甲（ ）", kFour, "B"), choice("乙（ ）", kFour, "D"),
+                     choice("丙（ ）", kFour, "A")}
+        << QStringList{"", "", ""} << QStringList();
+    QTest::newRow("no headings: each question's type told by its content")
+        << "题库.docx"
+        << QStringList{"1．中国的首都是（ ）",
+                       "A．北京 B．上海 C．广州 D．深圳",
+                       "正确答案：A",
+                       "2．哪些是直辖市（ ）",
+                       "A．北京 B．上海 C．广州 D．深圳",
+                       "正确答案：AB",
+                       "3．地球是圆的。",
+                       "A．正确 B．错误",
+                       "正确答案：A",
+                       "4．月亮会发光。（ ）",
+                       "答案：×",
+                       "5．中国的首都是____。",
+                       "答案：北京",
+                       "6．长江流经（　　）和（　　）。",
+                       "答案：湖北；上海",
+                       "7．为什么天是蓝的？",
+                       "答案：瑞利散射。",
+                       "【解析】短波散射更强。"}
+        << Questions{capital,
+                     multiChoice("哪些是直辖市（ ）", kFour, "AB"),
+                     trueFalse("地球是圆的。", "对"),
+                     trueFalse("月亮会发光。", "错"),
+                     fillIn("中国的首都是____。", {"北京"}),
+                     fillIn("长江流经____和____。", {"湖北", "上海"}),
+                     written(kShortAnswer, "为什么天是蓝的？", "瑞利散射。")}
+        << QStringList{"", "", "", "", "", "", "短波散射更强。"} << QStringList();
+    QTest::newRow("types tagged before the stems, as online exams export them")
+        << "题库.txt"
+        << QStringList{"1.（单选题）中国的首都是（ ）",
+                       "A.北京 B.上海 C.广州 D.深圳",
+                       "正确答案：A",
+                       "2.【多选题】哪些是直辖市（ ）",
+                       "A.北京 B.上海 C.广州 D.深圳",
+                       "正确答案：A",
+                       "3.[判断题]月亮会发光。",
+                       "正确答案：错误"}
+        << Questions{capital, multiChoice("哪些是直辖市（ ）", kFour, "A"),
+                     trueFalse("月亮会发光。", "错")}
+        << QStringList{"", "", ""} << QStringList();
+    QTest::newRow("an unreadable question named with its number and line, the rest read")
+        << "题库.txt"
+        << QStringList{"1．中国的首都是（ ）",
+                       "A．北京 B．上海 C．广州 D．深圳",
+                       "答案：A",
+                       "2．只有一个选项",
+                       "A．一",
+                       "答案：A",
+                       "3．最南的是（ D ）",
+                       "A．北京 B．上海 C．广州 D．深圳"}
+        << Questions{capital,
+                     skipped(kChoice, "只有一个选项", "第2题（第4行）：" + wrongOptionCount(1)),
+                     choice("最南的是（  ）", kFour, "D")}
+        << QStringList{"", "", ""} << QStringList();
+}
+
+void TestWordBank::teachersBanks() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, lines);
+    QFETCH(Questions, expected);
+    QTemporaryDir dir;
+    const Result<ExchangeRead> read = readBankFile(name, lines, dir);
+    QVERIFY2(read, qPrintable(read.message()));
+    compareQuestions(read->questions, expected, Analysis::CheckedApart); // 解析 below
+    QStringList analyses;
+    for (const ExchangeQuestion& q : read->questions)
+        analyses << q.analysis;
+    QTEST(analyses, "analyses");
+    QTEST(read->notes, "notes");
+}
+
+// A text bank in the encodings Chinese editors save: told by the bytes, with or without a
+// byte order mark.
+void TestWordBank::textEncodings_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    const QString text = QStringLiteral("一、判断题\r\n1．地球是圆的。（ √ ）\r\n"
+                                        "2．月亮会发光。\r\n答案：错\r\n");
+    const auto encoded = [&](QStringConverter::Encoding encoding, bool mark) {
+        QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom
+                                              : QStringConverter::Flag::Default);
+        return QByteArray(encoder.encode(text));
+    };
+    QTest::newRow("UTF-8") << encoded(QStringConverter::Utf8, false);
+    QTest::newRow("UTF-8 with BOM") << encoded(QStringConverter::Utf8, true);
+    QTest::newRow("UTF-16 LE with BOM") << encoded(QStringConverter::Utf16LE, true);
+    QTest::newRow("UTF-16 LE") << encoded(QStringConverter::Utf16LE, false);
+    QTest::newRow("UTF-16 BE with BOM") << encoded(QStringConverter::Utf16BE, true);
+    QTest::newRow("UTF-16 BE") << encoded(QStringConverter::Utf16BE, false);
+    QStringEncoder gb("GB18030");
+    QTest::newRow("GB18030") << QByteArray(gb.encode(text));
+}
+
+void TestWordBank::textEncodings() {
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("判断题.txt"));
+    QVERIFY(test::WriteFileBytes(path, bytes));
+    const Result<ExchangeRead> read = readQuestionFile(path);
+    QVERIFY2(read, qPrintable(read.message()));
+    compareQuestions(read->questions,
+                     {trueFalse("地球是圆的。", "对"), trueFalse("月亮会发光。", "错")});
+}
+
+// A review bank of a few thousand questions, numbered through, 判断题 and 多选题 among the
+// 选择题, "正确答案：" lines and no headings: all come in but the broken ones, each named.
+void TestWordBank::largeBankWithoutHeadings() {
+    constexpr int kCount = 2400;
+    QStringList lines{"计算机基础复习题"};
+    QVector<int> brokenAt; // paragraphs of the broken questions, from 1
+    for (int n = 1; n <= kCount; ++n) {
+        lines << QString("%1、第%1题的题干（ ）").arg(n);
+        if (n % 800 == 0) { // one option only
+            brokenAt << int(lines.size());
+            lines << "A.只有一项"
+                  << "正确答案：A";
+        } else if (n % 3 == 0) {
+            lines << "A.正确 B.错误"
+                  << "正确答案：B";
+        } else if (n % 3 == 1) {
+            lines << "A.甲"
+                  << "B.乙"
+                  << "C.丙"
+                  << "D.丁"
+                  << "正确答案：ACD";
+        } else {
+            lines << "A.甲 B.乙 C.丙 D.丁"
+                  << "正确答案：C";
+        }
+    }
+    const Result<ExchangeRead> read = readWordBank(test::docxBytes(lines), kLabel);
+    QVERIFY2(read, qPrintable(read.message()));
+    QCOMPARE(read->questions.size(), kCount);
+    QHash<QString, int> counts;
+    QStringList skippedReasons;
+    for (const ExchangeQuestion& q : read->questions) {
+        if (!q.skipped.isEmpty())
+            skippedReasons << q.skipped;
+        else
+            ++counts[q.type];
+    }
+    QCOMPARE(skippedReasons,
+             (QStringList{
+                 "第800题（第" + QString::number(brokenAt[0]) + "段）：" + wrongOptionCount(1),
+                 "第1600题（第" + QString::number(brokenAt[1]) + "段）：" + wrongOptionCount(1),
+                 "第2400题（第" + QString::number(brokenAt[2]) + "段）：" + wrongOptionCount(1)}));
+    QCOMPARE(counts.value(kTrueFalse), kCount / 3 - 1);
+    QCOMPARE(counts.value(kMultiChoice), kCount / 3 - 1);
+    QCOMPARE(counts.value(kChoice), kCount / 3 - 1);
 }
 
 QTEST_GUILESS_MAIN(TestWordBank)

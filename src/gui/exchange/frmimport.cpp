@@ -11,6 +11,7 @@
 #include "gui/common/filechooser.h"
 #include "gui/common/messageservice.h"
 #include "gui/common/rowprogress.h"
+#include "gui/common/slowwork.h"
 #include "importpreviewmodel.h"
 
 #include <QApplication>
@@ -56,8 +57,8 @@ frmImport::frmImport(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
 
     txtFile_ = named<QLineEdit>(this, "txtFile");
-    txtFile_->setPlaceholderText(
-        QStringLiteral(".xlsx、.csv、Word 题库 .docx、GIFT、Aiken 或 Moodle XML"));
+    txtFile_->setPlaceholderText(QStringLiteral(
+        ".xlsx、.xls、.csv、Word 题库 .docx/.doc、.txt 题库、GIFT、Aiken 或 Moodle XML"));
     auto* cmdBrowse = named<QPushButton>(this, "cmdBrowse", QStringLiteral("浏览…"));
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(txtFile_, 1);
@@ -168,7 +169,8 @@ ImportOptions frmImport::options() const {
 void frmImport::browse() {
     const QString path = chooseExistingFile(
         this, QStringLiteral("选择要导入的文件"),
-        QStringLiteral("试题文件 (*.xlsx *.csv *.docx *.gift *.txt *.xml);;所有文件 (*)"));
+        QStringLiteral(
+            "试题文件 (*.xlsx *.xls *.csv *.docx *.doc *.gift *.txt *.xml);;所有文件 (*)"));
     if (!path.isEmpty())
         txtFile_->setText(path);
 }
@@ -190,8 +192,14 @@ void frmImport::showPreview() {
         txtFile_->setFocus();
         return;
     }
+    const QString sheet = txtSheet_->text().trimmed();
+    std::optional<Result<ExchangeRead>> reading;
+    if (isSlowToRead(path))
+        runBehindDialog(this, QStringLiteral("正在读取文件…"), [&](const CancelToken& cancel) {
+            reading = readQuestionFile(path, sheet, {}, &cancel);
+        });
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Result<ExchangeRead> read = readQuestionFile(path, txtSheet_->text().trimmed());
+    Result<ExchangeRead> read = reading ? std::move(*reading) : readQuestionFile(path, sheet);
     ImportPreview preview;
     const bool previewed = read && showingDbErrors([&] {
                                preview = previewImport(CurrentDb(), std::move(*read), options());

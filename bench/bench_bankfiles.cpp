@@ -1,0 +1,185 @@
+// Previewing 10,000-question banks as teachers bring them: a Word 题库 without headings
+// (numbers, options a line, "正确答案：" lines, 判断题 and 多选题 mixed) and a sheet under a
+// title row with other banks' column names. Each reads the file and previews it against an
+// empty bank; the Word bank is also imported whole once. The counter peak_MB is the process's peak
+// resident memory so far (run one benchmark alone, with --benchmark_filter, for its own peak).
+#include "benchbank.h"
+#include "core/questiontypes.h"
+#include "exchange/importcommit.h"
+#include "exchange/importfile.h"
+#include "exchange/importpreview.h"
+#include "exchange/sheetquestions.h"
+
+#include "../tests/exchange/wordfixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+using namespace juanzi;
+
+namespace {
+
+constexpr int kQuestions = 10000;
+
+QString stem(int n) {
+    return QStringLiteral("下列关于数据结构中线性表的说法，哪一项是正确的？（第%1题）").arg(n);
+}
+
+// Question n of the Word bank: its lines.
+QStringList wordQuestion(int n) {
+    QStringList lines{QStringLiteral("%1．").arg(n) + stem(n)};
+    switch (n % 4) {
+    case 0:
+        lines << QStringLiteral("A．正确") << QStringLiteral("B．错误")
+              << QStringLiteral("正确答案：A");
+        break;
+    case 1:
+        lines << QStringLiteral("A．顺序存储") << QStringLiteral("B．链式存储")
+              << QStringLiteral("C．索引存储") << QStringLiteral("D．散列存储")
+              << QStringLiteral("正确答案：ABD");
+        break;
+    default:
+        lines << QStringLiteral("A．选项一  B．选项二  C．选项三  D．选项四")
+              << QStringLiteral("正确答案：C") << QStringLiteral("解析：线性表可顺序存储。");
+    }
+    return lines;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QTemporaryDir& folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString docxFile() {
+    static const QString path = [] {
+        QStringList lines{QStringLiteral("数据结构复习题库")};
+        for (int n = 1; n <= kQuestions; ++n)
+            lines << wordQuestion(n);
+        const QString file = folder().filePath(QStringLiteral("复习题库.docx"));
+        writeFile(file, test::docxBytes(lines));
+        return file;
+    }();
+    return path;
+}
+
+QString xlsxFile() {
+    static const QString path = [] {
+        QVector<QStringList> rows{
+            {QStringLiteral("数据结构题库")},
+            {QStringLiteral("题目类型"), QStringLiteral("题干"), QStringLiteral("选项A"),
+             QStringLiteral("选项B"), QStringLiteral("选项C"), QStringLiteral("选项D"),
+             QStringLiteral("正确答案"), QStringLiteral("难度"), QStringLiteral("答案解析")}};
+        const QStringList types{QStringLiteral("单选题"), QStringLiteral("多选题"),
+                                QStringLiteral("判断题"), QStringLiteral("单选")};
+        const QStringList answers{QStringLiteral("B"), QStringLiteral("AB"), QStringLiteral("正确"),
+                                  QStringLiteral("D")};
+        for (int n = 1; n <= kQuestions; ++n) {
+            const bool trueFalse = n % 4 == 2;
+            rows << QStringList{types.at(n % 4),
+                                stem(n),
+                                trueFalse ? QString() : QStringLiteral("顺序存储"),
+                                trueFalse ? QString() : QStringLiteral("链式存储"),
+                                trueFalse ? QString() : QStringLiteral("索引存储"),
+                                trueFalse ? QString() : QStringLiteral("散列存储"),
+                                answers.at(n % 4),
+                                QStringLiteral("中等"),
+                                QStringLiteral("线性表可顺序存储。")};
+        }
+        const QString file = folder().filePath(QStringLiteral("题库.xlsx"));
+        const auto bytes = xlsxOfRows(rows, QStringLiteral("试题"));
+        if (!bytes)
+            qFatal("%s", qPrintable(bytes.message()));
+        writeFile(file, *bytes);
+        return file;
+    }();
+    return path;
+}
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void previewFile(benchmark::State& state, const QString& file) {
+    QString error;
+    clsCurrentDb* db = benchBank(
+        BankEngine::File, QStringLiteral("bankfiles"), [](clsCurrentDb&) {}, &error);
+    if (!db) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    for (auto _ : state) {
+        const auto read = readQuestionFile(file);
+        if (!read) {
+            state.SkipWithError(qPrintable(read.message()));
+            return;
+        }
+        const ImportPreview preview = previewImport(
+            *db, *read,
+            {QStringLiteral("数据结构"), QStringLiteral("一般"), DuplicatePolicy::Skip});
+        if (preview.importable() != kQuestions)
+            state.SkipWithError("not every question is importable");
+        benchmark::DoNotOptimize(preview);
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+// The whole import of the Word bank: read, preview and every question written in one
+// transaction, into a bank of its own (once: a second run would find them all there).
+void BM_ImportWordBank(benchmark::State& state) {
+    QString error;
+    clsCurrentDb* db = benchBank(
+        BankEngine::File, QStringLiteral("wordimport"), [](clsCurrentDb&) {}, &error);
+    if (!db) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    const QString file = docxFile();
+    for (auto _ : state) {
+        const auto read = readQuestionFile(file);
+        if (!read) {
+            state.SkipWithError(qPrintable(read.message()));
+            return;
+        }
+        const ImportPreview preview = previewImport(
+            *db, *read,
+            {QStringLiteral("数据结构"), QStringLiteral("一般"), DuplicatePolicy::Skip});
+        const Result<ImportedQuestions> imported = commitImport(*db, preview);
+        if (!imported || preview.importable() != kQuestions)
+            state.SkipWithError("the import failed");
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+void BM_PreviewWordBank(benchmark::State& state) {
+    previewFile(state, docxFile());
+}
+
+void BM_PreviewSheet(benchmark::State& state) {
+    previewFile(state, xlsxFile());
+}
+
+BENCHMARK(BM_PreviewWordBank)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportWordBank)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    closeBenchBanks();
+    benchmark::Shutdown();
+    return 0;
+}
