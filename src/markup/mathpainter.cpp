@@ -963,8 +963,12 @@ MarkupLayout::MarkupLayout(const MarkupDocument& document, const QFont& font,
     struct Piece {
         PaintBox box;
         bool lineBreak = false; // a line break before it
+        bool text = true;       // plain text, as tall as the font's line
+        bool glued = false;     // stays on the line of what comes before (，after a formula)
     };
     std::vector<Piece> pieces;
+    // Signs a line does not start with.
+    static const QString noBreakBefore = QStringLiteral("，。、；：？！）》」』】,.;:?!)%");
     const bool breakable = options.maxWidth > 0;
     for (const MarkupSegment& segment : document.segments) {
         switch (segment.kind) {
@@ -975,6 +979,7 @@ MarkupLayout::MarkupLayout(const MarkupDocument& document, const QFont& font,
                 bool first = l > 0;
                 for (const QString& text : textPieces(lines[l], breakable)) {
                     Piece piece{shapeText(text, textFont, false), first};
+                    piece.glued = !first && !text.isEmpty() && noBreakBefore.contains(text.front());
                     first = false;
                     if (segment.kind == SegmentKind::Unparsed) {
                         for (PaintOp& op : piece.box.ops)
@@ -993,27 +998,29 @@ MarkupLayout::MarkupLayout(const MarkupDocument& document, const QFont& font,
             break;
         }
         case SegmentKind::Formula:
-            pieces.push_back(Piece{MathLayout(segment.formula, font).takeBox(), false});
+            pieces.push_back(Piece{MathLayout(segment.formula, font).takeBox(), false, false});
             break;
         case SegmentKind::Picture:
-            pieces.push_back(Piece{pictureBox(segment, textFont, options), false});
+            pieces.push_back(Piece{pictureBox(segment, textFont, options), false, false});
             break;
         }
     }
     if (pieces.empty())
         return;
 
-    // Lines filled in turn, each as tall as its tallest piece and at least the font's line.
+    // Lines filled in turn, each as tall as its tallest piece and at least the font's line;
+    // a formula or picture reaching out of its line gets some room from the next.
     struct Line {
         size_t begin, end;
         qreal width = 0, ascent = 0, descent = 0;
+        bool tall = false; // a formula or picture reaches beyond the font's line
     };
     std::vector<Line> lines;
     Line current{0, 0, 0, metrics.ascent(), metrics.descent()};
     for (size_t i = 0; i < pieces.size(); ++i) {
         const PaintBox& box = pieces[i].box;
-        const bool full =
-            breakable && current.width > 0 && current.width + box.width > options.maxWidth;
+        const bool full = breakable && !pieces[i].glued && current.width > 0 &&
+                          current.width + box.width > options.maxWidth;
         if (i > current.begin && (pieces[i].lineBreak || full)) {
             current.end = i;
             lines.push_back(current);
@@ -1022,6 +1029,9 @@ MarkupLayout::MarkupLayout(const MarkupDocument& document, const QFont& font,
         current.width += box.width;
         current.ascent = std::max(current.ascent, box.ascent);
         current.descent = std::max(current.descent, box.descent);
+        if (!pieces[i].text)
+            current.tall = current.tall || box.ascent > 1.1 * metrics.ascent() ||
+                           box.descent > 1.1 * metrics.descent();
     }
     current.end = pieces.size();
     lines.push_back(current);
@@ -1031,7 +1041,8 @@ MarkupLayout::MarkupLayout(const MarkupDocument& document, const QFont& font,
     for (size_t l = 0; l < lines.size(); ++l) {
         const Line& line = lines[l];
         if (l > 0)
-            baseline += lines[l - 1].descent + leading + line.ascent;
+            baseline += lines[l - 1].descent + leading + line.ascent +
+                        (line.tall || lines[l - 1].tall ? 0.2 * metrics.height() : 0);
         qreal x = 0;
         for (size_t i = line.begin; i < line.end; ++i) {
             const qreal pieceWidth = pieces[i].box.width;

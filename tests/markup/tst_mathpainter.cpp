@@ -418,6 +418,15 @@ private slots:
         QVERIFY(wrapped.size().height() > oneLine.size().height());
         const QRect ink = inkBounds(render(wrapped));
         QVERIFY(ink.right() <= kMargin + options.maxWidth + 2);
+
+        // A comma after a formula stays on its line, though the line runs over.
+        const MathNode sum =
+            row({id("a"), bin("+"), id("b"), bin("+"), id("c"), bin("+"), id("d")});
+        options.maxWidth = layout(sum).size().width() + 1;
+        const MarkupLayout glued(MarkupDocument{{formulaSegment(sum), textSegment("，则")}},
+                                 textFont(), options);
+        QCOMPARE(glued.lineCount(), 2);
+        QVERIFY(glued.size().width() > options.maxWidth + 2);
     }
 
     // The sheet of samples a reviewer looks at (saved where JUANZI_SAMPLE_SHEET names),
@@ -432,6 +441,16 @@ private slots:
             lines.emplace_back(MarkupDocument{{textSegment(name + "： "), formulaSegment(node),
                                                textSegment(" 。")}},
                                font);
+        MarkupDocument wrapped;
+        for (auto& [name, node] : samples()) {
+            wrapped.segments.push_back(textSegment("设 "));
+            wrapped.segments.push_back(formulaSegment(node));
+            wrapped.segments.push_back(textSegment("，求其值；"));
+        }
+        wrapped.segments.push_back(pictureSegment("示意图", 30));
+        MarkupLayoutOptions options;
+        options.maxWidth = 480;
+        lines.emplace_back(wrapped, font, options);
         qreal height = 20, width = 0;
         for (const MarkupLayout& line : lines) {
             height += line.size().height() + 16;
