@@ -888,6 +888,7 @@ private:
 MathLayout::MathLayout(const MathNode& formula, const QFont& textFont) {
     MathBuilder builder(textFont);
     box_ = builder.node(formula, 0, 0);
+    box_.width = std::max<qreal>(0, box_.width); // a formula of negative room (\!) alone
     cutOff_ = builder.cutOff;
 }
 

@@ -60,10 +60,11 @@ struct PaintBox {
 // A formula laid out at the size of a text font: identifiers italic, operators spaced by
 // their class, fractions, roots, scripts, limits, growing delimiters, matrices, cases,
 // accents and arrows. Built once, drawn any number of times with the painter's pen colour.
-// A tree nested deeper than `maxDepth` levels is cut off there, a red mark in its place.
+// A tree nested deeper than `maxDepth` levels (far more than any typed formula) is cut off
+// there, a red mark in its place, so a hostile tree cannot run the stack out.
 class MathLayout {
 public:
-    static constexpr int maxDepth = 96;
+    static constexpr int maxDepth = 256;
 
     MathLayout(const MathNode& formula, const QFont& textFont);
 

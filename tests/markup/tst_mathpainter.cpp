@@ -369,7 +369,7 @@ private slots:
         QVERIFY(cut.cutOff());
         QVERIFY(cut.size().height() < 100 * QFontMetricsF(textFont()).height());
         QVERIFY(hasRedInk(render(cut)));
-        const MathLayout fine(nestedFractions(20), textFont());
+        const MathLayout fine(nestedFractions(MathLayout::maxDepth / 2 - 8), textFont());
         QVERIFY(!fine.cutOff());
         QVERIFY(!hasRedInk(render(fine)));
     }
