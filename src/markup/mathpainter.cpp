@@ -352,10 +352,18 @@ private:
 
     PaintBox row(const MathNode& node, int level, int depth) {
         PaintBox box;
-        std::vector<Atom> atoms;
+        // How each item is spaced on its left, and on its right: "sin x" and "∑ i" end
+        // in their argument, so a + after them is a binary sign.
+        std::vector<Atom> atoms, ends;
         atoms.reserve(node.children.size());
-        for (const MathNode& item : node.children)
+        ends.reserve(node.children.size());
+        for (const MathNode& item : node.children) {
             atoms.push_back(atomOf(item));
+            const bool applied =
+                (item.kind == MathKind::Function && has(item, mathslot::argument)) ||
+                (item.kind == MathKind::LargeOperator && has(item, mathslot::body));
+            ends.push_back(applied ? Atom::Ord : atoms.back());
+        }
         // A binary sign with nothing to bind on its left (−x, a sign after = or "(") is
         // spaced as an ordinary one.
         Atom previous = Atom::None;
@@ -372,9 +380,9 @@ private:
                 const bool noRight = next == Atom::None || next == Atom::Rel ||
                                      next == Atom::Close || next == Atom::Punct;
                 if (noLeft || noRight)
-                    atoms[i] = Atom::Ord;
+                    atoms[i] = ends[i] = Atom::Ord;
             }
-            previous = atoms[i];
+            previous = ends[i];
         }
         const qreal mu = em(level) / 18;
         previous = Atom::None;
@@ -383,7 +391,7 @@ private:
             if (atoms[i] != Atom::None) {
                 if (previous != Atom::None)
                     x += spacingMu(previous, atoms[i], level > 0) * mu;
-                previous = atoms[i];
+                previous = ends[i];
             }
             PaintBox item = this->node(node.children[i], level, depth + 1);
             const qreal width = item.width;

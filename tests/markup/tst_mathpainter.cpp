@@ -281,6 +281,12 @@ private slots:
         QVERIFY(binary > 1);
         QVERIFY(relation > binary);
         QVERIFY(std::abs(ordinary) < 0.5);
+        // After "sin x" a + binds its argument to what follows.
+        const MathNode sine = func(fname("sin"), row({id("x")}));
+        const qreal sineWidth = layout(sine).size().width(), one = layout(num("1")).size().width();
+        QVERIFY(layout(row({sine, bin("+"), num("1")})).size().width() - sineWidth - one -
+                    layout(bin("+")).size().width() >
+                binary - 0.5);
         const qreal minus = layout(bin("−")).size().width();
         QVERIFY(std::abs(layout(row({bin("−"), id("b")})).size().width() - minus - b) < 0.5);
         // The same + as a binary and as an ordinary sign: apart at full size, alike in a script.
