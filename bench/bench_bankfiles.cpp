@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace juanzi;
@@ -110,6 +111,18 @@ double peakMegabytes() {
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// The file read and previewed into `db`; none (the state told why) when it cannot be read.
+std::optional<ImportPreview> readAndPreview(benchmark::State& state, const clsCurrentDb& db,
+                                            const QString& file) {
+    const auto read = readQuestionFile(file);
+    if (!read) {
+        state.SkipWithError(qPrintable(read.message()));
+        return std::nullopt;
+    }
+    return previewImport(
+        db, *read, {QStringLiteral("数据结构"), QStringLiteral("一般"), DuplicatePolicy::Skip});
+}
+
 void previewFile(benchmark::State& state, const QString& file) {
     QString error;
     clsCurrentDb* db = benchBank(
@@ -119,15 +132,10 @@ void previewFile(benchmark::State& state, const QString& file) {
         return;
     }
     for (auto _ : state) {
-        const auto read = readQuestionFile(file);
-        if (!read) {
-            state.SkipWithError(qPrintable(read.message()));
+        const std::optional<ImportPreview> preview = readAndPreview(state, *db, file);
+        if (!preview)
             return;
-        }
-        const ImportPreview preview = previewImport(
-            *db, *read,
-            {QStringLiteral("数据结构"), QStringLiteral("一般"), DuplicatePolicy::Skip});
-        if (preview.importable() != kQuestions)
+        if (preview->importable() != kQuestions)
             state.SkipWithError("not every question is importable");
         benchmark::DoNotOptimize(preview);
     }
@@ -146,16 +154,11 @@ void BM_ImportWordBank(benchmark::State& state) {
     }
     const QString file = docxFile();
     for (auto _ : state) {
-        const auto read = readQuestionFile(file);
-        if (!read) {
-            state.SkipWithError(qPrintable(read.message()));
+        const std::optional<ImportPreview> preview = readAndPreview(state, *db, file);
+        if (!preview)
             return;
-        }
-        const ImportPreview preview = previewImport(
-            *db, *read,
-            {QStringLiteral("数据结构"), QStringLiteral("一般"), DuplicatePolicy::Skip});
-        const Result<ImportedQuestions> imported = commitImport(*db, preview);
-        if (!imported || preview.importable() != kQuestions)
+        const Result<ImportedQuestions> imported = commitImport(*db, *preview);
+        if (!imported || preview->importable() != kQuestions)
             state.SkipWithError("the import failed");
     }
     state.counters["peak_MB"] = peakMegabytes();
