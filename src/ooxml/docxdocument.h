@@ -39,6 +39,17 @@ public:
     // the prefixes of the document. Throws ReportFailure when `xml` is not well formed.
     void insertBlocks(const std::string& xml);
 
+    // The body's last block now (null when it has none): the mark before a question, for
+    // keepTogetherSince once it is written.
+    pugi::xml_node lastBlock();
+    // Keeps the blocks written after `mark` together on a page or column (pagination.h);
+    // `columnTwips` is the width of the text column.
+    void keepTogetherSince(pugi::xml_node mark, int columnTwips);
+    // Ends the pagination of the body: the answer space that ends it stays with its
+    // question, every paragraph has widow control, and lines without a spacing of their own
+    // are `lineTwips` apart at least.
+    void finishPagination(int lineTwips);
+
     // Adds a part (a header, a footer) with its content type and a relationship of
     // `relationshipType` from the main part; returns the new relationship's id.
     std::string addPart(const std::string& partName, const std::string& contentType,
