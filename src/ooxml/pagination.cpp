@@ -276,6 +276,8 @@ void settleParagraphs(pugi::xml_node body, pugi::xml_node mark, int lineTwips) {
         forEachParagraph(block, [&](pugi::xml_node paragraph) {
             pugi::xml_node properties = firstChild(paragraph, "pPr");
             switchOn(properties, "widowControl");
+            if (lineTwips <= 0)
+                return;
             pugi::xml_node spacing = childInOrder(properties, "spacing", kParagraphOrder);
             const std::string lineName = attributeName(spacing, "line");
             if (spacing.attribute(lineName.c_str()))

@@ -20,7 +20,7 @@ void keepBodyEndTogether(pugi::xml_node body);
 
 // Sets every paragraph's widow and orphan control (the template's default turns it off) and
 // the lines of paragraphs that name no spacing to `lineTwips` at least, off the document
-// grid, in the blocks after `mark` (null: the whole body).
+// grid, in the blocks after `mark` (null: the whole body); 0 leaves the spacing alone.
 void settleParagraphs(pugi::xml_node body, pugi::xml_node mark, int lineTwips);
 
 // The body's last block before its final section settings; null when there is none.

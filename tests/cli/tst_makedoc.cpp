@@ -317,7 +317,7 @@ void TestMakeDoc::layoutChoices_data() {
     QTest::addColumn<QString>("remembered"); // the style in UserDefault.ini; empty: none
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("standard");
-    QTest::newRow("nothing chosen: classic") << QString() << QStringList() << false;
+    QTest::newRow("nothing chosen: standard") << QString() << QStringList() << true;
     QTest::newRow("remembered standard") << "standard" << QStringList() << true;
     QTest::newRow("classic for this run")
         << "standard" << QStringList{"--layout", "classic"} << false;

@@ -52,8 +52,8 @@ PaperLayout chosenBefore(const QString& folder) {
 }
 
 // The fields the standard layout alone uses.
-const char* const kStandardFields[] = {"cboPage",    "cboSeal",  "txtSchool",      "txtTerm",
-                                       "spnMinutes", "txtNotes", "cmdDefaultNotes"};
+const char* const kStandardFields[] = {"cboPage", "cboSeal",    "cboSides", "txtSchool",
+                                       "txtTerm", "spnMinutes", "txtNotes", "cmdDefaultNotes"};
 
 } // namespace
 
@@ -153,11 +153,13 @@ private slots:
         QCOMPARE(readPaperLayout().notes, QString());
     }
 
-    // A new user sees the classic layout, A4, the seal on the first page and the default notes.
+    // A new user sees the standard layout, A4 printed on one side, the seal on the first page
+    // and the default notes.
     void defaultsShown() {
         TestEnvironment env;
         dlgPaperLayout dialog;
-        QVERIFY(field<QRadioButton>(dialog, "optClassic")->isChecked());
+        QVERIFY(field<QRadioButton>(dialog, "optStandard")->isChecked());
+        QCOMPARE(field<QComboBox>(dialog, "cboSides")->currentText(), QStringLiteral("单面"));
         QCOMPARE(field<QComboBox>(dialog, "cboPage")->currentText(),
                  QStringLiteral("A4 纵向（一栏）"));
         QCOMPARE(field<QComboBox>(dialog, "cboSeal")->currentText(), QStringLiteral("仅第一页"));
@@ -193,11 +195,12 @@ private slots:
             for (const char* name : kStandardFields)
                 QVERIFY2(field<QWidget>(dialog, name)->isEnabled() == enabled, name);
         };
+        standardEnabled(true);
+        field<QRadioButton>(dialog, "optClassic")->click();
         standardEnabled(false);
         field<QRadioButton>(dialog, "optStandard")->click();
         standardEnabled(true);
         field<QRadioButton>(dialog, "optClassic")->click();
-        standardEnabled(false);
         QVERIFY(field<QCheckBox>(dialog, "chkSaveByName")->isEnabled());
         field<QCheckBox>(dialog, "chkSaveByName")->click();
         QVERIFY(field<QLineEdit>(dialog, "txtFolder")->isEnabled());

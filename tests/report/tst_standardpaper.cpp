@@ -211,7 +211,10 @@ private slots:
             const QString questions = lines.mid(lines.indexOf(QStringLiteral("一、选择题")));
             QCOMPARE(allMatches(questions, QStringLiteral("(?m)^(\\d+)．")), numbers);
             const int pages = pdfPageCount(pdf);
-            QVERIFY(text.contains(QStringLiteral("第1页共%1页").arg(pages)));
+            // Under the fold, where LibreOffice numbers the sheet (Word numbers the halves).
+            QVERIFY(pdfText(pdf)
+                        .remove(QRegularExpression(QStringLiteral("\\s")))
+                        .contains(QStringLiteral("第1页（共%1页）").arg(pages)));
             const QSizeF size = pdfPageSizePoints(pdf);
             QVERIFY2(qAbs(size.width() - 1191) < 2 && qAbs(size.height() - 842) < 2,
                      qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
