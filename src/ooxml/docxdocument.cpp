@@ -513,9 +513,10 @@ pugi::xml_node DocxDocument::lastBlock() {
     return juanzi::lastBlock(body_);
 }
 
-void DocxDocument::keepTogetherSince(pugi::xml_node mark, int columnTwips) {
+void DocxDocument::keepTogetherSince(pugi::xml_node mark, int columnTwips, bool textFollows) {
     writer_->blockAnchor();
-    keepBlocksTogether(body_, mark, columnTwips);
+    keepBlocksTogether(body_, mark, columnTwips,
+                       textFollows ? juanzi::lastBlock(body_) : pugi::xml_node());
 }
 
 void DocxDocument::finishPagination(int lineTwips) {

@@ -43,8 +43,9 @@ public:
     // keepTogetherSince once it is written.
     pugi::xml_node lastBlock();
     // Keeps the blocks written after `mark` together on a page or column (pagination.h);
-    // `columnTwips` is the width of the text column.
-    void keepTogetherSince(pugi::xml_node mark, int columnTwips);
+    // `columnTwips` is the width of the text column. `textFollows`: the body's last paragraph
+    // is where the text appended next goes on, and is left out.
+    void keepTogetherSince(pugi::xml_node mark, int columnTwips, bool textFollows = false);
     // Ends the pagination of the body: the answer space that ends it stays with its
     // question, every paragraph has widow control, and lines without a spacing of their own
     // are `lineTwips` apart at least.

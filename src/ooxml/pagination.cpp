@@ -221,9 +221,10 @@ int estimatedLines(pugi::xml_node block, int columnTwips) {
     return textLines + breaks + pictureLines(block) + math;
 }
 
-std::vector<pugi::xml_node> blocksAfter(pugi::xml_node body, pugi::xml_node mark) {
+std::vector<pugi::xml_node> blocksAfter(pugi::xml_node body, pugi::xml_node mark,
+                                        pugi::xml_node end = {}) {
     std::vector<pugi::xml_node> blocks;
-    for (pugi::xml_node b = mark ? mark.next_sibling() : body.first_child(); b;
+    for (pugi::xml_node b = mark ? mark.next_sibling() : body.first_child(); b && b != end;
          b = b.next_sibling())
         if (is(b, "p") || is(b, "tbl"))
             blocks.push_back(b);
@@ -239,8 +240,9 @@ pugi::xml_node lastBlock(pugi::xml_node body) {
     return {};
 }
 
-void keepBlocksTogether(pugi::xml_node body, pugi::xml_node mark, int columnTwips) {
-    const std::vector<pugi::xml_node> blocks = blocksAfter(body, mark);
+void keepBlocksTogether(pugi::xml_node body, pugi::xml_node mark, int columnTwips,
+                        pugi::xml_node end) {
+    const std::vector<pugi::xml_node> blocks = blocksAfter(body, mark, end);
     if (blocks.empty())
         return;
     size_t answerSpace = blocks.size(); // where the trailing run of empty paragraphs starts

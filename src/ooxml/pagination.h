@@ -11,8 +11,9 @@ inline constexpr int kKeptLines = 10;
 // lines together, all but the last keep with the next, and table rows do not split.
 // A question of more than kKeptLines lines (estimated for a text column `columnTwips`
 // wide) whose answer space is a run of empty paragraphs may split only inside that run.
-// A null `mark` takes the body from its start.
-void keepBlocksTogether(pugi::xml_node body, pugi::xml_node mark, int columnTwips);
+// A null `mark` takes the body from its start; the blocks end before `end` when it is set.
+void keepBlocksTogether(pugi::xml_node body, pugi::xml_node mark, int columnTwips,
+                        pugi::xml_node end = {});
 
 // Keeps the empty paragraphs that end the body with the block before them, so the answer
 // space of the last question never spills onto a page of its own.

@@ -97,7 +97,7 @@ private:
             if (number > 1)
                 mark = textMark();
             writeQuestion(s, paper_.question(row), number++);
-            document_.keepTogetherSince(mark, kColumnTwips);
+            document_.keepTogetherSince(mark, kColumnTwips, true);
             progress_.step();
         }
     }
