@@ -48,6 +48,7 @@ PaperLayout chosenBefore(const QString& folder) {
     layout.saveByName = true;
     layout.saveFolder = folder;
     layout.multiChoiceScoring = {MultiChoiceScoring::Kind::FixedPartial, 3};
+    layout.duplex = true;
     return layout;
 }
 
@@ -73,6 +74,7 @@ private slots:
         QCOMPARE(field<QComboBox>(dialog, "cboPage")->currentText(),
                  QStringLiteral("A3 横向（两栏）"));
         QCOMPARE(field<QComboBox>(dialog, "cboSeal")->currentText(), QStringLiteral("每一页"));
+        QCOMPARE(field<QComboBox>(dialog, "cboSides")->currentText(), QStringLiteral("双面"));
         QCOMPARE(field<QLineEdit>(dialog, "txtSchool")->text(), QStringLiteral("第一中学"));
         QCOMPARE(field<QLineEdit>(dialog, "txtTerm")->text(),
                  QStringLiteral("2026—2027学年第一学期"));
@@ -85,8 +87,9 @@ private slots:
         QVERIFY(field<QRadioButton>(dialog, "optMultiFixed")->isChecked());
         QCOMPARE(field<QDoubleSpinBox>(dialog, "spnMultiPoints")->value(), 3.0);
 
-        field<QComboBox>(dialog, "cboPage")->setCurrentIndex(0);
+        field<QComboBox>(dialog, "cboPage")->setCurrentIndex(3);
         field<QComboBox>(dialog, "cboSeal")->setCurrentIndex(2);
+        field<QComboBox>(dialog, "cboSides")->setCurrentIndex(0);
         field<QLineEdit>(dialog, "txtSchool")->setText(QStringLiteral(" 实验中学 "));
         field<QLineEdit>(dialog, "txtTerm")->setText(QStringLiteral("第二学期"));
         field<QSpinBox>(dialog, "spnMinutes")->setValue(45);
@@ -101,8 +104,9 @@ private slots:
 
         const PaperLayout after = readPaperLayout();
         QCOMPARE(after.style, PaperStyle::Classic);
-        QCOMPARE(after.page, PageSize::A4);
+        QCOMPARE(after.page, PageSize::K16);
         QCOMPARE(after.seal, SealPages::None);
+        QVERIFY(!after.duplex);
         QCOMPARE(after.school, QStringLiteral("实验中学"));
         QCOMPARE(after.term, QStringLiteral("第二学期"));
         QCOMPARE(after.examMinutes, 45);
