@@ -125,6 +125,16 @@ void parsePart(pugi::xml_document& doc, const std::string& bytes, const QString&
 // Charges the nodes and bytes of `xml` to `budget` before it is parsed; throws
 // ReportFailure naming `label` and the limit passed when too few remain.
 void chargeNodes(const std::string& xml, const QString& label, ReadBudget& budget);
+// A new child `local` of `parent`, prefixed like it, after the children that `order` (the
+// `count` names of the schema's order of children) puts before or beside it; a name the
+// order does not list counts as the last.
+pugi::xml_node addChildInOrder(pugi::xml_node parent, const char* local, const char* const* order,
+                               size_t count);
+template <size_t N>
+pugi::xml_node addChildInOrder(pugi::xml_node parent, const char* local,
+                               const char* const (&order)[N]) {
+    return addChildInOrder(parent, local, order, N);
+}
 // `room`: the bytes to reserve for the text at once.
 std::string savePart(const pugi::xml_document& doc, size_t room = 0);
 } // namespace docx

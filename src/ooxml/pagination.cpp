@@ -63,13 +63,6 @@ bool is(pugi::xml_node node, const char* local) {
     return node.type() == pugi::node_element && std::strcmp(docx::localName(node), local) == 0;
 }
 
-template <size_t N> int rankIn(const char* const (&order)[N], const char* local) {
-    for (size_t i = 0; i < N; ++i)
-        if (std::strcmp(order[i], local) == 0)
-            return int(i);
-    return int(N);
-}
-
 // The child `local` of `parent` (prefixed like `parent`), made in schema order when missing.
 template <size_t N>
 pugi::xml_node childInOrder(pugi::xml_node parent, const char* local,
@@ -77,14 +70,7 @@ pugi::xml_node childInOrder(pugi::xml_node parent, const char* local,
     for (pugi::xml_node c : parent.children())
         if (is(c, local))
             return c;
-    const int rank = rankIn(order, local);
-    pugi::xml_node before = parent.first_child();
-    while (before &&
-           (before.type() != pugi::node_element || rankIn(order, docx::localName(before)) <= rank))
-        before = before.next_sibling();
-    const std::string name = docx::prefixWithColon(parent) + local;
-    return before ? parent.insert_child_before(name.c_str(), before)
-                  : parent.append_child(name.c_str());
+    return docx::addChildInOrder(parent, local, order);
 }
 
 // The first child `local` of `parent`, made first when missing.

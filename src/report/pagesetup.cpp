@@ -57,16 +57,6 @@ constexpr const char* kSectionOrder[] = {
     "formProt",        "vAlign",          "noEndnote",       "titlePg",     "textDirection", "bidi",
     "rtlGutter",       "docGrid",         "printerSettings", "sectPrChange"};
 
-int sectionRank(const char* local) {
-    int rank = 0;
-    for (const char* name : kSectionOrder) {
-        if (std::strcmp(name, local) == 0)
-            return rank;
-        ++rank;
-    }
-    return rank;
-}
-
 // Section settings changed in place, their children kept in the schema's order.
 class Section {
 public:
@@ -84,14 +74,7 @@ public:
 
     // A new child `local` after those of equal or earlier rank.
     pugi::xml_node add(const char* local) {
-        const int rank = sectionRank(local);
-        pugi::xml_node before = node_.first_child();
-        while (before && (before.type() != pugi::node_element ||
-                          sectionRank(docx::localName(before)) <= rank))
-            before = before.next_sibling();
-        const std::string name = prefix_ + local;
-        return before ? node_.insert_child_before(name.c_str(), before)
-                      : node_.append_child(name.c_str());
+        return docx::addChildInOrder(node_, local, kSectionOrder);
     }
 
     // Replaces every child `local` by one with `attributes` (names without prefix).
@@ -262,16 +245,6 @@ constexpr const char* kSettingsOrder[] = {"writeProtection",
                                           "defaultTableStyle",
                                           "evenAndOddHeaders"};
 
-int settingsRank(const char* local) {
-    int rank = 0;
-    for (const char* name : kSettingsOrder) {
-        if (std::strcmp(name, local) == 0)
-            return rank;
-        ++rank;
-    }
-    return rank;
-}
-
 // Turns on the document settings `names` (mirrored margins, a header of its own on the back
 // sides) in word/settings.xml, which is made when the template has none.
 void switchOnSettings(DocxDocument& document, std::initializer_list<const char*> names) {
@@ -287,17 +260,8 @@ void switchOnSettings(DocxDocument& document, std::initializer_list<const char*>
     const std::string prefix = docx::prefixWithColon(root);
     for (const char* local : names) {
         const std::string name = prefix + local;
-        if (root.child(name.c_str()))
-            continue;
-        const int rank = settingsRank(local);
-        pugi::xml_node before = root.first_child();
-        while (before && (before.type() != pugi::node_element ||
-                          settingsRank(docx::localName(before)) <= rank))
-            before = before.next_sibling();
-        if (before)
-            root.insert_child_before(name.c_str(), before);
-        else
-            root.append_child(name.c_str());
+        if (!root.child(name.c_str()))
+            docx::addChildInOrder(root, local, kSettingsOrder);
     }
     if (had)
         document.package().setPart(part, docx::savePart(settings));

@@ -7,7 +7,6 @@
 #include "office/pdfexport.h"
 #include "ooxml/docxpackage.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
@@ -30,7 +29,7 @@ QString marked(int n, const QString& text) {
 // A paper of every type with long stems, options and answer space: several pages.
 void addLongPaper(ReportFixture& f) {
     int n = 0;
-    auto add = [&](const QString& type, QVariantMap q, int score) {
+    auto add = [&](const QString& type, const QVariantMap& q, int score) {
         f.addRow(kPaper, type, f.addQuestion(type, q), score);
     };
     for (int i = 0; i < 12; ++i) {
@@ -68,27 +67,12 @@ void addLongPaper(ReportFixture& f) {
 
 constexpr int kQuestions = 32;
 
-// The text of each column of each page, blanks removed: a landscape page is read as two
-// halves, left then right. `from` points of the left edge are left out (the 密封线 there is
-// read across the lines of text).
-QStringList columnTexts(const QString& pdf, int from = 0) {
-    const QSizeF page = pdfPageSizePoints(pdf);
-    const int columns = page.width() > page.height() ? 2 : 1;
-    const int width = int(page.width()) / columns;
-    QStringList texts;
-    for (int p = 1; p <= pdfPageCount(pdf); ++p) {
-        for (int c = 0; c < columns; ++c) {
-            QProcess tool;
-            tool.start(QStringLiteral("pdftotext"),
-                       {"-layout", "-f", QString::number(p), "-l", QString::number(p), "-x",
-                        QString::number(c > 0 ? c * width : from), "-y", "0", "-W",
-                        QString::number(c > 0 ? width : width - from), "-H",
-                        QString::number(int(page.height()) + 1), pdf, "-"});
-            tool.waitForFinished(60000);
-            texts << QString::fromUtf8(tool.readAllStandardOutput())
-                         .remove(QRegularExpression(QStringLiteral("\\s")));
-        }
-    }
+// The text of each column of each page, blanks removed; `leftCut` as pdfColumnTexts takes
+// it (the 密封线 in the left margin is read across the lines of text).
+QStringList columnTexts(const QString& pdf, int leftCut = 0) {
+    QStringList texts = pdfColumnTexts(pdf, leftCut);
+    for (QString& text : texts)
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
     return texts;
 }
 
