@@ -165,6 +165,44 @@ private slots:
         }
     }
 
+    // The keeping as the .docx carries it, for Word as for LibreOffice: a heading with its
+    // first question; a short question whole; a long one (a 10-point 简答题: 15 lines of
+    // answer space) through its first answer line only; the last question's answer space
+    // with its text.
+    void keepFlags() {
+        ReportFixture f;
+        PaperLayout layout;
+        layout.style = PaperStyle::Standard;
+        f.hooks.layout = layout;
+        f.addRow(kPaper, kChoice,
+                 f.addQuestion(kChoice, {{"题目", "选"}, {"A", "a"}, {"B", "b"}, {"答案", "A"}}),
+                 2);
+        f.addRow(kPaper, kShortAnswer, f.addQuestion(kShortAnswer, {{"题目", "简"}}), 10);
+        f.addRow(kPaper, kCalculation, f.addQuestion(kCalculation, {{"题目", "算"}}), 10);
+        QCOMPARE(f.run(kPaper, 0), Ran::Written);
+        pugi::xml_document doc;
+        ParseDocument(doc, f.output());
+        // Each paragraph from the first section's heading on: its text (or "" for an answer
+        // line) with "+" when it keeps with the next one.
+        QStringList flags;
+        bool started = false;
+        for (pugi::xml_node p : doc.document_element().child("w:body").children("w:p")) {
+            const QString text = NodeText(p);
+            started = started || text.startsWith(QStringLiteral("一、"));
+            if (!started)
+                continue;
+            QVERIFY(p.child("w:pPr").child("w:widowControl"));
+            const bool heading = text.contains(QStringLiteral("本大题"));
+            QVERIFY(heading || p.child("w:pPr").child("w:keepLines"));
+            flags << text.left(2) + (p.child("w:pPr").child("w:keepNext") ? "+" : "");
+        }
+        const QStringList kept15 = QStringList{"+"} + QStringList(14, QString());
+        const QStringList end = QStringList(14, QStringLiteral("+")) << QString();
+        const QStringList expected = QStringList{"一、+", "1．+", "A．", "二、+", "2．+"} + kept15 +
+                                     QStringList{"三、+", "3．+"} + end;
+        QCOMPARE(flags, expected);
+    }
+
     // On a folded sheet each column's footer numbers the halves as pages for Word: 2p−1 and
     // 2p of twice the sheets; LibreOffice gets the sheet's number under the fold.
     void foldedFooter() {
