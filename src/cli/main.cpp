@@ -86,17 +86,23 @@ const Command kCommands[] = {
      runPapers},
     {"make-doc",
      "--db LOCATION --paper NAME [--answers] [--out FILE] [--pdf]\n"
-     "                      [--layout standard|classic] [--page a4|a3] [--seal first|all|none]",
+     "                      [--layout standard|classic] [--page a4|a3|8k|16k] [--seal "
+     "first|all|none]\n"
+     "                      [--sides simplex|duplex]",
      "Writes the paper document (with --answers: the answer document) of the paper NAME\n"
      "as .docx from the template 试卷模板.docx of the user folder, with the question\n"
      "documents of its doc/. Default output: temp.docx in the user folder, refused while\n"
      "another program holds it open; --out FILE writes FILE instead. --pdf writes a PDF\n"
      "through LibreOffice headless (package libreoffice-writer): to --out FILE, else\n"
      "\"NAME.pdf\" (\"NAME（答案）.pdf\" with --answers) in the current folder.\n"
-     "The layout is the one chosen in the window (试卷 > 试卷版式…), classic when none was\n"
-     "chosen; for this run --layout chooses the classic or the standard layout (a\n"
-     "school's printed paper), --page A4 portrait or A3 landscape in two columns, and\n"
-     "--seal the pages of the standard paper that carry the 密封线 (first, all, none).",
+     "The layout is the one chosen in the window (试卷 > 试卷版式…), standard when none\n"
+     "was chosen; for this run --layout chooses the classic or the standard layout (a\n"
+     "school's printed paper), --page A4 or 16K (195 x 270 mm) portrait, or A3 or 8K\n"
+     "(390 x 270 mm) landscape in two columns folded into halves numbered as pages,\n"
+     "--seal the pages of the standard paper that carry the 密封线 (first, all, none),\n"
+     "and --sides duplex mirrors the margins of the back sides, which carry no 密封线.\n"
+     "The classic layout keeps the template's page: --page, --seal and --sides are\n"
+     "refused with it (exit status 2).",
      runMakeDoc},
     {"export",
      "--db LOCATION --format xlsx|csv|gift|aiken|moodle [--course C] [--type T] [--paper NAME] "

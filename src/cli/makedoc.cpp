@@ -17,8 +17,9 @@ namespace {
 
 const QString kUsage = QStringLiteral(
     "用法: juanzi-cli make-doc --db LOCATION --paper NAME [--answers] [--out FILE] [--pdf]\n"
-    "                          [--layout standard|classic] [--page a4|a3] "
-    "[--seal first|all|none]");
+    "                          [--layout standard|classic] [--page a4|a3|8k|16k] "
+    "[--seal first|all|none]\n"
+    "                          [--sides simplex|duplex]");
 
 // Sets `field` from the option `name` when it is given. The usage error naming the
 // allowed values when the value is not one of them, else empty text.
@@ -43,11 +44,26 @@ QString chosenLayout(const QCommandLineParser& parser, PaperLayout& layout) {
     for (const QString& error : {takeChoice(parser, QStringLiteral("layout"), paperStyleNamed,
                                             QStringLiteral("standard、classic"), layout.style),
                                  takeChoice(parser, QStringLiteral("page"), pageSizeNamed,
-                                            QStringLiteral("a4、a3"), layout.page),
+                                            QStringLiteral("a4、a3、8k、16k"), layout.page),
                                  takeChoice(parser, QStringLiteral("seal"), sealPagesNamed,
                                             QStringLiteral("first、all、none"), layout.seal)})
         if (!error.isEmpty())
             return error;
+    if (parser.isSet(QStringLiteral("sides"))) {
+        const QString sides = parser.value(QStringLiteral("sides"));
+        if (sides != QLatin1String("simplex") && sides != QLatin1String("duplex"))
+            return QStringLiteral("--sides 的值 \"%1\" 无效,可用的值: simplex(单面)、duplex(双面)")
+                .arg(printable(sides));
+        layout.duplex = sides == QLatin1String("duplex");
+    }
+    // The classic layout prints on the template's own page; the page options shape the
+    // standard paper only.
+    if (layout.style == PaperStyle::Classic)
+        for (const char* option : {"page", "seal", "sides"})
+            if (parser.isSet(QLatin1String(option)))
+                return QStringLiteral("经典版式使用模板自己的纸张,不能与 --%1 一起使用:"
+                                      "请去掉 --%1,或者加上 --layout standard")
+                    .arg(QLatin1String(option));
     return {};
 }
 
@@ -63,6 +79,7 @@ int runMakeDoc(const QStringList& args) {
     parser.addOption({QStringLiteral("layout"), QString(), QStringLiteral("STYLE")});
     parser.addOption({QStringLiteral("page"), QString(), QStringLiteral("SIZE")});
     parser.addOption({QStringLiteral("seal"), QString(), QStringLiteral("PAGES")});
+    parser.addOption({QStringLiteral("sides"), QString(), QStringLiteral("SIDES")});
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty() ||
         !parser.isSet(QStringLiteral("db")) || !parser.isSet(QStringLiteral("paper"))) {
         printError(optionError(parser).isEmpty()

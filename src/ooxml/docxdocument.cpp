@@ -1,5 +1,6 @@
 #include "docxdocument.h"
 
+#include "pagination.h"
 #include "reportfailure.h"
 
 #include <QLocale>
@@ -505,6 +506,23 @@ void DocxDocument::insertDocument(const QString& path, const QString& label) {
     writer_->blocksInserted(last);
     // Every relationship of its body is settled now; a further insertion reads nothing.
     src.package.reset();
+}
+
+pugi::xml_node DocxDocument::lastBlock() {
+    writer_->blockAnchor(); // the text written so far is in the body
+    return juanzi::lastBlock(body_);
+}
+
+void DocxDocument::keepTogetherSince(pugi::xml_node mark, int columnTwips, bool textFollows) {
+    writer_->blockAnchor();
+    keepBlocksTogether(body_, mark, columnTwips,
+                       textFollows ? juanzi::lastBlock(body_) : pugi::xml_node());
+}
+
+void DocxDocument::finishPagination(int lineTwips) {
+    writer_->blockAnchor();
+    keepBodyEndTogether(body_);
+    settleParagraphs(body_, {}, lineTwips);
 }
 
 QByteArray DocxDocument::finish() {

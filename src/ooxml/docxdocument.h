@@ -39,6 +39,18 @@ public:
     // the prefixes of the document. Throws ReportFailure when `xml` is not well formed.
     void insertBlocks(const std::string& xml);
 
+    // The body's last block now (null when it has none): the mark before a question, for
+    // keepTogetherSince once it is written.
+    pugi::xml_node lastBlock();
+    // Keeps the blocks written after `mark` together on a page or column (pagination.h);
+    // `columnTwips` is the width of the text column. `textFollows`: the body's last paragraph
+    // is where the text appended next goes on, and is left out.
+    void keepTogetherSince(pugi::xml_node mark, int columnTwips, bool textFollows = false);
+    // Ends the pagination of the body: the answer space that ends it stays with its
+    // question, every paragraph has widow control, and lines without a spacing of their own
+    // are `lineTwips` apart at least.
+    void finishPagination(int lineTwips);
+
     // Adds a part (a header, a footer) with its content type and a relationship of
     // `relationshipType` from the main part; returns the new relationship's id.
     std::string addPart(const std::string& partName, const std::string& contentType,
@@ -113,6 +125,16 @@ void parsePart(pugi::xml_document& doc, const std::string& bytes, const QString&
 // Charges the nodes and bytes of `xml` to `budget` before it is parsed; throws
 // ReportFailure naming `label` and the limit passed when too few remain.
 void chargeNodes(const std::string& xml, const QString& label, ReadBudget& budget);
+// A new child `local` of `parent`, prefixed like it, after the children that `order` (the
+// `count` names of the schema's order of children) puts before or beside it; a name the
+// order does not list counts as the last.
+pugi::xml_node addChildInOrder(pugi::xml_node parent, const char* local, const char* const* order,
+                               size_t count);
+template <size_t N>
+pugi::xml_node addChildInOrder(pugi::xml_node parent, const char* local,
+                               const char* const (&order)[N]) {
+    return addChildInOrder(parent, local, order, N);
+}
 // `room`: the bytes to reserve for the text at once.
 std::string savePart(const pugi::xml_document& doc, size_t room = 0);
 } // namespace docx

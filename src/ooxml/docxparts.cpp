@@ -26,4 +26,25 @@ pugi::xml_node DocxDocument::sectionProperties() {
     return body_.append_child((docx::prefixWithColon(body_) + "sectPr").c_str());
 }
 
+namespace docx {
+
+pugi::xml_node addChildInOrder(pugi::xml_node parent, const char* local, const char* const* order,
+                               size_t count) {
+    const auto rank = [order, count](const char* name) {
+        size_t i = 0;
+        while (i < count && std::strcmp(order[i], name) != 0)
+            ++i;
+        return i;
+    };
+    const size_t own = rank(local);
+    pugi::xml_node before = parent.first_child();
+    while (before && (before.type() != pugi::node_element || rank(localName(before)) <= own))
+        before = before.next_sibling();
+    const std::string name = prefixWithColon(parent) + local;
+    return before ? parent.insert_child_before(name.c_str(), before)
+                  : parent.append_child(name.c_str());
+}
+
+} // namespace docx
+
 } // namespace juanzi

@@ -125,7 +125,7 @@ void OoxmlBlocks::paragraph(const QString& text, const TextStyle& style,
 }
 
 void OoxmlBlocks::table(const std::vector<int>& widths, const std::vector<TableRow>& rows,
-                        bool bordered, const TextStyle& style) {
+                        bool bordered, const TextStyle& style, bool keepWithNext) {
     int total = 0;
     for (const int w : widths)
         total += w;
@@ -142,11 +142,15 @@ void OoxmlBlocks::table(const std::vector<int>& widths, const std::vector<TableR
     ParagraphFormat centred;
     centred.align = Align::Center;
     centred.markSize = style.size;
-    for (const TableRow& row : rows) {
-        xml_ += "<w:tr>";
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const TableRow& row = rows[r];
+        // Word keeps a row with the next when its paragraphs keep with the next.
+        centred.keepNext = keepWithNext || r + 1 < rows.size();
+        xml_ += "<w:tr><w:trPr><w:cantSplit/>";
         if (row.height > 0)
-            xml_ += "<w:trPr><w:trHeight w:val=\"" + std::to_string(row.height) +
-                    "\" w:hRule=\"atLeast\"/></w:trPr>";
+            xml_ +=
+                "<w:trHeight w:val=\"" + std::to_string(row.height) + "\" w:hRule=\"atLeast\"/>";
+        xml_ += "</w:trPr>";
         for (size_t c = 0; c < widths.size(); ++c) {
             xml_ += "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(widths[c]) +
                     "\" w:type=\"dxa\"/><w:vAlign w:val=\"center\"/></w:tcPr>";

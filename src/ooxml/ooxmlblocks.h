@@ -49,8 +49,10 @@ public:
     void paragraph(const QString& text, const TextStyle& style = {},
                    const ParagraphFormat& format = {});
     // A centred table whose columns are `widths` twips wide, with single borders or none.
+    // Its rows never split and stay on one page together; `keepWithNext` keeps the table
+    // on the page of what follows it (a 得分 box with its section's first question).
     void table(const std::vector<int>& widths, const std::vector<TableRow>& rows, bool bordered,
-               const TextStyle& style = {});
+               const TextStyle& style = {}, bool keepWithNext = false);
 
     bool empty() const { return xml_.empty(); }
     // The blocks written so far, taken out of the writer.

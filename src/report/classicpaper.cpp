@@ -28,6 +28,8 @@ const std::array<std::pair<const char*, const char*>, kFixedSections> kHeadings 
 // The sections after them (多选题, 判断题) are printed only when they hold questions,
 // numbered on from 六 in the style of the last three headings.
 const QString kLaterNumerals[] = {QStringLiteral("六"), QStringLiteral("七")};
+// The text width of the template's A4 page, to reckon how many lines a question takes.
+constexpr int kColumnTwips = 9298;
 
 class ClassicWriter {
 public:
@@ -51,10 +53,18 @@ public:
                              QStringLiteral("分)"));
         }
         put(kLineEnd + kLineEnd + kLineEnd);
+        document_.finishPagination(0);
     }
 
 private:
     void put(const QString& piece) { document_.body().append(piece); }
+
+    // The text goes on in the current paragraph: what is written next starts after the
+    // block before it.
+    pugi::xml_node textMark() {
+        const pugi::xml_node current = document_.lastBlock();
+        return current ? current.previous_sibling() : current;
+    }
 
     void writeTitle() {
         const QDateTime now = hooks_.now ? hooks_.now() : QDateTime::currentDateTime();
@@ -75,6 +85,7 @@ private:
                                                          QString::number(totals.score) +
                                                          QStringLiteral("分, 小计")
                                                    : QStringLiteral("小题, 小计");
+        pugi::xml_node mark = textMark(); // the heading goes with the first question
         put(before + QString::number(totals.count) + perQuestion + QString::number(totals.sum) +
             after + kLineEnd);
         if (answers_ && sectionTypes().at(s) == kMultiChoice)
@@ -83,7 +94,10 @@ private:
         for (const PaperRow& row : paper_.rows()) {
             if (row.section != s)
                 continue;
+            if (number > 1)
+                mark = textMark();
             writeQuestion(s, paper_.question(row), number++);
+            document_.keepTogetherSince(mark, kColumnTwips, true);
             progress_.step();
         }
     }

@@ -12,16 +12,43 @@ namespace {
 
 constexpr const char* kOfficeRels =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr const char* kW15Ns = "http://schemas.microsoft.com/office/word/2012/wordml";
 constexpr const char* kWordTypes =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.";
 
 // Twips.
-constexpr int kPageHeight = 16838;
-constexpr int kA4Width = 11906;
-constexpr int kA3Width = 23811;
 constexpr int kMargin = 1247;      // 2.2 cm
 constexpr int kHeaderFooter = 680; // the header's and footer's distance from the edge
-constexpr int kColumnSpace = 1418; // 2.5 cm between the two columns of A3
+constexpr int kColumnSpace = 1418; // 2.5 cm between the two columns, centred on the fold
+
+// A sheet's size in twips, portrait or landscape as it is printed.
+struct Sheet {
+    int width, height;
+};
+
+Sheet sheetOf(PageSize page) {
+    switch (page) {
+    case PageSize::A3:
+        return {23811, 16838};
+    case PageSize::K8:
+        return {22110, 15307}; // 390 × 270 mm
+    case PageSize::K16:
+        return {11055, 15307}; // 195 × 270 mm
+    case PageSize::A4:
+        break;
+    }
+    return {11906, 16838};
+}
+
+// The left margin; a folded sheet has it on both sides, so that its two columns are equal
+// and the gap between them lies on the fold.
+int leftMargin(SealPages seal) {
+    return seal == SealPages::None ? kMargin : kSealMarginTwips;
+}
+
+int rightMargin(PageSize page, SealPages seal) {
+    return foldedSheet(page) ? leftMargin(seal) : kMargin;
+}
 
 // The children of w:sectPr in the order the schema requires.
 constexpr const char* kSectionOrder[] = {
@@ -29,16 +56,6 @@ constexpr const char* kSectionOrder[] = {
     "pgMar",           "paperSrc",        "pgBorders",       "lnNumType",   "pgNumType",     "cols",
     "formProt",        "vAlign",          "noEndnote",       "titlePg",     "textDirection", "bidi",
     "rtlGutter",       "docGrid",         "printerSettings", "sectPrChange"};
-
-int sectionRank(const char* local) {
-    int rank = 0;
-    for (const char* name : kSectionOrder) {
-        if (std::strcmp(name, local) == 0)
-            return rank;
-        ++rank;
-    }
-    return rank;
-}
 
 // Section settings changed in place, their children kept in the schema's order.
 class Section {
@@ -57,14 +74,7 @@ public:
 
     // A new child `local` after those of equal or earlier rank.
     pugi::xml_node add(const char* local) {
-        const int rank = sectionRank(local);
-        pugi::xml_node before = node_.first_child();
-        while (before && (before.type() != pugi::node_element ||
-                          sectionRank(docx::localName(before)) <= rank))
-            before = before.next_sibling();
-        const std::string name = prefix_ + local;
-        return before ? node_.insert_child_before(name.c_str(), before)
-                      : node_.append_child(name.c_str());
+        return docx::addChildInOrder(node_, local, kSectionOrder);
     }
 
     // Replaces every child `local` by one with `attributes` (names without prefix).
@@ -97,25 +107,61 @@ std::string pageField(const char* instruction) {
            "<w:r><w:t>1</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
 }
 
-// "第X页 共Y页", centred.
-std::string footerXml() {
-    return partXml("ftr", "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>第</w:t></w:r>" +
-                              pageField("PAGE") +
-                              "<w:r><w:t xml:space=\"preserve\">页 共</w:t></w:r>" +
-                              pageField("NUMPAGES") + "<w:r><w:t>页</w:t></w:r></w:p>");
+std::string textRun(const char* text) {
+    return std::string("<w:r><w:t xml:space=\"preserve\">") + text + "</w:t></w:r>";
 }
 
-std::string headerXml(bool sealed) {
-    return partXml("hdr", sealed ? "<w:p>" + sealRuns(kPageHeight, kMargin, kMargin) + "</w:p>"
-                                 : "<w:p/>");
+// A field computing `expression` of the page field `page` ("PAGE * 2 - 1"): Word evaluates
+// the formula when it lays the page out.
+std::string pageFormula(const char* page, const char* rest) {
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText "
+           "xml:space=\"preserve\"> = </w:instrText></w:r>" +
+           pageField(page) + "<w:r><w:instrText xml:space=\"preserve\"> " + rest +
+           " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+           "<w:r><w:t>1</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
+std::string pageOfPages() {
+    return textRun("第") + pageField("PAGE") + textRun("页（共") + pageField("NUMPAGES") +
+           textRun("页）");
+}
+
+// "第N页（共M页）" centred under the text, or under each column of a folded sheet, whose
+// halves are numbered as pages of their own: 2p−1 and 2p of 2n. Word (2013 and later)
+// evaluates those formulas; LibreOffice, which cannot, takes the fallback: the sheet's own
+// number under the fold.
+std::string footerXml(PageSize page, SealPages seal) {
+    if (!foldedSheet(page))
+        return partXml("ftr",
+                       "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + pageOfPages() + "</w:p>");
+    const int column = textColumnTwips(page, seal);
+    const std::string total = pageFormula("NUMPAGES", "* 2");
+    const auto half = [&total](const char* rest) {
+        return textRun("第") + pageFormula("PAGE", rest) + textRun("页（共") + total +
+               textRun("页）");
+    };
+    const std::string tab = "<w:r><w:tab/></w:r>";
+    std::string tabs;
+    for (const int at : {column / 2, column + kColumnSpace / 2, column + kColumnSpace + column / 2})
+        tabs += "<w:tab w:val=\"center\" w:pos=\"" + std::to_string(at) + "\"/>";
+    return partXml("ftr", "<w:p><w:pPr><w:tabs>" + tabs +
+                              "</w:tabs></w:pPr><mc:AlternateContent xmlns:w15=\"" + kW15Ns +
+                              "\"><mc:Choice Requires=\"w15\">" + tab + half("* 2 - 1") + tab +
+                              tab + half("* 2") + "</mc:Choice><mc:Fallback>" + tab + tab +
+                              pageOfPages() + "</mc:Fallback></mc:AlternateContent></w:p>");
+}
+
+std::string headerXml(bool sealed, int pageHeight) {
+    return partXml("hdr",
+                   sealed ? "<w:p>" + sealRuns(pageHeight, kMargin, kMargin) + "</w:p>" : "<w:p/>");
 }
 
 // Puts the seal on the first page: in its first paragraph, which a page-anchored shape
 // leaves where it is. LibreOffice misplaces text boxes of a first-page header.
-void sealFirstPage(DocxDocument& document) {
+void sealFirstPage(DocxDocument& document, int pageHeight) {
     pugi::xml_document runs;
     const std::string xml = std::string("<runs") + kSealNamespaces + ">" +
-                            sealRuns(kPageHeight, kMargin, kMargin) + "</runs>";
+                            sealRuns(pageHeight, kMargin, kMargin) + "</runs>";
     runs.load_buffer(xml.data(), xml.size());
     pugi::xml_node body = document.sectionProperties().parent();
     const std::string prefix = docx::prefixWithColon(body);
@@ -133,15 +179,15 @@ void sealFirstPage(DocxDocument& document) {
     }
 }
 
-// The header or footer of every page.
+// The header or footer of every page, or (`type` "even") of the back sides.
 void addReference(DocxDocument& document, Section& section, const char* kind,
-                  const std::string& xml) {
-    const std::string name = std::string("word/jz") + kind + ".xml";
+                  const std::string& xml, const char* type = "default") {
+    const std::string name = std::string("word/jz") + kind + type + ".xml";
     const std::string id = document.addPart(name, std::string(kWordTypes) + kind + "+xml",
                                             kOfficeRels + std::string(kind), xml);
     pugi::xml_node reference =
         section.add(std::strcmp(kind, "header") == 0 ? "headerReference" : "footerReference");
-    section.attribute(reference, "type") = "default";
+    section.attribute(reference, "type") = type;
     // A template may name the relationships namespace otherwise, or not at all.
     if (std::strcmp(document.mainDocument().document_element().attribute("xmlns:r").value(),
                     docx::kRelationshipsNs) != 0)
@@ -149,47 +195,138 @@ void addReference(DocxDocument& document, Section& section, const char* kind,
     reference.append_attribute("r:id") = id.c_str();
 }
 
+// The children of w:settings up to those set here, in the order the schema requires.
+constexpr const char* kSettingsOrder[] = {"writeProtection",
+                                          "view",
+                                          "zoom",
+                                          "removePersonalInformation",
+                                          "removeDateAndTime",
+                                          "doNotDisplayPageBoundaries",
+                                          "displayBackgroundShape",
+                                          "printPostScriptOverText",
+                                          "printFractionalCharacterWidth",
+                                          "printFormsData",
+                                          "embedTrueTypeFonts",
+                                          "embedSystemFonts",
+                                          "saveSubsetFonts",
+                                          "saveFormsData",
+                                          "mirrorMargins",
+                                          "alignBordersAndEdges",
+                                          "bordersDoNotSurroundHeader",
+                                          "bordersDoNotSurroundFooter",
+                                          "gutterAtTop",
+                                          "hideSpellingErrors",
+                                          "hideGrammaticalErrors",
+                                          "activeWritingStyle",
+                                          "proofState",
+                                          "formsDesign",
+                                          "attachedTemplate",
+                                          "linkStyles",
+                                          "stylePaneFormatFilter",
+                                          "stylePaneSortMethod",
+                                          "documentType",
+                                          "mailMerge",
+                                          "revisionView",
+                                          "trackRevisions",
+                                          "doNotTrackMoves",
+                                          "doNotTrackFormatting",
+                                          "documentProtection",
+                                          "autoFormatOverride",
+                                          "styleLockTheme",
+                                          "styleLockQFSet",
+                                          "defaultTabStop",
+                                          "autoHyphenation",
+                                          "consecutiveHyphenLimit",
+                                          "hyphenationZone",
+                                          "doNotHyphenateCaps",
+                                          "showEnvelope",
+                                          "summaryLength",
+                                          "clickAndTypeStyle",
+                                          "defaultTableStyle",
+                                          "evenAndOddHeaders"};
+
+// Turns on the document settings `names` (mirrored margins, a header of its own on the back
+// sides) in word/settings.xml, which is made when the template has none.
+void switchOnSettings(DocxDocument& document, std::initializer_list<const char*> names) {
+    const std::string part = "word/settings.xml";
+    pugi::xml_document settings;
+    const std::string& bytes = document.package().part(part);
+    const bool had = !bytes.empty() && settings.load_buffer(bytes.data(), bytes.size()) &&
+                     settings.document_element();
+    if (!had)
+        settings.load_string("<w:settings xmlns:w=\"http://schemas.openxmlformats.org/"
+                             "wordprocessingml/2006/main\"/>");
+    pugi::xml_node root = settings.document_element();
+    const std::string prefix = docx::prefixWithColon(root);
+    for (const char* local : names) {
+        const std::string name = prefix + local;
+        if (!root.child(name.c_str()))
+            docx::addChildInOrder(root, local, kSettingsOrder);
+    }
+    if (had)
+        document.package().setPart(part, docx::savePart(settings));
+    else
+        document.addPart(part, std::string(kWordTypes) + "settings+xml",
+                         kOfficeRels + std::string("settings"), docx::savePart(settings));
+}
+
 } // namespace
 
 int textColumnTwips(PageSize page, SealPages seal) {
-    const int left = seal == SealPages::None ? kMargin : kSealMarginTwips;
-    if (page == PageSize::A4)
-        return kA4Width - left - kMargin;
-    return (kA3Width - left - kMargin - kColumnSpace) / 2;
+    const int text = sheetOf(page).width - leftMargin(seal) - rightMargin(page, seal);
+    return foldedSheet(page) ? (text - kColumnSpace) / 2 : text;
 }
 
-void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal) {
+void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal, bool duplex) {
     Section section(document.sectionProperties());
-    const bool a3 = page == PageSize::A3;
+    const bool folded = foldedSheet(page);
+    const Sheet sheet = sheetOf(page);
     section.remove("pgSz");
     pugi::xml_node size = section.add("pgSz");
-    section.attribute(size, "w") = a3 ? kA3Width : kA4Width;
-    section.attribute(size, "h") = kPageHeight;
-    if (a3)
+    section.attribute(size, "w") = sheet.width;
+    section.attribute(size, "h") = sheet.height;
+    if (sheet.width > sheet.height)
         section.attribute(size, "orient") = "landscape";
     section.set("pgMar", {{"top", kMargin},
-                          {"right", kMargin},
+                          {"right", rightMargin(page, seal)},
                           {"bottom", kMargin},
-                          {"left", seal == SealPages::None ? kMargin : kSealMarginTwips},
+                          {"left", leftMargin(seal)},
                           {"header", kHeaderFooter},
                           {"footer", kHeaderFooter},
                           {"gutter", 0}});
     section.remove("cols");
     pugi::xml_node columns = section.add("cols");
-    section.attribute(columns, "num") = a3 ? 2 : 1;
+    section.attribute(columns, "num") = folded ? 2 : 1;
     section.attribute(columns, "space") = kColumnSpace;
-    if (a3)
+    if (folded)
         section.attribute(columns, "sep") = 1;
+    // Lines follow the paragraphs' own spacing, not the template's grid.
+    section.remove("docGrid");
     // The template's own headers and footers give way to the paper's.
     section.remove("headerReference");
     section.remove("footerReference");
     section.remove("titlePg");
     // "第X页" counts from 1 in plain figures, whatever numbering the template set.
     section.remove("pgNumType");
-    addReference(document, section, "header", headerXml(seal == SealPages::All));
-    addReference(document, section, "footer", footerXml());
+    addReference(document, section, "header", headerXml(seal == SealPages::All, sheet.height));
+    const std::string footer = footerXml(page, seal);
+    addReference(document, section, "footer", footer);
+    if (duplex) {
+        // The back of a sheet: margins mirrored, and no seal (it is on the front).
+        addReference(document, section, "header", headerXml(false, sheet.height), "even");
+        addReference(document, section, "footer", footer, "even");
+        switchOnSettings(document, {"mirrorMargins", "evenAndOddHeaders"});
+    }
     if (seal == SealPages::First)
-        sealFirstPage(document);
+        sealFirstPage(document, sheet.height);
+}
+
+void addPageNumbers(DocxDocument& document) {
+    Section section(document.sectionProperties());
+    for (pugi::xml_node c : document.sectionProperties().children())
+        if (std::strcmp(docx::localName(c), "footerReference") == 0)
+            return; // the template numbers its pages itself
+    addReference(document, section, "footer", footerXml(PageSize::A4, SealPages::None));
 }
 
 } // namespace juanzi

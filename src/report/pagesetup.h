@@ -8,15 +8,20 @@ namespace juanzi {
 
 class DocxDocument;
 
-// Sets the page of a standard document on its final section: A4 portrait in one column,
-// or A3 landscape in two columns with a separating line; the 密封线 (a dashed line with
-// "密 封 线 内 不 要 答 题" and the fields 学校, 班级, 姓名, 考号 written vertically outside
-// it) in the binding margin of the first page, of every page, or of none; the footer
-// "第X页 共Y页" from page fields.
-void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal);
+// Sets the page of a standard document on its final section: A4 or 16K portrait in one
+// column, or A3 or 8K landscape in two equal columns with a separating line and the gap
+// centred on the fold; the 密封线 (a dashed line with "密 封 线 内 不 要 答 题" and the fields
+// 学校, 班级, 姓名, 考号 written vertically outside it) in the binding margin of the first
+// page, of every page, or of none; the footer "第N页（共M页）" from page fields, under each
+// column of a folded sheet, its halves counted as pages. `duplex` (双面): the back sides
+// mirror the margins and carry no seal.
+void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal, bool duplex = false);
 
-// The width in twips of the text column that page set-up leaves: one column of A4, or one of
-// the two of A3, less the 密封线's margin when it is there.
+// Adds the footer "第N页（共M页）" to the final section unless the template has a footer.
+void addPageNumbers(DocxDocument& document);
+
+// The width in twips of the text column that page set-up leaves: the one column of A4 or
+// 16K, or one of the two of a folded sheet, less the 密封线's margin when it is there.
 int textColumnTwips(PageSize page, SealPages seal);
 
 // The placeholders a user's template may carry, without their braces: 学校, 学期,

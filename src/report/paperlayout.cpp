@@ -21,6 +21,7 @@ const QString kNotesChosenKey = QStringLiteral("PaperNotesChosen");
 const QString kSaveByNameKey = QStringLiteral("PaperSaveByName");
 const QString kSaveFolderKey = QStringLiteral("PaperSaveFolder");
 const QString kMultiScoringKey = QStringLiteral("PaperMultiScoring");
+const QString kDuplexKey = QStringLiteral("PaperDuplex");
 
 template <typename T, size_t N>
 std::optional<T> named(const std::pair<const char*, T> (&names)[N], const QString& name) {
@@ -40,7 +41,8 @@ QString nameOf(const std::pair<const char*, T> (&names)[N], T value) {
 
 const std::pair<const char*, PaperStyle> kStyles[] = {{"classic", PaperStyle::Classic},
                                                       {"standard", PaperStyle::Standard}};
-const std::pair<const char*, PageSize> kPages[] = {{"a4", PageSize::A4}, {"a3", PageSize::A3}};
+const std::pair<const char*, PageSize> kPages[] = {
+    {"a4", PageSize::A4}, {"a3", PageSize::A3}, {"8k", PageSize::K8}, {"16k", PageSize::K16}};
 const std::pair<const char*, SealPages> kSeals[] = {
     {"first", SealPages::First}, {"all", SealPages::All}, {"none", SealPages::None}};
 
@@ -96,6 +98,7 @@ PaperLayout readPaperLayout(const QString& iniFile) {
     layout.saveByName = read(kSaveByNameKey) == QLatin1String("1");
     layout.saveFolder = read(kSaveFolderKey);
     layout.multiChoiceScoring = MultiChoiceScoring::fromStored(read(kMultiScoringKey));
+    layout.duplex = read(kDuplexKey) == QLatin1String("1");
     return layout;
 }
 
@@ -112,6 +115,7 @@ Status writePaperLayout(const PaperLayout& layout, const QString& iniFile) {
         {kSaveByNameKey, layout.saveByName ? QStringLiteral("1") : QStringLiteral("0")},
         {kSaveFolderKey, layout.saveFolder},
         {kMultiScoringKey, layout.multiChoiceScoring.stored()},
+        {kDuplexKey, layout.duplex ? QStringLiteral("1") : QStringLiteral("0")},
     };
     for (const auto& [key, value] : values) {
         if (Status written = WriteIniValue(key, value, iniFile); !written)

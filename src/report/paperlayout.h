@@ -14,16 +14,23 @@ enum class PaperStyle {
 };
 
 enum class PageSize {
-    A4, // portrait, one column
-    A3, // landscape, two columns with a separating line (8开)
+    A4,  // portrait, one column
+    A3,  // landscape, two columns with a separating line, folded into two A4 halves
+    K8,  // 8开, 390 × 270 mm landscape, two columns folded like A3
+    K16, // 16开, 195 × 270 mm portrait, one column
 };
+
+// Whether the sheet holds two columns side by side, to be folded between them.
+inline bool foldedSheet(PageSize page) {
+    return page == PageSize::A3 || page == PageSize::K8;
+}
 
 // Which pages of the standard paper carry the 密封线 in their binding margin.
 enum class SealPages { First, All, None };
 
 // How the user wants papers laid out and kept; remembered in UserDefault.ini.
 struct PaperLayout {
-    PaperStyle style = PaperStyle::Classic;
+    PaperStyle style = PaperStyle::Standard;
     PageSize page = PageSize::A4;
     SealPages seal = SealPages::First;
     QString school;        // the school's name at the top of the standard paper
@@ -36,6 +43,10 @@ struct PaperLayout {
     QString saveFolder;
     // How a paper composed from now on scores its 多选题; each paper keeps its own rule.
     MultiChoiceScoring multiChoiceScoring = {};
+
+    // Printing: 双面 mirrors the margins on the back of each sheet, and the 密封线 stays on
+    // the front sides.
+    bool duplex = false;
 };
 
 // The three numbered lines of 注意事项 a new user starts with.
@@ -47,7 +58,7 @@ PaperLayout readPaperLayout(const QString& iniFile = {});
 // Remembers every field; a failure is described in Chinese.
 Status writePaperLayout(const PaperLayout& layout, const QString& iniFile = {});
 
-// The command line's names: "classic"/"standard", "a4"/"a3", "first"/"all"/"none".
+// The command line's names: "classic"/"standard", "a4"/"a3"/"8k"/"16k", "first"/"all"/"none".
 std::optional<PaperStyle> paperStyleNamed(const QString& name);
 std::optional<PageSize> pageSizeNamed(const QString& name);
 std::optional<SealPages> sealPagesNamed(const QString& name);

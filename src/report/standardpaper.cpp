@@ -32,6 +32,8 @@ constexpr int kScoreRowHeight = 567;
 constexpr int kAnswersPerRow = 10;
 // Half a line before a section's heading and before 注意事项.
 constexpr int kHeadingSpace = 156;
+// Lines 1.5 times 五号 apart (15.75 pt), or further where a picture or formula needs it.
+constexpr int kLinePitch = 315;
 
 const TextStyle kBody;
 const TextStyle kHeading{kSizeBody, true, true};
@@ -89,7 +91,7 @@ public:
         forEachQuestion(
             [this](int s, const PaperRow& row, int number) { writeQuestion(s, row, number); },
             [](int) {});
-        flush();
+        finish();
     }
 
     void writeAnswers(const PaperHeading& heading) {
@@ -102,7 +104,7 @@ public:
                     blocks_.paragraph(paper_.multiChoiceScoring());
             });
         writeChoiceAnswers();
-        flush();
+        finish();
     }
 
 private:
@@ -123,7 +125,14 @@ private:
             for (const PaperRow& row : paper_.rows()) {
                 if (row.section != s)
                     continue;
+                // Each question kept on one page or column, as pagination.h rules.
+                flush();
+                const pugi::xml_node mark = document_.lastBlock();
                 write(s, row, ++number);
+                flush();
+                document_.keepTogetherSince(
+                    mark, columnTwips_ > 0 ? columnTwips_
+                                           : textColumnTwips(PageSize::A4, SealPages::None));
                 progress_.step();
             }
         }
@@ -132,6 +141,12 @@ private:
     void flush() {
         if (!blocks_.empty())
             document_.insertBlocks(blocks_.take());
+    }
+
+    // The last blocks written, then the whole body's line pitch and widow control.
+    void finish() {
+        flush();
+        document_.finishPagination(kLinePitch);
     }
 
     // Merges the question document `name` names, when there is one to show.

@@ -40,6 +40,7 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, bool answ
     PaperReading reading(db, paper);
     if (!hooks.layout || hooks.layout->style == PaperStyle::Classic) {
         writeClassicPaper(document, reading, answers, hooks);
+        addPageNumbers(document);
         sources = reading.documentFiles();
         unusable = reading.unusableDocuments();
         return document.finish();
@@ -66,7 +67,7 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, bool answ
         applyStandardPage(document, PageSize::A4, SealPages::None);
     } else {
         writeStandardPaper(document, reading, layout, heading, hooks);
-        applyStandardPage(document, layout.page, layout.seal);
+        applyStandardPage(document, layout.page, layout.seal, layout.duplex);
     }
     sources = reading.documentFiles();
     unusable = reading.unusableDocuments();

@@ -317,7 +317,7 @@ void TestMakeDoc::layoutChoices_data() {
     QTest::addColumn<QString>("remembered"); // the style in UserDefault.ini; empty: none
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("standard");
-    QTest::newRow("nothing chosen: classic") << QString() << QStringList() << false;
+    QTest::newRow("nothing chosen: standard") << QString() << QStringList() << true;
     QTest::newRow("remembered standard") << "standard" << QStringList() << true;
     QTest::newRow("classic for this run")
         << "standard" << QStringList{"--layout", "classic"} << false;
@@ -356,7 +356,12 @@ void TestMakeDoc::wrongChoicesAreUsageErrors_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("allowed");
     QTest::newRow("layout") << QStringList{"--layout", "fancy"} << "standard、classic";
-    QTest::newRow("page") << QStringList{"--page", "A5"} << "a4、a3";
+    QTest::newRow("page") << QStringList{"--page", "A5"} << "a4、a3、8k、16k";
+    QTest::newRow("sides") << QStringList{"--sides", "both"} << "simplex(单面)、duplex(双面)";
+    QTest::newRow("classic on A3")
+        << QStringList{"--layout", "classic", "--page", "a3"} << "经典版式使用模板自己的纸张";
+    QTest::newRow("classic with a seal")
+        << QStringList{"--layout", "classic", "--seal", "all"} << "不能与 --seal 一起使用";
     QTest::newRow("seal") << QStringList{"--seal", "every"} << "first、all、none";
     QTest::newRow("no value") << QStringList{"--page"} << "--page";
     QTest::newRow("empty out") << QStringList{"--out", ""} << "--out 的文件名是空的";
@@ -386,6 +391,9 @@ void TestMakeDoc::pdfIsWritten_data() {
     QTest::newRow("standard A3 to --out")
         << QStringList{"--layout", "standard", "--page", "a3", "--out", "卷.pdf"}
         << QStringLiteral("卷.pdf") << QSizeF(1191, 842);
+    QTest::newRow("8K printed on both sides")
+        << QStringList{"--page", "8k", "--sides", "duplex", "--out", "卷.pdf"}
+        << QStringLiteral("卷.pdf") << QSizeF(1106, 765);
 }
 
 // A PDF in the chosen layout and page, whose page count pdfinfo reads; nothing else left

@@ -48,12 +48,13 @@ PaperLayout chosenBefore(const QString& folder) {
     layout.saveByName = true;
     layout.saveFolder = folder;
     layout.multiChoiceScoring = {MultiChoiceScoring::Kind::FixedPartial, 3};
+    layout.duplex = true;
     return layout;
 }
 
 // The fields the standard layout alone uses.
-const char* const kStandardFields[] = {"cboPage",    "cboSeal",  "txtSchool",      "txtTerm",
-                                       "spnMinutes", "txtNotes", "cmdDefaultNotes"};
+const char* const kStandardFields[] = {"cboPage", "cboSeal",    "cboSides", "txtSchool",
+                                       "txtTerm", "spnMinutes", "txtNotes", "cmdDefaultNotes"};
 
 } // namespace
 
@@ -73,6 +74,7 @@ private slots:
         QCOMPARE(field<QComboBox>(dialog, "cboPage")->currentText(),
                  QStringLiteral("A3 横向（两栏）"));
         QCOMPARE(field<QComboBox>(dialog, "cboSeal")->currentText(), QStringLiteral("每一页"));
+        QCOMPARE(field<QComboBox>(dialog, "cboSides")->currentText(), QStringLiteral("双面"));
         QCOMPARE(field<QLineEdit>(dialog, "txtSchool")->text(), QStringLiteral("第一中学"));
         QCOMPARE(field<QLineEdit>(dialog, "txtTerm")->text(),
                  QStringLiteral("2026—2027学年第一学期"));
@@ -85,8 +87,9 @@ private slots:
         QVERIFY(field<QRadioButton>(dialog, "optMultiFixed")->isChecked());
         QCOMPARE(field<QDoubleSpinBox>(dialog, "spnMultiPoints")->value(), 3.0);
 
-        field<QComboBox>(dialog, "cboPage")->setCurrentIndex(0);
+        field<QComboBox>(dialog, "cboPage")->setCurrentIndex(3);
         field<QComboBox>(dialog, "cboSeal")->setCurrentIndex(2);
+        field<QComboBox>(dialog, "cboSides")->setCurrentIndex(0);
         field<QLineEdit>(dialog, "txtSchool")->setText(QStringLiteral(" 实验中学 "));
         field<QLineEdit>(dialog, "txtTerm")->setText(QStringLiteral("第二学期"));
         field<QSpinBox>(dialog, "spnMinutes")->setValue(45);
@@ -101,8 +104,9 @@ private slots:
 
         const PaperLayout after = readPaperLayout();
         QCOMPARE(after.style, PaperStyle::Classic);
-        QCOMPARE(after.page, PageSize::A4);
+        QCOMPARE(after.page, PageSize::K16);
         QCOMPARE(after.seal, SealPages::None);
+        QVERIFY(!after.duplex);
         QCOMPARE(after.school, QStringLiteral("实验中学"));
         QCOMPARE(after.term, QStringLiteral("第二学期"));
         QCOMPARE(after.examMinutes, 45);
@@ -153,11 +157,13 @@ private slots:
         QCOMPARE(readPaperLayout().notes, QString());
     }
 
-    // A new user sees the classic layout, A4, the seal on the first page and the default notes.
+    // A new user sees the standard layout, A4 printed on one side, the seal on the first page
+    // and the default notes.
     void defaultsShown() {
         TestEnvironment env;
         dlgPaperLayout dialog;
-        QVERIFY(field<QRadioButton>(dialog, "optClassic")->isChecked());
+        QVERIFY(field<QRadioButton>(dialog, "optStandard")->isChecked());
+        QCOMPARE(field<QComboBox>(dialog, "cboSides")->currentText(), QStringLiteral("单面"));
         QCOMPARE(field<QComboBox>(dialog, "cboPage")->currentText(),
                  QStringLiteral("A4 纵向（一栏）"));
         QCOMPARE(field<QComboBox>(dialog, "cboSeal")->currentText(), QStringLiteral("仅第一页"));
@@ -193,11 +199,12 @@ private slots:
             for (const char* name : kStandardFields)
                 QVERIFY2(field<QWidget>(dialog, name)->isEnabled() == enabled, name);
         };
+        standardEnabled(true);
+        field<QRadioButton>(dialog, "optClassic")->click();
         standardEnabled(false);
         field<QRadioButton>(dialog, "optStandard")->click();
         standardEnabled(true);
         field<QRadioButton>(dialog, "optClassic")->click();
-        standardEnabled(false);
         QVERIFY(field<QCheckBox>(dialog, "chkSaveByName")->isEnabled());
         field<QCheckBox>(dialog, "chkSaveByName")->click();
         QVERIFY(field<QLineEdit>(dialog, "txtFolder")->isEnabled());

@@ -452,7 +452,7 @@ private slots:
 
         const QString out = dir.filePath("答案.docx");
         QCOMPARE(run({"make-doc", "--db", dbPath, "--paper", "数据结构期中考试", "--answers",
-                      "--out", out}),
+                      "--layout", "classic", "--out", out}),
                  0);
         const QStringList texts = BodyTexts(ReadFile(out));
         QVERIFY(texts.contains("一、单选题( 共10小题每题2分, 小计20分 )"));

@@ -219,7 +219,8 @@ void TestPageSetup::page() {
     QVERIFY2(pages >= 2, qPrintable(info));
     for (int p = 1; p <= pages; ++p) {
         const QString text = pageText(pdf, p);
-        QVERIFY2(text.contains(QStringLiteral("第%1页共%2页").arg(p).arg(pages)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("第%1页（共%2页）").arg(p).arg(pages)),
+                 qPrintable(text));
         const bool sealed = seal == SealPages::All || (seal == SealPages::First && p == 1);
         QVERIFY2(text.contains(kSeal) == sealed, qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("考号")) == sealed, qPrintable(text));
@@ -290,7 +291,8 @@ void TestPageSetup::anyTemplateSection() {
     const QStringList expected{"w:headerReference", "w:footerReference", "w:pgSz", "w:pgMar",
                                "w:cols"};
     QCOMPARE(order.mid(0, 5), expected);
-    QCOMPARE(order.mid(5), section.isEmpty() ? QStringList() : QStringList{"w:docGrid"});
+    // The template's grid gives way to the paragraphs' own line spacing.
+    QCOMPARE(order.mid(5), QStringList());
     // The seal of the first page stands in its first paragraph, before its text.
     QCOMPARE(body.child("w:p").first_child().first_child().name(), "mc:AlternateContent");
 }

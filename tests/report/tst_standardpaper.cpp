@@ -109,25 +109,11 @@ struct StandardFixture : ReportFixture {
     }
 };
 
-// The text of a PDF column after column, its lines without blanks: a landscape page is read
-// as two halves.
+// The text of a PDF column after column, its lines without blanks: a landscape page is
+// read as two halves.
 QString readingText(const QString& pdf) {
-    const QSizeF page = pdfPageSizePoints(pdf);
-    const int columns = page.width() > page.height() ? 2 : 1;
-    const int width = int(page.width()) / columns + 1;
-    QString text;
-    for (int p = 1; p <= pdfPageCount(pdf); ++p) {
-        for (int c = 0; c < columns; ++c) {
-            QProcess tool;
-            tool.start(QStringLiteral("pdftotext"),
-                       {"-layout", "-f", QString::number(p), "-l", QString::number(p), "-x",
-                        QString::number(c * width), "-y", "0", "-W", QString::number(width), "-H",
-                        QString::number(int(page.height()) + 1), pdf, "-"});
-            tool.waitForFinished(60000);
-            text += QString::fromUtf8(tool.readAllStandardOutput());
-        }
-    }
-    return text.remove(QRegularExpression(QStringLiteral("[ \\t\\f\\r]")));
+    return pdfColumnTexts(pdf).join(QString()).remove(
+        QRegularExpression(QStringLiteral("[ \\t\\f\\r]")));
 }
 
 QStringList allMatches(const QString& text, const QString& pattern) {
@@ -211,7 +197,10 @@ private slots:
             const QString questions = lines.mid(lines.indexOf(QStringLiteral("一、选择题")));
             QCOMPARE(allMatches(questions, QStringLiteral("(?m)^(\\d+)．")), numbers);
             const int pages = pdfPageCount(pdf);
-            QVERIFY(text.contains(QStringLiteral("第1页共%1页").arg(pages)));
+            // Under the fold, where LibreOffice numbers the sheet (Word numbers the halves).
+            QVERIFY(pdfText(pdf)
+                        .remove(QRegularExpression(QStringLiteral("\\s")))
+                        .contains(QStringLiteral("第1页（共%1页）").arg(pages)));
             const QSizeF size = pdfPageSizePoints(pdf);
             QVERIFY2(qAbs(size.width() - 1191) < 2 && qAbs(size.height() - 842) < 2,
                      qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));

@@ -36,6 +36,24 @@ QStringList pdfPageTexts(const QString& pdf) {
     return pages;
 }
 
+QStringList pdfColumnTexts(const QString& pdf, int leftCut) {
+    const QSizeF page = pdfPageSizePoints(pdf);
+    const int columns = page.width() > page.height() ? 2 : 1;
+    const int width = int(page.width()) / columns + 1;
+    QStringList texts;
+    for (int p = 1; p <= pdfPageCount(pdf); ++p) {
+        const QString n = QString::number(p);
+        for (int c = 0; c < columns; ++c) {
+            const int x = c > 0 ? c * width : leftCut;
+            texts << run(QStringLiteral("pdftotext"),
+                         {"-layout", "-enc", "UTF-8", "-f", n, "-l", n, "-x", QString::number(x),
+                          "-y", "0", "-W", QString::number((c + 1) * width - x), "-H",
+                          QString::number(int(page.height()) + 1), pdf, "-"});
+        }
+    }
+    return texts;
+}
+
 int pdfPageCount(const QString& pdf) {
     bool ok = false;
     const int pages = infoValue(pdf, QStringLiteral("Pages")).toInt(&ok);

@@ -60,8 +60,14 @@ dlgPaperLayout::dlgPaperLayout(QWidget* parent) : QDialog(parent) {
     styles->addWidget(optStandard_);
     styles->addStretch();
 
-    cboPage_ = choiceBox<PageSize>(QStringLiteral("cboPage"), {{"A4 纵向（一栏）", PageSize::A4},
-                                                               {"A3 横向（两栏）", PageSize::A3}});
+    cboPage_ = choiceBox<PageSize>(QStringLiteral("cboPage"),
+                                   {{"A4 纵向（一栏）", PageSize::A4},
+                                    {"A3 横向（两栏）", PageSize::A3},
+                                    {"8K 横向（两栏，390×270 毫米）", PageSize::K8},
+                                    {"16K 纵向（一栏，195×270 毫米）", PageSize::K16}});
+    // Printing: one side or both sides of each sheet.
+    cboSides_ = choiceBox<int>(QStringLiteral("cboSides"), {{"单面", 0}, {"双面", 1}});
+    cboSides_->setToolTip(QStringLiteral("双面：背面的页边距左右对调，密封线只印在正面"));
     cboSeal_ = choiceBox<SealPages>(
         QStringLiteral("cboSeal"),
         {{"仅第一页", SealPages::First}, {"每一页", SealPages::All}, {"不要", SealPages::None}});
@@ -87,6 +93,7 @@ dlgPaperLayout::dlgPaperLayout(QWidget* parent) : QDialog(parent) {
     auto* form = new QFormLayout(standard);
     form->addRow(QStringLiteral("纸张："), cboPage_);
     form->addRow(QStringLiteral("密封线："), cboSeal_);
+    form->addRow(QStringLiteral("打印："), cboSides_);
     form->addRow(QStringLiteral("学校："), txtSchool_);
     form->addRow(QStringLiteral("学年学期："), txtTerm_);
     form->addRow(QStringLiteral("考试时间（分钟）："), minutes);
@@ -168,6 +175,7 @@ void dlgPaperLayout::showLayout(const PaperLayout& layout) {
     (layout.style == PaperStyle::Standard ? optStandard_ : optClassic_)->setChecked(true);
     choose(cboPage_, layout.page);
     choose(cboSeal_, layout.seal);
+    choose(cboSides_, layout.duplex ? 1 : 0);
     txtSchool_->setText(layout.school);
     txtTerm_->setText(layout.term);
     spnMinutes_->setValue(layout.examMinutes);
@@ -195,6 +203,7 @@ PaperLayout dlgPaperLayout::chosen() const {
     layout.style = optStandard_->isChecked() ? PaperStyle::Standard : PaperStyle::Classic;
     layout.page = chosenIn<PageSize>(cboPage_);
     layout.seal = chosenIn<SealPages>(cboSeal_);
+    layout.duplex = chosenIn<int>(cboSides_) == 1;
     layout.school = txtSchool_->text().trimmed();
     layout.term = txtTerm_->text().trimmed();
     layout.examMinutes = spnMinutes_->value();

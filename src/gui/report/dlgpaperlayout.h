@@ -37,6 +37,7 @@ private:
     QRadioButton* optStandard_ = nullptr;
     QComboBox* cboPage_ = nullptr;
     QComboBox* cboSeal_ = nullptr;
+    QComboBox* cboSides_ = nullptr; // 单面 or 双面
     QLineEdit* txtSchool_ = nullptr;
     QLineEdit* txtTerm_ = nullptr;
     QSpinBox* spnMinutes_ = nullptr;
