@@ -168,11 +168,23 @@ QString printedAnswer(const QString& type, const QString& answer) {
     return stored == kTrue ? QStringLiteral("√") : QStringLiteral("×");
 }
 
+AnswerPlace answerPlace(const QString& stem) {
+    // The last pair of brackets holding nothing but spaces, wherever it stands.
+    static const QRegularExpression brackets(QStringLiteral("[（(][\\s　]*[）)]"));
+    qsizetype at = -1;
+    qsizetype length = 0;
+    for (const QRegularExpressionMatch& m : brackets.globalMatch(stem)) {
+        at = m.capturedStart();
+        length = m.capturedLength();
+    }
+    if (at < 0)
+        return {stem, QStringLiteral("（　　）"), {}, false};
+    return {stem.left(at), stem.mid(at, length), stem.mid(at + length), true};
+}
+
 QString withAnswerBrackets(const QString& stem) {
-    static const QRegularExpression bracketsAtEnd(QStringLiteral("[（(][\\s　]*[）)][\\s　]*$"));
-    if (bracketsAtEnd.match(stem).hasMatch())
-        return stem;
-    return stem + QStringLiteral("（　　）");
+    const AnswerPlace place = answerPlace(stem);
+    return place.before + place.brackets + place.after;
 }
 
 PaperReading::PaperReading(const clsCurrentDb& db, const QString& paper) : db_(db), paper_(paper) {

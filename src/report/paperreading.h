@@ -22,8 +22,17 @@ QString sectionName(const QString& type);
 // The printed answer of a question of `type`: √ or × for a 判断题 answered 对 or 错 (in any
 // spelling), else the answer as it is.
 QString printedAnswer(const QString& type, const QString& answer);
-// A stem that ends with the brackets the answer goes in: "（　　）" is added unless the
-// stem already ends in a pair of brackets.
+// Where the answer of a 选择题, 多选题 or 判断题 goes in its stem: the stem's own empty
+// brackets ("（ ）", "( )", full- or half-width, wherever they stand; the last pair when
+// there are several), or else "（　　）" added at its end.
+struct AnswerPlace {
+    QString before;
+    QString brackets; // the brackets as printed on the paper
+    QString after;
+    bool own = false; // the stem's own brackets
+};
+AnswerPlace answerPlace(const QString& stem);
+// The stem with its answer place: brackets added once, at the end, unless it has its own.
 QString withAnswerBrackets(const QString& stem);
 
 // What a document shows of a question: the parts a question table may hold.

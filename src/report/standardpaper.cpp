@@ -43,13 +43,49 @@ QString paperTitle(const PaperHeading& heading) {
     return heading.title + QStringLiteral("（") + heading.versionMark + QStringLiteral("）");
 }
 
-// "一、选择题（本大题共10小题，每小题2分，共20分）"; "共N小题，共S分" when the scores differ.
-QString sectionHeading(int ordinal, int section, const SectionTotals& totals) {
+const QString kCountWords[] = {QStringLiteral("两"), QStringLiteral("三"), QStringLiteral("四"),
+                               QStringLiteral("五"), QStringLiteral("六")};
+
+// What a section's instruction asks of the questions of `type`, after its counts;
+// `optionCount` is the number of options every question of a choice section has (0: they
+// differ), `scoring` the paper's 多选题 rule in words.
+QString instructionWords(const QString& type, int optionCount, const QString& scoring) {
+    const QString given =
+        optionCount >= kMinOptions && optionCount - kMinOptions < 5
+            ? QStringLiteral("在每小题给出的%1个选项中").arg(kCountWords[optionCount - kMinOptions])
+            : QStringLiteral("在每小题给出的选项中");
+    if (type == kChoice)
+        return given + QStringLiteral("，只有一项是符合题目要求的。");
+    if (type == kMultiChoice) {
+        QString rule = scoring;
+        rule.remove(QStringLiteral("多项选择题："));
+        return given + QStringLiteral("，有多项符合题目要求。") + rule;
+    }
+    if (type == kTrueFalse)
+        return QStringLiteral("判断下列各题的正误，正确的在括号内打“√”，错误的打“×”。");
+    if (type == kFillIn)
+        return QStringLiteral("请把答案填在题中横线上。");
+    if (type == kCalculation)
+        return QStringLiteral("解答应写出文字说明、演算步骤或推证过程。");
+    if (type == kDesign)
+        return QStringLiteral("请按题目要求写出设计过程和结果。");
+    return QStringLiteral("请在各题下方的空白处作答。");
+}
+
+// "选择题" and its counts "（本大题共10小题，每小题2分，共20分）"; "共N小题，共S分" when
+// the scores differ. `instruction` (the paper's) follows the counts inside the brackets.
+std::pair<QString, QString> sectionHeading(int ordinal, int section, const SectionTotals& totals,
+                                           const QString& instruction = {}) {
     QString counts = QStringLiteral("本大题共%1小题，").arg(totals.count);
     if (totals.uniform)
         counts += QStringLiteral("每小题%1分，").arg(totals.score);
-    return kNumerals[ordinal] + QStringLiteral("、") + sectionName(sectionTypes().at(section)) +
-           QStringLiteral("（") + counts + QStringLiteral("共%1分）").arg(totals.sum);
+    counts += QStringLiteral("共%1分").arg(totals.sum);
+    if (!instruction.isEmpty())
+        counts += QStringLiteral("。") + instruction;
+    if (counts.endsWith(QStringLiteral("。")))
+        counts.chop(1);
+    return {kNumerals[ordinal] + QStringLiteral("、") + sectionName(sectionTypes().at(section)),
+            QStringLiteral("（") + counts + QStringLiteral("）")};
 }
 
 // Whether the answers of a type are given in the answer table rather than by question.
@@ -87,7 +123,7 @@ public:
         writeNotes(layout.notes);
         columnTwips_ = textColumnTwips(layout.page, layout.seal);
         forEachQuestion(
-            [this](int s, const PaperRow& row, int number) { writeQuestion(s, row, number); },
+            true, [this](int s, const PaperRow& row, int number) { writeQuestion(s, row, number); },
             [](int) {});
         flush();
     }
@@ -96,7 +132,7 @@ public:
         if (!heading.fromTemplate)
             writeTitle(paperTitle(heading) + QStringLiteral("参考答案及评分标准"));
         forEachQuestion(
-            [this](int s, const PaperRow& row, int number) { writeAnswer(s, row, number); },
+            false, [this](int s, const PaperRow& row, int number) { writeAnswer(s, row, number); },
             [this](int s) {
                 if (sectionTypes().at(s) == kMultiChoice)
                     blocks_.paragraph(paper_.multiChoiceScoring());
@@ -109,7 +145,9 @@ private:
     // Reads the questions and calls `write` for each in the paper's order, section by
     // section under the sections' headings (each followed by `headed`), with the questions
     // numbered through the paper.
-    template <typename Write, typename Headed> void forEachQuestion(Write write, Headed headed) {
+    // `instructed`: each heading carries the section's instruction.
+    template <typename Write, typename Headed>
+    void forEachQuestion(bool instructed, Write write, Headed headed) {
         progress_.start(paper_.questionCount());
         paper_.readQuestions(hooks_);
         int number = 0;
@@ -118,7 +156,12 @@ private:
             writeChoiceAnswers(); // those of the section before, in the answer document
             ParagraphFormat format = keptWithNext();
             format.spaceBefore = kHeadingSpace;
-            blocks_.paragraph(sectionHeading(int(ordinal), s, paper_.section(s)), kHeading, format);
+            const auto [label, counts] = sectionHeading(int(ordinal), s, paper_.section(s),
+                                                        instructed ? instruction(s) : QString());
+            blocks_.beginParagraph(format);
+            blocks_.text(label, kHeading);
+            blocks_.text(counts, instructed ? kBody : kHeading);
+            blocks_.endParagraph();
             headed(s);
             for (const PaperRow& row : paper_.rows()) {
                 if (row.section != s)
@@ -127,6 +170,22 @@ private:
                 progress_.step();
             }
         }
+    }
+
+    // The instruction of section `s`: what its type asks, with the options counted.
+    QString instruction(int s) const {
+        const QString& type = sectionTypes().at(s);
+        int options = -1;
+        if (hasOptions(type)) {
+            for (const PaperRow& row : paper_.rows()) {
+                if (row.section != s)
+                    continue;
+                const int count = int(paper_.question(row).options.size());
+                options = options < 0 || options == count ? count : 0;
+            }
+        }
+        return instructionWords(type, options,
+                                type == kMultiChoice ? paper_.multiChoiceScoring() : QString());
     }
 
     void flush() {
@@ -195,7 +254,9 @@ private:
     void writeQuestion(int s, const PaperRow& row, int number) {
         const QuestionRecord q = paper_.question(row);
         const QString& type = sectionTypes().at(s);
-        const QString numbered = QString::number(number) + kNumberDot;
+        QString numbered = QString::number(number) + kNumberDot;
+        if (!paper_.section(s).uniform)
+            numbered += QStringLiteral("（%1分）").arg(row.score);
         if (answeredInTable(type)) {
             // A 判断题 keeps with nothing: it has no options.
             blocks_.paragraph(numbered + withAnswerBrackets(q.question), kBody,

@@ -11,6 +11,7 @@
 #include "ooxml/docxdocument.h"
 #include "ooxml/reportfailure.h"
 #include "report/choicelayout.h"
+#include "report/paperreading.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -158,18 +159,23 @@ private slots:
                                                  "得分||||",
                                                  "评卷人||||"} +
                                      kNotes +
-                                     QStringList{"一、选择题（本大题共3小题，每小题2分，共6分）",
+                                     QStringList{"一、选择题（本大题共3小题，每小题2分，共6分。"
+                                                 "在每小题给出的四个选项中，只有一项是符合题目"
+                                                 "要求的）",
                                                  "1．甲（　　）",
                                                  kShortOptions,
                                                  "2．乙（ ）",
                                                  kShortOptions,
-                                                 "3．丙( )。（　　）",
+                                                 "3．丙( )。",
                                                  kShortOptions,
-                                                 "二、简答题（本大题共1小题，每小题10分，共10分）",
+                                                 "二、简答题（本大题共1小题，每小题10分，共10分。"
+                                                 "请在各题下方的空白处作答）",
                                                  "4．简"} +
                                      emptyLines(15) +
-                                     QStringList{"三、计算题（本大题共2小题，共14分）", "5．算一"} +
-                                     emptyLines(9) + QStringList{"6．算二"} + emptyLines(12);
+                                     QStringList{"三、计算题（本大题共2小题，共14分。解答应写出"
+                                                 "文字说明、演算步骤或推证过程）",
+                                                 "5．（6分）算一"} +
+                                     emptyLines(9) + QStringList{"6．（8分）算二"} + emptyLines(12);
         QCOMPARE(f.write(kPaper, false), expected);
         QCOMPARE(f.values.last(), 6);
     }
@@ -388,7 +394,9 @@ private slots:
         f.addRows(kPaper, kShortAnswer, {writtenQ("简", "简法")}, {10});
         f.addRows(kPaper, kChoice, {choiceQ("单", "C")}, {3});
         f.setMultiChoiceScoring(kPaper, "部分:2");
-        const QStringList paper = f.write(kPaper, false);
+        QStringList paper = f.write(kPaper, false);
+        paper.replaceInStrings(QRegularExpression(QStringLiteral("。[^（）]*）$")),
+                               QStringLiteral("）")); // the instructions, tested on their own
         QCOMPARE(paper.value(3), "题号|一|二|三|四|五|六|七|总分");
         QCOMPARE(paper.value(2), "考试时间：90分钟　满分：50分");
         const int start = int(paper.indexOf("一、选择题（本大题共1小题，每小题3分，共3分）"));
@@ -417,6 +425,77 @@ private slots:
                               "7．（10分）简法", "六、设计题（本大题共1小题，每小题10分，共10分）",
                               "8．（10分）设法", "七、计算题（本大题共1小题，每小题10分，共10分）",
                               "9．（10分）算法"}));
+    }
+
+    // Each section's heading says what its type asks, the options counted when every
+    // question has as many; the answer document's heading gives the counts only.
+    void sectionInstructions_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QList<QVariantMap>>("questions");
+        QTest::addColumn<QString>("instruction");
+        QTest::newRow("选择题, four options")
+            << kChoice << QList<QVariantMap>{choiceQ("甲"), choiceQ("乙")}
+            << "在每小题给出的四个选项中，只有一项是符合题目要求的";
+        QTest::newRow("选择题, three options")
+            << kChoice << QList<QVariantMap>{optionsQ("甲", "ABC", "A")}
+            << "在每小题给出的三个选项中，只有一项是符合题目要求的";
+        QTest::newRow("选择题, counts differ")
+            << kChoice << QList<QVariantMap>{optionsQ("甲", "ABC", "A"), choiceQ("乙")}
+            << "在每小题给出的选项中，只有一项是符合题目要求的";
+        QTest::newRow("多选题 with its rule")
+            << kMultiChoice << QList<QVariantMap>{optionsQ("多", "ABCDE", "AB")}
+            << "在每小题给出的五个选项中，有多项符合题目要求。全部选对得满分，部分选对且没有"
+               "选错得 2 分，有选错的得 0 分";
+        QTest::newRow("判断题") << kTrueFalse
+                                << QList<QVariantMap>{{{"题目", "对吗"}, {"答案", "对"}}}
+                                << "判断下列各题的正误，正确的在括号内打“√”，错误的打“×”";
+        QTest::newRow("填空题") << kFillIn << QList<QVariantMap>{{{"题目", "填____"}}}
+                                << "请把答案填在题中横线上";
+        QTest::newRow("设计题") << kDesign << QList<QVariantMap>{writtenQ("设")}
+                                << "请按题目要求写出设计过程和结果";
+    }
+    void sectionInstructions() {
+        QFETCH(QString, type);
+        QFETCH(QList<QVariantMap>, questions);
+        QFETCH(QString, instruction);
+        StandardFixture f;
+        f.addRows(kPaper, type, questions, {4});
+        f.setMultiChoiceScoring(kPaper, "部分:2");
+        const QString counts = QStringLiteral("一、%1（本大题共%2小题，每小题4分，共%3分")
+                                   .arg(sectionName(type))
+                                   .arg(questions.size())
+                                   .arg(4 * questions.size());
+        QVERIFY(f.write(kPaper, false).contains(counts + "。" + instruction + "）"));
+        QVERIFY(f.write(kPaper, true).contains(counts + "）"));
+    }
+
+    // The answer goes in a stem's own empty brackets wherever they stand, else in
+    // brackets added at its end: never twice. Scores are given per question only when
+    // they differ within the section.
+    void answerPlaces_data() {
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("none") << "甲"
+                              << "甲（　　）";
+        QTest::newRow("own at the end") << "甲（ ）"
+                                        << "甲（ ）";
+        QTest::newRow("own before the stop") << "甲（　　）。"
+                                             << "甲（　　）。";
+        QTest::newRow("own in the middle") << "甲( )是乙"
+                                           << "甲( )是乙";
+        QTest::newRow("brackets holding text") << "甲（注）"
+                                               << "甲（注）（　　）";
+    }
+    void answerPlaces() {
+        QFETCH(QString, stem);
+        QFETCH(QString, printed);
+        StandardFixture f;
+        f.addRows(kPaper, kTrueFalse, {{{"题目", stem}, {"答案", "对"}}}, {2});
+        f.addRows(kPaper, kChoice, {choiceQ(stem), choiceQ(stem)}, {2, 3});
+        const QStringList paper = f.write(kPaper, false);
+        QVERIFY2(paper.contains("1．（2分）" + printed), qPrintable(paper.join('\n')));
+        QVERIFY(paper.contains("2．（3分）" + printed));
+        QVERIFY(paper.contains("3．" + printed));
     }
 
     // The answer document states the paper's rule for 多选题; a paper without a record, or
