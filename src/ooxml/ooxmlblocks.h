@@ -17,6 +17,9 @@ struct TextStyle {
     int size = kSizeBody;
     bool bold = false;
     bool sans = false; // 黑体 in place of 宋体
+    // Marks of a blank and of an answer printed in place.
+    bool underline = false;
+    bool red = false;
 };
 
 enum class Align { Left, Center };
@@ -48,9 +51,10 @@ public:
     // A paragraph of one run.
     void paragraph(const QString& text, const TextStyle& style = {},
                    const ParagraphFormat& format = {});
-    // A centred table whose columns are `widths` twips wide, with single borders or none.
+    // A table (centred unless `align` says left) whose columns are `widths` twips wide, with single
+    // borders or none.
     void table(const std::vector<int>& widths, const std::vector<TableRow>& rows, bool bordered,
-               const TextStyle& style = {});
+               const TextStyle& style = {}, Align align = Align::Center);
 
     bool empty() const { return xml_.empty(); }
     // The blocks written so far, taken out of the writer.

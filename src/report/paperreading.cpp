@@ -26,9 +26,9 @@ namespace juanzi {
 
 namespace {
 
-constexpr QuestionPart kShownParts[] = {QuestionPart::Question, QuestionPart::Answer,
-                                        QuestionPart::Option, QuestionPart::Blank,
-                                        QuestionPart::QuestionDocument};
+constexpr QuestionPart kShownParts[] = {QuestionPart::Question,         QuestionPart::Answer,
+                                        QuestionPart::Option,           QuestionPart::Blank,
+                                        QuestionPart::QuestionDocument, QuestionPart::Analysis};
 
 [[noreturn]] void overflow(const QString& what) {
     throw ReportFailure(QStringLiteral("溢出: %1超出 %2").arg(what).arg(kInt16Max));
@@ -133,6 +133,9 @@ public:
                 break;
             case QuestionPart::QuestionDocument:
                 q.document = value;
+                break;
+            case QuestionPart::Analysis:
+                q.analysis = value;
                 break;
             default: // not read
                 break;

@@ -42,6 +42,7 @@ struct QuestionRecord {
     QStringList options; // of a 选择题 or 多选题, in the order printed on this paper
     QStringList blanks;  // answers of a fill-in question's blanks
     QString document;    // name of the document shown with the question
+    QString analysis;    // 解析: how the answer is reached; empty when the bank has none
 };
 
 // The count and scores of one section.

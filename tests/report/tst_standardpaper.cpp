@@ -60,9 +60,10 @@ QStringList bodyLines(const QByteArray& docx) {
     pugi::xml_document doc;
     ParseDocument(doc, docx);
     // The 密封线's drawing holds text of its own.
-    for (const pugi::xpath_node& drawing :
-         doc.select_nodes("//mc:AlternateContent | //w:drawing | //w:pict"))
-        drawing.node().parent().remove_child(drawing.node());
+    // Outer ones first: a drawing may sit inside an AlternateContent.
+    for (const char* query : {"//mc:AlternateContent", "//w:drawing | //w:pict"})
+        for (const pugi::xpath_node& drawing : doc.select_nodes(query))
+            drawing.node().parent().remove_child(drawing.node());
     QStringList lines;
     for (pugi::xml_node block : doc.document_element().child("w:body").children()) {
         if (std::strcmp(block.name(), "w:p") == 0) {
@@ -102,6 +103,23 @@ struct StandardFixture : ReportFixture {
             addRow(paper, type, addQuestion(type, questions[i]), scores.value(i, scores.last()));
     }
 
+    // The body lines of the document of `mode`, written straight to temp.docx.
+    QStringList writeMode(const QString& paper, ReportMode mode) {
+        if (!MakeWordReport(db(), paper, mode, hooks))
+            qWarning() << "not written";
+        return bodyLines(output());
+    }
+
+    void setCourse(const QString& paper, const QString& course) {
+        db().inWriteTransaction([&] {
+            PaperInfo info;
+            info.name = paper;
+            info.createdAt = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+            info.course = course;
+            addPaperInfo(db(), info);
+        });
+    }
+
     QStringList write(const QString& paper, bool answers) {
         const Ran outcome = run(paper, answers ? 1 : 0);
         if (outcome != Ran::Written)
@@ -129,6 +147,26 @@ QString readingText(const QString& pdf) {
         }
     }
     return text.remove(QRegularExpression(QStringLiteral("[ \\t\\f\\r]")));
+}
+
+// The texts of the runs printed in red, in document order.
+QStringList redTexts(const QByteArray& docx) {
+    pugi::xml_document doc;
+    ParseDocument(doc, docx);
+    QStringList texts;
+    for (const pugi::xpath_node& run : doc.select_nodes("//w:r[w:rPr/w:color/@w:val='FF0000']"))
+        texts << NodeText(run.node());
+    return texts;
+}
+
+// The underlined runs' texts.
+QStringList underlinedTexts(const QByteArray& docx) {
+    pugi::xml_document doc;
+    ParseDocument(doc, docx);
+    QStringList texts;
+    for (const pugi::xpath_node& run : doc.select_nodes("//w:r[w:rPr/w:u]"))
+        texts << NodeText(run.node());
+    return texts;
 }
 
 QStringList allMatches(const QString& text, const QString& pattern) {
@@ -496,6 +534,125 @@ private slots:
         QVERIFY2(paper.contains("1．（2分）" + printed), qPrintable(paper.join('\n')));
         QVERIFY(paper.contains("2．（3分）" + printed));
         QVERIFY(paper.contains("3．" + printed));
+    }
+
+    // Each part of the head is printed or left out as the settings say; the course stands
+    // in the title unless the name holds it.
+    void headParts_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("course");
+        QTest::addColumn<QStringList>("head");
+        const QStringList scores{"题号|一|总分", "得分||", "评卷人||"};
+        QTest::newRow("defaults") << ""
+                                  << "数据结构"
+                                  << QStringList{"《数据结构》期中考试",
+                                                 "考试时间：90分钟　满分：6分"} +
+                                         scores;
+        QTest::newRow("course in the name")
+            << ""
+            << "期中" << QStringList{"期中考试", "考试时间：90分钟　满分：6分"} + scores;
+        QTest::newRow("everything") << "secret=1;form=闭卷;digits=3;barcode=1;sectionscores=1"
+                                    << "数据结构"
+                                    << QStringList{"绝密★启用前", "《数据结构》期中考试",
+                                                   "考试形式：闭卷　考试时间：90分钟　满分：6分",
+                                                   "考号|||", "条形码粘贴处"} +
+                                           scores + QStringList{"得分|", "评卷人|"};
+        QTest::newRow("nothing") << "course=0;minutes=0;marks=0;scores=0"
+                                 << "数据结构" << QStringList{"期中考试"};
+    }
+    void headParts() {
+        QFETCH(QString, stored);
+        QFETCH(QString, course);
+        QFETCH(QStringList, head);
+        StandardFixture f;
+        const QString paper = QStringLiteral("期中考试");
+        f.hooks.layout->school.clear();
+        f.hooks.layout->term.clear();
+        f.hooks.layout->notes.clear();
+        f.hooks.layout->head = PaperHeadParts::fromStored(stored);
+        f.setCourse(paper, course);
+        f.addRows(paper, kTrueFalse, {{{"题目", "对吗"}, {"答案", "对"}}}, {6});
+        const QStringList lines = f.write(paper, false);
+        const int heading = int(lines.indexOf(QRegularExpression(QStringLiteral("一、.*"))));
+        QCOMPARE(lines.mid(0, heading).join("\n"), head.join("\n"));
+    }
+
+    // The settings kept as one line read back the same; bad values read as the defaults.
+    void headPartsStored() {
+        PaperHeadParts parts;
+        parts.secretMark = true;
+        parts.course = false;
+        parts.examForm = QStringLiteral("开卷");
+        parts.candidateDigits = 8;
+        parts.blankMillimetres = 30;
+        parts.answerLines = 6;
+        QCOMPARE(PaperHeadParts::fromStored(parts.stored()).stored(), parts.stored());
+        QCOMPARE(PaperHeadParts::fromStored("digits=99;form=半开卷;secret=x;lines=-1").stored(),
+                 PaperHeadParts().stored());
+    }
+
+    // A blank is as wide as its answer with room either side, at least 20 mm, at most a
+    // line, or as wide as the settings fix; the teacher's copy has the answer in it.
+    void blankWidths_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("fixedMillimetres");
+        QTest::addColumn<int>("spaces");
+        QTest::newRow("short answer: 20 mm") << "链式" << 0 << 6;
+        QTest::newRow("long answer")
+            << "先进先出的线性表结构，只能在一端插入" << 0 << 20; // 36 units + 4
+        QTest::newRow("longer than a line") << QString(60, QChar(u'长')) << 0 << 38;
+        QTest::newRow("fixed 40 mm") << "链式" << 40 << 11;
+    }
+    void blankWidths() {
+        QFETCH(QString, answer);
+        QFETCH(int, fixedMillimetres);
+        QFETCH(int, spaces);
+        StandardFixture f;
+        f.hooks.layout->head.blankMillimetres = fixedMillimetres;
+        f.addRows(kPaper, kFillIn, {{{"题目", "甲____乙"}, {"K1", answer}}}, {2});
+        QVERIFY(f.write(kPaper, false).contains("1．甲" + QString(spaces, QChar(0x3000)) + "乙"));
+        QCOMPARE(underlinedTexts(f.output()), QStringList{QString(spaces, QChar(0x3000))});
+        f.writeMode(kPaper, ReportMode::Teacher);
+        QCOMPARE(redTexts(f.output()), QStringList{answer});
+        QCOMPARE(printedWidth(underlinedTexts(f.output()).join(QString())),
+                 std::max(spaces * 2, printedWidth(answer)) / 2 * 2);
+    }
+
+    // The 教师用卷 is the paper with every answer in place in red: in the brackets (the
+    // stem's own), in the blanks and at the head of the answer space; its title says so.
+    void teacherVersion() {
+        StandardFixture f;
+        f.addRows(kPaper, kChoice, {choiceQ("甲（ ）是", "C")}, {2});
+        f.addRows(kPaper, kTrueFalse, {{{"题目", "对吗"}, {"答案", "错"}}}, {2});
+        f.addRows(kPaper, kFillIn, {{{"题目", "填____和____"}, {"K1", "x"}, {"K2", "y"}}}, {2});
+        f.addRows(kPaper, kShortAnswer, {writtenQ("简", "要点")}, {2});
+        f.hooks.layout->head.answerLines = 3;
+        const QStringList lines = f.writeMode(kPaper, ReportMode::Teacher);
+        QCOMPARE(redTexts(f.output()), (QStringList{"C", "×", "x", "y", "要点"}));
+        QVERIFY(lines.contains(kPaper + "（教师用卷）"));
+        QVERIFY(lines.contains("1．甲（C）是"));
+        QVERIFY(lines.contains("2．对吗（×）"));
+        const qsizetype written = lines.indexOf("4．简");
+        QCOMPARE(lines.mid(written + 1), (QStringList{"要点", "", ""}));
+        f.write(kPaper, false);
+        QVERIFY(redTexts(f.output()).isEmpty());
+    }
+
+    // The answer document gives each question's 解析 where the bank has one: after the
+    // answer table for the choice sections, after the answer for the others.
+    void analysis() {
+        StandardFixture f;
+        QVariantMap choice = choiceQ("甲", "A");
+        choice["解析"] = "因为甲";
+        f.addRows(kPaper, kChoice, {choice, choiceQ("乙", "B")}, {2});
+        f.addRows(kPaper, kFillIn, {{{"题目", "填____"}, {"K1", "x"}, {"解析", "由定义"}}}, {2});
+        f.addRows(kPaper, kCalculation, {{{"题目", "算"}, {"答案", "42"}, {"解析", " "}}}, {4});
+        const QStringList answers = f.write(kPaper, true);
+        QCOMPARE(answers.mid(answers.indexOf("答案|A|B||||||||") + 1, 4),
+                 (QStringList{"1．【解析】因为甲", "二、填空题（本大题共1小题，每小题2分，共2分）",
+                              "3．x", "【解析】由定义"}));
+        QCOMPARE(answers.last(), "4．（4分）42");
+        QVERIFY(!f.write(kPaper, false).join('\n').contains("解析"));
     }
 
     // The answer document states the paper's rule for 多选题; a paper without a record, or
