@@ -10,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,6 +93,7 @@ dlgPaperLayout::dlgPaperLayout(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("考试时间（分钟）："), minutes);
     form->addRow(QStringLiteral("注意事项："), txtNotes_);
     form->addRow(QString(), notesButtons);
+    form->addRow(QStringLiteral("试卷组成："), headParts());
     standardFields_ = standard;
 
     chkSaveByName_ = named(new QCheckBox(QStringLiteral("按试卷名称保存")), "chkSaveByName");
@@ -172,6 +174,7 @@ void dlgPaperLayout::showLayout(const PaperLayout& layout) {
     txtTerm_->setText(layout.term);
     spnMinutes_->setValue(layout.examMinutes);
     txtNotes_->setPlainText(layout.notes);
+    showHeadParts(layout.head);
     chkSaveByName_->setChecked(layout.saveByName);
     txtFolder_->setText(QDir::toNativeSeparators(layout.saveFolder));
     const MultiChoiceScoring& rule = layout.multiChoiceScoring;
@@ -199,6 +202,7 @@ PaperLayout dlgPaperLayout::chosen() const {
     layout.term = txtTerm_->text().trimmed();
     layout.examMinutes = spnMinutes_->value();
     layout.notes = txtNotes_->toPlainText().trimmed();
+    layout.head = chosenHeadParts();
     layout.saveByName = chkSaveByName_->isChecked();
     layout.saveFolder = QDir::fromNativeSeparators(txtFolder_->text().trimmed());
     if (optMultiFixed_->isChecked())
@@ -242,6 +246,84 @@ void dlgPaperLayout::enableFields() {
     txtFolder_->setEnabled(chkSaveByName_->isChecked());
     cmdFolder_->setEnabled(chkSaveByName_->isChecked());
     spnMultiPoints_->setEnabled(optMultiFixed_->isChecked());
+}
+
+QWidget* dlgPaperLayout::headParts() {
+    chkSecretMark_ = named(new QCheckBox(QStringLiteral("绝密★启用前")), "chkSecretMark");
+    chkCourse_ = named(new QCheckBox(QStringLiteral("标题写课程")), "chkCourse");
+    chkMinutes_ = named(new QCheckBox(QStringLiteral("考试时间")), "chkMinutes");
+    chkFullMarks_ = named(new QCheckBox(QStringLiteral("满分")), "chkFullMarks");
+    chkScoreTable_ = named(new QCheckBox(QStringLiteral("得分栏")), "chkScoreTable");
+    chkSectionScores_ = named(new QCheckBox(QStringLiteral("每大题得分栏")), "chkSectionScores");
+    chkBarcode_ = named(new QCheckBox(QStringLiteral("条形码粘贴处")), "chkBarcode");
+    cboExamForm_ = named(new QComboBox, "cboExamForm");
+    cboExamForm_->addItem(QStringLiteral("不写考试形式"), QString());
+    cboExamForm_->addItem(QStringLiteral("闭卷"), QStringLiteral("闭卷"));
+    cboExamForm_->addItem(QStringLiteral("开卷"), QStringLiteral("开卷"));
+    // 0 is shown as the word of its default.
+    const auto number = [](const char* name, int most, const QString& none, const QString& suffix) {
+        auto* box = named(new QSpinBox, name);
+        box->setRange(0, most);
+        box->setSpecialValueText(none);
+        box->setSuffix(suffix);
+        return box;
+    };
+    spnCandidateDigits_ =
+        number("spnCandidateDigits", 20, QStringLiteral("不要"), QStringLiteral(" 位"));
+    spnBlankWidth_ =
+        number("spnBlankWidth", 200, QStringLiteral("按答案长度"), QStringLiteral(" 毫米"));
+    spnAnswerLines_ = number("spnAnswerLines", 40, QStringLiteral("按分值"), QStringLiteral(" 行"));
+    auto* parts = new QWidget;
+    auto* grid = new QGridLayout(parts);
+    grid->setContentsMargins(0, 0, 0, 0);
+    QWidget* const checks[] = {chkSecretMark_, chkCourse_,        chkMinutes_, chkFullMarks_,
+                               chkScoreTable_, chkSectionScores_, chkBarcode_};
+    int at = 0;
+    for (QWidget* check : checks) {
+        grid->addWidget(check, at / 3, at % 3);
+        ++at;
+    }
+    const std::pair<QString, QWidget*> numbers[] = {
+        {QStringLiteral("考试形式："), cboExamForm_},
+        {QStringLiteral("考号方格："), spnCandidateDigits_},
+        {QStringLiteral("填空横线宽："), spnBlankWidth_},
+        {QStringLiteral("解答题答题行数："), spnAnswerLines_}};
+    int row = (at + 2) / 3;
+    for (const auto& [label, box] : numbers) {
+        grid->addWidget(new QLabel(label), row, 0);
+        grid->addWidget(box, row++, 1, 1, 2);
+    }
+    return parts;
+}
+
+void dlgPaperLayout::showHeadParts(const PaperHeadParts& parts) {
+    chkSecretMark_->setChecked(parts.secretMark);
+    chkCourse_->setChecked(parts.course);
+    chkMinutes_->setChecked(parts.minutes);
+    chkFullMarks_->setChecked(parts.fullMarks);
+    chkScoreTable_->setChecked(parts.scoreTable);
+    chkSectionScores_->setChecked(parts.sectionScoreBoxes);
+    chkBarcode_->setChecked(parts.barcode);
+    cboExamForm_->setCurrentIndex(qMax(0, cboExamForm_->findData(parts.examForm)));
+    spnCandidateDigits_->setValue(parts.candidateDigits);
+    spnBlankWidth_->setValue(parts.blankMillimetres);
+    spnAnswerLines_->setValue(parts.answerLines);
+}
+
+PaperHeadParts dlgPaperLayout::chosenHeadParts() const {
+    PaperHeadParts parts;
+    parts.secretMark = chkSecretMark_->isChecked();
+    parts.course = chkCourse_->isChecked();
+    parts.minutes = chkMinutes_->isChecked();
+    parts.fullMarks = chkFullMarks_->isChecked();
+    parts.scoreTable = chkScoreTable_->isChecked();
+    parts.sectionScoreBoxes = chkSectionScores_->isChecked();
+    parts.barcode = chkBarcode_->isChecked();
+    parts.examForm = cboExamForm_->currentData().toString();
+    parts.candidateDigits = spnCandidateDigits_->value();
+    parts.blankMillimetres = spnBlankWidth_->value();
+    parts.answerLines = spnAnswerLines_->value();
+    return parts;
 }
 
 void dlgPaperLayout::chooseSaveFolder() {
