@@ -38,6 +38,7 @@ constexpr int kHeadingSpace = 156;
 constexpr int kDigitBox = 454;
 constexpr int kBarcodeWidth = 3402;
 constexpr int kBarcodeHeight = 1134;
+constexpr int kSizeGap = 10; // 5 pt: the paragraph between two tables
 // Blanks of a 填空题: half a 五号 character is 105 twips; at least 20 mm wide.
 constexpr int kUnitTwips = 105;
 constexpr int kTwipsPerMillimetre = 57;
@@ -268,10 +269,20 @@ private:
             for (int d = 0; d < parts_.candidateDigits; ++d)
                 row.cells << QString();
             blocks_.table(widths, {row}, true);
+            writeTableGap();
         }
-        if (parts_.barcode)
+        if (parts_.barcode) {
             blocks_.table({kBarcodeWidth}, {{{QStringLiteral("条形码粘贴处")}, kBarcodeHeight}},
                           true);
+            writeTableGap();
+        }
+    }
+
+    // A small paragraph between two tables: tables that meet are read as one.
+    void writeTableGap() {
+        ParagraphFormat gap;
+        gap.markSize = kSizeGap;
+        blocks_.paragraph({}, kBody, gap);
     }
 
     // 题号 | 一 | 二 | … | 总分, over the empty rows 得分 and 评卷人.

@@ -262,6 +262,31 @@ private slots:
         }
     }
 
+    // A demo paper with every head part, as the teacher's copy: the head in the PDF, the
+    // sections' instructions, and the answers in place; the plain paper has none of them.
+    void printedTeacherCopy() {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty() ||
+            !pdfToolsInstalled())
+            QSKIP("LibreOffice (soffice) or poppler-utils is not installed");
+        StandardFixture f;
+        f.hooks.layout->head =
+            PaperHeadParts::fromStored("secret=1;form=闭卷;digits=6;barcode=1;sectionscores=1");
+        f.db().inWriteTransaction([&] { addDemoBank(f.db()); });
+        const QString paper = QStringLiteral("数据结构期中考试");
+        const QString pdf = f.env.folder() + QStringLiteral("卷.pdf");
+        QVERIFY(MakeWordReport(f.db(), paper, ReportMode::Teacher, f.hooks));
+        QCOMPARE(convertDocxToPdf(f.tempPath(), pdf, {}).message(), QString());
+        if (!qEnvironmentVariableIsEmpty("JUANZI_KEEP_PDF"))
+            QFile::copy(pdf, qEnvironmentVariable("JUANZI_KEEP_PDF"));
+        const QString text = readingText(pdf).remove(QLatin1Char('\n'));
+        for (const char* part :
+             {"绝密★启用前", "数据结构期中考试（教师用卷）", "考试形式：闭卷考试时间：90分钟满分：",
+              "考号", "条形码粘贴处", "在每小题给出的四个选项中，只有一项是符合题目要求的",
+              "请把答案填在题中横线上", "顺序存储结构和链式存储结构"})
+            QVERIFY2(text.contains(QString::fromUtf8(part)), part);
+        QCOMPARE(text.count(QStringLiteral("得分")), 1 + 5); // the 得分栏 and one per section
+    }
+
     // The title carries the version mark once; the paper's own 考试时间 wins over the
     // remembered one; without school and term their line is left out.
     void heading_data() {
@@ -553,9 +578,13 @@ private slots:
             << "期中" << QStringList{"期中考试", "考试时间：90分钟　满分：6分"} + scores;
         QTest::newRow("everything") << "secret=1;form=闭卷;digits=3;barcode=1;sectionscores=1"
                                     << "数据结构"
-                                    << QStringList{"绝密★启用前", "《数据结构》期中考试",
+                                    << QStringList{"绝密★启用前",
+                                                   "《数据结构》期中考试",
                                                    "考试形式：闭卷　考试时间：90分钟　满分：6分",
-                                                   "考号|||", "条形码粘贴处"} +
+                                                   "考号|||",
+                                                   "",
+                                                   "条形码粘贴处",
+                                                   ""} +
                                            scores + QStringList{"得分|", "评卷人|"};
         QTest::newRow("nothing") << "course=0;minutes=0;marks=0;scores=0"
                                  << "数据结构" << QStringList{"期中考试"};
