@@ -45,8 +45,10 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, ReportMod
         unusable = reading.unusableDocuments();
         return document.finish();
     }
-    const PaperLayout& layout = *hooks.layout;
     const std::optional<PaperInfo> info = readPaperInfo(db, paper);
+    PaperLayout layout = *hooks.layout;
+    if (info && !info->headParts.isEmpty()) // the paper's own head wins
+        layout.head = PaperHeadParts::fromStored(info->headParts);
     PaperHeading heading;
     heading.school = layout.school;
     heading.term = layout.term;

@@ -606,6 +606,24 @@ private slots:
         QCOMPARE(lines.mid(0, heading).join("\n"), head.join("\n"));
     }
 
+    // A paper that recorded its head when composed prints that head, whatever the layout
+    // now says.
+    void recordedHeadWins() {
+        StandardFixture f;
+        f.db().inWriteTransaction([&] {
+            PaperInfo info;
+            info.name = kPaper;
+            info.createdAt = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+            info.headParts = QStringLiteral("secret=1;minutes=0");
+            addPaperInfo(f.db(), info);
+        });
+        f.addRows(kPaper, kTrueFalse, {{{"题目", "对吗"}, {"答案", "对"}}}, {6});
+        QCOMPARE(
+            f.write(kPaper, false).mid(0, 4),
+            (QStringList{"绝密★启用前", "第一中学　2026—2027学年第一学期", kPaper, "满分：6分"}));
+        QCOMPARE(readPaperInfo(f.db(), kPaper)->headParts, QStringLiteral("secret=1;minutes=0"));
+    }
+
     // The settings kept as one line read back the same; bad values read as the defaults.
     void headPartsStored() {
         PaperHeadParts parts;

@@ -293,6 +293,10 @@ QWidget* dlgPaperLayout::headParts() {
         grid->addWidget(new QLabel(label), row, 0);
         grid->addWidget(box, row++, 1, 1, 2);
     }
+    auto* hint = new QLabel(QStringLiteral("每份试卷生成时记下当时的试卷组成，打印时照它排。"));
+    hint->setEnabled(false); // greyed: a hint, not a field
+    hint->setWordWrap(true);
+    grid->addWidget(hint, row, 0, 1, 3);
     return parts;
 }
 
