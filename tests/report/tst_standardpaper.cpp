@@ -149,24 +149,23 @@ QString readingText(const QString& pdf) {
     return text.remove(QRegularExpression(QStringLiteral("[ \\t\\f\\r]")));
 }
 
-// The texts of the runs printed in red, in document order.
-QStringList redTexts(const QByteArray& docx) {
+// The texts of the runs whose properties `property` names, in document order.
+QStringList runTexts(const QByteArray& docx, const char* property) {
     pugi::xml_document doc;
     ParseDocument(doc, docx);
     QStringList texts;
-    for (const pugi::xpath_node& run : doc.select_nodes("//w:r[w:rPr/w:color/@w:val='FF0000']"))
+    for (const pugi::xpath_node& run :
+         doc.select_nodes((std::string("//w:r[w:rPr/") + property + "]").c_str()))
         texts << NodeText(run.node());
     return texts;
 }
 
-// The underlined runs' texts.
+QStringList redTexts(const QByteArray& docx) {
+    return runTexts(docx, "w:color/@w:val='FF0000'");
+}
+
 QStringList underlinedTexts(const QByteArray& docx) {
-    pugi::xml_document doc;
-    ParseDocument(doc, docx);
-    QStringList texts;
-    for (const pugi::xpath_node& run : doc.select_nodes("//w:r[w:rPr/w:u]"))
-        texts << NodeText(run.node());
-    return texts;
+    return runTexts(docx, "w:u");
 }
 
 QStringList allMatches(const QString& text, const QString& pattern) {
