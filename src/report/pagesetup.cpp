@@ -105,17 +105,18 @@ std::string footerXml() {
                               pageField("NUMPAGES") + "<w:r><w:t>页</w:t></w:r></w:p>");
 }
 
-std::string headerXml(bool sealed) {
-    return partXml("hdr", sealed ? "<w:p>" + sealRuns(kPageHeight, kMargin, kMargin) + "</w:p>"
-                                 : "<w:p/>");
+std::string headerXml(bool sealed, const std::string& fields) {
+    return partXml("hdr", sealed
+                              ? "<w:p>" + sealRuns(kPageHeight, kMargin, kMargin, fields) + "</w:p>"
+                              : "<w:p/>");
 }
 
 // Puts the seal on the first page: in its first paragraph, which a page-anchored shape
 // leaves where it is. LibreOffice misplaces text boxes of a first-page header.
-void sealFirstPage(DocxDocument& document) {
+void sealFirstPage(DocxDocument& document, const std::string& fields) {
     pugi::xml_document runs;
     const std::string xml = std::string("<runs") + kSealNamespaces + ">" +
-                            sealRuns(kPageHeight, kMargin, kMargin) + "</runs>";
+                            sealRuns(kPageHeight, kMargin, kMargin, fields) + "</runs>";
     runs.load_buffer(xml.data(), xml.size());
     pugi::xml_node body = document.sectionProperties().parent();
     const std::string prefix = docx::prefixWithColon(body);
@@ -158,7 +159,8 @@ int textColumnTwips(PageSize page, SealPages seal) {
     return (kA3Width - left - kMargin - kColumnSpace) / 2;
 }
 
-void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal) {
+void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal,
+                       const std::string& sealFields) {
     Section section(document.sectionProperties());
     const bool a3 = page == PageSize::A3;
     section.remove("pgSz");
@@ -186,10 +188,10 @@ void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal) {
     section.remove("titlePg");
     // "第X页" counts from 1 in plain figures, whatever numbering the template set.
     section.remove("pgNumType");
-    addReference(document, section, "header", headerXml(seal == SealPages::All));
+    addReference(document, section, "header", headerXml(seal == SealPages::All, sealFields));
     addReference(document, section, "footer", footerXml());
     if (seal == SealPages::First)
-        sealFirstPage(document);
+        sealFirstPage(document, sealFields);
 }
 
 } // namespace juanzi

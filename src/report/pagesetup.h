@@ -3,6 +3,7 @@
 
 #include <QMap>
 #include <QString>
+#include <string>
 
 namespace juanzi {
 
@@ -13,7 +14,9 @@ class DocxDocument;
 // "密 封 线 内 不 要 答 题" and the fields 学校, 班级, 姓名, 考号 written vertically outside
 // it) in the binding margin of the first page, of every page, or of none; the footer
 // "第X页 共Y页" from page fields.
-void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal);
+// `sealFields`: the 密封线's line of fields (escaped XML text); empty: the default one.
+void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal,
+                       const std::string& sealFields = {});
 
 // The width in twips of the text column that page set-up leaves: one column of A4, or one of
 // the two of A3, less the 密封线's margin when it is there.

@@ -1,8 +1,12 @@
 #include "paperlayout.h"
 
+#include "choicelayout.h"
+
 #include "core/settings.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <algorithm>
 #include <utility>
 
 namespace juanzi {
@@ -96,6 +100,15 @@ const HeadNumber kHeadNumbers[] = {{"digits", &PaperHeadParts::candidateDigits, 
                                    {"lines", &PaperHeadParts::answerLines, 40}};
 const QStringList kExamForms{QStringLiteral("开卷"), QStringLiteral("闭卷")};
 
+// The fields of a 密封线 as typed: separated by "、", "，" or ","; the stored form's own
+// marks (";" and "=") left out.
+QStringList sealFieldNames(const QString& text) {
+    static const QRegularExpression separators(QStringLiteral("[、，,\\s]+"));
+    QString clean = text;
+    clean.remove(QLatin1Char(';')).remove(QLatin1Char('='));
+    return clean.split(separators, Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 QString PaperHeadParts::stored() const {
@@ -106,7 +119,29 @@ QString PaperHeadParts::stored() const {
     for (const HeadNumber& number : kHeadNumbers)
         pairs << QStringLiteral("%1=%2").arg(QLatin1String(number.key)).arg(this->*number.field);
     pairs << QStringLiteral("form=") + examForm;
+    pairs << QStringLiteral("seal=") + sealFieldNames(sealFields).join(QStringLiteral("、"));
     return pairs.join(QLatin1Char(';'));
+}
+
+QString PaperHeadParts::defaultSealFields() {
+    return QStringLiteral("学校、班级、姓名、考号");
+}
+
+QString PaperHeadParts::sealLine() const {
+    const QStringList names = sealFieldNames(sealFields);
+    if (names.isEmpty() || names.join(QStringLiteral("、")) == defaultSealFields())
+        return {};
+    // The default line's length in half-width units; four between two fields.
+    constexpr int kSealUnits = 76;
+    constexpr int kLeastLine = 4;
+    int used = 4 * int(names.size() - 1);
+    for (const QString& name : names)
+        used += printedWidth(name);
+    const int line = std::max(kLeastLine, (kSealUnits - used) / int(names.size()));
+    QStringList fields;
+    for (const QString& name : names)
+        fields << name + QString(line, QLatin1Char('_'));
+    return fields.join(QStringLiteral("　　"));
 }
 
 PaperHeadParts PaperHeadParts::fromStored(const QString& text) {
@@ -124,6 +159,8 @@ PaperHeadParts PaperHeadParts::fromStored(const QString& text) {
                 parts.*number.field = n;
         if (key == QLatin1String("form") && kExamForms.contains(value))
             parts.examForm = value;
+        if (key == QLatin1String("seal") && !sealFieldNames(value).isEmpty())
+            parts.sealFields = sealFieldNames(value).join(QStringLiteral("、"));
     }
     return parts;
 }

@@ -34,11 +34,17 @@ struct PaperHeadParts {
     int candidateDigits = 0;        // 考号 boxes, one per digit; 0: none
     int blankMillimetres = 0;       // 填空 blanks that wide; 0: from the answer's length
     int answerLines = 0;            // lines below each written question; 0: by its score
+    // The 密封线's fields in their order and wording, separated by "、".
+    QString sealFields = defaultSealFields();
 
     // As one line of text "key=value;…" (UserDefault.ini); unknown or bad
     // values read as the defaults.
     QString stored() const;
     static PaperHeadParts fromStored(const QString& text);
+    static QString defaultSealFields();
+    // The 密封线's line: each field with a line to write on, as long as the seal allows;
+    // empty for the default fields (the seal's own line).
+    QString sealLine() const;
 };
 
 // How the user wants papers laid out and kept; remembered in UserDefault.ini.

@@ -71,7 +71,8 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, ReportMod
         applyStandardPage(document, PageSize::A4, SealPages::None);
     } else {
         writeStandardPaper(document, reading, layout, heading, hooks, mode == ReportMode::Teacher);
-        applyStandardPage(document, layout.page, layout.seal);
+        applyStandardPage(document, layout.page, layout.seal,
+                          layout.head.sealLine().toHtmlEscaped().toStdString());
     }
     sources = reading.documentFiles();
     unusable = reading.unusableDocuments();

@@ -269,19 +269,18 @@ private slots:
             QSKIP("LibreOffice (soffice) or poppler-utils is not installed");
         StandardFixture f;
         f.hooks.layout->head =
-            PaperHeadParts::fromStored("secret=1;form=闭卷;digits=6;barcode=1;sectionscores=1");
+            PaperHeadParts::fromStored("secret=1;form=闭卷;digits=6;barcode=1;sectionscores=1;"
+                                       "seal=学院、专业、姓名、学号");
         f.db().inWriteTransaction([&] { addDemoBank(f.db()); });
         const QString paper = QStringLiteral("数据结构期中考试");
         const QString pdf = f.env.folder() + QStringLiteral("卷.pdf");
         QVERIFY(MakeWordReport(f.db(), paper, ReportMode::Teacher, f.hooks));
         QCOMPARE(convertDocxToPdf(f.tempPath(), pdf, {}).message(), QString());
-        if (!qEnvironmentVariableIsEmpty("JUANZI_KEEP_PDF"))
-            QFile::copy(pdf, qEnvironmentVariable("JUANZI_KEEP_PDF"));
         const QString text = readingText(pdf).remove(QLatin1Char('\n'));
         for (const char* part :
              {"绝密★启用前", "数据结构期中考试（教师用卷）", "考试形式：闭卷考试时间：90分钟满分：",
               "考号", "条形码粘贴处", "在每小题给出的四个选项中，只有一项是符合题目要求的",
-              "请把答案填在题中横线上", "顺序存储结构和链式存储结构"})
+              "请把答案填在题中横线上", "顺序存储结构和链式存储结构", "学号"})
             QVERIFY2(text.contains(QString::fromUtf8(part)), part);
         QCOMPARE(text.count(QStringLiteral("得分")), 1 + 5); // the 得分栏 and one per section
     }
@@ -605,6 +604,35 @@ private slots:
         QCOMPARE(lines.mid(0, heading).join("\n"), head.join("\n"));
     }
 
+    // The 密封线 carries the fields chosen, in their order and wording, each with a line
+    // to write on; the default fields keep the seal's own line.
+    void sealFields_data() {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("default") << "学校、班级、姓名、考号"
+                                 << "学校______________　　班级__________　　姓名__________"
+                                    "　　考号______________";
+        QTest::newRow("three") << "学院、姓名、学号"
+                               << "学院" + QString(18, '_') + "　　姓名" + QString(18, '_') +
+                                      "　　学号" + QString(18, '_');
+        QTest::newRow("escaped") << "A&B"
+                                 << "A&B" + QString(73, '_');
+    }
+    void sealFields() {
+        QFETCH(QString, fields);
+        QFETCH(QString, line);
+        StandardFixture f;
+        f.hooks.layout->head.sealFields = fields;
+        f.addRows(kPaper, kTrueFalse, {{{"题目", "对吗"}, {"答案", "对"}}}, {2});
+        f.write(kPaper, false);
+        pugi::xml_document doc;
+        ParseDocument(doc, f.output());
+        QStringList boxes;
+        for (const pugi::xpath_node& box : doc.select_nodes("//w:txbxContent"))
+            boxes << NodeText(box.node());
+        QVERIFY2(boxes.contains(line), qPrintable(boxes.join('\n')));
+    }
+
     // A paper that recorded its head when composed prints that head, whatever the layout
     // now says.
     void recordedHeadWins() {
@@ -632,6 +660,7 @@ private slots:
         parts.candidateDigits = 8;
         parts.blankMillimetres = 30;
         parts.answerLines = 6;
+        parts.sealFields = QStringLiteral("学院、姓名、学号");
         QCOMPARE(PaperHeadParts::fromStored(parts.stored()).stored(), parts.stored());
         QCOMPARE(PaperHeadParts::fromStored("digits=99;form=半开卷;secret=x;lines=-1").stored(),
                  PaperHeadParts().stored());

@@ -273,6 +273,9 @@ QWidget* dlgPaperLayout::headParts() {
     spnBlankWidth_ =
         number("spnBlankWidth", 200, QStringLiteral("按答案长度"), QStringLiteral(" 毫米"));
     spnAnswerLines_ = number("spnAnswerLines", 40, QStringLiteral("按分值"), QStringLiteral(" 行"));
+    txtSealFields_ = named(new QLineEdit, "txtSealFields");
+    txtSealFields_->setToolTip(QStringLiteral("按顺序写出密封线内要填的栏目，用“、”分开，"
+                                              "例如 学校、班级、姓名、学号"));
     auto* parts = new QWidget;
     auto* grid = new QGridLayout(parts);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -283,13 +286,14 @@ QWidget* dlgPaperLayout::headParts() {
         grid->addWidget(check, at / 3, at % 3);
         ++at;
     }
-    const std::pair<QString, QWidget*> numbers[] = {
+    const std::pair<QString, QWidget*> rows[] = {
         {QStringLiteral("考试形式："), cboExamForm_},
+        {QStringLiteral("密封线栏目："), txtSealFields_},
         {QStringLiteral("考号方格："), spnCandidateDigits_},
         {QStringLiteral("填空横线宽："), spnBlankWidth_},
         {QStringLiteral("解答题答题行数："), spnAnswerLines_}};
     int row = (at + 2) / 3;
-    for (const auto& [label, box] : numbers) {
+    for (const auto& [label, box] : rows) {
         grid->addWidget(new QLabel(label), row, 0);
         grid->addWidget(box, row++, 1, 1, 2);
     }
@@ -312,6 +316,7 @@ void dlgPaperLayout::showHeadParts(const PaperHeadParts& parts) {
     spnCandidateDigits_->setValue(parts.candidateDigits);
     spnBlankWidth_->setValue(parts.blankMillimetres);
     spnAnswerLines_->setValue(parts.answerLines);
+    txtSealFields_->setText(parts.sealFields);
 }
 
 PaperHeadParts dlgPaperLayout::chosenHeadParts() const {
@@ -327,6 +332,9 @@ PaperHeadParts dlgPaperLayout::chosenHeadParts() const {
     parts.candidateDigits = spnCandidateDigits_->value();
     parts.blankMillimetres = spnBlankWidth_->value();
     parts.answerLines = spnAnswerLines_->value();
+    // Emptied: the default fields.
+    parts.sealFields =
+        PaperHeadParts::fromStored(QStringLiteral("seal=") + txtSealFields_->text()).sealFields;
     return parts;
 }
 

@@ -66,6 +66,7 @@ private:
     QSpinBox* spnCandidateDigits_ = nullptr;
     QSpinBox* spnBlankWidth_ = nullptr;
     QSpinBox* spnAnswerLines_ = nullptr;
+    QLineEdit* txtSealFields_ = nullptr;
 };
 
 } // namespace juanzi
