@@ -192,8 +192,8 @@ QString withAnswerBrackets(const QString& stem) {
 
 PaperReading::PaperReading(const clsCurrentDb& db, const QString& paper) : db_(db), paper_(paper) {
     const Recordset rs = db_.OpenRecordset(
-        QStringLiteral("SELECT \"题目类型\", \"题目编号\", \"题目分值\", \"选项顺序\" "
-                       "FROM \"试卷\" WHERE %1 ORDER BY \"ID\"")
+        QStringLiteral("SELECT \"题目类型\", \"题目编号\", \"题目分值\", \"选项顺序\", "
+                       "\"课程\" FROM \"试卷\" WHERE %1 ORDER BY \"ID\"")
             .arg(db_.engine().sameName(QStringLiteral("试卷名称"))),
         {paper_});
     for (int r = 0; r < rs.RecordCount(); ++r) {
@@ -211,6 +211,11 @@ PaperReading::PaperReading(const clsCurrentDb& db, const QString& paper) : db_(d
         section.score = score;
         section.sum = checked16(qint64(section.sum) + score, QStringLiteral("%1的小计").arg(name));
         rows_.push_back({s, rs.value(r, 1), rs.value(r, 3).toString(), score});
+        const QString course = rs.value(r, 4).toString();
+        if (rows_.size() == 1)
+            course_ = course;
+        else if (course != course_)
+            course_.clear();
     }
     qint64 total = 0;
     for (const SectionTotals& section : sections_)

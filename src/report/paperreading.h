@@ -77,6 +77,8 @@ public:
     const SectionTotals& section(int s) const { return sections_[size_t(s)]; }
     int questionCount() const { return total_; }
     int fullMarks() const; // the sum of every row's score
+    // The 课程 every row of the paper names; empty when they differ or name none.
+    const QString& rowsCourse() const { return course_; }
 
     // How the paper scores a 多选题, in words (试卷信息.多选题评分; all or nothing for a
     // paper without the record).
@@ -115,6 +117,7 @@ private:
     std::array<std::unique_ptr<SectionRecords>, kSectionCount> records_;
     QHash<QString, QString> converted_; // old .doc document name → path of its .docx
     QStringList unusable_;
+    QString course_;
     int total_ = 0;
 };
 

@@ -14,7 +14,7 @@ struct PaperHeading {
     QString school;
     QString term;        // 学年学期
     QString title;       // the paper's name
-    QString course;      // the paper's 课程; empty for a paper picked from every course
+    QString course;      // the paper's 课程 (its record's, else its rows'); may be empty
     QString versionMark; // "A卷" for a paper composed as one of several versions, else empty
     int examMinutes = 0;
     int fullMarks = 0;

@@ -53,8 +53,7 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, ReportMod
     heading.school = layout.school;
     heading.term = layout.term;
     heading.title = paper;
-    if (info)
-        heading.course = info->course;
+    heading.course = info && !info->course.isEmpty() ? info->course : reading.rowsCourse();
     if (info && !info->version.isEmpty())
         heading.versionMark = info->version + QStringLiteral("卷");
     heading.examMinutes = info && info->examMinutes > 0 ? info->examMinutes : layout.examMinutes;

@@ -6,6 +6,7 @@
 #include "compose/demobank.h"
 #include "compose/multichoicescoring.h"
 #include "compose/paperinfo.h"
+#include "compose/paperstore.h"
 #include "core/questiontypes.h"
 #include "office/pdfexport.h"
 #include "ooxml/docxdocument.h"
@@ -649,6 +650,23 @@ private slots:
             f.write(kPaper, false).mid(0, 4),
             (QStringList{"绝密★启用前", "第一中学　2026—2027学年第一学期", kPaper, "满分：6分"}));
         QCOMPARE(readPaperInfo(f.db(), kPaper)->headParts, QStringLiteral("secret=1;minutes=0"));
+    }
+
+    // A paper without a record takes its course from its rows when they all name one.
+    void courseOfTheRows_data() {
+        QTest::addColumn<QStringList>("courses");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("one course") << QStringList{"数学", "数学"} << "《数学》" + kPaper;
+        QTest::newRow("two courses") << QStringList{"数学", "语文"} << kPaper;
+    }
+    void courseOfTheRows() {
+        QFETCH(QStringList, courses);
+        QFETCH(QString, title);
+        StandardFixture f;
+        for (const QString& course : courses)
+            addPaperRow(f.db(), kPaper, kTrueFalse,
+                        f.addQuestion(kTrueFalse, {{"题目", "对吗"}, {"答案", "对"}}), 2, course);
+        QCOMPARE(f.write(kPaper, false).value(1), title);
     }
 
     // The settings kept as one line read back the same; bad values read as the defaults.
