@@ -144,6 +144,7 @@ bool readComposeOptions(const QCommandLineParser& parser, BlueprintRequest* requ
     request->allowShared = parser.isSet(QStringLiteral("allow-shared"));
     // As the windows do, the rule the 试卷版式 dialog chose, unless the command names one.
     request->multiChoiceScoring = readPaperLayout().multiChoiceScoring;
+    request->headParts = readPaperLayout().head.stored();
     if (parser.isSet(QStringLiteral("multi-scoring"))) {
         const QString name = parser.value(QStringLiteral("multi-scoring"));
         const auto rule = multiChoiceScoringNamed(name);

@@ -85,16 +85,18 @@ const Command kCommands[] = {
      "the last two are empty for papers composed by earlier versions.",
      runPapers},
     {"make-doc",
-     "--db LOCATION --paper NAME [--answers] [--out FILE] [--pdf]\n"
+     "--db LOCATION --paper NAME [--answers|--teacher] [--out FILE] [--pdf]\n"
      "                      [--layout standard|classic] [--page a4|a3|8k|16k] [--seal "
      "first|all|none]\n"
      "                      [--sides simplex|duplex]",
-     "Writes the paper document (with --answers: the answer document) of the paper NAME\n"
+     "Writes the paper document (with --answers: the answer document; with --teacher: the\n"
+     "standard layout's 教师用卷, the answers in place in red) of the paper NAME\n"
      "as .docx from the template 试卷模板.docx of the user folder, with the question\n"
      "documents of its doc/. Default output: temp.docx in the user folder, refused while\n"
      "another program holds it open; --out FILE writes FILE instead. --pdf writes a PDF\n"
      "through LibreOffice headless (package libreoffice-writer): to --out FILE, else\n"
-     "\"NAME.pdf\" (\"NAME（答案）.pdf\" with --answers) in the current folder.\n"
+     "\"NAME.pdf\" (\"NAME（答案）.pdf\" with --answers, \"NAME（教师用卷）.pdf\" with\n"
+     "--teacher) in the current folder.\n"
      "The layout is the one chosen in the window (试卷 > 试卷版式…), standard when none\n"
      "was chosen; for this run --layout chooses the classic or the standard layout (a\n"
      "school's printed paper), --page A4 or 16K (195 x 270 mm) portrait, or A3 or 8K\n"

@@ -16,10 +16,9 @@ namespace juanzi::cli {
 namespace {
 
 const QString kUsage = QStringLiteral(
-    "用法: juanzi-cli make-doc --db LOCATION --paper NAME [--answers] [--out FILE] [--pdf]\n"
-    "                          [--layout standard|classic] [--page a4|a3|8k|16k] "
-    "[--seal first|all|none]\n"
-    "                          [--sides simplex|duplex]");
+    "用法: juanzi-cli make-doc --db LOCATION --paper NAME [--answers|--teacher] [--out FILE]\n"
+    "                          [--pdf] [--layout standard|classic] [--page a4|a3|8k|16k]\n"
+    "                          [--seal first|all|none] [--sides simplex|duplex]");
 
 // Sets `field` from the option `name` when it is given. The usage error naming the
 // allowed values when the value is not one of them, else empty text.
@@ -74,6 +73,7 @@ int runMakeDoc(const QStringList& args) {
     parser.addOption({QStringLiteral("db"), QString(), QStringLiteral("LOCATION")});
     parser.addOption({QStringLiteral("paper"), QString(), QStringLiteral("NAME")});
     parser.addOption({QStringLiteral("answers"), QString()});
+    parser.addOption({QStringLiteral("teacher"), QString()});
     parser.addOption({QStringLiteral("out"), QString(), QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("pdf"), QString()});
     parser.addOption({QStringLiteral("layout"), QString(), QStringLiteral("STYLE")});
@@ -90,6 +90,12 @@ int runMakeDoc(const QStringList& args) {
     if (parser.isSet(QStringLiteral("out")) && parser.value(QStringLiteral("out")).isEmpty()) {
         printError(
             QStringLiteral("--out 的文件名是空的:请写上要生成的文件,例如 --out 试卷.docx\n") +
+            kUsage);
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("answers")) && parser.isSet(QStringLiteral("teacher"))) {
+        printError(
+            QStringLiteral("--answers 和 --teacher 只能选一个:答案文档和教师用卷请分两次生成\n") +
             kUsage);
         return 2;
     }
@@ -125,14 +131,14 @@ int runMakeDoc(const QStringList& args) {
         written = path;
         return true;
     };
-    const ReportMode mode =
-        parser.isSet(QStringLiteral("answers")) ? ReportMode::Answers : ReportMode::Paper;
+    const ReportMode mode = parser.isSet(QStringLiteral("answers"))   ? ReportMode::Answers
+                            : parser.isSet(QStringLiteral("teacher")) ? ReportMode::Teacher
+                                                                      : ReportMode::Paper;
     Result<ReportRun> result = ReportRun{};
     if (parser.isSet(QStringLiteral("pdf"))) {
-        const QString pdf =
-            out.isEmpty() ? namedDocumentPath(QDir::currentPath(), paper,
-                                              mode == ReportMode::Answers, QStringLiteral(".pdf"))
-                          : out;
+        const QString pdf = out.isEmpty() ? modeDocumentPath(QDir::currentPath(), paper, mode,
+                                                             QStringLiteral(".pdf"))
+                                          : out;
         result = MakePdfReport(*db, paper, mode, pdf, hooks);
     } else {
         hooks.outputPath = out;

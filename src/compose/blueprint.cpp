@@ -465,7 +465,7 @@ int writeVersion(clsCurrentDb& db, const BlueprintRequest& request, const Plan& 
     const QDateTime createdAt =
         request.createdAt.isValid() ? request.createdAt : QDateTime::currentDateTime();
     addPaperInfo(db, {name, createdAt, request.createdBy, request.course, request.examMinutes,
-                      version, request.multiChoiceScoring});
+                      version, request.multiChoiceScoring, request.headParts});
     return written;
 }
 

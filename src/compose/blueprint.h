@@ -57,6 +57,7 @@ struct BlueprintRequest {
     QString createdBy;                          // recorded with the paper
     QDateTime createdAt;                        // recorded with the paper; invalid: now
     MultiChoiceScoring multiChoiceScoring = {}; // recorded with the paper (试卷信息.多选题评分)
+    QString headParts = {};                     // recorded with the paper (试卷信息.版式)
 };
 
 // The plan of a plain request: its name, course, counts and scores, nothing more.

@@ -19,14 +19,21 @@ QVector<QuestionItem> loadQuestionItems(const clsCurrentDb& db, const QString& t
 }
 
 Status storeHandPickedQuestions(clsCurrentDb& db, const QString& name, const QString& type,
-                                const QVector<qint64>& ids, const MultiChoiceScoring& scoring) {
+                                const QVector<qint64>& ids, const MultiChoiceScoring& scoring,
+                                const QString& headParts) {
     if (ids.isEmpty())
         return {};
     return dbStatus([&] {
         db.inWriteTransaction([&] {
             if (!paperExists(db, name))
-                addPaperInfo(
-                    db, {name, QDateTime::currentDateTime(), CurrentUserName, {}, 0, {}, scoring});
+                addPaperInfo(db, {name,
+                                  QDateTime::currentDateTime(),
+                                  CurrentUserName,
+                                  {},
+                                  0,
+                                  {},
+                                  scoring,
+                                  headParts});
             for (const qint64 id : ids)
                 addPaperRowOnce(db, name, type, id, kHandPickedScore);
         });

@@ -25,9 +25,10 @@ QVector<QuestionItem> loadQuestionItems(const clsCurrentDb& db, const QString& t
 // Adds one paper row per ID the paper does not hold yet (type, score 5, no course), in one
 // write transaction: all or none, and a question another window stores meanwhile is not
 // stored twice. The first rows of a new paper come with its record: created now by the
-// logged-in user, no course, scoring its 多选题 by `scoring`. A database failure is given
-// back, nothing written.
+// logged-in user, no course, scoring its 多选题 by `scoring`, printing the head `headParts`. A
+// database failure is given back, nothing written.
 Status storeHandPickedQuestions(clsCurrentDb& db, const QString& name, const QString& type,
-                                const QVector<qint64>& ids, const MultiChoiceScoring& scoring = {});
+                                const QVector<qint64>& ids, const MultiChoiceScoring& scoring = {},
+                                const QString& headParts = {});
 
 } // namespace juanzi

@@ -25,16 +25,17 @@ QDateTime timeFromStored(const QString& text) {
 void addPaperInfo(clsCurrentDb& db, const PaperInfo& info) {
     deletePaperInfo(db, info.name);
     db.insertRow(
-        kTable, {"试卷名称", "创建时间", "创建人", "课程", "考试时间", "版本", "多选题评分"},
+        kTable,
+        {"试卷名称", "创建时间", "创建人", "课程", "考试时间", "版本", "多选题评分", "版式"},
         {info.name, storedTime(info.createdAt), nullIfEmpty(info.createdBy),
          nullIfEmpty(info.course), info.examMinutes > 0 ? QVariant(info.examMinutes) : QVariant(),
-         nullIfEmpty(info.version), info.multiChoiceScoring.stored()});
+         nullIfEmpty(info.version), info.multiChoiceScoring.stored(), nullIfEmpty(info.headParts)});
 }
 
 std::optional<PaperInfo> readPaperInfo(const clsCurrentDb& db, const QString& name) {
     const Recordset rs = db.OpenRecordset(
         QStringLiteral("SELECT \"试卷名称\", \"创建时间\", \"创建人\", \"课程\", \"考试时间\", "
-                       "\"版本\", \"多选题评分\" FROM \"试卷信息\" WHERE %1")
+                       "\"版本\", \"多选题评分\", \"版式\" FROM \"试卷信息\" WHERE %1")
             .arg(db.engine().sameName(QStringLiteral("试卷名称"))),
         {name});
     if (rs.isEmpty())
@@ -45,7 +46,8 @@ std::optional<PaperInfo> readPaperInfo(const clsCurrentDb& db, const QString& na
                      rs.value(0, 3).toString(),
                      rs.value(0, 4).toInt(),
                      rs.value(0, 5).toString(),
-                     MultiChoiceScoring::fromStored(rs.value(0, 6).toString())};
+                     MultiChoiceScoring::fromStored(rs.value(0, 6).toString()),
+                     rs.value(0, 7).toString()};
 }
 
 void deletePaperInfo(clsCurrentDb& db, const QString& name) {

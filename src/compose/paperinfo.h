@@ -19,6 +19,9 @@ struct PaperInfo {
     int examMinutes = 0; // 考试时间; 0 when not given
     QString version;     // "A", "B", … for a paper composed with others; else empty
     MultiChoiceScoring multiChoiceScoring = {}; // 多选题评分: how its 多选题 are scored
+    // 版式: the parts of the head its standard paper prints and its answer space, in the
+    // stored form of the paper layout; empty: as the 试卷版式 dialog says when printed.
+    QString headParts = {};
 };
 
 // Writes the record of a new paper, inside the caller's write transaction, which has made

@@ -123,12 +123,15 @@ QVector<SchemaTable> declareTables() {
     // "yyyy-MM-dd HH:mm:ss", 考试时间 minutes, 版本 the version letter ("A") of a paper
     // composed with others. Papers composed before it have no row. 多选题评分 is how the
     // paper scores a 多选题 answered in part (see compose/multichoicescoring.h); null for
-    // all or nothing.
+    // all or nothing. 版式 is the head its standard paper prints (see
+    // report/paperlayout.h, PaperHeadParts); null: as the layout dialog says.
     SchemaColumn multiChoiceScoring = text("多选题评分");
     multiChoiceScoring.since = 3;
+    SchemaColumn headParts = text("版式");
+    headParts.since = 4;
     t.push_back({QStringLiteral("试卷信息"),
                  {key(), name("试卷名称"), text("创建时间"), name("创建人"), name("课程"),
-                  number("考试时间"), text("版本"), multiChoiceScoring},
+                  number("考试时间"), text("版本"), multiChoiceScoring, headParts},
                  {{QStringLiteral("试卷信息_试卷名称"), {QStringLiteral("试卷名称")}, true}},
                  2});
     // The bank's pictures, placed in a text by "[图:名称]". 内容 holds the stored file (PNG or

@@ -31,8 +31,12 @@ std::string runProperties(const TextStyle& style) {
                       eastAsia + "\"/>";
     if (style.bold)
         xml += "<w:b/><w:bCs/>";
+    if (style.red)
+        xml += "<w:color w:val=\"FF0000\"/>";
     const std::string size = std::to_string(style.size);
     xml += "<w:sz w:val=\"" + size + "\"/><w:szCs w:val=\"" + size + "\"/>";
+    if (style.underline)
+        xml += "<w:u w:val=\"single\"/>";
     return xml + "<w:lang w:eastAsia=\"zh-CN\"/></w:rPr>";
 }
 
@@ -125,13 +129,14 @@ void OoxmlBlocks::paragraph(const QString& text, const TextStyle& style,
 }
 
 void OoxmlBlocks::table(const std::vector<int>& widths, const std::vector<TableRow>& rows,
-                        bool bordered, const TextStyle& style, bool keepWithNext) {
+                        bool bordered, const TextStyle& style, bool keepWithNext, Align align) {
     int total = 0;
     for (const int w : widths)
         total += w;
     const std::string border = bordered ? "single" : "nil";
     xml_ += "<w:tbl><w:tblPr><w:tblW w:w=\"" + std::to_string(total) +
-            "\" w:type=\"dxa\"/><w:jc w:val=\"center\"/><w:tblBorders>";
+            "\" w:type=\"dxa\"/><w:jc w:val=\"" + (align == Align::Center ? "center" : "left") +
+            "\"/><w:tblBorders>";
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
         xml_ += std::string("<w:") + side + " w:val=\"" + border +
                 "\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/>";

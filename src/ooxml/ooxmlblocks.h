@@ -17,6 +17,9 @@ struct TextStyle {
     int size = kSizeBody;
     bool bold = false;
     bool sans = false; // 黑体 in place of 宋体
+    // Marks of a blank and of an answer printed in place.
+    bool underline = false;
+    bool red = false;
 };
 
 enum class Align { Left, Center };
@@ -48,11 +51,12 @@ public:
     // A paragraph of one run.
     void paragraph(const QString& text, const TextStyle& style = {},
                    const ParagraphFormat& format = {});
-    // A centred table whose columns are `widths` twips wide, with single borders or none.
-    // Its rows never split and stay on one page together; `keepWithNext` keeps the table
-    // on the page of what follows it (a 得分 box with its section's first question).
+    // A table (centred unless `align` says left) whose columns are `widths` twips wide, with
+    // single borders or none. Its rows never split and stay on one page together;
+    // `keepWithNext` keeps the table on the page of what follows it (a 得分 box with its
+    // section's first question).
     void table(const std::vector<int>& widths, const std::vector<TableRow>& rows, bool bordered,
-               const TextStyle& style = {}, bool keepWithNext = false);
+               const TextStyle& style = {}, bool keepWithNext = false, Align align = Align::Center);
 
     bool empty() const { return xml_.empty(); }
     // The blocks written so far, taken out of the writer.

@@ -151,17 +151,18 @@ std::string footerXml(PageSize page, SealPages seal) {
                               pageOfPages() + "</mc:Fallback></mc:AlternateContent></w:p>");
 }
 
-std::string headerXml(bool sealed, int pageHeight) {
-    return partXml("hdr",
-                   sealed ? "<w:p>" + sealRuns(pageHeight, kMargin, kMargin) + "</w:p>" : "<w:p/>");
+std::string headerXml(bool sealed, int pageHeight, const std::string& fields) {
+    return partXml("hdr", sealed
+                              ? "<w:p>" + sealRuns(pageHeight, kMargin, kMargin, fields) + "</w:p>"
+                              : "<w:p/>");
 }
 
 // Puts the seal on the first page: in its first paragraph, which a page-anchored shape
 // leaves where it is. LibreOffice misplaces text boxes of a first-page header.
-void sealFirstPage(DocxDocument& document, int pageHeight) {
+void sealFirstPage(DocxDocument& document, int pageHeight, const std::string& fields) {
     pugi::xml_document runs;
     const std::string xml = std::string("<runs") + kSealNamespaces + ">" +
-                            sealRuns(pageHeight, kMargin, kMargin) + "</runs>";
+                            sealRuns(pageHeight, kMargin, kMargin, fields) + "</runs>";
     runs.load_buffer(xml.data(), xml.size());
     pugi::xml_node body = document.sectionProperties().parent();
     const std::string prefix = docx::prefixWithColon(body);
@@ -277,7 +278,8 @@ int textColumnTwips(PageSize page, SealPages seal) {
     return foldedSheet(page) ? (text - kColumnSpace) / 2 : text;
 }
 
-void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal, bool duplex) {
+void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal, bool duplex,
+                       const std::string& sealFields) {
     Section section(document.sectionProperties());
     const bool folded = foldedSheet(page);
     const Sheet sheet = sheetOf(page);
@@ -308,17 +310,19 @@ void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal, bo
     section.remove("titlePg");
     // "第X页" counts from 1 in plain figures, whatever numbering the template set.
     section.remove("pgNumType");
-    addReference(document, section, "header", headerXml(seal == SealPages::All, sheet.height));
+    addReference(document, section, "header",
+                 headerXml(seal == SealPages::All, sheet.height, sealFields));
     const std::string footer = footerXml(page, seal);
     addReference(document, section, "footer", footer);
     if (duplex) {
         // The back of a sheet: margins mirrored, and no seal (it is on the front).
-        addReference(document, section, "header", headerXml(false, sheet.height), "even");
+        addReference(document, section, "header", headerXml(false, sheet.height, sealFields),
+                     "even");
         addReference(document, section, "footer", footer, "even");
         switchOnSettings(document, {"mirrorMargins", "evenAndOddHeaders"});
     }
     if (seal == SealPages::First)
-        sealFirstPage(document, sheet.height);
+        sealFirstPage(document, sheet.height, sealFields);
 }
 
 void addPageNumbers(DocxDocument& document) {

@@ -3,6 +3,7 @@
 
 #include <QMap>
 #include <QString>
+#include <string>
 
 namespace juanzi {
 
@@ -15,7 +16,9 @@ class DocxDocument;
 // page, of every page, or of none; the footer "第N页（共M页）" from page fields, under each
 // column of a folded sheet, its halves counted as pages. `duplex` (双面): the back sides
 // mirror the margins and carry no seal.
-void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal, bool duplex = false);
+// `sealFields`: the 密封线's line of fields (escaped XML text); empty: the default one.
+void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal, bool duplex = false,
+                       const std::string& sealFields = {});
 
 // Adds the footer "第N页（共M页）" to the final section unless the template has a footer.
 void addPageNumbers(DocxDocument& document);

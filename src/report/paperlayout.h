@@ -28,6 +28,32 @@ inline bool foldedSheet(PageSize page) {
 // Which pages of the standard paper carry the 密封线 in their binding margin.
 enum class SealPages { First, All, None };
 
+// The parts of a standard paper's head, each printed or not, and the room left for answers.
+struct PaperHeadParts {
+    bool secretMark = false; // "绝密★启用前" above the title
+    bool course = true;      // the paper's 课程 in its title
+    bool minutes = true;     // "考试时间：N分钟"
+    bool fullMarks = true;   // "满分：M分"
+    QString examForm;        // "开卷" or "闭卷" as "考试形式：闭卷"; empty: not printed
+    bool scoreTable = true;  // the 得分栏 of the whole paper
+    bool sectionScoreBoxes = false; // a 得分/评卷人 box before each section
+    bool barcode = false;           // a 条形码粘贴处 frame
+    int candidateDigits = 0;        // 考号 boxes, one per digit; 0: none
+    int blankMillimetres = 0;       // 填空 blanks that wide; 0: from the answer's length
+    int answerLines = 0;            // lines below each written question; 0: by its score
+    // The 密封线's fields in their order and wording, separated by "、".
+    QString sealFields = defaultSealFields();
+
+    // As one line of text "key=value;…" (UserDefault.ini); unknown or bad
+    // values read as the defaults.
+    QString stored() const;
+    static PaperHeadParts fromStored(const QString& text);
+    static QString defaultSealFields();
+    // The 密封线's line: each field with a line to write on, as long as the seal allows;
+    // empty for the default fields (the seal's own line).
+    QString sealLine() const;
+};
+
 // How the user wants papers laid out and kept; remembered in UserDefault.ini.
 struct PaperLayout {
     PaperStyle style = PaperStyle::Standard;
@@ -47,6 +73,8 @@ struct PaperLayout {
     // Printing: 双面 mirrors the margins on the back of each sheet, and the 密封线 stays on
     // the front sides.
     bool duplex = false;
+    // The parts of the standard paper's head and its answer space (PaperHeadParts).
+    PaperHeadParts head;
 };
 
 // The three numbered lines of 注意事项 a new user starts with.
@@ -68,5 +96,8 @@ std::optional<SealPages> sealPagesNamed(const QString& name);
 // separators, control characters) become "_"; `suffix` is ".docx" or ".pdf".
 QString namedDocumentPath(const QString& folder, const QString& paper, bool answers,
                           const QString& suffix);
+// The same with `mark` after the name: "（答案）", "（教师用卷）" or empty.
+QString markedDocumentPath(const QString& folder, const QString& paper, const QString& mark,
+                           const QString& suffix);
 
 } // namespace juanzi

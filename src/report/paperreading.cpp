@@ -26,9 +26,9 @@ namespace juanzi {
 
 namespace {
 
-constexpr QuestionPart kShownParts[] = {QuestionPart::Question, QuestionPart::Answer,
-                                        QuestionPart::Option, QuestionPart::Blank,
-                                        QuestionPart::QuestionDocument};
+constexpr QuestionPart kShownParts[] = {QuestionPart::Question,         QuestionPart::Answer,
+                                        QuestionPart::Option,           QuestionPart::Blank,
+                                        QuestionPart::QuestionDocument, QuestionPart::Analysis};
 
 [[noreturn]] void overflow(const QString& what) {
     throw ReportFailure(QStringLiteral("溢出: %1超出 %2").arg(what).arg(kInt16Max));
@@ -134,6 +134,9 @@ public:
             case QuestionPart::QuestionDocument:
                 q.document = value;
                 break;
+            case QuestionPart::Analysis:
+                q.analysis = value;
+                break;
             default: // not read
                 break;
             }
@@ -168,17 +171,29 @@ QString printedAnswer(const QString& type, const QString& answer) {
     return stored == kTrue ? QStringLiteral("√") : QStringLiteral("×");
 }
 
+AnswerPlace answerPlace(const QString& stem) {
+    // The last pair of brackets holding nothing but spaces, wherever it stands.
+    static const QRegularExpression brackets(QStringLiteral("[（(][\\s　]*[）)]"));
+    qsizetype at = -1;
+    qsizetype length = 0;
+    for (const QRegularExpressionMatch& m : brackets.globalMatch(stem)) {
+        at = m.capturedStart();
+        length = m.capturedLength();
+    }
+    if (at < 0)
+        return {stem, QStringLiteral("（　　）"), {}, false};
+    return {stem.left(at), stem.mid(at, length), stem.mid(at + length), true};
+}
+
 QString withAnswerBrackets(const QString& stem) {
-    static const QRegularExpression bracketsAtEnd(QStringLiteral("[（(][\\s　]*[）)][\\s　]*$"));
-    if (bracketsAtEnd.match(stem).hasMatch())
-        return stem;
-    return stem + QStringLiteral("（　　）");
+    const AnswerPlace place = answerPlace(stem);
+    return place.before + place.brackets + place.after;
 }
 
 PaperReading::PaperReading(const clsCurrentDb& db, const QString& paper) : db_(db), paper_(paper) {
     const Recordset rs = db_.OpenRecordset(
-        QStringLiteral("SELECT \"题目类型\", \"题目编号\", \"题目分值\", \"选项顺序\" "
-                       "FROM \"试卷\" WHERE %1 ORDER BY \"ID\"")
+        QStringLiteral("SELECT \"题目类型\", \"题目编号\", \"题目分值\", \"选项顺序\", "
+                       "\"课程\" FROM \"试卷\" WHERE %1 ORDER BY \"ID\"")
             .arg(db_.engine().sameName(QStringLiteral("试卷名称"))),
         {paper_});
     for (int r = 0; r < rs.RecordCount(); ++r) {
@@ -196,6 +211,11 @@ PaperReading::PaperReading(const clsCurrentDb& db, const QString& paper) : db_(d
         section.score = score;
         section.sum = checked16(qint64(section.sum) + score, QStringLiteral("%1的小计").arg(name));
         rows_.push_back({s, rs.value(r, 1), rs.value(r, 3).toString(), score});
+        const QString course = rs.value(r, 4).toString();
+        if (rows_.size() == 1)
+            course_ = course;
+        else if (course != course_)
+            course_.clear();
     }
     qint64 total = 0;
     for (const SectionTotals& section : sections_)

@@ -22,8 +22,17 @@ QString sectionName(const QString& type);
 // The printed answer of a question of `type`: √ or × for a 判断题 answered 对 or 错 (in any
 // spelling), else the answer as it is.
 QString printedAnswer(const QString& type, const QString& answer);
-// A stem that ends with the brackets the answer goes in: "（　　）" is added unless the
-// stem already ends in a pair of brackets.
+// Where the answer of a 选择题, 多选题 or 判断题 goes in its stem: the stem's own empty
+// brackets ("（ ）", "( )", full- or half-width, wherever they stand; the last pair when
+// there are several), or else "（　　）" added at its end.
+struct AnswerPlace {
+    QString before;
+    QString brackets; // the brackets as printed on the paper
+    QString after;
+    bool own = false; // the stem's own brackets
+};
+AnswerPlace answerPlace(const QString& stem);
+// The stem with its answer place: brackets added once, at the end, unless it has its own.
 QString withAnswerBrackets(const QString& stem);
 
 // What a document shows of a question: the parts a question table may hold.
@@ -33,6 +42,7 @@ struct QuestionRecord {
     QStringList options; // of a 选择题 or 多选题, in the order printed on this paper
     QStringList blanks;  // answers of a fill-in question's blanks
     QString document;    // name of the document shown with the question
+    QString analysis;    // 解析: how the answer is reached; empty when the bank has none
 };
 
 // The count and scores of one section.
@@ -67,6 +77,8 @@ public:
     const SectionTotals& section(int s) const { return sections_[size_t(s)]; }
     int questionCount() const { return total_; }
     int fullMarks() const; // the sum of every row's score
+    // The 课程 every row of the paper names; empty when they differ or name none.
+    const QString& rowsCourse() const { return course_; }
 
     // How the paper scores a 多选题, in words (试卷信息.多选题评分; all or nothing for a
     // paper without the record).
@@ -105,6 +117,7 @@ private:
     std::array<std::unique_ptr<SectionRecords>, kSectionCount> records_;
     QHash<QString, QString> converted_; // old .doc document name → path of its .docx
     QStringList unusable_;
+    QString course_;
     int total_ = 0;
 };
 

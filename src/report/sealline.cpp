@@ -79,14 +79,15 @@ Shape dashedLine() {
 
 } // namespace
 
-std::string sealRuns(int pageHeight, int top, int bottom) {
+std::string sealRuns(int pageHeight, int top, int bottom, const std::string& fields) {
     const int length = pageHeight - top - bottom;
     const int lineX = 1531;      // 2.7 cm from the page edge
     const int sealLength = 3402; // the seal text's box, centred on the line
-    const Box fields{397, top, 624, length};
+    const Box fieldsBox{397, top, 624, length};
     const Box line{lineX, top, 0, length};
     const Box seal{lineX - 198, top + (length - sealLength) / 2, 397, sealLength};
-    return anchored(fields, kFirstDrawingId, 1, verticalText(kFieldsText, false)) +
+    const std::string fieldsText = fields.empty() ? std::string(kFieldsText) : fields;
+    return anchored(fieldsBox, kFirstDrawingId, 1, verticalText(fieldsText.c_str(), false)) +
            anchored(line, kFirstDrawingId + 1, 2, dashedLine()) +
            anchored(seal, kFirstDrawingId + 2, 3, verticalText(kSealText, true));
 }

@@ -19,6 +19,7 @@ inline constexpr const char* kSealNamespaces =
 // The runs (w:r) of the 密封线, anchored to the page behind the text between `top` and
 // `pageHeight - bottom`: the fields 学校, 班级, 姓名, 考号 near the page edge, then a dashed
 // line with "密 封 线 内 不 要 答 题" across its middle, all reading bottom to top.
-std::string sealRuns(int pageHeight, int top, int bottom);
+// `fields`: the fields' line in place of the default one.
+std::string sealRuns(int pageHeight, int top, int bottom, const std::string& fields = {});
 
 } // namespace juanzi

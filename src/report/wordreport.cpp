@@ -30,27 +30,31 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 // The document in memory: the template with the paper written into it in the chosen layout.
 // `sources` gets the question documents it was read from.
-QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, bool answers,
+QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, ReportMode mode,
                          const ReportHooks& hooks, const QByteArray& templateBytes,
                          const QString& templatePath, QStringList& sources, QStringList& unusable) {
     // The template and every question document are read within one budget.
     ReadBudget budget;
     DocxDocument document(DocxPackage::fromBytes(templateBytes, templatePath, budget), templatePath,
                           budget);
+    const bool answers = mode == ReportMode::Answers;
     PaperReading reading(db, paper);
     if (!hooks.layout || hooks.layout->style == PaperStyle::Classic) {
-        writeClassicPaper(document, reading, answers, hooks);
+        writeClassicPaper(document, reading, mode != ReportMode::Paper, hooks);
         addPageNumbers(document);
         sources = reading.documentFiles();
         unusable = reading.unusableDocuments();
         return document.finish();
     }
-    const PaperLayout& layout = *hooks.layout;
     const std::optional<PaperInfo> info = readPaperInfo(db, paper);
+    PaperLayout layout = *hooks.layout;
+    if (info && !info->headParts.isEmpty()) // the paper's own head wins
+        layout.head = PaperHeadParts::fromStored(info->headParts);
     PaperHeading heading;
     heading.school = layout.school;
     heading.term = layout.term;
     heading.title = paper;
+    heading.course = info && !info->course.isEmpty() ? info->course : reading.rowsCourse();
     if (info && !info->version.isEmpty())
         heading.versionMark = info->version + QStringLiteral("卷");
     heading.examMinutes = info && info->examMinutes > 0 ? info->examMinutes : layout.examMinutes;
@@ -66,8 +70,9 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, bool answ
         writeStandardAnswers(document, reading, heading, hooks);
         applyStandardPage(document, PageSize::A4, SealPages::None);
     } else {
-        writeStandardPaper(document, reading, layout, heading, hooks);
-        applyStandardPage(document, layout.page, layout.seal, layout.duplex);
+        writeStandardPaper(document, reading, layout, heading, hooks, mode == ReportMode::Teacher);
+        applyStandardPage(document, layout.page, layout.seal, layout.duplex,
+                          layout.head.sealLine().toHtmlEscaped().toStdString());
     }
     sources = reading.documentFiles();
     unusable = reading.unusableDocuments();
@@ -144,6 +149,13 @@ QString unusableDocumentsWarning(const ReportRun& run) {
         .arg(run.unusableDocuments.join(QLatin1Char('\n')));
 }
 
+QString modeDocumentPath(const QString& folder, const QString& paper, ReportMode mode,
+                         const QString& suffix) {
+    if (mode == ReportMode::Teacher)
+        return markedDocumentPath(folder, paper, QStringLiteral("（教师用卷）"), suffix);
+    return namedDocumentPath(folder, paper, mode == ReportMode::Answers, suffix);
+}
+
 QString lockTestErrorOf(const Result<ReportRun>& run) {
     return run ? run->lockTestError : run.failure().detail;
 }
@@ -195,8 +207,8 @@ Result<ReportRun> MakeWordReport(const clsCurrentDb& db, const QString& PaperNam
         QStringList documents;
         QByteArray document;
         try {
-            document = buildDocument(db, PaperName, mode == ReportMode::Answers, hooks,
-                                     templateBytes, templatePath, documents, run.unusableDocuments);
+            document = buildDocument(db, PaperName, mode, hooks, templateBytes, templatePath,
+                                     documents, run.unusableDocuments);
         } catch (const ReportCancelled&) {
             throw; // nothing was written: the output stays as it was
         } catch (...) {

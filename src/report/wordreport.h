@@ -40,8 +40,10 @@ struct ReportHooks {
     SlowRunner runSlow;
 };
 
-// What the document holds: the paper itself, or the paper with the answer of every question.
-enum class ReportMode { Paper, Answers };
+// What the document holds: the paper itself, or the paper with the answer of every question;
+// Teacher: the standard layout's 教师用卷, the paper with the answers in place (in the
+// classic layout the answer document, which already has them in place).
+enum class ReportMode { Paper, Answers, Teacher };
 
 // The refusal of a document run that the caller tells as information rather than as an
 // error: another program still holds temp.docx ("请先关闭前一个生成的模板").
@@ -75,6 +77,11 @@ QString unusableDocumentsWarning(const ReportRun& run);
 // the locked case.
 Result<ReportRun> MakeWordReport(const clsCurrentDb& db, const QString& PaperName, ReportMode mode,
                                  const ReportHooks& hooks = {});
+
+// The file a document of `mode` saved by name goes to: namedDocumentPath, the 教师用卷 as
+// "<name>（教师用卷）<suffix>".
+QString modeDocumentPath(const QString& folder, const QString& paper, ReportMode mode,
+                         const QString& suffix);
 
 // The lock test's unexpected error that a run, or its failure, carries; empty when none.
 QString lockTestErrorOf(const Result<ReportRun>& run);

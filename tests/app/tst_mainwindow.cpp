@@ -126,6 +126,7 @@ private slots:
     void deletePaper();
     void documentCommands_data();
     void documentCommands();
+    void teacherCommand();
     void userManagementLevelOneOnly();
     void privilegedActionsReadTheLevelAgain_data();
     void privilegedActionsReadTheLevelAgain();
@@ -184,6 +185,7 @@ void TestMainWindow::menusInOrder() {
                                "  mnuHandMake:手动新建试卷",
                                "  mnuMake:生成试卷",
                                "  生成答案:生成答案",
+                               "  mnuTeacher:生成教师用卷",
                                "  mnuPdf:导出 PDF",
                                "  mnuAnswerPdf:导出答案 PDF",
                                "  mnuContent:试卷内容",
@@ -203,7 +205,7 @@ void TestMainWindow::menusInOrder() {
         "Alt+T",
         "Alt+K Alt+X Alt+O Alt+P Alt+T Alt+J Alt+D Alt+S Alt+I Alt+E Alt+M Alt+G",
         "Alt+S",
-        "Alt+N Alt+H Alt+M Alt+A Alt+P Alt+F Alt+C Alt+K Alt+D Alt+L",
+        "Alt+N Alt+H Alt+M Alt+A Alt+T Alt+P Alt+F Alt+C Alt+K Alt+D Alt+L",
         "Alt+A",
         "Alt+X"};
     QCOMPARE(keys, expectedKeys);
@@ -482,6 +484,25 @@ void TestMainWindow::documentCommands() {
         yes ? QStringList{prompt, QStringLiteral("磁盘已满")} : QStringList{prompt};
     QCOMPARE(env.messages().prompts(), expected);
     QVERIFY(!panel->isVisible()); // hidden again after a failure too
+}
+
+// 生成教师用卷 asks first and then writes the selected paper's teacher's copy.
+void TestMainWindow::teacherCommand() {
+    test::TestEnvironment env;
+    env.createDatabase(true);
+    CurrentUserLevel = QStringLiteral("3");
+    frmMain main;
+    main.show();
+    QStringList calls;
+    main.setTeacherWriter([&](const QString& name) { calls << name; });
+    select(main, kPaper);
+    for (const int answer : {int(AnswerNo), int(AnswerYes)}) {
+        env.messages().queueAnswer(answer);
+        trigger(main, "mnuTeacher");
+    }
+    QCOMPARE(calls, QStringList{kPaper});
+    QCOMPARE(env.messages().prompts().value(0),
+             QStringLiteral("您确认要生成试卷 %1对应的教师用卷（答案写在题中）吗?").arg(kPaper));
 }
 
 void TestMainWindow::userManagementLevelOneOnly() {

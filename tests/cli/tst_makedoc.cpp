@@ -365,6 +365,7 @@ void TestMakeDoc::wrongChoicesAreUsageErrors_data() {
     QTest::newRow("seal") << QStringList{"--seal", "every"} << "first、all、none";
     QTest::newRow("no value") << QStringList{"--page"} << "--page";
     QTest::newRow("empty out") << QStringList{"--out", ""} << "--out 的文件名是空的";
+    QTest::newRow("answers and teacher") << QStringList{"--answers", "--teacher"} << "只能选一个";
 }
 
 void TestMakeDoc::wrongChoicesAreUsageErrors() {
@@ -388,6 +389,9 @@ void TestMakeDoc::pdfIsWritten_data() {
     QTest::newRow("answers by the paper's name")
         << QStringList{"--answers"} << kDemoPaper + QStringLiteral("（答案）.pdf")
         << QSizeF(595, 842);
+    QTest::newRow("teacher's copy by the paper's name")
+        << QStringList{"--teacher", "--layout", "standard"}
+        << kDemoPaper + QStringLiteral("（教师用卷）.pdf") << QSizeF(595, 842);
     QTest::newRow("standard A3 to --out")
         << QStringList{"--layout", "standard", "--page", "a3", "--out", "卷.pdf"}
         << QStringLiteral("卷.pdf") << QSizeF(1191, 842);

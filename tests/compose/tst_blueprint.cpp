@@ -368,6 +368,7 @@ void TestBlueprint::versionsDisjoint() {
     request.versions = 3;
     request.createdBy = "admin";
     request.multiChoiceScoring = {MultiChoiceScoring::Kind::PerLetter, 0};
+    request.headParts = "secret=1";
     int progressCalls = 0;
     const Result<ComposedPapers> result =
         composeBlueprintPapers(db, request, [&](int) { ++progressCalls; });
@@ -396,6 +397,7 @@ void TestBlueprint::versionsDisjoint() {
         QCOMPARE(info->version, QString(QChar('A' + v)));
         QCOMPARE(info->createdBy, QString("admin"));
         QCOMPARE(info->multiChoiceScoring, request.multiChoiceScoring);
+        QCOMPARE(info->headParts, QString("secret=1"));
     }
     QVERIFY(!paperExists(db, "期中"));
 }

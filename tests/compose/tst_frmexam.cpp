@@ -229,6 +229,7 @@ void TestFrmExam::composedPaperRecordsTheChosenRule() {
     ExamFixture f;
     PaperLayout layout;
     layout.multiChoiceScoring = {MultiChoiceScoring::Kind::FixedPartial, 2};
+    layout.head.barcode = true;
     QVERIFY(writePaperLayout(layout));
     f.child<QCheckBox>("chkPlan")->setChecked(planned);
     f.fill("期中", "1,0,0,0,0,2,0", "2,0,0,0,0,5,0", "数学");
@@ -237,6 +238,7 @@ void TestFrmExam::composedPaperRecordsTheChosenRule() {
     const auto info = readPaperInfo(CurrentDb(), "期中");
     QVERIFY(info);
     QCOMPARE(info->multiChoiceScoring, layout.multiChoiceScoring);
+    QCOMPARE(info->headParts, layout.head.stored()); // and the head it prints
 }
 
 // Opening a paper from the main list shows its counts, the score of its last row of each

@@ -174,6 +174,7 @@ void TestHandPaper::newTypesPickedByHand() {
     HandFixture f;
     PaperLayout layout;
     layout.multiChoiceScoring = {MultiChoiceScoring::Kind::FixedPartial, 3};
+    layout.head.candidateDigits = 8;
     QVERIFY(writePaperLayout(layout));
     f.enterName("手工卷");
     f.pickType(OptMultiChoice);
@@ -192,6 +193,7 @@ void TestHandPaper::newTypesPickedByHand() {
     const auto info = readPaperInfo(CurrentDb(), "手工卷");
     QVERIFY(info);
     QCOMPARE(info->multiChoiceScoring.stored(), QString("部分:3"));
+    QCOMPARE(info->headParts, layout.head.stored());
 }
 
 // However the list is left, its clicked selection is stored first: score 5, no course.

@@ -53,8 +53,9 @@ PaperLayout chosenBefore(const QString& folder) {
 }
 
 // The fields the standard layout alone uses.
-const char* const kStandardFields[] = {"cboPage", "cboSeal",    "cboSides", "txtSchool",
-                                       "txtTerm", "spnMinutes", "txtNotes", "cmdDefaultNotes"};
+const char* const kStandardFields[] = {"cboPage",    "cboSeal",       "cboSides", "txtSchool",
+                                       "txtTerm",    "spnMinutes",    "txtNotes", "cmdDefaultNotes",
+                                       "chkBarcode", "spnAnswerLines"};
 
 } // namespace
 
@@ -114,6 +115,46 @@ private slots:
         QVERIFY(after.saveByName);
         QCOMPARE(after.saveFolder, other.path());
         QCOMPARE(after.multiChoiceScoring.stored(), QStringLiteral("按个数"));
+    }
+
+    // The head parts show as remembered (defaults first: the course, time and 满分 on)
+    // and OK remembers each one changed.
+    void headPartsRoundTrip() {
+        TestEnvironment env;
+        {
+            dlgPaperLayout dialog;
+            for (const char* on : {"chkCourse", "chkMinutes", "chkFullMarks", "chkScoreTable"})
+                QVERIFY2(field<QCheckBox>(dialog, on)->isChecked(), on);
+            for (const char* off : {"chkSecretMark", "chkSectionScores", "chkBarcode"})
+                QVERIFY2(!field<QCheckBox>(dialog, off)->isChecked(), off);
+            QCOMPARE(field<QSpinBox>(dialog, "spnBlankWidth")->text(),
+                     QStringLiteral("按答案长度"));
+            field<QCheckBox>(dialog, "chkSecretMark")->setChecked(true);
+            field<QCheckBox>(dialog, "chkMinutes")->setChecked(false);
+            field<QCheckBox>(dialog, "chkBarcode")->setChecked(true);
+            field<QComboBox>(dialog, "cboExamForm")->setCurrentText(QStringLiteral("闭卷"));
+            field<QSpinBox>(dialog, "spnCandidateDigits")->setValue(9);
+            field<QSpinBox>(dialog, "spnBlankWidth")->setValue(35);
+            field<QSpinBox>(dialog, "spnAnswerLines")->setValue(5);
+            QCOMPARE(field<QLineEdit>(dialog, "txtSealFields")->text(),
+                     QStringLiteral("学校、班级、姓名、考号"));
+            field<QLineEdit>(dialog, "txtSealFields")->setText(QStringLiteral("学院，专业 学号"));
+            click(dialog, "cmdOK");
+        }
+        PaperHeadParts expected;
+        expected.secretMark = true;
+        expected.minutes = false;
+        expected.barcode = true;
+        expected.examForm = QStringLiteral("闭卷");
+        expected.candidateDigits = 9;
+        expected.blankMillimetres = 35;
+        expected.answerLines = 5;
+        expected.sealFields = QStringLiteral("学院、专业、学号");
+        QCOMPARE(readPaperLayout().head.stored(), expected.stored());
+        dlgPaperLayout again;
+        QVERIFY(field<QCheckBox>(again, "chkSecretMark")->isChecked());
+        QCOMPARE(field<QComboBox>(again, "cboExamForm")->currentText(), QStringLiteral("闭卷"));
+        QCOMPARE(field<QSpinBox>(again, "spnBlankWidth")->value(), 35);
     }
 
     // Each rule of 多选题 scoring is remembered as the dialog shows it; the points only go

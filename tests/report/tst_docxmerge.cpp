@@ -448,7 +448,7 @@ private slots:
         help.start(cli, {"--help"});
         help.waitForFinished();
         QVERIFY(help.readAllStandardOutput().contains(
-            "make-doc --db LOCATION --paper NAME [--answers] [--out FILE]"));
+            "make-doc --db LOCATION --paper NAME [--answers|--teacher] [--out FILE]"));
 
         const QString out = dir.filePath("答案.docx");
         QCOMPARE(run({"make-doc", "--db", dbPath, "--paper", "数据结构期中考试", "--answers",

@@ -6,11 +6,13 @@
 #include "compose/demobank.h"
 #include "compose/multichoicescoring.h"
 #include "compose/paperinfo.h"
+#include "compose/paperstore.h"
 #include "core/questiontypes.h"
 #include "office/pdfexport.h"
 #include "ooxml/docxdocument.h"
 #include "ooxml/reportfailure.h"
 #include "report/choicelayout.h"
+#include "report/paperreading.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -59,9 +61,10 @@ QStringList bodyLines(const QByteArray& docx) {
     pugi::xml_document doc;
     ParseDocument(doc, docx);
     // The 密封线's drawing holds text of its own.
-    for (const pugi::xpath_node& drawing :
-         doc.select_nodes("//mc:AlternateContent | //w:drawing | //w:pict"))
-        drawing.node().parent().remove_child(drawing.node());
+    // Outer ones first: a drawing may sit inside an AlternateContent.
+    for (const char* query : {"//mc:AlternateContent", "//w:drawing | //w:pict"})
+        for (const pugi::xpath_node& drawing : doc.select_nodes(query))
+            drawing.node().parent().remove_child(drawing.node());
     QStringList lines;
     for (pugi::xml_node block : doc.document_element().child("w:body").children()) {
         if (std::strcmp(block.name(), "w:p") == 0) {
@@ -101,6 +104,23 @@ struct StandardFixture : ReportFixture {
             addRow(paper, type, addQuestion(type, questions[i]), scores.value(i, scores.last()));
     }
 
+    // The body lines of the document of `mode`, written straight to temp.docx.
+    QStringList writeMode(const QString& paper, ReportMode mode) {
+        if (!MakeWordReport(db(), paper, mode, hooks))
+            qWarning() << "not written";
+        return bodyLines(output());
+    }
+
+    void setCourse(const QString& paper, const QString& course) {
+        db().inWriteTransaction([&] {
+            PaperInfo info;
+            info.name = paper;
+            info.createdAt = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+            info.course = course;
+            addPaperInfo(db(), info);
+        });
+    }
+
     QStringList write(const QString& paper, bool answers) {
         const Ran outcome = run(paper, answers ? 1 : 0);
         if (outcome != Ran::Written)
@@ -114,6 +134,25 @@ struct StandardFixture : ReportFixture {
 QString readingText(const QString& pdf) {
     return pdfColumnTexts(pdf).join(QString()).remove(
         QRegularExpression(QStringLiteral("[ \\t\\f\\r]")));
+}
+
+// The texts of the runs whose properties `property` names, in document order.
+QStringList runTexts(const QByteArray& docx, const char* property) {
+    pugi::xml_document doc;
+    ParseDocument(doc, docx);
+    QStringList texts;
+    for (const pugi::xpath_node& run :
+         doc.select_nodes((std::string("//w:r[w:rPr/") + property + "]").c_str()))
+        texts << NodeText(run.node());
+    return texts;
+}
+
+QStringList redTexts(const QByteArray& docx) {
+    return runTexts(docx, "w:color/@w:val='FF0000'");
+}
+
+QStringList underlinedTexts(const QByteArray& docx) {
+    return runTexts(docx, "w:u");
 }
 
 QStringList allMatches(const QString& text, const QString& pattern) {
@@ -144,18 +183,23 @@ private slots:
                                                  "得分||||",
                                                  "评卷人||||"} +
                                      kNotes +
-                                     QStringList{"一、选择题（本大题共3小题，每小题2分，共6分）",
+                                     QStringList{"一、选择题（本大题共3小题，每小题2分，共6分。"
+                                                 "在每小题给出的四个选项中，只有一项是符合题目"
+                                                 "要求的）",
                                                  "1．甲（　　）",
                                                  kShortOptions,
                                                  "2．乙（ ）",
                                                  kShortOptions,
-                                                 "3．丙( )。（　　）",
+                                                 "3．丙( )。",
                                                  kShortOptions,
-                                                 "二、简答题（本大题共1小题，每小题10分，共10分）",
+                                                 "二、简答题（本大题共1小题，每小题10分，共10分。"
+                                                 "请在各题下方的空白处作答）",
                                                  "4．简"} +
                                      emptyLines(15) +
-                                     QStringList{"三、计算题（本大题共2小题，共14分）", "5．算一"} +
-                                     emptyLines(9) + QStringList{"6．算二"} + emptyLines(12);
+                                     QStringList{"三、计算题（本大题共2小题，共14分。解答应写出"
+                                                 "文字说明、演算步骤或推证过程）",
+                                                 "5．（6分）算一"} +
+                                     emptyLines(9) + QStringList{"6．（8分）算二"} + emptyLines(12);
         QCOMPARE(f.write(kPaper, false), expected);
         QCOMPARE(f.values.last(), 6);
     }
@@ -205,6 +249,30 @@ private slots:
             QVERIFY2(qAbs(size.width() - 1191) < 2 && qAbs(size.height() - 842) < 2,
                      qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
         }
+    }
+
+    // A demo paper with every head part, as the teacher's copy: the head in the PDF, the
+    // sections' instructions, and the answers in place; the plain paper has none of them.
+    void printedTeacherCopy() {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty() ||
+            !pdfToolsInstalled())
+            QSKIP("LibreOffice (soffice) or poppler-utils is not installed");
+        StandardFixture f;
+        f.hooks.layout->head =
+            PaperHeadParts::fromStored("secret=1;form=闭卷;digits=6;barcode=1;sectionscores=1;"
+                                       "seal=学院、专业、姓名、学号");
+        f.db().inWriteTransaction([&] { addDemoBank(f.db()); });
+        const QString paper = QStringLiteral("数据结构期中考试");
+        const QString pdf = f.env.folder() + QStringLiteral("卷.pdf");
+        QVERIFY(MakeWordReport(f.db(), paper, ReportMode::Teacher, f.hooks));
+        QCOMPARE(convertDocxToPdf(f.tempPath(), pdf, {}).message(), QString());
+        const QString text = readingText(pdf).remove(QLatin1Char('\n'));
+        for (const char* part :
+             {"绝密★启用前", "数据结构期中考试（教师用卷）", "考试形式：闭卷考试时间：90分钟满分：",
+              "考号", "条形码粘贴处", "在每小题给出的四个选项中，只有一项是符合题目要求的",
+              "请把答案填在题中横线上", "顺序存储结构和链式存储结构", "学号"})
+            QVERIFY2(text.contains(QString::fromUtf8(part)), part);
+        QCOMPARE(text.count(QStringLiteral("得分")), 1 + 5); // the 得分栏 and one per section
     }
 
     // The title carries the version mark once; the paper's own 考试时间 wins over the
@@ -377,7 +445,9 @@ private slots:
         f.addRows(kPaper, kShortAnswer, {writtenQ("简", "简法")}, {10});
         f.addRows(kPaper, kChoice, {choiceQ("单", "C")}, {3});
         f.setMultiChoiceScoring(kPaper, "部分:2");
-        const QStringList paper = f.write(kPaper, false);
+        QStringList paper = f.write(kPaper, false);
+        paper.replaceInStrings(QRegularExpression(QStringLiteral("。[^（）]*）$")),
+                               QStringLiteral("）")); // the instructions, tested on their own
         QCOMPARE(paper.value(3), "题号|一|二|三|四|五|六|七|总分");
         QCOMPARE(paper.value(2), "考试时间：90分钟　满分：50分");
         const int start = int(paper.indexOf("一、选择题（本大题共1小题，每小题3分，共3分）"));
@@ -406,6 +476,265 @@ private slots:
                               "7．（10分）简法", "六、设计题（本大题共1小题，每小题10分，共10分）",
                               "8．（10分）设法", "七、计算题（本大题共1小题，每小题10分，共10分）",
                               "9．（10分）算法"}));
+    }
+
+    // Each section's heading says what its type asks, the options counted when every
+    // question has as many; the answer document's heading gives the counts only.
+    void sectionInstructions_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QList<QVariantMap>>("questions");
+        QTest::addColumn<QString>("instruction");
+        QTest::newRow("选择题, four options")
+            << kChoice << QList<QVariantMap>{choiceQ("甲"), choiceQ("乙")}
+            << "在每小题给出的四个选项中，只有一项是符合题目要求的";
+        QTest::newRow("选择题, three options")
+            << kChoice << QList<QVariantMap>{optionsQ("甲", "ABC", "A")}
+            << "在每小题给出的三个选项中，只有一项是符合题目要求的";
+        QTest::newRow("选择题, counts differ")
+            << kChoice << QList<QVariantMap>{optionsQ("甲", "ABC", "A"), choiceQ("乙")}
+            << "在每小题给出的选项中，只有一项是符合题目要求的";
+        QTest::newRow("多选题 with its rule")
+            << kMultiChoice << QList<QVariantMap>{optionsQ("多", "ABCDE", "AB")}
+            << "在每小题给出的五个选项中，有多项符合题目要求。全部选对得满分，部分选对且没有"
+               "选错得 2 分，有选错的得 0 分";
+        QTest::newRow("判断题") << kTrueFalse
+                                << QList<QVariantMap>{{{"题目", "对吗"}, {"答案", "对"}}}
+                                << "判断下列各题的正误，正确的在括号内打“√”，错误的打“×”";
+        QTest::newRow("填空题") << kFillIn << QList<QVariantMap>{{{"题目", "填____"}}}
+                                << "请把答案填在题中横线上";
+        QTest::newRow("设计题") << kDesign << QList<QVariantMap>{writtenQ("设")}
+                                << "请按题目要求写出设计过程和结果";
+    }
+    void sectionInstructions() {
+        QFETCH(QString, type);
+        QFETCH(QList<QVariantMap>, questions);
+        QFETCH(QString, instruction);
+        StandardFixture f;
+        f.addRows(kPaper, type, questions, {4});
+        f.setMultiChoiceScoring(kPaper, "部分:2");
+        const QString counts = QStringLiteral("一、%1（本大题共%2小题，每小题4分，共%3分")
+                                   .arg(sectionName(type))
+                                   .arg(questions.size())
+                                   .arg(4 * questions.size());
+        QVERIFY(f.write(kPaper, false).contains(counts + "。" + instruction + "）"));
+        QVERIFY(f.write(kPaper, true).contains(counts + "）"));
+    }
+
+    // The answer goes in a stem's own empty brackets wherever they stand, else in
+    // brackets added at its end: never twice. Scores are given per question only when
+    // they differ within the section.
+    void answerPlaces_data() {
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("none") << "甲"
+                              << "甲（　　）";
+        QTest::newRow("own at the end") << "甲（ ）"
+                                        << "甲（ ）";
+        QTest::newRow("own before the stop") << "甲（　　）。"
+                                             << "甲（　　）。";
+        QTest::newRow("own in the middle") << "甲( )是乙"
+                                           << "甲( )是乙";
+        QTest::newRow("brackets holding text") << "甲（注）"
+                                               << "甲（注）（　　）";
+    }
+    void answerPlaces() {
+        QFETCH(QString, stem);
+        QFETCH(QString, printed);
+        StandardFixture f;
+        f.addRows(kPaper, kTrueFalse, {{{"题目", stem}, {"答案", "对"}}}, {2});
+        f.addRows(kPaper, kChoice, {choiceQ(stem), choiceQ(stem)}, {2, 3});
+        const QStringList paper = f.write(kPaper, false);
+        QVERIFY2(paper.contains("1．（2分）" + printed), qPrintable(paper.join('\n')));
+        QVERIFY(paper.contains("2．（3分）" + printed));
+        QVERIFY(paper.contains("3．" + printed));
+    }
+
+    // Each part of the head is printed or left out as the settings say; the course stands
+    // in the title unless the name holds it.
+    void headParts_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("course");
+        QTest::addColumn<QStringList>("head");
+        const QStringList scores{"题号|一|总分", "得分||", "评卷人||"};
+        QTest::newRow("defaults") << ""
+                                  << "数据结构"
+                                  << QStringList{"《数据结构》期中考试",
+                                                 "考试时间：90分钟　满分：6分"} +
+                                         scores;
+        QTest::newRow("course in the name")
+            << ""
+            << "期中" << QStringList{"期中考试", "考试时间：90分钟　满分：6分"} + scores;
+        QTest::newRow("everything") << "secret=1;form=闭卷;digits=3;barcode=1;sectionscores=1"
+                                    << "数据结构"
+                                    << QStringList{"绝密★启用前",
+                                                   "《数据结构》期中考试",
+                                                   "考试形式：闭卷　考试时间：90分钟　满分：6分",
+                                                   "考号|||",
+                                                   "",
+                                                   "条形码粘贴处",
+                                                   ""} +
+                                           scores + QStringList{"得分|", "评卷人|"};
+        QTest::newRow("nothing") << "course=0;minutes=0;marks=0;scores=0"
+                                 << "数据结构" << QStringList{"期中考试"};
+    }
+    void headParts() {
+        QFETCH(QString, stored);
+        QFETCH(QString, course);
+        QFETCH(QStringList, head);
+        StandardFixture f;
+        const QString paper = QStringLiteral("期中考试");
+        f.hooks.layout->school.clear();
+        f.hooks.layout->term.clear();
+        f.hooks.layout->notes.clear();
+        f.hooks.layout->head = PaperHeadParts::fromStored(stored);
+        f.setCourse(paper, course);
+        f.addRows(paper, kTrueFalse, {{{"题目", "对吗"}, {"答案", "对"}}}, {6});
+        const QStringList lines = f.write(paper, false);
+        const int heading = int(lines.indexOf(QRegularExpression(QStringLiteral("一、.*"))));
+        QCOMPARE(lines.mid(0, heading).join("\n"), head.join("\n"));
+    }
+
+    // The 密封线 carries the fields chosen, in their order and wording, each with a line
+    // to write on; the default fields keep the seal's own line.
+    void sealFields_data() {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("default") << "学校、班级、姓名、考号"
+                                 << "学校______________　　班级__________　　姓名__________"
+                                    "　　考号______________";
+        QTest::newRow("three") << "学院、姓名、学号"
+                               << "学院" + QString(18, '_') + "　　姓名" + QString(18, '_') +
+                                      "　　学号" + QString(18, '_');
+        QTest::newRow("escaped") << "A&B"
+                                 << "A&B" + QString(73, '_');
+    }
+    void sealFields() {
+        QFETCH(QString, fields);
+        QFETCH(QString, line);
+        StandardFixture f;
+        f.hooks.layout->head.sealFields = fields;
+        f.addRows(kPaper, kTrueFalse, {{{"题目", "对吗"}, {"答案", "对"}}}, {2});
+        f.write(kPaper, false);
+        pugi::xml_document doc;
+        ParseDocument(doc, f.output());
+        QStringList boxes;
+        for (const pugi::xpath_node& box : doc.select_nodes("//w:txbxContent"))
+            boxes << NodeText(box.node());
+        QVERIFY2(boxes.contains(line), qPrintable(boxes.join('\n')));
+    }
+
+    // A paper that recorded its head when composed prints that head, whatever the layout
+    // now says.
+    void recordedHeadWins() {
+        StandardFixture f;
+        f.db().inWriteTransaction([&] {
+            PaperInfo info;
+            info.name = kPaper;
+            info.createdAt = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+            info.headParts = QStringLiteral("secret=1;minutes=0");
+            addPaperInfo(f.db(), info);
+        });
+        f.addRows(kPaper, kTrueFalse, {{{"题目", "对吗"}, {"答案", "对"}}}, {6});
+        QCOMPARE(
+            f.write(kPaper, false).mid(0, 4),
+            (QStringList{"绝密★启用前", "第一中学　2026—2027学年第一学期", kPaper, "满分：6分"}));
+        QCOMPARE(readPaperInfo(f.db(), kPaper)->headParts, QStringLiteral("secret=1;minutes=0"));
+    }
+
+    // A paper without a record takes its course from its rows when they all name one.
+    void courseOfTheRows_data() {
+        QTest::addColumn<QStringList>("courses");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("one course") << QStringList{"数学", "数学"} << "《数学》" + kPaper;
+        QTest::newRow("two courses") << QStringList{"数学", "语文"} << kPaper;
+    }
+    void courseOfTheRows() {
+        QFETCH(QStringList, courses);
+        QFETCH(QString, title);
+        StandardFixture f;
+        for (const QString& course : courses)
+            addPaperRow(f.db(), kPaper, kTrueFalse,
+                        f.addQuestion(kTrueFalse, {{"题目", "对吗"}, {"答案", "对"}}), 2, course);
+        QCOMPARE(f.write(kPaper, false).value(1), title);
+    }
+
+    // The settings kept as one line read back the same; bad values read as the defaults.
+    void headPartsStored() {
+        PaperHeadParts parts;
+        parts.secretMark = true;
+        parts.course = false;
+        parts.examForm = QStringLiteral("开卷");
+        parts.candidateDigits = 8;
+        parts.blankMillimetres = 30;
+        parts.answerLines = 6;
+        parts.sealFields = QStringLiteral("学院、姓名、学号");
+        QCOMPARE(PaperHeadParts::fromStored(parts.stored()).stored(), parts.stored());
+        QCOMPARE(PaperHeadParts::fromStored("digits=99;form=半开卷;secret=x;lines=-1").stored(),
+                 PaperHeadParts().stored());
+    }
+
+    // A blank is as wide as its answer with room either side, at least 20 mm, at most a
+    // line, or as wide as the settings fix; the teacher's copy has the answer in it.
+    void blankWidths_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("fixedMillimetres");
+        QTest::addColumn<int>("spaces");
+        QTest::newRow("short answer: 20 mm") << "链式" << 0 << 6;
+        QTest::newRow("long answer")
+            << "先进先出的线性表结构，只能在一端插入" << 0 << 20; // 36 units + 4
+        QTest::newRow("longer than a line") << QString(60, QChar(u'长')) << 0 << 38;
+        QTest::newRow("fixed 40 mm") << "链式" << 40 << 11;
+    }
+    void blankWidths() {
+        QFETCH(QString, answer);
+        QFETCH(int, fixedMillimetres);
+        QFETCH(int, spaces);
+        StandardFixture f;
+        f.hooks.layout->head.blankMillimetres = fixedMillimetres;
+        f.addRows(kPaper, kFillIn, {{{"题目", "甲____乙"}, {"K1", answer}}}, {2});
+        QVERIFY(f.write(kPaper, false).contains("1．甲" + QString(spaces, QChar(0x3000)) + "乙"));
+        QCOMPARE(underlinedTexts(f.output()), QStringList{QString(spaces, QChar(0x3000))});
+        f.writeMode(kPaper, ReportMode::Teacher);
+        QCOMPARE(redTexts(f.output()), QStringList{answer});
+        QCOMPARE(printedWidth(underlinedTexts(f.output()).join(QString())),
+                 std::max(spaces * 2, printedWidth(answer)) / 2 * 2);
+    }
+
+    // The 教师用卷 is the paper with every answer in place in red: in the brackets (the
+    // stem's own), in the blanks and at the head of the answer space; its title says so.
+    void teacherVersion() {
+        StandardFixture f;
+        f.addRows(kPaper, kChoice, {choiceQ("甲（ ）是", "C")}, {2});
+        f.addRows(kPaper, kTrueFalse, {{{"题目", "对吗"}, {"答案", "错"}}}, {2});
+        f.addRows(kPaper, kFillIn, {{{"题目", "填____和____"}, {"K1", "x"}, {"K2", "y"}}}, {2});
+        f.addRows(kPaper, kShortAnswer, {writtenQ("简", "要点")}, {2});
+        f.hooks.layout->head.answerLines = 3;
+        const QStringList lines = f.writeMode(kPaper, ReportMode::Teacher);
+        QCOMPARE(redTexts(f.output()), (QStringList{"C", "×", "x", "y", "要点"}));
+        QVERIFY(lines.contains(kPaper + "（教师用卷）"));
+        QVERIFY(lines.contains("1．甲（C）是"));
+        QVERIFY(lines.contains("2．对吗（×）"));
+        const qsizetype written = lines.indexOf("4．简");
+        QCOMPARE(lines.mid(written + 1), (QStringList{"要点", "", ""}));
+        f.write(kPaper, false);
+        QVERIFY(redTexts(f.output()).isEmpty());
+    }
+
+    // The answer document gives each question's 解析 where the bank has one: after the
+    // answer table for the choice sections, after the answer for the others.
+    void analysis() {
+        StandardFixture f;
+        QVariantMap choice = choiceQ("甲", "A");
+        choice["解析"] = "因为甲";
+        f.addRows(kPaper, kChoice, {choice, choiceQ("乙", "B")}, {2});
+        f.addRows(kPaper, kFillIn, {{{"题目", "填____"}, {"K1", "x"}, {"解析", "由定义"}}}, {2});
+        f.addRows(kPaper, kCalculation, {{{"题目", "算"}, {"答案", "42"}, {"解析", " "}}}, {4});
+        const QStringList answers = f.write(kPaper, true);
+        QCOMPARE(answers.mid(answers.indexOf("答案|A|B||||||||") + 1, 4),
+                 (QStringList{"1．【解析】因为甲", "二、填空题（本大题共1小题，每小题2分，共2分）",
+                              "3．x", "【解析】由定义"}));
+        QCOMPARE(answers.last(), "4．（4分）42");
+        QVERIFY(!f.write(kPaper, false).join('\n').contains("解析"));
     }
 
     // The answer document states the paper's rule for 多选题; a paper without a record, or

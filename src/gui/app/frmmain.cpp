@@ -88,6 +88,8 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Command, "mnuStart", "mnuMake", "生成试卷", QStyle::SP_DialogSaveButton,
      &frmMain::mnuMake_Click},
     {MenuEntry::Command, "mnuStart", "生成答案", "生成答案", kNoPicture, &frmMain::mnuAnswer_Click},
+    {MenuEntry::Command, "mnuStart", "mnuTeacher", "生成教师用卷", kNoPicture,
+     &frmMain::mnuTeacher_Click},
     {MenuEntry::Command, "mnuStart", "mnuPdf", "导出 PDF", kNoPicture, &frmMain::mnuPdf_Click},
     {MenuEntry::Command, "mnuStart", "mnuAnswerPdf", "导出答案 PDF", kNoPicture,
      &frmMain::mnuAnswerPdf_Click},
@@ -108,20 +110,35 @@ const MenuEntry kMenuBar[] = {
 // The access key of a menu entry (by objectName), shown after its caption as "(&X)" in the
 // Chinese manner; unique within each menu.
 const std::pair<const char*, char> kMnemonics[] = {
-    {"menuUser", 'U'},      {"mnuChangePassword", 'P'},
-    {"mnuProblem", 'T'},    {"mnuStep", 'K'},
-    {"menLoadXZ", 'X'},     {"menLoadTK", 'T'},
-    {"menLoadJS", 'J'},     {"menLoadJD", 'D'},
-    {"menLoadDesign", 'S'}, {"mnuStart", 'S'},
-    {"mnuNew", 'N'},        {"mnuHandMake", 'H'},
-    {"mnuMake", 'M'},       {"生成答案", 'A'},
-    {"mnuPdf", 'P'},        {"mnuAnswerPdf", 'F'},
-    {"mnuContent", 'C'},    {"mnuDblClickContent", 'K'},
-    {"mnuDel", 'D'},        {"mnuLayout", 'L'},
-    {"mnuAbout", 'A'},      {"mnuEnd", 'X'},
-    {"mnuBackup", 'B'},     {"mnuImport", 'I'},
-    {"mnuExport", 'E'},     {"mnuImportTemplate", 'M'},
-    {"menLoadMulti", 'O'},  {"menLoadTrueFalse", 'P'},
+    {"menuUser", 'U'},
+    {"mnuChangePassword", 'P'},
+    {"mnuProblem", 'T'},
+    {"mnuStep", 'K'},
+    {"menLoadXZ", 'X'},
+    {"menLoadTK", 'T'},
+    {"menLoadJS", 'J'},
+    {"menLoadJD", 'D'},
+    {"menLoadDesign", 'S'},
+    {"mnuStart", 'S'},
+    {"mnuNew", 'N'},
+    {"mnuHandMake", 'H'},
+    {"mnuMake", 'M'},
+    {"生成答案", 'A'},
+    {"mnuTeacher", 'T'},
+    {"mnuPdf", 'P'},
+    {"mnuAnswerPdf", 'F'},
+    {"mnuContent", 'C'},
+    {"mnuDblClickContent", 'K'},
+    {"mnuDel", 'D'},
+    {"mnuLayout", 'L'},
+    {"mnuAbout", 'A'},
+    {"mnuEnd", 'X'},
+    {"mnuBackup", 'B'},
+    {"mnuImport", 'I'},
+    {"mnuExport", 'E'},
+    {"mnuImportTemplate", 'M'},
+    {"menLoadMulti", 'O'},
+    {"menLoadTrueFalse", 'P'},
     {"mnuPictures", 'G'},
 };
 
@@ -332,6 +349,18 @@ void frmMain::mnuMake_Click() {
 
 void frmMain::mnuAnswer_Click() {
     writeDocument(true);
+}
+
+void frmMain::mnuTeacher_Click() {
+    lvw_->setFocus();
+    const QString name = selectedPaper();
+    if (name.isEmpty() || !busyReason_.isEmpty() || !teacherWriter_)
+        return;
+    if (ShowMsg(QStringLiteral("您确认要生成试卷 %1对应的教师用卷（答案写在题中）吗?").arg(name),
+                MsgYesNoAsk) == AnswerNo)
+        return;
+    runShowingProgress(QStringLiteral("正在生成文档，请等它完成后再关闭。"),
+                       [&] { teacherWriter_(name); });
 }
 
 void frmMain::mnuPdf_Click() {

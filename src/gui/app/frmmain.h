@@ -42,6 +42,9 @@ public:
     void setWindowOpener(const QString& menuObjectName, const WindowFactory& factory);
     // "生成试卷" and "生成答案" call this between the two Logo() calls.
     void setDocumentWriter(DocumentWriter writer) { documentWriter_ = std::move(writer); }
+    // "生成教师用卷" calls this (the standard layout's paper with the answers in place).
+    using TeacherWriter = std::function<void(const QString& paperName)>;
+    void setTeacherWriter(TeacherWriter writer) { teacherWriter_ = std::move(writer); }
     // While a document or a PDF is written the window keeps painting, with the menus and
     // the list disabled and closing refused, so that no second run starts inside this one.
     void setPdfExport(PdfExport pdfExport) { pdfExport_ = std::move(pdfExport); }
@@ -63,7 +66,8 @@ public slots:
 
     void mnuDel_Click();
     void mnuMake_Click();
-    void mnuAnswer_Click(); // the item 生成答案
+    void mnuAnswer_Click();  // the item 生成答案
+    void mnuTeacher_Click(); // the item 生成教师用卷
     void mnuPdf_Click();
     void mnuAnswerPdf_Click();
     void mnuLayout_Click(); // the 试卷版式 dialog
@@ -107,6 +111,7 @@ private:
     QHash<QString, WindowFactory> factories_;
     QHash<QString, QPointer<QWidget>> windows_;
     DocumentWriter documentWriter_;
+    TeacherWriter teacherWriter_;
     PdfExport pdfExport_;
     QString busyReason_; // while a document or PDF is written: why closing is refused
     ModalOpener userWindowOpener_;

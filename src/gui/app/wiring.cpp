@@ -69,6 +69,11 @@ void wireMainWindow(frmMain& main) {
         if (applyRememberedLayout(hooks, paper, modeOf(answerMode)))
             (void)runWordReport(CurrentDb(), paper, modeOf(answerMode), hooks); // told there
     });
+    main.setTeacherWriter([&main](const QString& paper) {
+        ReportHooks hooks = windowReportHooks(main.progressBar());
+        if (applyRememberedLayout(hooks, paper, ReportMode::Teacher))
+            (void)runWordReport(CurrentDb(), paper, ReportMode::Teacher, hooks); // told there
+    });
     main.setPdfExport({[&main, modeOf](const QString& paper, bool answerMode) {
                            return choosePdfPath(&main, paper, modeOf(answerMode));
                        },

@@ -228,6 +228,7 @@ void frmExam::generate() {
     BlueprintRequest plain = planOf(request);
     plain.createdBy = CurrentUserName;
     plain.multiChoiceScoring = readPaperLayout().multiChoiceScoring;
+    plain.headParts = readPaperLayout().head.stored();
     showOutcome(
         composingDisabled(this, [&] { return composeBlueprintPapers(CurrentDb(), plain); }));
 }
@@ -260,6 +261,7 @@ void frmExam::generatePlanned(const RandomPaperRequest& quotas) {
     }
     request.createdBy = CurrentUserName;
     request.multiChoiceScoring = readPaperLayout().multiChoiceScoring;
+    request.headParts = readPaperLayout().head.stored();
 
     const auto compose = [&] { return composeBlueprintPapers(CurrentDb(), request); };
     Result<ComposedPapers> result = composingDisabled(this, compose);

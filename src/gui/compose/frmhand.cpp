@@ -193,7 +193,8 @@ void frmHand::storeChosenQuestions(const QString& type) {
         return;
     // A new paper scores its 多选题 as the 试卷版式 dialog last chose.
     if (const Status stored = storeHandPickedQuestions(CurrentDb(), Text1->text(), type, ids,
-                                                       readPaperLayout().multiChoiceScoring);
+                                                       readPaperLayout().multiChoiceScoring,
+                                                       readPaperLayout().head.stored());
         !stored)
         showErrorBox(stored.message());
 }

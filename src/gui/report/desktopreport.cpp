@@ -110,8 +110,8 @@ bool applyRememberedLayout(ReportHooks& hooks, const QString& PaperName, ReportM
         ShowMsg(gone.arg(QDir::toNativeSeparators(layout.saveFolder)), MsgInformation);
         return false;
     }
-    const QString path = namedDocumentPath(layout.saveFolder, PaperName,
-                                           mode == ReportMode::Answers, QStringLiteral(".docx"));
+    const QString path =
+        modeDocumentPath(layout.saveFolder, PaperName, mode, QStringLiteral(".docx"));
     if (!mayReplace(path))
         return false;
     hooks.outputPath = path;
@@ -119,8 +119,7 @@ bool applyRememberedLayout(ReportHooks& hooks, const QString& PaperName, ReportM
 }
 
 QString offeredPdfPath(const QString& PaperName, ReportMode mode) {
-    return namedDocumentPath(pdfFolder(readPaperLayout()), PaperName, mode == ReportMode::Answers,
-                             QStringLiteral(".pdf"));
+    return modeDocumentPath(pdfFolder(readPaperLayout()), PaperName, mode, QStringLiteral(".pdf"));
 }
 
 QString choosePdfPath(QWidget* parent, const QString& PaperName, ReportMode mode) {

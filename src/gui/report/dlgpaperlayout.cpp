@@ -10,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,6 +100,7 @@ dlgPaperLayout::dlgPaperLayout(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("考试时间（分钟）："), minutes);
     form->addRow(QStringLiteral("注意事项："), txtNotes_);
     form->addRow(QString(), notesButtons);
+    form->addRow(QStringLiteral("试卷组成："), headParts());
     standardFields_ = standard;
 
     chkSaveByName_ = named(new QCheckBox(QStringLiteral("按试卷名称保存")), "chkSaveByName");
@@ -180,6 +182,7 @@ void dlgPaperLayout::showLayout(const PaperLayout& layout) {
     txtTerm_->setText(layout.term);
     spnMinutes_->setValue(layout.examMinutes);
     txtNotes_->setPlainText(layout.notes);
+    showHeadParts(layout.head);
     chkSaveByName_->setChecked(layout.saveByName);
     txtFolder_->setText(QDir::toNativeSeparators(layout.saveFolder));
     const MultiChoiceScoring& rule = layout.multiChoiceScoring;
@@ -208,6 +211,7 @@ PaperLayout dlgPaperLayout::chosen() const {
     layout.term = txtTerm_->text().trimmed();
     layout.examMinutes = spnMinutes_->value();
     layout.notes = txtNotes_->toPlainText().trimmed();
+    layout.head = chosenHeadParts();
     layout.saveByName = chkSaveByName_->isChecked();
     layout.saveFolder = QDir::fromNativeSeparators(txtFolder_->text().trimmed());
     if (optMultiFixed_->isChecked())
@@ -251,6 +255,96 @@ void dlgPaperLayout::enableFields() {
     txtFolder_->setEnabled(chkSaveByName_->isChecked());
     cmdFolder_->setEnabled(chkSaveByName_->isChecked());
     spnMultiPoints_->setEnabled(optMultiFixed_->isChecked());
+}
+
+QWidget* dlgPaperLayout::headParts() {
+    chkSecretMark_ = named(new QCheckBox(QStringLiteral("绝密★启用前")), "chkSecretMark");
+    chkCourse_ = named(new QCheckBox(QStringLiteral("标题写课程")), "chkCourse");
+    chkMinutes_ = named(new QCheckBox(QStringLiteral("考试时间")), "chkMinutes");
+    chkFullMarks_ = named(new QCheckBox(QStringLiteral("满分")), "chkFullMarks");
+    chkScoreTable_ = named(new QCheckBox(QStringLiteral("得分栏")), "chkScoreTable");
+    chkSectionScores_ = named(new QCheckBox(QStringLiteral("每大题得分栏")), "chkSectionScores");
+    chkBarcode_ = named(new QCheckBox(QStringLiteral("条形码粘贴处")), "chkBarcode");
+    cboExamForm_ = named(new QComboBox, "cboExamForm");
+    cboExamForm_->addItem(QStringLiteral("不写考试形式"), QString());
+    cboExamForm_->addItem(QStringLiteral("闭卷"), QStringLiteral("闭卷"));
+    cboExamForm_->addItem(QStringLiteral("开卷"), QStringLiteral("开卷"));
+    // 0 is shown as the word of its default.
+    const auto number = [](const char* name, int most, const QString& none, const QString& suffix) {
+        auto* box = named(new QSpinBox, name);
+        box->setRange(0, most);
+        box->setSpecialValueText(none);
+        box->setSuffix(suffix);
+        return box;
+    };
+    spnCandidateDigits_ =
+        number("spnCandidateDigits", 20, QStringLiteral("不要"), QStringLiteral(" 位"));
+    spnBlankWidth_ =
+        number("spnBlankWidth", 200, QStringLiteral("按答案长度"), QStringLiteral(" 毫米"));
+    spnAnswerLines_ = number("spnAnswerLines", 40, QStringLiteral("按分值"), QStringLiteral(" 行"));
+    txtSealFields_ = named(new QLineEdit, "txtSealFields");
+    txtSealFields_->setToolTip(QStringLiteral("按顺序写出密封线内要填的栏目，用“、”分开，"
+                                              "例如 学校、班级、姓名、学号"));
+    auto* parts = new QWidget;
+    auto* grid = new QGridLayout(parts);
+    grid->setContentsMargins(0, 0, 0, 0);
+    QWidget* const checks[] = {chkSecretMark_, chkCourse_,        chkMinutes_, chkFullMarks_,
+                               chkScoreTable_, chkSectionScores_, chkBarcode_};
+    int at = 0;
+    for (QWidget* check : checks) {
+        grid->addWidget(check, at / 3, at % 3);
+        ++at;
+    }
+    const std::pair<QString, QWidget*> rows[] = {
+        {QStringLiteral("考试形式："), cboExamForm_},
+        {QStringLiteral("密封线栏目："), txtSealFields_},
+        {QStringLiteral("考号方格："), spnCandidateDigits_},
+        {QStringLiteral("填空横线宽："), spnBlankWidth_},
+        {QStringLiteral("解答题答题行数："), spnAnswerLines_}};
+    int row = (at + 2) / 3;
+    for (const auto& [label, box] : rows) {
+        grid->addWidget(new QLabel(label), row, 0);
+        grid->addWidget(box, row++, 1, 1, 2);
+    }
+    auto* hint = new QLabel(QStringLiteral("每份试卷生成时记下当时的试卷组成，打印时照它排。"));
+    hint->setEnabled(false); // greyed: a hint, not a field
+    hint->setWordWrap(true);
+    grid->addWidget(hint, row, 0, 1, 3);
+    return parts;
+}
+
+void dlgPaperLayout::showHeadParts(const PaperHeadParts& parts) {
+    chkSecretMark_->setChecked(parts.secretMark);
+    chkCourse_->setChecked(parts.course);
+    chkMinutes_->setChecked(parts.minutes);
+    chkFullMarks_->setChecked(parts.fullMarks);
+    chkScoreTable_->setChecked(parts.scoreTable);
+    chkSectionScores_->setChecked(parts.sectionScoreBoxes);
+    chkBarcode_->setChecked(parts.barcode);
+    cboExamForm_->setCurrentIndex(qMax(0, cboExamForm_->findData(parts.examForm)));
+    spnCandidateDigits_->setValue(parts.candidateDigits);
+    spnBlankWidth_->setValue(parts.blankMillimetres);
+    spnAnswerLines_->setValue(parts.answerLines);
+    txtSealFields_->setText(parts.sealFields);
+}
+
+PaperHeadParts dlgPaperLayout::chosenHeadParts() const {
+    PaperHeadParts parts;
+    parts.secretMark = chkSecretMark_->isChecked();
+    parts.course = chkCourse_->isChecked();
+    parts.minutes = chkMinutes_->isChecked();
+    parts.fullMarks = chkFullMarks_->isChecked();
+    parts.scoreTable = chkScoreTable_->isChecked();
+    parts.sectionScoreBoxes = chkSectionScores_->isChecked();
+    parts.barcode = chkBarcode_->isChecked();
+    parts.examForm = cboExamForm_->currentData().toString();
+    parts.candidateDigits = spnCandidateDigits_->value();
+    parts.blankMillimetres = spnBlankWidth_->value();
+    parts.answerLines = spnAnswerLines_->value();
+    // Emptied: the default fields.
+    parts.sealFields =
+        PaperHeadParts::fromStored(QStringLiteral("seal=") + txtSealFields_->text()).sealFields;
+    return parts;
 }
 
 void dlgPaperLayout::chooseSaveFolder() {

@@ -51,6 +51,23 @@ private:
     QRadioButton* optMultiFixed_ = nullptr;
     QRadioButton* optMultiPerLetter_ = nullptr;
     QDoubleSpinBox* spnMultiPoints_ = nullptr;
+
+    // The parts of the standard paper's head and its answer space.
+    QWidget* headParts();
+    void showHeadParts(const PaperHeadParts& parts);
+    PaperHeadParts chosenHeadParts() const;
+    QCheckBox* chkSecretMark_ = nullptr;
+    QCheckBox* chkCourse_ = nullptr;
+    QCheckBox* chkMinutes_ = nullptr;
+    QCheckBox* chkFullMarks_ = nullptr;
+    QCheckBox* chkScoreTable_ = nullptr;
+    QCheckBox* chkSectionScores_ = nullptr;
+    QCheckBox* chkBarcode_ = nullptr;
+    QComboBox* cboExamForm_ = nullptr;
+    QSpinBox* spnCandidateDigits_ = nullptr;
+    QSpinBox* spnBlankWidth_ = nullptr;
+    QSpinBox* spnAnswerLines_ = nullptr;
+    QLineEdit* txtSealFields_ = nullptr;
 };
 
 } // namespace juanzi
