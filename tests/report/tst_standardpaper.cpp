@@ -176,30 +176,26 @@ private slots:
         f.addRows(kPaper, kChoice, {choiceQ("甲"), choiceQ("乙（ ）"), choiceQ("丙( )。")}, {2});
         f.addRows(kPaper, kShortAnswer, {writtenQ("简")}, {10});
         f.addRows(kPaper, kCalculation, {writtenQ("算一"), writtenQ("算二")}, {6, 8});
-        const QStringList expected = QStringList{"第一中学　2026—2027学年第一学期",
-                                                 kPaper,
-                                                 "考试时间：90分钟　满分：30分",
-                                                 "题号|一|二|三|总分",
-                                                 "得分||||",
-                                                 "评卷人||||"} +
-                                     kNotes +
-                                     QStringList{"一、选择题（本大题共3小题，每小题2分，共6分。"
-                                                 "在每小题给出的四个选项中，只有一项是符合题目"
-                                                 "要求的）",
-                                                 "1．甲（　　）",
-                                                 kShortOptions,
-                                                 "2．乙（ ）",
-                                                 kShortOptions,
-                                                 "3．丙( )。",
-                                                 kShortOptions,
-                                                 "二、简答题（本大题共1小题，每小题10分，共10分。"
-                                                 "请在各题下方的空白处作答）",
-                                                 "4．简"} +
-                                     emptyLines(15) +
-                                     QStringList{"三、计算题（本大题共2小题，共14分。解答应写出"
-                                                 "文字说明、演算步骤或推证过程）",
-                                                 "5．（6分）算一"} +
-                                     emptyLines(9) + QStringList{"6．（8分）算二"} + emptyLines(12);
+        // Each section's heading, its instruction in the bracket.
+        const QString choices = QStringLiteral("一、选择题（本大题共3小题，每小题2分，共6分。"
+                                               "在每小题给出的四个选项中，只有一项是符合题目"
+                                               "要求的）");
+        const QString written = QStringLiteral("二、简答题（本大题共1小题，每小题10分，共10分。"
+                                               "请在各题下方的空白处作答）");
+        const QString worked = QStringLiteral("三、计算题（本大题共2小题，共14分。解答应写出"
+                                              "文字说明、演算步骤或推证过程）");
+        const QStringList expected =
+            QStringList{"第一中学　2026—2027学年第一学期",
+                        kPaper,
+                        "考试时间：90分钟　满分：30分",
+                        "题号|一|二|三|总分",
+                        "得分||||",
+                        "评卷人||||"} +
+            kNotes +
+            QStringList{choices,      "1．甲（　　）", kShortOptions, "2．乙（ ）", kShortOptions,
+                        "3．丙( )。", kShortOptions,   written,       "4．简"} +
+            emptyLines(15) + QStringList{worked, "5．（6分）算一"} + emptyLines(9) +
+            QStringList{"6．（8分）算二"} + emptyLines(12);
         QCOMPARE(f.write(kPaper, false), expected);
         QCOMPARE(f.values.last(), 6);
     }
