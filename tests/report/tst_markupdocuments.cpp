@@ -1,0 +1,257 @@
+#include "docxtext.h"
+#include "reportfixture.h"
+
+#include "support/pdftools.h"
+
+#include "bank/picturestore.h"
+#include "core/questiontypes.h"
+#include "office/pdfexport.h"
+#include "ooxml/docxdocument.h"
+#include "ooxml/docxpackage.h"
+#include "report/inlinepictures.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+#include <cstring>
+
+using namespace juanzi;
+using namespace juanzi::test;
+
+namespace {
+
+const QString kPaper = QStringLiteral("函数测验");
+
+// A PNG of `width` × `height` pixels.
+QByteArray pngOf(int width, int height, QColor color) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The parts of a written .docx that formulas and pictures touch.
+struct Package {
+    explicit Package(const QByteArray& docx) {
+        ReadBudget budget;
+        DocxPackage package = DocxPackage::fromBytes(docx, QStringLiteral("out"), budget);
+        document.load_string(package.part("word/document.xml").c_str());
+        pugi::xml_document rels;
+        rels.load_string(package.part("word/_rels/document.xml.rels").c_str());
+        for (pugi::xml_node r : rels.document_element().children("Relationship")) {
+            std::string target = r.attribute("Target").value();
+            target = target.front() == '/' ? target.substr(1) : "word/" + target;
+            if (package.contains(target))
+                parts[r.attribute("Id").value()] = QByteArray::fromStdString(package.part(target));
+        }
+        types = QString::fromStdString(package.part("[Content_Types].xml"));
+    }
+
+    // The size in EMU of every inline picture and the bytes of the image it shows.
+    struct Shown {
+        long long cx = 0, cy = 0;
+        QByteArray bytes;
+    };
+    std::vector<Shown> pictures() const {
+        std::vector<Shown> shown;
+        for (const pugi::xpath_node& inl : document.select_nodes("//w:drawing/wp:inline")) {
+            const pugi::xml_node extent = inl.node().child("wp:extent");
+            const pugi::xml_node blip = inl.node().select_node(".//a:blip").node();
+            const auto part = parts.find(blip.attribute("r:embed").value());
+            shown.push_back({extent.attribute("cx").as_llong(), extent.attribute("cy").as_llong(),
+                             part == parts.end() ? QByteArray() : part->second});
+        }
+        return shown;
+    }
+
+    pugi::xml_document document;
+    std::map<std::string, QByteArray> parts; // relationship id → bytes of the part
+    QString types;
+};
+
+// The text of a paragraph with each equation's characters as they stand between its runs.
+QStringList paragraphsWithMath(const pugi::xml_document& document) {
+    QStringList texts;
+    for (const pugi::xpath_node& p : document.select_nodes("//w:body//w:p")) {
+        struct Walker : pugi::xml_tree_walker {
+            QString text;
+            bool for_each(pugi::xml_node& node) override {
+                if (std::strcmp(node.name(), "w:t") == 0 || std::strcmp(node.name(), "m:t") == 0)
+                    text += QString::fromUtf8(node.text().get());
+                return true;
+            }
+        } walker;
+        p.node().traverse(walker);
+        texts << walker.text;
+    }
+    return texts;
+}
+
+struct MarkupFixture : ReportFixture {
+    MarkupFixture() {
+        const QByteArray figure = pngOf(400, 200, Qt::red);
+        const QByteArray small = pngOf(60, 60, Qt::blue);
+        db().inWriteTransaction([&] {
+            QVERIFY(addPicture(db(), figure, QStringLiteral("函数图像")));
+            QVERIFY(addPicture(db(), small, QStringLiteral("图甲")));
+        });
+        figureBytes = figure;
+        smallBytes = small;
+        add(kChoice,
+            {{"题目", "已知函数 $f(x)=\\dfrac{1}{x-1}+\\sqrt{x}$，则定义域为[图:函数图像]"},
+             {"A", "$x>1$"},
+             {"B", "$x\\ge 0$"},
+             {"C", "$x^{2}+1$"},
+             {"D", "[图:图甲,20mm]"},
+             {"答案", "B"}});
+        add(kChoice, {{"题目", "哪个是正方形[图:没有的图]"},
+                      {"A", "[图:图甲,20mm]"},
+                      {"B", "[图:图甲,20mm]"},
+                      {"C", "[图:图甲,20mm]"},
+                      {"D", "[图:图甲,20mm]"},
+                      {"答案", "A"}});
+        add(kChoice, {{"题目", "大图选项"},
+                      {"A", "[图:图甲,40mm]"},
+                      {"B", "[图:图甲,40mm]"},
+                      {"C", "[图:图甲,40mm]"},
+                      {"D", "[图:图甲,40mm]"},
+                      {"答案", "C"}});
+        add(kFillIn, {{"题目", "$\\sqrt{4}$ 等于____"}, {"K1", "$\\alpha_{1}$"}});
+        add(kShortAnswer, {{"题目", "写出 $\\frac{1"},
+                           {"答案", "$\\lim_{n\\to\\infty}a_n=0$"},
+                           {"解析", "见图[图:图甲]"}});
+    }
+
+    void add(const QString& type, const QVariantMap& values) {
+        addRow(kPaper, type, addQuestion(type, values), 5);
+    }
+
+    Result<ReportRun> write(bool standard, ReportMode mode) {
+        if (standard) {
+            PaperLayout layout;
+            layout.style = PaperStyle::Standard;
+            hooks.layout = layout;
+        } else {
+            hooks.layout.reset();
+        }
+        return MakeWordReport(db(), kPaper, mode, hooks);
+    }
+
+    QByteArray figureBytes, smallBytes;
+};
+
+} // namespace
+
+class TestMarkupDocuments : public QObject {
+    Q_OBJECT
+
+private slots:
+    void documents_data() {
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("classic paper") << false << int(ReportMode::Paper);
+        QTest::newRow("classic answers") << false << int(ReportMode::Answers);
+        QTest::newRow("standard paper") << true << int(ReportMode::Paper);
+        QTest::newRow("standard answers") << true << int(ReportMode::Answers);
+        QTest::newRow("teacher's copy") << true << int(ReportMode::Teacher);
+    }
+
+    // Every formula an m:oMath in the paragraph where it stands, at the text's size; every
+    // picture an inline drawing of the bank's bytes at its width, kept in proportion; a
+    // missing picture printed by name and reported; a text that does not parse as typed.
+    void documents() {
+        QFETCH(bool, standard);
+        QFETCH(int, mode);
+        MarkupFixture f;
+        const Result<ReportRun> run = f.write(standard, ReportMode(mode));
+        QVERIFY2(run, qPrintable(run ? QString() : run.failure().message));
+        const Package package(f.output());
+        const bool paper = ReportMode(mode) != ReportMode::Answers;
+        // The standard answer document prints no stems.
+        const bool stems = paper || !standard;
+        QCOMPARE(run->missingPictures, stems ? QStringList{"没有的图"} : QStringList());
+        QCOMPARE(unusableDocumentsWarning(*run).contains("没有的图"), stems);
+
+        for (const pugi::xpath_node& math : package.document.select_nodes("//m:oMath")) {
+            QCOMPARE(docx::localName(math.node().parent()), "p");
+            for (const pugi::xpath_node& sz : math.node().select_nodes(".//w:sz"))
+                QCOMPARE(sz.node().attribute("w:val").as_int(), kSizeBody);
+        }
+        const QString all = paragraphsWithMath(package.document).join('\n');
+        if (stems) {
+            QVERIFY2(all.contains("已知函数 f(x)=1x−1+x，则定义域为") ||
+                         all.contains("已知函数 f(x)=1x-1+x，则定义域为"),
+                     qPrintable(all));
+            QVERIFY(all.contains("[图:没有的图]"));
+            QVERIFY(all.contains("x>1"));
+            QVERIFY(all.contains("x2+1"));
+            QVERIFY(all.contains("写出 $\\frac{1"));
+        }
+        // The blank's answer and the written answer.
+        if (ReportMode(mode) != ReportMode::Paper) {
+            QVERIFY2(all.contains("α1"), qPrintable(all));
+            QVERIFY(all.contains("limn→∞an=0"));
+        }
+
+        const std::vector<Package::Shown> pictures = package.pictures();
+        // The paper: the stem's figure, an option of the first question, four and four
+        // options; the standard answers: the 解析's picture.
+        const int expected = stems ? 1 + 1 + 4 + 4 : 1;
+        QCOMPARE(int(pictures.size()), expected);
+        QVERIFY(package.types.contains("Extension=\"png\""));
+        for (const Package::Shown& shown : pictures) {
+            QVERIFY(shown.bytes == f.figureBytes || shown.bytes == f.smallBytes);
+            const double aspect = shown.bytes == f.figureBytes ? 0.5 : 1.0;
+            QVERIFY(qAbs(double(shown.cy) / double(shown.cx) - aspect) < 0.01);
+        }
+        if (stems) {
+            // 400 px at 96 dpi; 20 mm as given.
+            QCOMPARE(pictures.front().cx, 400LL * 15 * 635);
+            QVERIFY(qAbs(pictures[1].cx - 720000) < 1000);
+        }
+        if (standard && paper) {
+            // 20 mm options four to a line, 40 mm ones two.
+            QStringList optionLines;
+            for (const pugi::xpath_node& p : package.document.select_nodes("//w:body/w:p"))
+                if (p.node().select_node(".//wp:inline") && !p.node().child("m:oMath"))
+                    optionLines << NodeText(p.node());
+            QCOMPARE(optionLines, (QStringList{"A．\tB．\tC．\tD．", "A．\tB．", "C．\tD．"}));
+        }
+    }
+
+    // The picture sizes: natural at 96 dpi within the room and 60 mm high; a given width
+    // wins over the height limit, not over the room.
+    void pictureSizes_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<double>("mm");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<int>("expectedWidth");
+        QTest::addColumn<int>("expectedHeight");
+        QTest::newRow("natural") << 100 << 50 << 0.0 << 9000 << 1500 << 750;
+        QTest::newRow("wider than the room") << 1000 << 100 << 0.0 << 9000 << 9000 << 900;
+        QTest::newRow("taller than 60 mm") << 100 << 400 << 0.0 << 9000 << 851 << 3402;
+        QTest::newRow("given width") << 100 << 400 << 40.0 << 9000 << 2268 << 9071;
+        QTest::newRow("given width over the room") << 100 << 100 << 200.0 << 5000 << 5000 << 5000;
+    }
+    void pictureSizes() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(double, mm);
+        QFETCH(int, room);
+        const PictureSize size =
+            printedPictureSize(width, height, mm > 0 ? std::optional(mm) : std::nullopt, room);
+        QFETCH(int, expectedWidth);
+        QFETCH(int, expectedHeight);
+        QCOMPARE(size.widthTwips, expectedWidth);
+        QCOMPARE(size.heightTwips, expectedHeight);
+    }
+};
+
+QTEST_MAIN(TestMarkupDocuments)
+#include "tst_markupdocuments.moc"
