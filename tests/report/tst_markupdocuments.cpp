@@ -92,6 +92,65 @@ QStringList paragraphsWithMath(const pugi::xml_document& document) {
     return texts;
 }
 
+// The words of a PDF's pages (pdftotext -bbox) as lines, top to bottom, each line's words
+// left to right without blanks: a word belongs to a line when its box ends within 2.5 points
+// of the line's first, so an equation's letters join the text they stand in while a
+// fraction's numerator and denominator make lines of their own.
+QStringList wordLines(const QString& pdf) {
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(30000))
+        return {};
+    pugi::xml_document document;
+    document.load_string(text.readAllStandardOutput().constData());
+    struct Word {
+        double x, bottom;
+        QString text;
+    };
+    QStringList lines;
+    for (const pugi::xpath_node& page : document.select_nodes("//page")) {
+        std::vector<Word> words;
+        for (const pugi::xml_node w : page.node().children("word"))
+            words.push_back({w.attribute("xMin").as_double(), w.attribute("yMax").as_double(),
+                             QString::fromUtf8(w.text().get())});
+        std::stable_sort(words.begin(), words.end(),
+                         [](const Word& a, const Word& b) { return a.bottom < b.bottom; });
+        for (size_t first = 0; first < words.size();) {
+            size_t end = first;
+            while (end < words.size() && words[end].bottom - words[first].bottom < 2.5)
+                ++end;
+            std::sort(words.begin() + qsizetype(first), words.begin() + qsizetype(end),
+                      [](const Word& a, const Word& b) { return a.x < b.x; });
+            QString line;
+            for (size_t i = first; i < end; ++i)
+                line += words[i].text;
+            lines << line;
+            first = end;
+        }
+    }
+    return lines;
+}
+
+// The box of the first word `word` of a PDF's first page (pdftotext -bbox).
+QRectF wordBox(const QString& pdf, const QString& word) {
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                QStringLiteral("1"), QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(30000))
+        return {};
+    pugi::xml_document page;
+    page.load_string(text.readAllStandardOutput().constData());
+    for (const pugi::xpath_node& w : page.select_nodes("//word")) {
+        const pugi::xml_node n = w.node();
+        if (QString::fromUtf8(n.text().get()) == word)
+            return QRectF(
+                QPointF(n.attribute("xMin").as_double(), n.attribute("yMin").as_double()),
+                QPointF(n.attribute("xMax").as_double(), n.attribute("yMax").as_double()));
+    }
+    return {};
+}
+
 struct MarkupFixture : ReportFixture {
     MarkupFixture() {
         const QByteArray figure = pngOf(400, 200, Qt::red);
@@ -222,6 +281,72 @@ private slots:
                     optionLines << NodeText(p.node());
             QCOMPARE(optionLines, (QStringList{"A．\tB．\tC．\tD．", "A．\tB．", "C．\tD．"}));
         }
+    }
+
+    // Through LibreOffice to PDF in both layouts: every formula's characters in reading
+    // order (a fraction's and a limit's pieces stand on lines of their own: the pieces that
+    // stay on one line are checked), every picture drawn, the missing one named.
+    void printed_data() {
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("classic paper") << false << int(ReportMode::Paper);
+        QTest::newRow("classic answers") << false << int(ReportMode::Answers);
+        QTest::newRow("standard paper") << true << int(ReportMode::Paper);
+        QTest::newRow("teacher's copy") << true << int(ReportMode::Teacher);
+    }
+    void printed() {
+        const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty() ||
+            !pdfToolsInstalled() || pdfimages.isEmpty())
+            QSKIP("LibreOffice (soffice) or poppler-utils is not installed");
+        QFETCH(bool, standard);
+        QFETCH(int, mode);
+        MarkupFixture f;
+        QVERIFY(f.write(standard, ReportMode(mode)));
+        const QString pdf = f.env.folder() + QStringLiteral("卷.pdf");
+        QCOMPARE(convertDocxToPdf(f.tempPath(), pdf, {}).message(), QString());
+        const QString text = wordLines(pdf).join('\n');
+        const bool answers = ReportMode(mode) != ReportMode::Paper;
+        // A radical's sign reaches below the line: it is looked for on its own.
+        QVERIFY(text.count(QStringLiteral("√")) == 2);
+        QStringList pieces{"已知函数",
+                           "f(x)=",
+                           "x，则定义域为",
+                           "x>1",
+                           "x≥0",
+                           "x",
+                           "+1",
+                           "哪个是正方形[图:没有的图]",
+                           "4等于"};
+        if (answers)
+            pieces << "α1";
+        pieces << "写出$\\frac{1"; // as typed
+        if (answers)
+            pieces << "lim"
+                   << "an=0"
+                   << "n→∞"; // the limit's line under the others
+        qsizetype at = 0;
+        for (const QString& piece : pieces) {
+            const qsizetype found = text.indexOf(piece, at);
+            QVERIFY2(found >= 0, qPrintable(piece + QStringLiteral(" after ") + text.mid(at)));
+            at = found + piece.size();
+        }
+        QProcess list;
+        list.start(pdfimages, {QStringLiteral("-list"), pdf});
+        QVERIFY(list.waitForFinished(30000));
+        // Two header lines, then one line per picture: the stem's, the first question's
+        // option and the eight options of the other two.
+        const QStringList lines =
+            QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size() - 2, 10);
+        // The formula at the size of the text (五号, 10.5 pt; Math takes whole points): the
+        // height of its letters' boxes, DejaVu Serif at 1.3 times their size, against the
+        // CJK text's, also 1.3 times it.
+        const QRectF letter = wordBox(pdf, QStringLiteral("f"));
+        const QRectF words =
+            wordBox(pdf, standard ? QStringLiteral("1．已知函数") : QStringLiteral("已知函数"));
+        QVERIFY2(qAbs(letter.height() / words.height() - 1) < 0.08,
+                 qPrintable(QStringLiteral("%1 / %2").arg(letter.height()).arg(words.height())));
     }
 
     // The picture sizes: natural at 96 dpi within the room and 60 mm high; a given width
