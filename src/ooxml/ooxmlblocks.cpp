@@ -79,6 +79,20 @@ void appendLine(std::string& out, const QString& line) {
     flush();
 }
 
+// Office Math for a formula at the size of `style`, red like an answer's text when it is.
+std::string formulaXml(const MathNode& formula, const TextStyle& style) {
+    std::string xml = ommlFragment(formula, OmmlStyle{style.size});
+    if (!style.red)
+        return xml;
+    // Every run's properties name the size; the colour goes before it, in schema order.
+    static const std::string size = "<w:sz ";
+    static const std::string coloured = "<w:color w:val=\"FF0000\"/><w:sz ";
+    for (size_t at = xml.find(size); at != std::string::npos;
+         at = xml.find(size, at + coloured.size()))
+        xml.replace(at, size.size(), coloured);
+    return xml;
+}
+
 } // namespace
 
 void OoxmlBlocks::beginParagraph(const ParagraphFormat& format) {
@@ -119,7 +133,7 @@ void OoxmlBlocks::markup(const QString& text, const TextStyle& style) {
         switch (segment.kind) {
         case SegmentKind::Formula:
             // The equation stands between the runs of the paragraph, at the text's size.
-            xml_ += ommlFragment(segment.formula, OmmlStyle{style.size});
+            xml_ += formulaXml(segment.formula, style);
             break;
         case SegmentKind::Picture: {
             const std::optional<InlinePicture> placed =

@@ -388,7 +388,8 @@ private:
             const QString text = q.blanks.value(index++);
             const int width = blankWidth(text);
             if (teacher_ && !text.isEmpty()) {
-                const int room = std::max(0, width - printedWidth(text));
+                const int room =
+                    std::max(0, width - printedMarkupWidth(text, paper_, columnTwips_));
                 blocks_.text(QString(room / 4, kWideSpace), underlined);
                 blocks_.markup(text, answer);
                 blocks_.text(QString((room - room / 4 * 2 + 1) / 2, kWideSpace), underlined);
@@ -407,7 +408,8 @@ private:
         const int line = std::max(kLeastBlankUnits, columnTwips_ / kUnitTwips - 4);
         if (parts_.blankMillimetres > 0)
             return std::clamp(parts_.blankMillimetres * kTwipsPerMillimetre / kUnitTwips, 2, line);
-        return std::clamp(printedWidth(answer) + 4, kLeastBlankUnits, line);
+        return std::clamp(printedMarkupWidth(answer, paper_, columnTwips_) + 4, kLeastBlankUnits,
+                          line);
     }
 
     // The options (two to six) four, two or one to a line, aligned on tab stops.

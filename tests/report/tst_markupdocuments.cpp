@@ -256,6 +256,16 @@ private slots:
             QVERIFY2(all.contains("α1"), qPrintable(all));
             QVERIFY(all.contains("limn→∞an=0"));
         }
+        // The teacher's copy prints its answers red, their equations too.
+        const QString redMath =
+            QString::fromUtf8(package.document.select_node("//m:oMath[.//w:color/@w:val='FF0000']")
+                                  .node()
+                                  .select_node(".//m:t")
+                                  .node()
+                                  .text()
+                                  .get());
+        QCOMPARE(redMath,
+                 ReportMode(mode) == ReportMode::Teacher ? QStringLiteral("α") : QString());
 
         const std::vector<Package::Shown> pictures = package.pictures();
         // The paper: the stem's figure, an option of the first question, four and four
