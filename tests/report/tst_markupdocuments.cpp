@@ -1,6 +1,7 @@
 #include "docxtext.h"
 #include "reportfixture.h"
 
+#include "support/files.h"
 #include "support/pdftools.h"
 
 #include "bank/picturestore.h"
@@ -10,8 +11,6 @@
 #include "ooxml/docxpackage.h"
 #include "report/inlinepictures.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -24,17 +23,6 @@ namespace {
 
 const QString kPaper = QStringLiteral("函数测验");
 
-// A PNG of `width` × `height` pixels.
-QByteArray pngOf(int width, int height, QColor color) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // The parts of a written .docx that formulas and pictures touch.
 struct Package {
     explicit Package(const QByteArray& docx) {
@@ -44,8 +32,7 @@ struct Package {
         pugi::xml_document rels;
         rels.load_string(package.part("word/_rels/document.xml.rels").c_str());
         for (pugi::xml_node r : rels.document_element().children("Relationship")) {
-            std::string target = r.attribute("Target").value();
-            target = target.front() == '/' ? target.substr(1) : "word/" + target;
+            const std::string target = docx::resolveTarget("word/", r.attribute("Target").value());
             if (package.contains(target))
                 parts[r.attribute("Id").value()] = QByteArray::fromStdString(package.part(target));
         }
@@ -153,8 +140,8 @@ QRectF wordBox(const QString& pdf, const QString& word) {
 
 struct MarkupFixture : ReportFixture {
     MarkupFixture() {
-        const QByteArray figure = pngOf(400, 200, Qt::red);
-        const QByteArray small = pngOf(60, 60, Qt::blue);
+        const QByteArray figure = PngBytes(400, 200, Qt::red);
+        const QByteArray small = PngBytes(60, 60, Qt::blue);
         db().inWriteTransaction([&] {
             QVERIFY(addPicture(db(), figure, QStringLiteral("函数图像")));
             QVERIFY(addPicture(db(), small, QStringLiteral("图甲")));
@@ -168,22 +155,22 @@ struct MarkupFixture : ReportFixture {
              {"C", "$x^{2}+1$"},
              {"D", "[图:图甲,20mm]"},
              {"答案", "B"}});
-        add(kChoice, {{"题目", "哪个是正方形[图:没有的图]"},
-                      {"A", "[图:图甲,20mm]"},
-                      {"B", "[图:图甲,20mm]"},
-                      {"C", "[图:图甲,20mm]"},
-                      {"D", "[图:图甲,20mm]"},
-                      {"答案", "A"}});
-        add(kChoice, {{"题目", "大图选项"},
-                      {"A", "[图:图甲,40mm]"},
-                      {"B", "[图:图甲,40mm]"},
-                      {"C", "[图:图甲,40mm]"},
-                      {"D", "[图:图甲,40mm]"},
-                      {"答案", "C"}});
+        addPictureChoice("哪个是正方形[图:没有的图]", "[图:图甲,20mm]", "A");
+        addPictureChoice("大图选项", "[图:图甲,40mm]", "C");
         add(kFillIn, {{"题目", "$\\sqrt{4}$ 等于____"}, {"K1", "$\\alpha_{1}$"}});
         add(kShortAnswer, {{"题目", "写出 $\\frac{1"},
                            {"答案", "$\\lim_{n\\to\\infty}a_n=0$"},
                            {"解析", "见图[图:图甲]"}});
+    }
+
+    // A 选择题 whose four options are the same picture.
+    void addPictureChoice(const QString& stem, const QString& picture, const QString& answer) {
+        add(kChoice, {{"题目", stem},
+                      {"A", picture},
+                      {"B", picture},
+                      {"C", picture},
+                      {"D", picture},
+                      {"答案", answer}});
     }
 
     void add(const QString& type, const QVariantMap& values) {
@@ -204,21 +191,26 @@ struct MarkupFixture : ReportFixture {
     QByteArray figureBytes, smallBytes;
 };
 
+// The documents of both layouts as rows of "standard" and "mode"; the standard answer
+// document, which prints no stems, only when asked for.
+void documentRows(bool standardAnswers) {
+    QTest::addColumn<bool>("standard");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("classic paper") << false << int(ReportMode::Paper);
+    QTest::newRow("classic answers") << false << int(ReportMode::Answers);
+    QTest::newRow("standard paper") << true << int(ReportMode::Paper);
+    if (standardAnswers)
+        QTest::newRow("standard answers") << true << int(ReportMode::Answers);
+    QTest::newRow("teacher's copy") << true << int(ReportMode::Teacher);
+}
+
 } // namespace
 
 class TestMarkupDocuments : public QObject {
     Q_OBJECT
 
 private slots:
-    void documents_data() {
-        QTest::addColumn<bool>("standard");
-        QTest::addColumn<int>("mode");
-        QTest::newRow("classic paper") << false << int(ReportMode::Paper);
-        QTest::newRow("classic answers") << false << int(ReportMode::Answers);
-        QTest::newRow("standard paper") << true << int(ReportMode::Paper);
-        QTest::newRow("standard answers") << true << int(ReportMode::Answers);
-        QTest::newRow("teacher's copy") << true << int(ReportMode::Teacher);
-    }
+    void documents_data() { documentRows(true); }
 
     // Every formula an m:oMath in the paragraph where it stands, at the text's size; every
     // picture an inline drawing of the bank's bytes at its width, kept in proportion; a
@@ -296,14 +288,7 @@ private slots:
     // Through LibreOffice to PDF in both layouts: every formula's characters in reading
     // order (a fraction's and a limit's pieces stand on lines of their own: the pieces that
     // stay on one line are checked), every picture drawn, the missing one named.
-    void printed_data() {
-        QTest::addColumn<bool>("standard");
-        QTest::addColumn<int>("mode");
-        QTest::newRow("classic paper") << false << int(ReportMode::Paper);
-        QTest::newRow("classic answers") << false << int(ReportMode::Answers);
-        QTest::newRow("standard paper") << true << int(ReportMode::Paper);
-        QTest::newRow("teacher's copy") << true << int(ReportMode::Teacher);
-    }
+    void printed_data() { documentRows(false); }
     void printed() {
         const QString pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
         if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty() ||
