@@ -1,6 +1,8 @@
 #include "officeprocess.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -26,6 +28,10 @@ void killGroup(QProcess& process) {
         ::kill(-pid_t(process.processId()), SIGKILL);
 }
 
+QString profileFailure() {
+    return QStringLiteral("无法建立 LibreOffice 的临时文件夹,请检查磁盘空间和写入权限。");
+}
+
 // The call on the current thread, waiting in an event loop of its own.
 Result<OfficeRun> runHere(const OfficeCall& call) {
     const QString executable = QFileInfo(call.program).isAbsolute()
@@ -37,8 +43,18 @@ Result<OfficeRun> runHere(const OfficeCall& call) {
         return OfficeRun{Ended::Cancelled, {}};
     QTemporaryDir profile;
     if (!profile.isValid())
-        return fail(QStringLiteral("无法建立 LibreOffice 的临时文件夹,请检查磁盘空间和写入权限。"),
-                    profile.errorString());
+        return fail(profileFailure(), profile.errorString());
+    if (!call.settings.isEmpty()) {
+        QDir().mkpath(profile.filePath(QStringLiteral("user")));
+        QFile xcu(profile.filePath(QStringLiteral("user/registrymodifications.xcu")));
+        const QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items "
+                                "xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                                "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                                "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n" +
+                                call.settings.toUtf8() + "\n</oor:items>\n";
+        if (!xcu.open(QIODevice::WriteOnly) || xcu.write(text) != text.size() || !xcu.flush())
+            return fail(profileFailure(), xcu.errorString());
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = call.environment.cbegin(); it != call.environment.cend(); ++it)
         environment.insert(it.key(), it.value());

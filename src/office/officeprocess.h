@@ -16,6 +16,9 @@ struct OfficeCall {
     QString missingMessage;              // the failure when the program cannot be started
     QMap<QString, QString> environment;  // variables set for this call only
     const CancelToken* cancel = nullptr; // may be null: the call cannot be cancelled
+    // Items of the profile's registrymodifications.xcu (each an <item> element), settings
+    // of this call only; empty: LibreOffice's defaults.
+    QString settings{};
 };
 
 // A call that ran to its end, or was cancelled (and killed).

@@ -73,6 +73,18 @@ Result<QByteArray> readPdf(const QString& path) {
     return bytes;
 }
 
+// 五号, the body size of a paper, in the whole points Math takes.
+constexpr int kFormulaBaseSize = 11;
+
+// LibreOffice sets the equations of a Word file at Math's base size, whatever size their
+// runs name: the base size of the body text keeps them at the size of the text around them.
+QString formulaSettings() {
+    return QStringLiteral("<item oor:path=\"/org.openoffice.Office.Math/StandardFormat\">"
+                          "<prop oor:name=\"BaseSize\" oor:op=\"fuse\"><value>%1</value></prop>"
+                          "</item>")
+        .arg(kFormulaBaseSize);
+}
+
 } // namespace
 
 Result<Ended> convertDocxToPdf(const QString& docx, const QString& pdf,
@@ -99,7 +111,8 @@ Result<Ended> convertDocxToPdf(const QString& docx, const QString& pdf,
          timeLimitMs,
          pdfOfficeMissingMessage(),
          {{QStringLiteral("FONTCONFIG_FILE"), work.filePath(QStringLiteral("fonts.conf"))}},
-         cancel});
+         cancel,
+         formulaSettings()});
     if (!run)
         return run.failure();
     if (run->ended == Ended::Cancelled)

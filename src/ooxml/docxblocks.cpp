@@ -14,6 +14,8 @@ constexpr std::pair<const char*, const char*> kFragmentNamespaces[] = {
     {"r", docx::kRelationshipsNs},
     {"wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
     {"a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
+    {"pic", "http://schemas.openxmlformats.org/drawingml/2006/picture"},
+    {"m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
     {"wps", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
     {"v", "urn:schemas-microsoft-com:vml"},
     {"o", "urn:schemas-microsoft-com:office:office"},

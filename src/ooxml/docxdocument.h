@@ -56,6 +56,12 @@ public:
     std::string addPart(const std::string& partName, const std::string& contentType,
                         const std::string& relationshipType, const std::string& xml);
 
+    // Adds an image part ("png" or "jpeg" `type`) with a relationship from the main part;
+    // returns the relationship's id.
+    std::string addImage(const QByteArray& bytes, const QString& type);
+    // A drawing id (wp:docPr) no other drawing of the document has.
+    unsigned newDrawingId() { return ++drawingId_; }
+
     // The body's final section properties (w:sectPr), made when the template has none.
     pugi::xml_node sectionProperties();
 

@@ -15,6 +15,20 @@ std::string DocxDocument::addPart(const std::string& partName, const std::string
     return addMainRelationship(relationshipType.c_str(), "/" + name, false);
 }
 
+std::string DocxDocument::addImage(const QByteArray& bytes, const QString& type) {
+    const std::string ext = type == QLatin1String("jpeg") ? "jpeg" : "png";
+    const std::string name = uniquePartName("word/media/picture." + ext);
+    package_.setPart(name, bytes.toStdString());
+    if (defaultTypes_.insert(ext).second) {
+        pugi::xml_node added = types_.document_element().prepend_child("Default");
+        added.append_attribute("Extension") = ext.c_str();
+        added.append_attribute("ContentType") = ("image/" + ext).c_str();
+    }
+    return addMainRelationship(
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", "/" + name,
+        false);
+}
+
 pugi::xml_node DocxDocument::sectionProperties() {
     for (pugi::xml_node last = body_.last_child(); last; last = last.previous_sibling()) {
         if (last.type() != pugi::node_element)

@@ -2,6 +2,9 @@
 
 #include "bodywriter.h"
 
+#include "markup/markuptext.h"
+#include "markup/omml.h"
+
 namespace juanzi {
 
 namespace {
@@ -76,6 +79,20 @@ void appendLine(std::string& out, const QString& line) {
     flush();
 }
 
+// Office Math for a formula at the size of `style`, red like an answer's text when it is.
+std::string formulaXml(const MathNode& formula, const TextStyle& style) {
+    std::string xml = ommlFragment(formula, OmmlStyle{style.size});
+    if (!style.red)
+        return xml;
+    // Every run's properties name the size; the colour goes before it, in schema order.
+    static const std::string size = "<w:sz ";
+    static const std::string coloured = "<w:color w:val=\"FF0000\"/><w:sz ";
+    for (size_t at = xml.find(size); at != std::string::npos;
+         at = xml.find(size, at + coloured.size()))
+        xml.replace(at, size.size(), coloured);
+    return xml;
+}
+
 } // namespace
 
 void OoxmlBlocks::beginParagraph(const ParagraphFormat& format) {
@@ -109,6 +126,58 @@ void OoxmlBlocks::text(const QString& text, const TextStyle& style) {
         appendLine(xml_, lines.at(i));
     }
     xml_ += "</w:r>";
+}
+
+void OoxmlBlocks::markup(const QString& text, const TextStyle& style) {
+    for (const MarkupSegment& segment : parseMarkup(text).segments) {
+        switch (segment.kind) {
+        case SegmentKind::Formula:
+            // The equation stands between the runs of the paragraph, at the text's size.
+            xml_ += formulaXml(segment.formula, style);
+            break;
+        case SegmentKind::Picture: {
+            const std::optional<InlinePicture> placed =
+                pictures_ ? pictures_(segment, pictureRoom_) : std::nullopt;
+            if (placed)
+                picture(*placed);
+            else
+                this->text(QStringLiteral("[图:%1]").arg(segment.pictureName), style);
+            break;
+        }
+        case SegmentKind::Text:
+        case SegmentKind::Unparsed:
+            this->text(segment.text, style);
+            break;
+        }
+    }
+}
+
+void OoxmlBlocks::markupParagraph(const QString& text, const TextStyle& style,
+                                  const ParagraphFormat& format) {
+    beginParagraph(format);
+    markup(text, style);
+    endParagraph();
+}
+
+void OoxmlBlocks::picture(const InlinePicture& picture) {
+    const std::string cx = std::to_string(picture.widthEmu);
+    const std::string cy = std::to_string(picture.heightEmu);
+    const std::string id = std::to_string(picture.drawingId);
+    xml_ += "<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+            "<wp:extent cx=\"" +
+            cx + "\" cy=\"" + cy + "\"/><wp:docPr id=\"" + id + "\" name=\"图片 " + id +
+            "\"/><wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/>"
+            "</wp:cNvGraphicFramePr><a:graphic><a:graphicData "
+            "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+            "<pic:nvPicPr><pic:cNvPr id=\"" +
+            id + "\" name=\"图片 " + id +
+            "\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" +
+            picture.relationshipId +
+            "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm>"
+            "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
+            cx + "\" cy=\"" + cy +
+            "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
+            "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
 }
 
 void OoxmlBlocks::tab() {

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,21 @@ struct TableRow {
     int height = 0; // least height in twips; 0: as the text needs
 };
 
+struct MarkupSegment;
+
+// A picture of a markup text placed inline: the relationship id of its image part, its
+// drawing id (unique in the document) and its printed size in EMU.
+struct InlinePicture {
+    std::string relationshipId;
+    unsigned drawingId = 0;
+    long long widthEmu = 0;
+    long long heightEmu = 0;
+};
+// Gives the inline picture of a Picture segment at most `roomTwips` wide, adding its image
+// to the package; nullopt when the picture cannot be had.
+using PictureSource =
+    std::function<std::optional<InlinePicture>(const MarkupSegment& segment, int roomTwips)>;
+
 // Writes block-level WordprocessingML with the prefix "w:" for DocxDocument::insertBlocks.
 // Text is escaped; a line end (CR LF, LF CR, lone CR or LF counting once) or character 11
 // becomes a line break, a tab a tab, and characters XML cannot carry are dropped.
@@ -46,6 +63,21 @@ class OoxmlBlocks {
 public:
     void beginParagraph(const ParagraphFormat& format = {});
     void text(const QString& text, const TextStyle& style = {});
+    // A markup text (markup/markuptext.h) in the current paragraph: plain text as runs of
+    // `style`, each formula as Office Math at the style's size, each picture inline from the
+    // picture source, no wider than the picture room. A picture the source cannot give, or
+    // any picture without a source, prints as its "[图:名称]"; a text that does not parse
+    // prints as typed.
+    void markup(const QString& text, const TextStyle& style = {});
+    // A paragraph of one markup text.
+    void markupParagraph(const QString& text, const TextStyle& style = {},
+                         const ParagraphFormat& format = {});
+    void setPictures(PictureSource source, int roomTwips) {
+        pictures_ = std::move(source);
+        pictureRoom_ = roomTwips;
+    }
+    void setPictureRoom(int roomTwips) { pictureRoom_ = roomTwips; }
+    int pictureRoom() const { return pictureRoom_; }
     void tab();
     void endParagraph();
     // A paragraph of one run.
@@ -63,8 +95,12 @@ public:
     std::string take();
 
 private:
+    void picture(const InlinePicture& picture);
+
     std::string xml_;
     bool inParagraph_ = false;
+    PictureSource pictures_;
+    int pictureRoom_ = 0;
 };
 
 } // namespace juanzi

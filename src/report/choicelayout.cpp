@@ -29,13 +29,14 @@ int printedWidth(const QString& text) {
     return width;
 }
 
-int optionsPerLine(const QStringList& options, int columnTwips, int indentTwips) {
+int optionsPerLine(const QStringList& options, int columnTwips, int indentTwips,
+                   const std::function<int(const QString&)>& width) {
     int widest = 0;
     for (const QString& option : options) {
         if (option.contains(QLatin1Char('\n')) || option.contains(QLatin1Char('\r')) ||
             option.contains(QChar(11)))
             return 1;
-        widest = std::max(widest, printedWidth(option));
+        widest = std::max(widest, width(option));
     }
     const int needed = (kLabelUnits + widest + kGapUnits) * kUnitTwips;
     const int line = columnTwips - indentTwips;

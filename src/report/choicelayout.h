@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace juanzi {
 
@@ -12,7 +13,8 @@ int printedWidth(const QString& text);
 // of `columnTwips` at 五号 with the options indented by `indentTwips`: 4 when every option
 // fits a quarter of the line, 2 when every one fits half of it, else 1, whatever their
 // count (five short options: four, then one). An option running over several lines stands
-// alone.
-int optionsPerLine(const QStringList& options, int columnTwips, int indentTwips);
+// alone. `width` gives an option's printed width in half-width units.
+int optionsPerLine(const QStringList& options, int columnTwips, int indentTwips,
+                   const std::function<int(const QString&)>& width = printedWidth);
 
 } // namespace juanzi

@@ -1,10 +1,13 @@
 #include "classicpaper.h"
 
+#include "inlinepictures.h"
 #include "paperreading.h"
 #include "wordreport.h"
 
 #include "core/questiontypes.h"
+#include "markup/markuptext.h"
 #include "ooxml/docxdocument.h"
+#include "ooxml/ooxmlblocks.h"
 
 #include <array>
 
@@ -35,7 +38,8 @@ class ClassicWriter {
 public:
     ClassicWriter(DocxDocument& document, PaperReading& paper, bool answers,
                   const ReportHooks& hooks)
-        : document_(document), paper_(paper), answers_(answers), hooks_(hooks), progress_(hooks) {}
+        : document_(document), paper_(paper), answers_(answers), hooks_(hooks), progress_(hooks),
+          pictures_(bankPictures(document, paper)) {}
 
     void write() {
         writeTitle();
@@ -58,6 +62,20 @@ public:
 
 private:
     void put(const QString& piece) { document_.body().append(piece); }
+
+    // A text of the bank that starts a paragraph: as plain text when it holds no formula
+    // and no picture, else as a paragraph of its own where the text appended next goes on.
+    void putMarkup(const QString& text) {
+        if (!parseMarkup(text).hasFormulaOrPicture()) {
+            put(text);
+            return;
+        }
+        OoxmlBlocks blocks;
+        blocks.setPictures(pictures_, kColumnTwips);
+        blocks.beginParagraph();
+        blocks.markup(text);
+        document_.insertBlocks(blocks.take());
+    }
 
     // The text goes on in the current paragraph: what is written next starts after the
     // block before it.
@@ -104,8 +122,8 @@ private:
 
     void writeQuestion(int s, const QuestionRecord& q, int number) {
         const QString& type = sectionTypes().at(s);
-        put(QString::number(number) + QStringLiteral(". ") +
-            (type == kTrueFalse ? withAnswerBrackets(q.question) : q.question));
+        putMarkup(QString::number(number) + QStringLiteral(". ") +
+                  (type == kTrueFalse ? withAnswerBrackets(q.question) : q.question));
         if (answers_) {
             QString answer;
             if (type == kFillIn) {
@@ -115,7 +133,8 @@ private:
                 answer = printedAnswer(type, q.answer);
             }
             put(kLineEnd + kStars + kLineEnd);
-            put(QStringLiteral("     答案  ") + answer + QStringLiteral("\n\r"));
+            putMarkup(QStringLiteral("     答案  ") + answer);
+            put(QStringLiteral("\n\r"));
             put(kStars + kLineEnd);
         }
         // A 多选题 or 判断题 may show a question document (a figure) before its options.
@@ -124,8 +143,10 @@ private:
         if (hasOptions(type)) {
             // One option to a line, whatever their count.
             put(kLineEnd);
-            for (int o = 0; o < q.options.size(); ++o)
-                put(QStringLiteral(" %1. ").arg(optionLetter(o)) + q.options.at(o) + kLineEnd);
+            for (int o = 0; o < q.options.size(); ++o) {
+                putMarkup(QStringLiteral(" %1. ").arg(optionLetter(o)) + q.options.at(o));
+                put(kLineEnd);
+            }
             put(kLineEnd);
         } else if (type == kFillIn || type == kTrueFalse) {
             put(kLineEnd + kLineEnd);
@@ -146,6 +167,7 @@ private:
     const bool answers_;
     const ReportHooks& hooks_;
     ReportProgress progress_;
+    const PictureSource pictures_;
 };
 
 } // namespace

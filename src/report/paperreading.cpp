@@ -252,6 +252,17 @@ void PaperReading::readQuestions(const ReportHooks& hooks) {
     convertOldDocuments(hooks);
 }
 
+const Picture* PaperReading::picture(const QString& name) {
+    const QString key = name.toCaseFolded();
+    auto found = pictures_.find(key);
+    if (found == pictures_.end()) {
+        found = pictures_.emplace(key, readPicture(db_, name)).first;
+        if (!found->second)
+            missingPictures_ << name;
+    }
+    return found->second ? &*found->second : nullptr;
+}
+
 QuestionRecord PaperReading::question(const PaperRow& row) const {
     const auto& records = records_[size_t(row.section)];
     QuestionRecord q = records ? records->record(row.questionId) : QuestionRecord();

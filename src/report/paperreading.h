@@ -4,8 +4,12 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "bank/picturestore.h"
 
 namespace juanzi {
 
@@ -106,6 +110,12 @@ public:
     // unreadable, hidden), each as "name(why)", after readQuestions.
     const QStringList& unusableDocuments() const { return unusable_; }
 
+    // The bank's picture of that name (letter case ignored), read once; null when the bank
+    // has none, and the name then joins missingPictures().
+    const Picture* picture(const QString& name);
+    // The pictures the paper's texts name and the bank does not hold, in order of use.
+    const QStringList& missingPictures() const { return missingPictures_; }
+
 private:
     class SectionRecords;
     void convertOldDocuments(const ReportHooks& hooks);
@@ -117,6 +127,8 @@ private:
     std::array<std::unique_ptr<SectionRecords>, kSectionCount> records_;
     QHash<QString, QString> converted_; // old .doc document name → path of its .docx
     QStringList unusable_;
+    std::map<QString, std::optional<Picture>> pictures_; // case-folded name → picture
+    QStringList missingPictures_;
     QString course_;
     int total_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "standardpaper.h"
 
 #include "choicelayout.h"
+#include "inlinepictures.h"
 #include "pagesetup.h"
 #include "paperreading.h"
 #include "wordreport.h"
@@ -22,6 +23,8 @@ const QString kNumerals[kSectionCount] = {
 const QString kNumberDot = QStringLiteral("．");
 // The options of a 选择题 or 多选题 stand indented by two characters.
 constexpr int kOptionIndent = 420;
+// "A．" and a character of room after an option: what its picture leaves of its place.
+constexpr int kOptionLabelTwips = 525;
 // The answer space after a question answered in writing: lines per point within bounds.
 constexpr int kAnswerLinesPerTwoPoints = 3;
 constexpr int kLeastAnswerLines = 4;
@@ -142,6 +145,7 @@ public:
             writeScoreTable();
         writeNotes(layout.notes);
         columnTwips_ = textColumnTwips(layout.page, layout.seal);
+        blocks_.setPictures(bankPictures(document_, paper_), columnTwips_);
         forEachQuestion(
             true, [this](int s, const PaperRow& row, int number) { writeQuestion(s, row, number); },
             [](int) {});
@@ -151,6 +155,8 @@ public:
     void writeAnswers(const PaperHeading& heading) {
         if (!heading.fromTemplate)
             writeTitle(paperTitle(heading) + QStringLiteral("参考答案及评分标准"));
+        columnTwips_ = textColumnTwips(PageSize::A4, SealPages::None);
+        blocks_.setPictures(bankPictures(document_, paper_), columnTwips_);
         forEachQuestion(
             false, [this](int s, const PaperRow& row, int number) { writeAnswer(s, row, number); },
             [this](int s) {
@@ -337,11 +343,13 @@ private:
             const AnswerPlace place = answerPlace(q.question);
             blocks_.beginParagraph(hasOptions(type) ? keptWithNext() : ParagraphFormat());
             if (teacher_) {
-                blocks_.text(numbered + place.before + QStringLiteral("（"));
+                blocks_.markup(numbered + place.before + QStringLiteral("（"));
                 blocks_.text(printedAnswer(type, q.answer), kAnswerInPlace);
-                blocks_.text(QStringLiteral("）") + place.after);
+                blocks_.markup(QStringLiteral("）") + place.after);
             } else {
-                blocks_.text(numbered + place.before + place.brackets + place.after);
+                blocks_.markup(numbered + place.before);
+                blocks_.text(place.brackets);
+                blocks_.markup(place.after);
             }
             blocks_.endParagraph();
             if (type != kChoice)
@@ -351,11 +359,11 @@ private:
         } else if (type == kFillIn) {
             writeFillIn(numbered, q);
         } else {
-            blocks_.paragraph(numbered + q.question);
+            blocks_.markupParagraph(numbered + q.question);
             merge(q.document);
             int lines = parts_.answerLines > 0 ? parts_.answerLines : answerLines(row.score);
             if (teacher_ && !q.answer.isEmpty()) {
-                blocks_.paragraph(q.answer, kAnswerInPlace);
+                blocks_.markupParagraph(q.answer, kAnswerInPlace);
                 lines -= int(q.answer.count(QLatin1Char('\n'))) + 1;
             }
             for (; lines > 0; --lines)
@@ -376,20 +384,21 @@ private:
         qsizetype from = 0;
         int index = 0;
         for (const QRegularExpressionMatch& m : blank.globalMatch(q.question)) {
-            blocks_.text(q.question.mid(from, m.capturedStart() - from));
+            blocks_.markup(q.question.mid(from, m.capturedStart() - from));
             const QString text = q.blanks.value(index++);
             const int width = blankWidth(text);
             if (teacher_ && !text.isEmpty()) {
-                const int room = std::max(0, width - printedWidth(text));
+                const int room =
+                    std::max(0, width - printedMarkupWidth(text, paper_, columnTwips_));
                 blocks_.text(QString(room / 4, kWideSpace), underlined);
-                blocks_.text(text, answer);
+                blocks_.markup(text, answer);
                 blocks_.text(QString((room - room / 4 * 2 + 1) / 2, kWideSpace), underlined);
             } else {
                 blocks_.text(QString((width + 1) / 2, kWideSpace), underlined);
             }
             from = m.capturedEnd();
         }
-        blocks_.text(q.question.mid(from));
+        blocks_.markup(q.question.mid(from));
         blocks_.endParagraph();
     }
 
@@ -399,15 +408,22 @@ private:
         const int line = std::max(kLeastBlankUnits, columnTwips_ / kUnitTwips - 4);
         if (parts_.blankMillimetres > 0)
             return std::clamp(parts_.blankMillimetres * kTwipsPerMillimetre / kUnitTwips, 2, line);
-        return std::clamp(printedWidth(answer) + 4, kLeastBlankUnits, line);
+        return std::clamp(printedMarkupWidth(answer, paper_, columnTwips_) + 4, kLeastBlankUnits,
+                          line);
     }
 
     // The options (two to six) four, two or one to a line, aligned on tab stops.
     void writeOptions(const QStringList& options) {
-        const int perLine = optionsPerLine(options, columnTwips_, kOptionIndent);
+        const int perLine =
+            optionsPerLine(options, columnTwips_, kOptionIndent, [this](const QString& option) {
+                return printedMarkupWidth(option, paper_, columnTwips_ - kOptionIndent);
+            });
         ParagraphFormat format;
         format.indent = kOptionIndent;
         const int slot = (columnTwips_ - kOptionIndent) / perLine;
+        // A picture of an option fits the option's place on its line.
+        const int room = blocks_.pictureRoom();
+        blocks_.setPictureRoom(slot - kOptionLabelTwips);
         for (int k = 1; k < perLine; ++k)
             format.tabs.push_back(kOptionIndent + k * slot);
         for (int o = 0; o < options.size(); ++o) {
@@ -418,10 +434,12 @@ private:
             } else {
                 blocks_.tab();
             }
-            blocks_.text(optionLetter(o) + kNumberDot + options.at(o));
+            blocks_.text(optionLetter(o) + kNumberDot);
+            blocks_.markup(options.at(o));
         }
         if (!options.isEmpty())
             blocks_.endParagraph();
+        blocks_.setPictureRoom(room);
     }
 
     void writeAnswer(int s, const PaperRow& row, int number) {
@@ -436,10 +454,11 @@ private:
             QStringList blanks = q.blanks;
             while (!blanks.isEmpty() && blanks.last().isEmpty())
                 blanks.removeLast(); // the blanks the question does not have
-            blocks_.paragraph(numbered + blanks.join(QStringLiteral("；")));
+            blocks_.markupParagraph(numbered + blanks.join(QStringLiteral("；")));
             writeAnalysis(q.analysis);
         } else {
-            blocks_.paragraph(numbered + QStringLiteral("（%1分）").arg(row.score) + q.answer);
+            blocks_.markupParagraph(numbered + QStringLiteral("（%1分）").arg(row.score) +
+                                    q.answer);
             merge(q.document);
             writeAnalysis(q.analysis);
         }
@@ -450,7 +469,7 @@ private:
             return;
         blocks_.beginParagraph();
         blocks_.text(number + QStringLiteral("【解析】"), kHeading);
-        blocks_.text(analysis.trimmed());
+        blocks_.markup(analysis.trimmed());
         blocks_.endParagraph();
     }
 

@@ -32,7 +32,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // `sources` gets the question documents it was read from.
 QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, ReportMode mode,
                          const ReportHooks& hooks, const QByteArray& templateBytes,
-                         const QString& templatePath, QStringList& sources, QStringList& unusable) {
+                         const QString& templatePath, QStringList& sources, QStringList& unusable,
+                         QStringList& missingPictures) {
     // The template and every question document are read within one budget.
     ReadBudget budget;
     DocxDocument document(DocxPackage::fromBytes(templateBytes, templatePath, budget), templatePath,
@@ -44,6 +45,7 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, ReportMod
         addPageNumbers(document);
         sources = reading.documentFiles();
         unusable = reading.unusableDocuments();
+        missingPictures = reading.missingPictures();
         return document.finish();
     }
     const std::optional<PaperInfo> info = readPaperInfo(db, paper);
@@ -76,6 +78,7 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, ReportMod
     }
     sources = reading.documentFiles();
     unusable = reading.unusableDocuments();
+    missingPictures = reading.missingPictures();
     return document.finish();
 }
 
@@ -140,13 +143,20 @@ Status checkTemplate(const QByteArray& bytes, const QString& label) {
 }
 
 QString unusableDocumentsWarning(const ReportRun& run) {
-    if (run.unusableDocuments.isEmpty())
-        return {};
-    return QStringLiteral(
-               "文档已生成,但缺少下列 %1 个题目文档,请把它们放进 doc 文件夹或改正题目中的"
-               "文档名后重新生成:\n%2")
-        .arg(run.unusableDocuments.size())
-        .arg(run.unusableDocuments.join(QLatin1Char('\n')));
+    QStringList parts;
+    if (!run.unusableDocuments.isEmpty())
+        parts << QStringLiteral(
+                     "文档已生成,但缺少下列 %1 个题目文档,请把它们放进 doc 文件夹或改正题目中的"
+                     "文档名后重新生成:\n%2")
+                     .arg(run.unusableDocuments.size())
+                     .arg(run.unusableDocuments.join(QLatin1Char('\n')));
+    if (!run.missingPictures.isEmpty())
+        parts << (parts.isEmpty() ? QStringLiteral("文档已生成,但") : QString()) +
+                     QStringLiteral("题库中没有下列 %1 张图片,文档中印出了它们的名称,请在图片"
+                                    "管理中添加或改正题目中的图片名后重新生成:\n%2")
+                         .arg(run.missingPictures.size())
+                         .arg(run.missingPictures.join(QLatin1Char('\n')));
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 QString modeDocumentPath(const QString& folder, const QString& paper, ReportMode mode,
@@ -208,7 +218,7 @@ Result<ReportRun> MakeWordReport(const clsCurrentDb& db, const QString& PaperNam
         QByteArray document;
         try {
             document = buildDocument(db, PaperName, mode, hooks, templateBytes, templatePath,
-                                     documents, run.unusableDocuments);
+                                     documents, run.unusableDocuments, run.missingPictures);
         } catch (const ReportCancelled&) {
             throw; // nothing was written: the output stays as it was
         } catch (...) {

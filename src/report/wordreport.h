@@ -62,9 +62,13 @@ struct ReportRun {
     // The question documents the paper names but the document could not show, each as
     // "name(why)"; the document was written without them.
     QStringList unusableDocuments;
+    // The pictures the paper's texts name and the bank does not hold; their "[图:名称]" was
+    // printed in their place.
+    QStringList missingPictures;
 };
 
-// The warning naming a run's unusable question documents; empty when there are none.
+// The warning naming a run's unusable question documents and missing pictures; empty when
+// there are none.
 QString unusableDocumentsWarning(const ReportRun& run);
 
 // Writes the paper `PaperName` into a copy of the template 试卷模板.docx in the program

@@ -7,11 +7,10 @@
 #include "core/questiontypes.h"
 #include "gui/bank/dlgpictures.h"
 #include "gui/common/filechooser.h"
+#include "support/files.h"
 #include "support/testenv.h"
 #include "users/userstore.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -22,13 +21,7 @@ using namespace juanzi;
 namespace {
 
 QByteArray png(int width, int height, QColor colour) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::PngBytes(width, height, colour);
 }
 
 // The texts of a column of the list, top to bottom.

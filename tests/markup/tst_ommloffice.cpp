@@ -23,12 +23,12 @@ struct Line {
 };
 const Line kLines[] = {
     {"f(x)=\\dfrac{1}{x-1}+\\sqrt{x}", "f(x)= +√x x−1"},
-    {"\\sum_{i=1}^{n} i^2", "∑i2 i=1"},
-    {"\\int_0^1 x^2\\,dx", "∫x2dx"},
+    {"\\sum_{i=1}^{n} i^2", "∑i i=1"},
+    {"\\int_0^1 x^2\\,dx", "∫xdx"},
     {"\\lim_{x\\to 0}\\frac{\\sin x}{x}=1", "lim sinx =1 x→0"},
     {"\\overrightarrow{AB}\\cdot\\vec{a}\\le\\alpha\\pi", "AB⋅ a≤απ"},
-    {"\\left(\\begin{matrix}1&0\\\\0&1\\end{matrix}\\right)", "(0"},
-    {"|x|=\\begin{cases}x,&x\\ge 0\\\\-x,&x<0\\end{cases}", "|x|=x,x≥0 −x,x<0"},
+    {"\\left(\\begin{matrix}1&0\\\\0&1\\end{matrix}\\right)", "( 1 0 )"},
+    {"|x|=\\begin{cases}x,&x\\ge 0\\\\-x,&x<0\\end{cases}", "|x|= x,x≥0 −x,x<0"},
     {"2\\mathrm{H_2}+\\mathrm{O_2}\\xrightarrow{点燃}2\\mathrm{H_2O}", "点燃 2H2+O2⟶2H2O"},
     {"x\\in[0,1)\\cup(2,3]", "x∈[0,1)∪(2,3]"},
     {"|x|+50\\%+\\{1,2\\}", "|x|+50%+{1,2}"},
