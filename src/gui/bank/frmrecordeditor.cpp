@@ -399,11 +399,27 @@ MarkupPreview* frmRecordEditor::previewOf(QWidget* box, int number) {
     preview->setObjectName(QStringLiteral("picPreview_%1").arg(number));
     preview->setPictureLookup([this](const QString& name) { return bankPicture(name); });
     if (auto* line = qobject_cast<QLineEdit*>(box))
-        connect(line, &QLineEdit::textChanged, preview, &MarkupPreview::setMarkup);
+        connect(line, &QLineEdit::textChanged, preview, [this, preview](const QString& text) {
+            preview->setMarkup(text);
+            keepInputsWhole();
+        });
     else if (auto* text = qobject_cast<QPlainTextEdit*>(box))
-        connect(text, &QPlainTextEdit::textChanged, preview,
-                [preview, text] { preview->setMarkup(text->toPlainText()); });
+        connect(text, &QPlainTextEdit::textChanged, preview, [this, preview, text] {
+            preview->setMarkup(text->toPlainText());
+            keepInputsWhole();
+        });
     return preview;
+}
+
+void frmRecordEditor::keepInputsWhole() {
+    if (!layout())
+        return; // still being built
+    const QSize needed = description_.size.expandedTo(minimumSizeHint());
+    if (needed == minimumSize())
+        return;
+    setMinimumSize(needed);
+    if (width() < needed.width() || height() < needed.height())
+        resize(size().expandedTo(needed));
 }
 
 void frmRecordEditor::buildInsertBar() {

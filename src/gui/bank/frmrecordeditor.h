@@ -87,6 +87,8 @@ private:
     QWidget* buildLetters();
     // The preview strip picPreview_N of the text box `box`, N its number.
     MarkupPreview* previewOf(QWidget* box, int number);
+    // The window's smallest size made to hold every input and the previews shown now.
+    void keepInputsWhole();
     // 插入公式 and 插入图片…, above the find box (question editors only).
     void buildInsertBar();
     // The box an insertion goes to: the text box that had the focus last, else 题目's.
