@@ -142,6 +142,34 @@ private slots:
         }
     }
 
+    // A picture after a line of text: the strip is as tall as both, at whatever width the
+    // layout gives it.
+    void pictureHeldWhole() {
+        QWidget holder;
+        auto* preview = new MarkupPreview(&holder);
+        QImage picture(200, 120, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        preview->setPictureLookup([&](const QString&) { return picture; });
+        preview->resize(300, 10);
+        preview->setMarkup("已知函数 $f(x)=\\dfrac{1}{x-1}+\\sqrt{x}$，则定义域为[图:抛物线]");
+        holder.show();
+        for (const int width : {300, 600, 200}) {
+            preview->resize(width, preview->height());
+            QApplication::processEvents();
+            const QImage shown = preview->grab().toImage();
+            int rows = 0; // of the picture's colour
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (shown.pixelColor(x, y) == QColor(Qt::darkCyan)) {
+                        ++rows;
+                        break;
+                    }
+            QVERIFY2(rows >= preview->fontMetrics().height() * 4 - 2,
+                     qPrintable(QString::number(rows)));
+            QVERIFY(preview->height() > rows);
+        }
+    }
+
     void errorToldWithItsPlace_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("told");

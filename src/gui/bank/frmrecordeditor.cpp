@@ -217,8 +217,8 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
     txtFind_ = new QLineEdit(this);
     txtFind_->setObjectName(QStringLiteral("txtFind"));
     txtFind_->setClearButtonEnabled(true);
-    txtFind_->setPlaceholderText(QStringLiteral(
-        "输入文字,表格中只列出含有它的记录(公式按其文字查找;以“图:”开头查找图片名)"));
+    txtFind_->setPlaceholderText(
+        QStringLiteral("输入文字,只列出含有它的记录;以“图:”开头查找图片名"));
     lblFind->setBuddy(txtFind_);
     find->addWidget(lblFind);
     find->addWidget(txtFind_, 1);
@@ -286,7 +286,10 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
     resize(opening);
 }
 
-frmRecordEditor::~frmRecordEditor() = default;
+frmRecordEditor::~frmRecordEditor() {
+    // Closing moves the focus while the children go, after this window's members are gone.
+    disconnect(focusWatch_);
+}
 
 void frmRecordEditor::buildInputs() {
     auto* grid = new QGridLayout;
@@ -398,6 +401,10 @@ MarkupPreview* frmRecordEditor::previewOf(QWidget* box, int number) {
     auto* preview = new MarkupPreview(this);
     preview->setObjectName(QStringLiteral("picPreview_%1").arg(number));
     preview->setPictureLookup([this](const QString& name) { return bankPicture(name); });
+    // A new width may wrap the strip onto more lines: the window makes room once the
+    // layout pass that resized it is over.
+    connect(preview, &MarkupPreview::heightChanged, this, &frmRecordEditor::keepInputsWhole,
+            Qt::QueuedConnection);
     if (auto* line = qobject_cast<QLineEdit*>(box))
         connect(line, &QLineEdit::textChanged, preview, [this, preview](const QString& text) {
             preview->setMarkup(text);
@@ -447,7 +454,7 @@ void frmRecordEditor::buildInsertBar() {
     bar->addStretch(1);
     static_cast<QVBoxLayout*>(layout())->addLayout(bar);
     connect(cmdPicture_, &QToolButton::clicked, this, &frmRecordEditor::cmdPicture_Click);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (markupBoxes_.contains(now))
             insertTarget_ = now;
     });

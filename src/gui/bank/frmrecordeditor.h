@@ -143,11 +143,12 @@ private:
     EditorDescription description_;
     EditRecordset* rs_ = nullptr;
     QVector<Binding> bindings_;
-    QVector<QWidget*> markupBoxes_;     // the text boxes with a preview
-    QPointer<QWidget> insertTarget_;    // the last of them that had the focus
-    QToolButton* cmdFormula_ = nullptr; // question editors only
-    QToolButton* cmdPicture_ = nullptr; // question editors only
-    QHash<QString, QImage> pictures_;   // the previews' pictures, by case-folded name
+    QVector<QWidget*> markupBoxes_;      // the text boxes with a preview
+    QPointer<QWidget> insertTarget_;     // the last of them that had the focus
+    QMetaObject::Connection focusWatch_; // follows the focus into those boxes
+    QToolButton* cmdFormula_ = nullptr;  // question editors only
+    QToolButton* cmdPicture_ = nullptr;  // question editors only
+    QHash<QString, QImage> pictures_;    // the previews' pictures, by case-folded name
     QTableView* GD_ = nullptr;
     MarkupFilter* shownRows_ = nullptr; // the rows the find box lets through
     QLineEdit* txtFind_ = nullptr;

@@ -69,8 +69,11 @@ void MarkupPreview::relayout() {
     } else if (showing_ == Showing::Error) {
         height = fontMetrics().height() + 2 * kMargin;
     }
+    const int before = this->height();
     setFixedHeight(std::max(height, 0));
     update();
+    if (this->height() != before)
+        emit heightChanged();
 }
 
 QSize MarkupPreview::sizeHint() const {
