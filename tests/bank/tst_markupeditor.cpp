@@ -16,6 +16,7 @@
 #include "support/testenv.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -285,6 +286,24 @@ private slots:
         QVERIFY2(s.env.messages().boxes.first().prompt.contains("10 MB"),
                  qPrintable(s.env.messages().boxes.first().prompt));
         QCOMPARE(listPictures(CurrentDb()).size(), 1);
+    }
+
+    // A picture pasted into a multi-line box is stored and named there like a chosen file.
+    void pastedPictureStoredAndInserted() {
+        Session s("frm简答题");
+        auto* answer = qobject_cast<QPlainTextEdit*>(s.box("答案:"));
+        QVERIFY(answer);
+        answer->setPlainText("见图");
+        answer->moveCursor(QTextCursor::End);
+        QImage image(80, 40, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QGuiApplication::clipboard()->setImage(image);
+        answer->paste();
+        QCOMPARE(answer->toPlainText(), QString("见图[图:粘贴的图片]"));
+        const std::optional<Picture> stored = readPicture(CurrentDb(), "粘贴的图片");
+        QVERIFY(stored);
+        QCOMPARE(QImage::fromData(stored->content).size(), QSize(80, 40));
+        QVERIFY(s.env.messages().boxes.isEmpty());
     }
 
     // A reader of level 3 gets neither button.
