@@ -23,6 +23,9 @@ QSize twips(int width, int height) {
 // single-line box.
 using MultiLines = QMap<QuestionPart, int>;
 
+// The 解析 of every question: how the answer is reached, a few lines.
+constexpr int kAnalysisLines = 3;
+
 EditorInput input(const QString& field, EditorInput::Kind kind, int lines = 1) {
     return {field + QLatin1Char(':'), field, kind, lines};
 }
@@ -63,8 +66,8 @@ QVector<EditorInput> inputsOf(const QString& table, const MultiLines& multiLines
     QVector<EditorInput> inputs;
     for (const SchemaColumn& c : declared.columns) {
         if (c.part == QuestionPart::Analysis)
-            continue; // not edited here yet: imports fill it, saving keeps it
-        if (c.kind == ColumnKind::Key)
+            inputs << input(c.name, K::MultiLine, kAnalysisLines);
+        else if (c.kind == ColumnKind::Key)
             inputs << input(c.name, K::IdBox);
         else if (c.part == QuestionPart::Answer && answerKind(table))
             inputs << input(c.name, *answerKind(table));

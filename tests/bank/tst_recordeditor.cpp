@@ -490,8 +490,15 @@ private slots:
         QVERIFY(grid->width() >= gridBefore.width() + 250);
         QVERIFY2(grid->height() >= gridBefore.height() + 100,
                  qPrintable(QString("%1 -> %2").arg(gridBefore.height()).arg(grid->height())));
+        // The 解析 box, the last text box and the smallest beside 填空题's long question,
+        // gains least.
+        QString analysis;
+        for (const QLabel* label : e.window->findChildren<QLabel*>())
+            if (label->text() == "解析:")
+                analysis = label->buddy()->objectName();
         for (int i = 0; i < boxes.size(); ++i)
-            QVERIFY2(boxes.at(i)->height() > heights.at(i) + 5,
+            QVERIFY2(boxes.at(i)->height() >
+                         heights.at(i) + (boxes.at(i)->objectName() == analysis ? 1 : 5),
                      qPrintable(boxes.at(i)->objectName()));
         // Smaller than the smallest size is refused.
         e.window->resize(smallest - QSize(100, 100));
@@ -987,13 +994,13 @@ private slots:
         QCOMPARE(e.child<QLabel>("lblLabels_11")->buddy(), e.child<QLineEdit>("txtFields_8"));
         QVERIFY(e.child<QLineEdit>("txtFields_7")->y() > e.child<QLineEdit>("txtFields_5")->y());
         QVERIFY(e.child<QLineEdit>("txtFields_8")->y() < e.child<QLineEdit>("txtFields_6")->y());
-        // The Tab key from D: E, F, then the course box (the ID box takes no focus).
+        // The Tab key from D: E, F, 解析, then the course box (the ID box takes no focus).
         QStringList tabs;
-        for (QWidget* w = e.child<QWidget>("txtFields_5")->nextInFocusChain(); tabs.size() < 3;
+        for (QWidget* w = e.child<QWidget>("txtFields_5")->nextInFocusChain(); tabs.size() < 4;
              w = w->nextInFocusChain())
             if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty())
                 tabs << w->objectName();
-        QCOMPARE(tabs, (QStringList{"txtFields_7", "txtFields_8", "comSection"}));
+        QCOMPARE(tabs, (QStringList{"txtFields_7", "txtFields_8", "txtFields_9", "comSection"}));
         const QHeaderView* header = e.child<QTableView>("GD")->horizontalHeader();
         QCOMPARE(header->logicalIndex(6), e.rs()->fieldIndex("E"));
         QCOMPARE(header->logicalIndex(8), e.rs()->fieldIndex("ID"));

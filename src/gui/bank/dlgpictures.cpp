@@ -65,6 +65,32 @@ std::optional<QByteArray> pictureFile(const QString& path) {
 
 } // namespace
 
+std::optional<QString> storePictureFile(const QString& path) {
+    const std::optional<QByteArray> file = pictureFile(path);
+    if (!file) {
+        showErrorBox(
+            QStringLiteral("无法读取文件 %1。请检查文件是否存在、是否允许读取。").arg(path));
+        return std::nullopt;
+    }
+    return storePicture(*file, QFileInfo(path).completeBaseName());
+}
+
+std::optional<QString> storePicture(const QByteArray& file, const QString& suggested) {
+    const Result<AddedPicture> added = addPicture(CurrentDb(), file, suggested);
+    if (!added) {
+        showErrorBox(added.message());
+        return std::nullopt;
+    }
+    if (!added->stored)
+        ShowMsg(QStringLiteral("这张图片已在题库中,名为“%1”,没有再存一份。").arg(added->name),
+                MsgInformation);
+    else if (added->name != suggested)
+        ShowMsg(QStringLiteral("题库中已有名为“%1”的图片,这张图片存为“%2”。")
+                    .arg(suggested, added->name),
+                MsgInformation);
+    return added->name;
+}
+
 dlgPictures::dlgPictures(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgPictures"));
     setWindowTitle(QStringLiteral("图片管理"));
@@ -152,31 +178,12 @@ void dlgPictures::reload(const QString& select) {
 void dlgPictures::cmdAdd_Click() {
     if (!rightsHeldNow(kPictureLevel))
         return;
-    const QString path = chooseExistingFile(
-        this, QStringLiteral("添加图片"),
-        QStringLiteral("图片 (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.svg);;所有文件 (*)"));
+    const QString path =
+        chooseExistingFile(this, QStringLiteral("添加图片"), QString::fromUtf8(kPictureFilter));
     if (path.isEmpty())
         return;
-    const std::optional<QByteArray> file = pictureFile(path);
-    if (!file) {
-        showErrorBox(
-            QStringLiteral("无法读取文件 %1。请检查文件是否存在、是否允许读取。").arg(path));
-        return;
-    }
-    const QString suggested = QFileInfo(path).completeBaseName();
-    const Result<AddedPicture> added = addPicture(CurrentDb(), *file, suggested);
-    if (!added) {
-        showErrorBox(added.message());
-        return;
-    }
-    reload(added->name);
-    if (!added->stored)
-        ShowMsg(QStringLiteral("这张图片已在题库中,名为“%1”,没有再存一份。").arg(added->name),
-                MsgInformation);
-    else if (added->name != suggested)
-        ShowMsg(QStringLiteral("题库中已有名为“%1”的图片,这张图片存为“%2”。")
-                    .arg(suggested, added->name),
-                MsgInformation);
+    if (const std::optional<QString> name = storePictureFile(path))
+        reload(*name);
 }
 
 void dlgPictures::cmdRemoveUnused_Click() {

@@ -1,11 +1,25 @@
 #pragma once
 #include <QDialog>
+#include <QString>
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
 class QTreeWidget;
 
 namespace juanzi {
+
+// The filter of a file dialog choosing a picture.
+inline const char* const kPictureFilter =
+    "图片 (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.svg);;所有文件 (*)";
+
+// Stores a picture in the bank, read from the file at `path` or given as a file's bytes
+// with the name it is offered under. Tells the user why when it cannot be stored, and
+// when the same picture was stored before or the name was taken. The name the picture is
+// kept under; nullopt when it was not stored. The caller checks the user's rights.
+std::optional<QString> storePictureFile(const QString& path);
+std::optional<QString> storePicture(const QByteArray& file, const QString& suggested);
 
 // "图片管理": the bank's pictures with their thumbnails, sizes and the questions using each.
 // 添加图片… stores a picture chosen in a file dialog; 删除未使用的图片 removes, after a

@@ -2,20 +2,27 @@
 
 #include "bank/bankstore.h"
 #include "bank/editrecordset.h"
+#include "bank/picturestore.h"
 #include "bank/questioncheck.h"
 #include "compose/questionuse.h"
 #include "core/answerforms.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "core/questiontypes.h"
+#include "dlgpictures.h"
 #include "documentinput.h"
 #include "gui/common/childform.h"
 #include "gui/common/dbfailures.h"
+#include "gui/common/filechooser.h"
 #include "gui/common/messageservice.h"
 #include "gui/common/rights.h"
+#include "gui/controls/formulapalette.h"
+#include "gui/controls/markuppreview.h"
+#include "markup/markuptext.h"
 #include "recordeditors.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -27,6 +34,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -85,8 +94,23 @@ public:
     }
     QSize sizeHint() const override { return {QPlainTextEdit::sizeHint().width(), height_}; }
 
+    // Where a picture pasted from the clipboard goes; without it only text is pasted.
+    void setImagePaste(std::function<void(const QImage&)> paste) { paste_ = std::move(paste); }
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override {
+        return (paste_ && source->hasImage()) || QPlainTextEdit::canInsertFromMimeData(source);
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (paste_ && source->hasImage() && !isReadOnly())
+            paste_(qvariant_cast<QImage>(source->imageData()));
+        else
+            QPlainTextEdit::insertFromMimeData(source);
+    }
+
 private:
     int height_ = 0;
+    std::function<void(const QImage&)> paste_;
 };
 
 namespace {
@@ -108,6 +132,53 @@ QString textOf(const QVariant& value) {
 }
 
 } // namespace
+
+// Lets through the rows holding the find text as a reader sees it: a formula by its LaTeX
+// source (so "\\frac" and "frac" both find it), a picture not at all. A find text starting
+// with "图:" looks for picture names in the stored text instead.
+class MarkupFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void setFindText(const QString& text) {
+        needle_ = pictureSearch(text);
+        pictures_ = needle_.startsWith(QStringLiteral("图:"));
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        if (needle_.isEmpty())
+            return true;
+        const QAbstractItemModel* model = sourceModel();
+        for (int column = 0; column < model->columnCount(parent); ++column) {
+            const QString cell = model->index(row, column, parent).data().toString();
+            const QString seen = pictures_ ? pictureSearch(cell) : readerText(cell);
+            if (seen.contains(needle_, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    // The text with a full-width colon after 图 taken as a plain one, as the markup does.
+    static QString pictureSearch(QString text) {
+        return text.replace(QStringLiteral("图："), QStringLiteral("图:"));
+    }
+    // Parsing every cell on every keystroke costs: each text is parsed once.
+    QString readerText(const QString& cell) const {
+        if (!cell.contains(QLatin1Char('$')) && !cell.contains(QLatin1Char('[')))
+            return cell;
+        auto found = plainTexts_.find(cell);
+        if (found == plainTexts_.end())
+            found = plainTexts_.insert(cell, plainTextOf(parseMarkup(cell)));
+        return *found;
+    }
+
+    QString needle_;
+    bool pictures_ = false;
+    mutable QHash<QString, QString> plainTexts_;
+};
 
 void frmRecordEditor::setBeepHandler(std::function<void()> handler) {
     beepHandler() = std::move(handler);
@@ -138,13 +209,16 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
     layout->setSpacing(4);
     buildInputs();
 
+    buildInsertBar();
+
     auto* find = new QHBoxLayout;
     auto* lblFind = new QLabel(QStringLiteral("查找:"), this);
     lblFind->setObjectName(QStringLiteral("lblFind"));
     txtFind_ = new QLineEdit(this);
     txtFind_->setObjectName(QStringLiteral("txtFind"));
     txtFind_->setClearButtonEnabled(true);
-    txtFind_->setPlaceholderText(QStringLiteral("输入文字,表格中只列出含有它的记录"));
+    txtFind_->setPlaceholderText(
+        QStringLiteral("输入文字,只列出含有它的记录;以“图:”开头查找图片名"));
     lblFind->setBuddy(txtFind_);
     find->addWidget(lblFind);
     find->addWidget(txtFind_, 1);
@@ -152,7 +226,7 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
 
     // Rows are filtered once per change of the find text: a row edited so that it no
     // longer matches stays listed, and the current row never leaves the grid under typing.
-    shownRows_ = new QSortFilterProxyModel(this);
+    shownRows_ = new MarkupFilter(this);
     shownRows_->setSourceModel(rs_);
     shownRows_->setFilterKeyColumn(-1);
     shownRows_->setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -212,7 +286,10 @@ frmRecordEditor::frmRecordEditor(const EditorDescription& description, QWidget* 
     resize(opening);
 }
 
-frmRecordEditor::~frmRecordEditor() = default;
+frmRecordEditor::~frmRecordEditor() {
+    // Closing moves the focus while the children go, after this window's members are gone.
+    disconnect(focusWatch_);
+}
 
 void frmRecordEditor::buildInputs() {
     auto* grid = new QGridLayout;
@@ -264,7 +341,7 @@ void frmRecordEditor::buildInputs() {
         case EditorInput::MultiLine: {
             auto* box = new MultiLineBox(input.lines, this);
             box->setReadOnly(!canEdit_);
-            grid->setRowStretch(input.row, input.lines);
+            grid->setRowStretch(input.row * 2, input.lines);
             widget = box;
             break;
         }
@@ -299,17 +376,175 @@ void frmRecordEditor::buildInputs() {
         }
         if (textBoxOf.at(i) >= 0)
             widget->setObjectName(QStringLiteral("txtFields_%1").arg(textBoxOf.at(i)));
+        // Each input on a row of the grid, the preview of its markup on the row under it.
+        if (isQuestionType(description_.table) &&
+            (input.kind == EditorInput::Line || input.kind == EditorInput::MultiLine))
+            grid->addWidget(previewOf(widget, textBoxOf.at(i)), input.row * 2 + 1, 1);
         label->setBuddy(input.kind == EditorInput::TrueFalse ? trueFalse_->button(0) : widget);
         const Qt::Alignment labelAlign = input.kind == EditorInput::MultiLine
                                              ? Qt::AlignRight | Qt::AlignTop
                                              : Qt::AlignRight | Qt::AlignVCenter;
-        grid->addWidget(label, input.row, 0, labelAlign);
-        grid->addWidget(field ? field : widget, input.row, 1);
+        grid->addWidget(label, input.row * 2, 0, labelAlign);
+        grid->addWidget(field ? field : widget, input.row * 2, 1);
         bindings_.push_back({i, widget, input.kind});
     }
     grid->setColumnStretch(1, 1);
     static_cast<QVBoxLayout*>(layout())->addLayout(grid);
     bindInputs();
+}
+
+MarkupPreview* frmRecordEditor::previewOf(QWidget* box, int number) {
+    markupBoxes_ << box;
+    if (auto* multiLine = dynamic_cast<MultiLineBox*>(box))
+        multiLine->setImagePaste(
+            [this, multiLine](const QImage& image) { insertPastedPicture(multiLine, image); });
+    auto* preview = new MarkupPreview(this);
+    preview->setObjectName(QStringLiteral("picPreview_%1").arg(number));
+    preview->setPictureLookup([this](const QString& name) { return bankPicture(name); });
+    // A new width may wrap the strip onto more lines: the window makes room once the
+    // layout pass that resized it is over.
+    connect(preview, &MarkupPreview::heightChanged, this, &frmRecordEditor::keepInputsWhole,
+            Qt::QueuedConnection);
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        connect(line, &QLineEdit::textChanged, preview, [this, preview](const QString& text) {
+            preview->setMarkup(text);
+            keepInputsWhole();
+        });
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(box))
+        connect(text, &QPlainTextEdit::textChanged, preview, [this, preview, text] {
+            preview->setMarkup(text->toPlainText());
+            keepInputsWhole();
+        });
+    return preview;
+}
+
+void frmRecordEditor::keepInputsWhole() {
+    if (!layout())
+        return; // still being built
+    const QSize needed = description_.size.expandedTo(minimumSizeHint());
+    if (needed == minimumSize())
+        return;
+    setMinimumSize(needed);
+    if (width() < needed.width() || height() < needed.height())
+        resize(size().expandedTo(needed));
+}
+
+void frmRecordEditor::buildInsertBar() {
+    if (!isQuestionType(description_.table))
+        return;
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(4);
+    cmdFormula_ = new QToolButton(this);
+    cmdFormula_->setObjectName(QStringLiteral("cmdFormula"));
+    cmdFormula_->setText(QStringLiteral("插入公式"));
+    cmdFormula_->setToolTip(QStringLiteral("在光标处插入公式结构;光标不在公式中时自动加上 $…$"));
+    cmdFormula_->setPopupMode(QToolButton::InstantPopup);
+    cmdFormula_->setMenu(
+        formulaMenu(cmdFormula_, [this](const QString& latex) { insertFormula(latex); }));
+    cmdPicture_ = new QToolButton(this);
+    cmdPicture_->setObjectName(QStringLiteral("cmdPicture"));
+    cmdPicture_->setText(QStringLiteral("插入图片…"));
+    cmdPicture_->setToolTip(
+        QStringLiteral("选择图片文件存入题库,并在光标处插入 [图:名称];也可在多行框中粘贴图片"));
+    for (QToolButton* b : {cmdFormula_, cmdPicture_}) {
+        b->setFocusPolicy(Qt::NoFocus); // the text box keeps the focus and its cursor
+        b->setEnabled(canEdit_);
+        bar->addWidget(b);
+    }
+    bar->addStretch(1);
+    static_cast<QVBoxLayout*>(layout())->addLayout(bar);
+    connect(cmdPicture_, &QToolButton::clicked, this, &frmRecordEditor::cmdPicture_Click);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (markupBoxes_.contains(now))
+            insertTarget_ = now;
+    });
+}
+
+QWidget* frmRecordEditor::insertTarget() const {
+    if (insertTarget_ && markupBoxes_.contains(insertTarget_))
+        return insertTarget_;
+    // Before any box had the focus: the question's text.
+    const int question = description_.fields().indexOf(QStringLiteral("题目"));
+    for (const Binding& b : bindings_)
+        if (b.field == question && markupBoxes_.contains(b.widget))
+            return b.widget;
+    return markupBoxes_.isEmpty() ? nullptr : markupBoxes_.first();
+}
+
+void frmRecordEditor::insertAtCursor(QWidget* box, const QString& text, int cursor) {
+    if (auto* line = qobject_cast<QLineEdit*>(box)) {
+        const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        line->insert(text);
+        line->setCursorPosition(start + cursor);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) {
+        QTextCursor at = plain->textCursor();
+        const int start = at.selectionStart();
+        at.insertText(text);
+        at.setPosition(start + cursor);
+        plain->setTextCursor(at);
+    }
+    box->setFocus(Qt::OtherFocusReason);
+}
+
+void frmRecordEditor::insertFormula(const QString& latex) {
+    QWidget* box = insertTarget();
+    if (!box || !canEdit_)
+        return;
+    QString text;
+    int position = 0;
+    if (auto* line = qobject_cast<QLineEdit*>(box)) {
+        text = line->text();
+        position = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) {
+        text = plain->toPlainText();
+        position = plain->textCursor().selectionStart();
+    }
+    const FormulaInsertion insertion = formulaInsertion(text, position, latex);
+    insertAtCursor(box, insertion.text, insertion.cursor);
+}
+
+void frmRecordEditor::insertPicture(QWidget* box, const std::optional<QString>& name) {
+    if (!name)
+        return;
+    pictures_.remove(name->toCaseFolded()); // read again: it may be new
+    const QString markup = QStringLiteral("[图:%1]").arg(*name);
+    insertAtCursor(box, markup, int(markup.size()));
+}
+
+void frmRecordEditor::cmdPicture_Click() {
+    QWidget* box = insertTarget();
+    if (!box || !canEdit_ || !rightsHeldNow(kEditorLevel))
+        return;
+    const QString path =
+        chooseExistingFile(this, QStringLiteral("插入图片"), QString::fromUtf8(kPictureFilter));
+    if (!path.isEmpty())
+        insertPicture(box, storePictureFile(path));
+}
+
+void frmRecordEditor::insertPastedPicture(QWidget* box, const QImage& image) {
+    if (image.isNull() || !canEdit_ || !rightsHeldNow(kEditorLevel))
+        return;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    insertPicture(box, storePicture(png, QStringLiteral("粘贴的图片")));
+}
+
+QImage frmRecordEditor::bankPicture(const QString& name) {
+    const QString key = name.toCaseFolded();
+    auto found = pictures_.find(key);
+    if (found != pictures_.end())
+        return *found;
+    QImage image;
+    try {
+        if (const std::optional<Picture> picture = readPicture(CurrentDb(), name))
+            image = QImage::fromData(picture->content);
+    } catch (const DbError&) {
+        // The preview shows the picture's name in a frame; saving tells of the bank's fault.
+    }
+    pictures_.insert(key, image);
+    return image;
 }
 
 QWidget* frmRecordEditor::buildLetters() {
@@ -557,7 +792,7 @@ void frmRecordEditor::syncGrid() {
 void frmRecordEditor::filterGrid(const QString& text) {
     // The rows leaving the grid move its current index: that is no choice of a record.
     syncingGrid_ = true;
-    shownRows_->setFilterFixedString(text);
+    shownRows_->setFindText(text);
     syncingGrid_ = false;
     syncGrid();
 }

@@ -1,6 +1,9 @@
 #pragma once
 #include "bank/editordescription.h"
 
+#include <QHash>
+#include <QImage>
+#include <QPointer>
 #include <QVector>
 #include <QWidget>
 #include <functional>
@@ -19,6 +22,8 @@ namespace juanzi {
 
 class EditRecordset;
 class BoundComboBox;
+class MarkupFilter;
+class MarkupPreview;
 
 // One window of the record-editor family: the current record of its table in bound
 // inputs, every record in the grid GD, the action buttons and the navigation bar.
@@ -37,6 +42,12 @@ class BoundComboBox;
 //   optAnswer_N   a 判断题's answer: 对 (0) and 错 (1)
 //   comSection    the course box; comStep the difficulty box; comPoint the knowledge point
 //   lblUse        beside comPoint: how many papers hold the current question
+//   picPreview_N  under the text box txtFields_N of a question editor (not the ID box nor a
+//                 document name): its markup drawn, or why it does not parse; hidden for
+//                 a text without formula or picture (MarkupPreview)
+//   cmdFormula    插入公式: a menu of formula structures, inserted at the cursor of the text
+//                 box that had the focus last; cmdPicture 插入图片… stores a picture file
+//                 in the bank and inserts [图:名称] there (question editors only)
 //   txtFind       lists in GD only the records holding its text (lblFind its label)
 //   GD            the grid of all records
 //
@@ -74,6 +85,23 @@ private:
     void buildInputs();
     // The 多选题 answer: the check boxes and the letters' box. The 判断题 answer: its buttons.
     QWidget* buildLetters();
+    // The preview strip picPreview_N of the text box `box`, N its number.
+    MarkupPreview* previewOf(QWidget* box, int number);
+    // The window's smallest size made to hold every input and the previews shown now.
+    void keepInputsWhole();
+    // 插入公式 and 插入图片…, above the find box (question editors only).
+    void buildInsertBar();
+    // The box an insertion goes to: the text box that had the focus last, else 题目's.
+    QWidget* insertTarget() const;
+    // Inserts `text` in `box` in place of its selection, the cursor `cursor` into it.
+    void insertAtCursor(QWidget* box, const QString& text, int cursor);
+    void insertFormula(const QString& latex);
+    // Inserts [图:名称] for a picture just stored (nothing for none).
+    void insertPicture(QWidget* box, const std::optional<QString>& name);
+    void insertPastedPicture(QWidget* box, const QImage& image);
+    void cmdPicture_Click();
+    // The bank's picture of that name, read once; a null image when there is none.
+    QImage bankPicture(const QString& name);
     QWidget* buildTrueFalse();
     // Checks the button of the 判断题 answer `text`; none for no answer.
     void showTrueFalse(const QString& text);
@@ -115,8 +143,14 @@ private:
     EditorDescription description_;
     EditRecordset* rs_ = nullptr;
     QVector<Binding> bindings_;
+    QVector<QWidget*> markupBoxes_;      // the text boxes with a preview
+    QPointer<QWidget> insertTarget_;     // the last of them that had the focus
+    QMetaObject::Connection focusWatch_; // follows the focus into those boxes
+    QToolButton* cmdFormula_ = nullptr;  // question editors only
+    QToolButton* cmdPicture_ = nullptr;  // question editors only
+    QHash<QString, QImage> pictures_;    // the previews' pictures, by case-folded name
     QTableView* GD_ = nullptr;
-    QSortFilterProxyModel* shownRows_ = nullptr; // the rows the find box lets through
+    MarkupFilter* shownRows_ = nullptr; // the rows the find box lets through
     QLineEdit* txtFind_ = nullptr;
     QLabel* lblStatus_ = nullptr;
     BoundComboBox* comPoint_ = nullptr; // question editors only
