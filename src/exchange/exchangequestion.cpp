@@ -128,6 +128,15 @@ void takeNumerical(const QList<OfferedOption>& answers, ExchangeQuestion& questi
         question.problems << otherAnswersDropped(others);
 }
 
+QList<QString*> ExchangeQuestion::texts() {
+    QList<QString*> all{&stem, &answer, &analysis};
+    for (QString& option : options)
+        all << &option;
+    for (QString& blank : blanks)
+        all << &blank;
+    return all;
+}
+
 QString pictureNotImported() {
     return QStringLiteral("图片未导入：题目中的图片没有带进题库，请导入后补上");
 }

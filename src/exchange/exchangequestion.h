@@ -10,6 +10,12 @@
 
 namespace juanzi {
 
+// A picture a question's texts place as "[图:名称]", on its way into the bank.
+struct ExchangePicture {
+    QString name;    // as the texts name it; the bank may keep it under another
+    QByteArray file; // its bytes, in one of the formats addPicture takes
+};
+
 // One question on its way into or out of the bank, the same for every file format.
 struct ExchangeQuestion {
     QString type;                             // one of questionTypes(); empty when skipped
@@ -30,6 +36,10 @@ struct ExchangeQuestion {
     // paragraphs as a .docx of its own, saved into doc/ on import and named in
     // formulaDocument (计算题) or questionDocument (设计题, 多选题, 判断题). Empty otherwise.
     QByteArray document;
+    QList<ExchangePicture> pictures; // those its texts place, each once
+
+    // Every text field of the question, for passing over them all.
+    QList<QString*> texts();
 
     // Filled by the importers.
     int position = 0;     // where it starts in its file: line, row or question number

@@ -2,6 +2,7 @@
 
 #include "bank/bankstore.h"
 #include "bank/docfolder.h"
+#include "bank/picturestore.h"
 #include "core/bankwriter.h"
 #include "core/conversions.h"
 #include "core/currentdb.h"
@@ -33,6 +34,10 @@ constexpr int kBatchRows = 20;
 
 // Thrown out of the transaction when the progress asks to stop, to roll it back.
 struct Cancelled {};
+// Thrown out of it when the bank refuses a picture, saying why.
+struct PictureRefused {
+    Failure failure;
+};
 
 // The question's values by column of its table; empty values are left out (null).
 QVariantMap columnValues(const ExchangeQuestion& q) {
@@ -331,6 +336,43 @@ void addMissingCourses(clsCurrentDb& db, const QStringList& courses, QStringList
         }
 }
 
+// Replaces each "[图:old]" or "[图:old,…]" of the text by the same with `name`.
+void renamePicture(QString& text, const QString& old, const QString& name) {
+    const QString from = QStringLiteral("[图:") + old;
+    qsizetype at = text.indexOf(from);
+    while (at >= 0) {
+        const qsizetype end = at + from.size();
+        if (end < text.size() && QStringView(u"],，").contains(text[end])) {
+            text.replace(at + 3, old.size(), name);
+            at = text.indexOf(from, at + 3 + name.size());
+        } else {
+            at = text.indexOf(from, end);
+        }
+    }
+}
+
+// Adds the questions' pictures to the bank, each file once, and names them in the
+// questions' texts as the bank keeps them.
+void addPictures(clsCurrentDb& db, QList<ExchangeQuestion>& questions) {
+    QMap<QString, QString> kept; // bank names by the names the texts give
+    for (ExchangeQuestion& q : questions)
+        for (const ExchangePicture& picture : std::as_const(q.pictures)) {
+            auto found = kept.find(picture.name);
+            if (found == kept.end()) {
+                const Result<AddedPicture> added =
+                    addPicture(db, picture.file, picture.name, q.course);
+                if (!added)
+                    throw PictureRefused{Failure{
+                        QStringLiteral("图片“%1”：%2").arg(picture.name, added.failure().message),
+                        added.failure().detail}};
+                found = kept.insert(picture.name, added->name);
+            }
+            if (*found != picture.name)
+                for (QString* text : q.texts())
+                    renamePicture(*text, picture.name, *found);
+        }
+}
+
 } // namespace
 
 QString ImportedQuestions::summary() const {
@@ -363,6 +405,7 @@ Result<ImportedQuestions> commitImport(clsCurrentDb& db, const ImportPreview& pr
     try {
         db.inWriteTransaction([&] {
             addMissingCourses(db, preview.newCourses, imported.coursesAdded);
+            addPictures(db, questions);
             int done = 0;
             for (int t = 0; t < questionTypes().size(); ++t)
                 addQuestionsOfType(db, questionTypes()[t], questions, [&](int written) {
@@ -377,6 +420,9 @@ Result<ImportedQuestions> commitImport(clsCurrentDb& db, const ImportPreview& pr
         imported.coursesAdded.clear();
         imported.ended = Ended::Cancelled;
         return imported;
+    } catch (const PictureRefused& refused) {
+        return fail(QStringLiteral("试题没有导入，题库没有改变：%1").arg(refused.failure.message),
+                    refused.failure.detail);
     } catch (const DbError& e) {
         return fail(QStringLiteral("试题没有导入，题库没有改变：%1").arg(e.text()));
     }
