@@ -11,6 +11,7 @@
 #include "core/savefile.h"
 #include "core/schema.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -354,10 +355,14 @@ void renamePicture(QString& text, const QString& old, const QString& name) {
 // Adds the questions' pictures to the bank, each file once, and names them in the
 // questions' texts as the bank keeps them.
 void addPictures(clsCurrentDb& db, QList<ExchangeQuestion>& questions) {
-    QMap<QString, QString> kept; // bank names by the names the texts give
+    // Bank names by the names the texts give and the files: two files of one name in
+    // different questions are two pictures.
+    QMap<std::pair<QString, QByteArray>, QString> kept;
     for (ExchangeQuestion& q : questions)
         for (const ExchangePicture& picture : std::as_const(q.pictures)) {
-            auto found = kept.find(picture.name);
+            const std::pair<QString, QByteArray> key{
+                picture.name, QCryptographicHash::hash(picture.file, QCryptographicHash::Sha256)};
+            auto found = kept.find(key);
             if (found == kept.end()) {
                 const Result<AddedPicture> added =
                     addPicture(db, picture.file, picture.name, q.course);
@@ -365,7 +370,7 @@ void addPictures(clsCurrentDb& db, QList<ExchangeQuestion>& questions) {
                     throw PictureRefused{Failure{
                         QStringLiteral("图片“%1”：%2").arg(picture.name, added.failure().message),
                         added.failure().detail}};
-                found = kept.insert(picture.name, added->name);
+                found = kept.insert(key, added->name);
             }
             if (*found != picture.name)
                 for (QString* text : q.texts())

@@ -3,6 +3,8 @@
 #include "core/questiontypes.h"
 #include "htmltext.h"
 #include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
 #include <algorithm>
 #include <optional>
 #include <pugixml.hpp>
@@ -222,9 +224,75 @@ void removeNote(QString& text, const QString& label, const QString& name) {
         text.chop(note.size());
 }
 
+// The name a Moodle file takes in the bank: its own without the extension, without the
+// characters that would end a "[图:名称]" reference.
+QString pictureName(const QString& file) {
+    static const QRegularExpression ending(QStringLiteral("[\\[\\]$\\\\,，:：\\s]"));
+    const qsizetype dot = file.lastIndexOf(u'.');
+    QString name = dot > 0 ? file.left(dot) : file;
+    name.remove(ending);
+    return name.isEmpty() ? QStringLiteral("图片") : name;
+}
+
+// The files a text element of the question carries (<file encoding="base64">) that its
+// HTML shows (<img src="@@PLUGINFILE@@/名称">): each such <img> becomes "[图:名称]" and
+// its file one of the question's pictures, its <file> element then left out. Files shown
+// by no text stay and count as pictures left out.
+void takeEmbeddedPictures(const pugi::xml_node& question, ExchangeQuestion& into) {
+    static const QRegularExpression image(
+        QStringLiteral("<img\\b[^>]*\\bsrc\\s*=\\s*[\"']@@PLUGINFILE@@/([^\"']+)[\"'][^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (pugi::xml_node element = question.first_child(); element;
+         element = element.next_sibling()) {
+        const auto takeFrom = [&](pugi::xml_node holder) {
+            if (!holder.child("file"))
+                return;
+            pugi::xml_node text = holder.child("text");
+            QString html = QString::fromUtf8(text.text().get());
+            QSet<QString> shown;
+            for (pugi::xml_node file = holder.child("file"); file;) {
+                const pugi::xml_node next = file.next_sibling("file");
+                const QString name = QString::fromUtf8(file.attribute("name").value());
+                bool used = false;
+                QString rewritten;
+                qsizetype from = 0;
+                for (const QRegularExpressionMatch& m : image.globalMatch(html)) {
+                    rewritten += html.mid(from, m.capturedStart() - from);
+                    from = m.capturedEnd();
+                    const QString source =
+                        QUrl::fromPercentEncoding(m.captured(1).toUtf8()).section(u'/', -1);
+                    if (source == name &&
+                        file.attribute("encoding").value() == std::string("base64")) {
+                        rewritten += QStringLiteral("[图:%1]").arg(pictureName(name));
+                        used = true;
+                    } else {
+                        rewritten += m.captured(0);
+                    }
+                }
+                rewritten += html.mid(from);
+                if (used) {
+                    html = rewritten;
+                    if (!shown.contains(name)) {
+                        shown.insert(name);
+                        into.pictures << ExchangePicture{pictureName(name),
+                                                         QByteArray::fromBase64(file.text().get())};
+                    }
+                    holder.remove_child(file);
+                }
+                file = next;
+            }
+            text.text().set(html.toUtf8().constData());
+        };
+        takeFrom(element);
+        for (pugi::xml_node feedback : element.children("feedback"))
+            takeFrom(feedback);
+    }
+}
+
 ExchangeQuestion readQuestion(const pugi::xml_node& node) {
     ExchangeQuestion question;
     const QString type = QString::fromUtf8(node.attribute("type").value());
+    takeEmbeddedPictures(node, question);
     question.stem = textOf(node.child("questiontext"));
     if (type == QStringLiteral("multichoice")) {
         readMultichoice(node, question);
