@@ -137,6 +137,25 @@ QList<QString*> ExchangeQuestion::texts() {
     return all;
 }
 
+QString suggestedPictureName(const QString& file) {
+    static const QRegularExpression ending(QStringLiteral("[\\[\\]$\\\\,，:：]"));
+    QString name = file.section(u'/', -1);
+    if (const qsizetype dot = name.lastIndexOf(u'.'); dot > 0)
+        name.truncate(dot);
+    name.remove(ending);
+    return name.trimmed().isEmpty() ? QStringLiteral("图片") : name;
+}
+
+QStringList ExchangeQuestion::placedPictures() {
+    static const QRegularExpression reference(QStringLiteral("\\[图[:：]([^\\],，]+)[\\],，]"));
+    QStringList names;
+    for (const QString* text : texts())
+        for (const QRegularExpressionMatch& m : reference.globalMatch(*text))
+            if (!names.contains(m.captured(1).trimmed()))
+                names << m.captured(1).trimmed();
+    return names;
+}
+
 QString pictureNotImported() {
     return QStringLiteral("图片未导入：题目中的图片没有带进题库，请导入后补上");
 }

@@ -16,6 +16,10 @@ struct ExchangePicture {
     QByteArray file; // its bytes, in one of the formats addPicture takes
 };
 
+// A file's name as the name a picture suggests: without its folder and extension, and
+// without the characters that would end a "[图:名称]" reference; "图片" when none is left.
+QString suggestedPictureName(const QString& file);
+
 // One question on its way into or out of the bank, the same for every file format.
 struct ExchangeQuestion {
     QString type;                             // one of questionTypes(); empty when skipped
@@ -40,6 +44,9 @@ struct ExchangeQuestion {
 
     // Every text field of the question, for passing over them all.
     QList<QString*> texts();
+    // The names of the pictures its texts place ("[图:名称]", "[图:名称,40mm]"), each once,
+    // in the order they first stand.
+    QStringList placedPictures();
 
     // Filled by the importers.
     int position = 0;     // where it starts in its file: line, row or question number

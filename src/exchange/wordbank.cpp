@@ -11,7 +11,6 @@
 #include "wordparagraphs.h"
 
 #include <QRegularExpression>
-#include <QSet>
 #include <algorithm>
 #include <utility>
 
@@ -381,15 +380,9 @@ private:
 
     // The pictures the question's texts place, from the document.
     void takePictures(ExchangeQuestion& q) const {
-        static const QRegularExpression reference(QStringLiteral("\\[图:([^\\],]+)\\]"));
-        QSet<QString> taken;
-        for (const QString* text : q.texts())
-            for (const QRegularExpressionMatch& m : reference.globalMatch(*text))
-                if (const QByteArray* file = document_->picture(m.captured(1));
-                    file && !taken.contains(m.captured(1))) {
-                    taken.insert(m.captured(1));
-                    q.pictures << ExchangePicture{m.captured(1), *file};
-                }
+        for (const QString& name : q.placedPictures())
+            if (const QByteArray* file = document_->picture(name))
+                q.pictures << ExchangePicture{name, *file};
     }
 
     ExchangeQuestion finish(Draft& draft) {

@@ -2,6 +2,7 @@
 // .docx of their own with the parts they refer to.
 #include "wordparagraphs.h"
 
+#include "exchangequestion.h"
 #include "markup/ommlreader.h"
 #include "ooxml/docxdocument.h"
 #include "ooxml/reportfailure.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cstring>
@@ -329,11 +329,9 @@ std::optional<QString> WordParagraphs::pictureOf(const pugi::xml_node& node) {
     buffer.open(QIODevice::ReadOnly);
     if (QImageReader::imageFormat(&buffer).isEmpty())
         return std::nullopt; // EMF, WMF: left in the question's document, as before
-    const std::string file = target->second.substr(target->second.rfind('/') + 1);
-    static const QRegularExpression ending(QStringLiteral("[\\[\\]$\\\\,，:：\\s]"));
-    QString name = QFileInfo(label_).completeBaseName() + QLatin1Char('-') +
-                   QFileInfo(QString::fromStdString(file)).completeBaseName();
-    name.remove(ending);
+    const QString name =
+        suggestedPictureName(QFileInfo(label_).completeBaseName() + QLatin1Char('-') +
+                             QString::fromStdString(target->second).section(QLatin1Char('/'), -1));
     pictureNames_.emplace(target->second, name);
     pictures_.emplace(name, bytes);
     return name;

@@ -45,6 +45,7 @@ private slots:
     void wordEquationKeptAsDocument();
     void wordFormulasAndPicturesReachTheBank();
     void refusedPictureLeavesBankUnchanged();
+    void moodlePicturesRoundTrip();
     void oldOfficeFilesThroughLibreOffice();
     void templateSavedByCalcImports();
 };
@@ -362,6 +363,45 @@ void TestImportFile::refusedPictureLeavesBankUnchanged() {
     QVERIFY2(imported.message().contains("10"), qPrintable(imported.message()));
     QCOMPARE(storedRows(db, kFillIn), QStringList());
     QCOMPARE(listPictures(db).size(), 0);
+}
+
+// Moodle XML carries the bank's pictures as files: exported, then imported into the
+// emptied bank, the questions and the picture bytes are the same.
+void TestImportFile::moodlePicturesRoundTrip() {
+    TestEnvironment env;
+    env.createDatabase();
+    clsCurrentDb& db = CurrentDb();
+    ExchangeQuestion q = sampleChoice();
+    q.stem = "看图 $x^2$ 求 <值> & 答：\n[图:电路 图,30mm]";
+    q.options[1] = "[图:电路 图]";
+    q.analysis = "见[图:电路 图]";
+    q.pictures << ExchangePicture{"电路 图", pngBytes()};
+    ExchangeRead original;
+    original.questions = {q};
+    const Result<ImportedQuestions> first = commitImport(db, previewImport(db, original, {}));
+    QVERIFY2(first, qPrintable(first.message()));
+    const QStringList stored = storedRows(db, kChoice);
+
+    const ExchangeWrite written =
+        valueOf(writeQuestions(questionsForExport(db, {}), ExportFormat::Moodle));
+    QVERIFY(written.data.contains("@@PLUGINFILE@@/%E7%94%B5%E8%B7%AF%20%E5%9B%BE.png"));
+    db.inWriteTransaction([&] {
+        for (const QString& table : {kChoice, QString("课程"), QString("图片")})
+            db.ExeSql(QString("DELETE FROM %1").arg(quotedName(table)));
+    });
+    const Result<ExchangeRead> read = readAs("导出.xml", written.data);
+    QVERIFY2(read, qPrintable(read.message()));
+    QCOMPARE(read->questions.value(0).problems, QStringList());
+    const ImportPreview preview = previewImport(db, *read, {});
+    QCOMPARE(preview.importable(), 1);
+    const Result<ImportedQuestions> again = commitImport(db, preview);
+    QVERIFY2(again, qPrintable(again.message()));
+    // Moodle keeps no printed width: the picture comes back at the column's.
+    QCOMPARE(storedRows(db, kChoice), QStringList(QString(stored[0]).replace(",30mm]", "]")));
+    QCOMPARE(listPictures(db).size(), 1);
+    const std::optional<Picture> picture = readPicture(db, "电路 图");
+    QVERIFY(picture);
+    QCOMPARE(sha256(picture->content), sha256(pngBytes()));
 }
 
 // A .doc and a .xls, as Word and Excel 97-2003 saved them, read through LibreOffice.

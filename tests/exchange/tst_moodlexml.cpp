@@ -366,10 +366,10 @@ void TestMoodleXml::embeddedPictures() {
     QVERIFY2(read, qPrintable(read.message()));
     QCOMPARE(read->questions.size(), 1);
     const ExchangeQuestion& q = read->questions.first();
-    QCOMPARE(q.stem, "看图\n[图:图1]");
+    QCOMPARE(q.stem, "看图\n[图:图 1]");
     QCOMPARE(q.options[0], "[图:b]");
     QCOMPARE(q.pictures.size(), 2);
-    QCOMPARE(q.pictures[0].name, "图1");
+    QCOMPARE(q.pictures[0].name, "图 1");
     QCOMPARE(q.pictures[0].file, png);
     QCOMPARE(q.pictures[1].name, "b");
     QCOMPARE(q.pictures[1].file, "other");
