@@ -156,6 +156,22 @@ QStringList ExchangeQuestion::placedPictures() {
     return names;
 }
 
+ExchangeQuestion withoutPictures(ExchangeQuestion question, QStringList& leftOut) {
+    static const QRegularExpression reference(
+        QStringLiteral("\\[图[:：]([^\\],，]+)(?:[,，][^\\]]*)?\\]"));
+    leftOut = question.placedPictures();
+    for (QString* text : question.texts())
+        text->replace(reference, QStringLiteral("（图片“\\1”未导出）"));
+    return question;
+}
+
+QString picturesLeftOut(const QString& format, const QStringList& names) {
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << QStringLiteral("“%1”").arg(name);
+    return QStringLiteral("%1 不能带图片，图片%2未导出").arg(format, quoted.join(u'、'));
+}
+
 QString pictureNotImported() {
     return QStringLiteral("图片未导入：题目中的图片没有带进题库，请导入后补上");
 }

@@ -147,6 +147,12 @@ QStringList offeredOptions(const ExchangeQuestion& question);
 // order, a 判断题's that is not 对 or 错, or options fewer than two. Empty when it is fine.
 QString unexportableAnswer(const ExchangeQuestion& question);
 
+// For formats without pictures: the question with each "[图:名称]" of its texts written
+// "（图片“名称”未导出）"; the names left out go to `leftOut`.
+ExchangeQuestion withoutPictures(ExchangeQuestion question, QStringList& leftOut);
+// The note an export gives about them: "GIFT 不能带图片，图片“电路”未导出".
+QString picturesLeftOut(const QString& format, const QStringList& names);
+
 // A short name for a question in formats that want one: the start of its stem on one line.
 QString questionTitle(const ExchangeQuestion& question);
 
