@@ -20,7 +20,6 @@
 #include "support/testenv.h"
 #include "wordfixture.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -307,13 +306,8 @@ void TestImportFile::wordFormulasAndPicturesReachTheBank() {
     TestEnvironment env;
     env.createDatabase();
     clsCurrentDb& db = CurrentDb();
-    QImage blue(4, 4, QImage::Format_RGB32);
-    blue.fill(Qt::blue);
-    QByteArray other;
-    QBuffer buffer(&other);
-    buffer.open(QIODevice::WriteOnly);
-    blue.save(&buffer, "PNG");
-    QVERIFY(addPicture(db, other, "题库-image1")); // takes the name the import suggests
+    // Another picture takes the name the import suggests.
+    QVERIFY(addPicture(db, pngBytes(Qt::blue), "题库-image1"));
     const QString stem = "已知函数 $f(x)=\\frac{1}{x-1}+\\sqrt{x}$，则定义域为（ ）";
     const QStringList options{"$x>1$", "$x\\ge 0$ 且 $x\\ne 1$", "$x^2\\le 1$", "$\\alpha+\\beta$"};
     QByteArray body = paragraph("一、选择题") + markupParagraph("1．" + stem) + pictureParagraph();

@@ -83,9 +83,9 @@ inline QByteArray pictureParagraph() {
            "</a:graphic></wp:inline></w:drawing></w:r></w:p>";
 }
 
-inline QByteArray pngBytes() {
+inline QByteArray pngBytes(Qt::GlobalColor color = Qt::red) {
     QImage image(8, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
+    image.fill(color);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
