@@ -126,12 +126,17 @@ QString runText(const pugi::xml_node& run) {
     return text;
 }
 
-// The first element named `name` inside `root`, `root` itself included.
-pugi::xml_node firstInside(const pugi::xml_node& root, const char* name) {
+// The element named `name` inside `root`, `root` itself included, when there is exactly
+// one: a group of shapes or a canvas showing several pictures is no single picture.
+pugi::xml_node onlyInside(const pugi::xml_node& root, const char* name) {
+    pugi::xml_node found;
     for (pugi::xml_node node = root; node; node = nextInTree(node, root, true))
-        if (isOneOf(node, {name}))
-            return node;
-    return {};
+        if (isOneOf(node, {name})) {
+            if (found)
+                return {};
+            found = node;
+        }
+    return found;
 }
 
 // Removes the first `count` characters of a paragraph's text, tabs and breaks counting one.
@@ -313,10 +318,9 @@ WordParagraph WordParagraphs::readParagraph(const pugi::xml_node& p) {
 }
 
 // The name of the picture a drawing (a:blip) or VML shape (v:imagedata) shows, its file
-// kept for picture(); nullopt when it shows none that Qt can read.
+// kept for picture(); nullopt when it shows none that Qt can read, or several.
 std::optional<QString> WordParagraphs::pictureOf(const pugi::xml_node& node) {
-    const pugi::xml_node blip =
-        firstInside(node, isOneOf(node, {"drawing"}) ? "blip" : "imagedata");
+    const pugi::xml_node blip = onlyInside(node, isOneOf(node, {"drawing"}) ? "blip" : "imagedata");
     const auto target =
         imageTargets_.find(wordxml::value(blip, isOneOf(blip, {"blip"}) ? "embed" : "id"));
     if (!blip || target == imageTargets_.end() || !package_->contains(target->second))

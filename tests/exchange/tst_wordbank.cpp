@@ -97,6 +97,7 @@ private slots:
     void picturesAndEquations();
     void markupOfRuns_data();
     void markupOfRuns();
+    void severalPicturesInOneDrawing();
     void automaticNumbers();
     void documentOpensInOffice();
     void unreadable_data();
@@ -421,6 +422,21 @@ void TestWordBank::markupOfRuns() {
     QCOMPARE(read->questions.first().problems, QStringList());
     // The text reads back as markup, not as typed text with an error.
     QVERIFY(!parseMarkup(stem).error());
+}
+
+// A group of shapes showing two pictures is no single picture: it stays out, named.
+void TestWordBank::severalPicturesInOneDrawing() {
+    using namespace test;
+    QByteArray group = pictureParagraph();
+    group.replace("</pic:blipFill>", "</pic:blipFill><a:blip r:embed=\"" + kPictureId + "\"/>");
+    const QByteArray body =
+        paragraphs({"一、简答题", "1．看图："}) + group + paragraphs({"【答案】略"});
+    const Result<ExchangeRead> read = readWordBank(docxBytes(body), kLabel);
+    QVERIFY2(read, qPrintable(read.message()));
+    QCOMPARE(read->questions.size(), 1);
+    QCOMPARE(read->questions.first().stem, "看图：");
+    QVERIFY(read->questions.first().pictures.isEmpty());
+    QCOMPARE(read->questions.first().problems, QStringList{"题中的图片或公式未导入"});
 }
 
 void TestWordBank::automaticNumbers() {
