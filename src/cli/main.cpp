@@ -1,8 +1,11 @@
 #include "commands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
+#include <cstring>
 #include <iterator>
+#include <memory>
 
 #include "core/writerturn.h"
 
@@ -171,7 +174,15 @@ void printHelp() {
 
 int main(int argc, char* argv[]) {
     qInstallMessageHandler(keepQtWarningsQuiet);
-    QCoreApplication app(argc, argv);
+    // An import may draw an SVG picture to pixels, which takes fonts and so a
+    // QGuiApplication; it runs on the offscreen platform, needing no display.
+    const bool drawsPictures = argc > 1 && std::strcmp(argv[1], "import") == 0;
+    if (drawsPictures)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> application =
+        drawsPictures ? std::make_unique<QGuiApplication>(argc, argv)
+                      : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     // A write waiting for another copy of the program says so, then waits.
     juanzi::setWriteWaitRunner([](const QString& what, const juanzi::SlowWork& work) {
         printError(what);

@@ -155,7 +155,8 @@ ExchangeWrite writeAiken(const QList<ExchangeQuestion>& questions) {
     ExchangeWrite written;
     QString text;
     for (int i = 0; i < questions.size(); ++i) {
-        const ExchangeQuestion& question = questions[i];
+        QStringList leftOut;
+        const ExchangeQuestion question = withoutPictures(questions[i], leftOut);
         if (question.type != kChoice) {
             written.notes << exportNote(
                 i, question, QStringLiteral("Aiken 只能写选择题，%1未导出").arg(question.type));
@@ -186,6 +187,9 @@ ExchangeWrite writeAiken(const QList<ExchangeQuestion>& questions) {
                         .arg(optionLetter(k), oneLine(markupToMath(options[k]), &joined));
         text += QStringLiteral("ANSWER: %1\n\n").arg(question.answer);
         ++written.written;
+        if (!leftOut.isEmpty())
+            written.notes << exportNote(i, question,
+                                        picturesLeftOut(QStringLiteral("Aiken"), leftOut));
         if (joined)
             written.notes << exportNote(i, question,
                                         QStringLiteral("Aiken 每项只占一行，换行已改为空格"));

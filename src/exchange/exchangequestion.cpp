@@ -128,6 +128,50 @@ void takeNumerical(const QList<OfferedOption>& answers, ExchangeQuestion& questi
         question.problems << otherAnswersDropped(others);
 }
 
+QList<QString*> ExchangeQuestion::texts() {
+    QList<QString*> all{&stem, &answer, &analysis};
+    for (QString& option : options)
+        all << &option;
+    for (QString& blank : blanks)
+        all << &blank;
+    return all;
+}
+
+QString suggestedPictureName(const QString& file) {
+    static const QRegularExpression ending(QStringLiteral("[\\[\\]$\\\\,，:：]"));
+    QString name = file.section(u'/', -1);
+    if (const qsizetype dot = name.lastIndexOf(u'.'); dot > 0)
+        name.truncate(dot);
+    name.remove(ending);
+    return name.trimmed().isEmpty() ? QStringLiteral("图片") : name;
+}
+
+QStringList ExchangeQuestion::placedPictures() {
+    static const QRegularExpression reference(QStringLiteral("\\[图[:：]([^\\],，]+)[\\],，]"));
+    QStringList names;
+    for (const QString* text : texts())
+        for (const QRegularExpressionMatch& m : reference.globalMatch(*text))
+            if (!names.contains(m.captured(1).trimmed()))
+                names << m.captured(1).trimmed();
+    return names;
+}
+
+ExchangeQuestion withoutPictures(ExchangeQuestion question, QStringList& leftOut) {
+    static const QRegularExpression reference(
+        QStringLiteral("\\[图[:：]([^\\],，]+)(?:[,，][^\\]]*)?\\]"));
+    leftOut = question.placedPictures();
+    for (QString* text : question.texts())
+        text->replace(reference, QStringLiteral("（图片“\\1”未导出）"));
+    return question;
+}
+
+QString picturesLeftOut(const QString& format, const QStringList& names) {
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << QStringLiteral("“%1”").arg(name);
+    return QStringLiteral("%1 不能带图片，图片%2未导出").arg(format, quoted.join(u'、'));
+}
+
 QString pictureNotImported() {
     return QStringLiteral("图片未导入：题目中的图片没有带进题库，请导入后补上");
 }

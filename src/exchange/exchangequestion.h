@@ -10,6 +10,16 @@
 
 namespace juanzi {
 
+// A picture a question's texts place as "[图:名称]", on its way into the bank.
+struct ExchangePicture {
+    QString name;    // as the texts name it; the bank may keep it under another
+    QByteArray file; // its bytes, in one of the formats addPicture takes
+};
+
+// A file's name as the name a picture suggests: without its folder and extension, and
+// without the characters that would end a "[图:名称]" reference; "图片" when none is left.
+QString suggestedPictureName(const QString& file);
+
 // One question on its way into or out of the bank, the same for every file format.
 struct ExchangeQuestion {
     QString type;                             // one of questionTypes(); empty when skipped
@@ -30,6 +40,13 @@ struct ExchangeQuestion {
     // paragraphs as a .docx of its own, saved into doc/ on import and named in
     // formulaDocument (计算题) or questionDocument (设计题, 多选题, 判断题). Empty otherwise.
     QByteArray document;
+    QList<ExchangePicture> pictures; // those its texts place, each once
+
+    // Every text field of the question, for passing over them all.
+    QList<QString*> texts();
+    // The names of the pictures its texts place ("[图:名称]", "[图:名称,40mm]"), each once,
+    // in the order they first stand.
+    QStringList placedPictures();
 
     // Filled by the importers.
     int position = 0;     // where it starts in its file: line, row or question number
@@ -129,6 +146,12 @@ QStringList offeredOptions(const ExchangeQuestion& question);
 // of its options ("答案“E”不是 A–D 之一，未导出"), a 多选题's that is not its letters in
 // order, a 判断题's that is not 对 or 错, or options fewer than two. Empty when it is fine.
 QString unexportableAnswer(const ExchangeQuestion& question);
+
+// For formats without pictures: the question with each "[图:名称]" of its texts written
+// "（图片“名称”未导出）"; the names left out go to `leftOut`.
+ExchangeQuestion withoutPictures(ExchangeQuestion question, QStringList& leftOut);
+// The note an export gives about them: "GIFT 不能带图片，图片“电路”未导出".
+QString picturesLeftOut(const QString& format, const QStringList& names);
 
 // A short name for a question in formats that want one: the start of its stem on one line.
 QString questionTitle(const ExchangeQuestion& question);

@@ -313,12 +313,16 @@ ExchangeWrite writeGift(const QList<ExchangeQuestion>& questions) {
     QString text;
     QString category;
     for (int i = 0; i < questions.size(); ++i) {
-        const ExchangeQuestion& question = questions[i];
+        QStringList leftOut;
+        const ExchangeQuestion question = withoutPictures(questions[i], leftOut);
         const QString problem = notWritable(question);
         if (!problem.isEmpty()) {
             written.notes << exportNote(i, question, problem);
             continue;
         }
+        if (!leftOut.isEmpty())
+            written.notes << exportNote(i, question,
+                                        picturesLeftOut(QStringLiteral("GIFT"), leftOut));
         // A question of no course after one of a course goes to the course's default.
         const QString course = question.course.simplified();
         if (course != category) {

@@ -2,6 +2,7 @@
 
 #include "bank/bankstore.h"
 #include "bank/docfolder.h"
+#include "bank/picturestore.h"
 #include "core/bankwriter.h"
 #include "core/conversions.h"
 #include "core/currentdb.h"
@@ -10,6 +11,7 @@
 #include "core/savefile.h"
 #include "core/schema.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -33,6 +35,10 @@ constexpr int kBatchRows = 20;
 
 // Thrown out of the transaction when the progress asks to stop, to roll it back.
 struct Cancelled {};
+// Thrown out of it when the bank refuses a picture, saying why.
+struct PictureRefused {
+    Failure failure;
+};
 
 // The question's values by column of its table; empty values are left out (null).
 QVariantMap columnValues(const ExchangeQuestion& q) {
@@ -331,6 +337,47 @@ void addMissingCourses(clsCurrentDb& db, const QStringList& courses, QStringList
         }
 }
 
+// Replaces each "[图:old]" or "[图:old,…]" of the text by the same with `name`.
+void renamePicture(QString& text, const QString& old, const QString& name) {
+    const QString from = QStringLiteral("[图:") + old;
+    qsizetype at = text.indexOf(from);
+    while (at >= 0) {
+        const qsizetype end = at + from.size();
+        if (end < text.size() && QStringView(u"],，").contains(text[end])) {
+            text.replace(at + 3, old.size(), name);
+            at = text.indexOf(from, at + 3 + name.size());
+        } else {
+            at = text.indexOf(from, end);
+        }
+    }
+}
+
+// Adds the questions' pictures to the bank, each file once, and names them in the
+// questions' texts as the bank keeps them.
+void addPictures(clsCurrentDb& db, QList<ExchangeQuestion>& questions) {
+    // Bank names by the names the texts give and the files: two files of one name in
+    // different questions are two pictures.
+    QMap<std::pair<QString, QByteArray>, QString> kept;
+    for (ExchangeQuestion& q : questions)
+        for (const ExchangePicture& picture : std::as_const(q.pictures)) {
+            const std::pair<QString, QByteArray> key{
+                picture.name, QCryptographicHash::hash(picture.file, QCryptographicHash::Sha256)};
+            auto found = kept.find(key);
+            if (found == kept.end()) {
+                const Result<AddedPicture> added =
+                    addPicture(db, picture.file, picture.name, q.course);
+                if (!added)
+                    throw PictureRefused{Failure{
+                        QStringLiteral("图片“%1”：%2").arg(picture.name, added.failure().message),
+                        added.failure().detail}};
+                found = kept.insert(key, added->name);
+            }
+            if (*found != picture.name)
+                for (QString* text : q.texts())
+                    renamePicture(*text, picture.name, *found);
+        }
+}
+
 } // namespace
 
 QString ImportedQuestions::summary() const {
@@ -363,6 +410,7 @@ Result<ImportedQuestions> commitImport(clsCurrentDb& db, const ImportPreview& pr
     try {
         db.inWriteTransaction([&] {
             addMissingCourses(db, preview.newCourses, imported.coursesAdded);
+            addPictures(db, questions);
             int done = 0;
             for (int t = 0; t < questionTypes().size(); ++t)
                 addQuestionsOfType(db, questionTypes()[t], questions, [&](int written) {
@@ -377,6 +425,9 @@ Result<ImportedQuestions> commitImport(clsCurrentDb& db, const ImportPreview& pr
         imported.coursesAdded.clear();
         imported.ended = Ended::Cancelled;
         return imported;
+    } catch (const PictureRefused& refused) {
+        return fail(QStringLiteral("试题没有导入，题库没有改变：%1").arg(refused.failure.message),
+                    refused.failure.detail);
     } catch (const DbError& e) {
         return fail(QStringLiteral("试题没有导入，题库没有改变：%1").arg(e.text()));
     }

@@ -3,6 +3,8 @@
 #include "core/questiontypes.h"
 #include "htmltext.h"
 #include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
 #include <algorithm>
 #include <optional>
 #include <pugixml.hpp>
@@ -222,9 +224,65 @@ void removeNote(QString& text, const QString& label, const QString& name) {
         text.chop(note.size());
 }
 
+// The files a text element of the question carries (<file encoding="base64">) that its
+// HTML shows (<img src="@@PLUGINFILE@@/名称">): each such <img> becomes "[图:名称]" and
+// its file one of the question's pictures, its <file> element then left out. Files shown
+// by no text stay and count as pictures left out.
+void takeEmbeddedPictures(const pugi::xml_node& question, ExchangeQuestion& into) {
+    static const QRegularExpression image(
+        QStringLiteral("<img\\b[^>]*\\bsrc\\s*=\\s*[\"']@@PLUGINFILE@@/([^\"']+)[\"'][^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (pugi::xml_node element = question.first_child(); element;
+         element = element.next_sibling()) {
+        const auto takeFrom = [&](pugi::xml_node holder) {
+            if (!holder.child("file"))
+                return;
+            pugi::xml_node text = holder.child("text");
+            QString html = QString::fromUtf8(text.text().get());
+            QSet<QString> shown;
+            for (pugi::xml_node file = holder.child("file"); file;) {
+                const pugi::xml_node next = file.next_sibling("file");
+                const QString name = QString::fromUtf8(file.attribute("name").value());
+                bool used = false;
+                QString rewritten;
+                qsizetype from = 0;
+                for (const QRegularExpressionMatch& m : image.globalMatch(html)) {
+                    rewritten += html.mid(from, m.capturedStart() - from);
+                    from = m.capturedEnd();
+                    const QString source =
+                        QUrl::fromPercentEncoding(m.captured(1).toUtf8()).section(u'/', -1);
+                    if (source == name &&
+                        file.attribute("encoding").value() == std::string("base64")) {
+                        rewritten += QStringLiteral("[图:%1]").arg(suggestedPictureName(name));
+                        used = true;
+                    } else {
+                        rewritten += m.captured(0);
+                    }
+                }
+                rewritten += html.mid(from);
+                if (used) {
+                    html = rewritten;
+                    if (!shown.contains(name)) {
+                        shown.insert(name);
+                        into.pictures << ExchangePicture{suggestedPictureName(name),
+                                                         QByteArray::fromBase64(file.text().get())};
+                    }
+                    holder.remove_child(file);
+                }
+                file = next;
+            }
+            text.text().set(html.toUtf8().constData());
+        };
+        takeFrom(element);
+        for (pugi::xml_node feedback : element.children("feedback"))
+            takeFrom(feedback);
+    }
+}
+
 ExchangeQuestion readQuestion(const pugi::xml_node& node) {
     ExchangeQuestion question;
     const QString type = QString::fromUtf8(node.attribute("type").value());
+    takeEmbeddedPictures(node, question);
     question.stem = textOf(node.child("questiontext"));
     if (type == QStringLiteral("multichoice")) {
         readMultichoice(node, question);
@@ -263,22 +321,64 @@ void setText(pugi::xml_node node, QString text) {
     node.text().set(text.toUtf8().constData());
 }
 
-// A text of the bank as Moodle shows it: formulas as "\\(x^2\\)".
-void addText(pugi::xml_node parent, const char* name, const QString& text) {
+// The file name a picture of the bank takes in Moodle: its name and the extension of
+// its format (a JPEG's or a PNG's, as the bank keeps them).
+QString pictureFileName(const ExchangePicture& picture) {
+    return picture.name +
+           (picture.file.startsWith("\xFF\xD8") ? QStringLiteral(".jpg") : QStringLiteral(".png"));
+}
+
+// A text of the bank as Moodle shows it: formulas as "\\(x^2\\)". A text placing pictures
+// of `pictures` is HTML, each picture an <img> of a file the element carries.
+void addText(pugi::xml_node parent, const char* name, const QString& text,
+             const QList<ExchangePicture>& pictures = {}) {
+    static const QRegularExpression reference(QStringLiteral("\\[图[:：]([^\\],，]+)[^\\]]*\\]"));
     pugi::xml_node node = parent.append_child(name);
-    node.append_attribute("format") = "plain_text";
-    setText(node.append_child("text"), markupToMath(text));
+    const QString shown = markupToMath(text);
+    QString html;
+    QList<const ExchangePicture*> carried;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch& m : reference.globalMatch(shown)) {
+        const auto picture =
+            std::find_if(pictures.cbegin(), pictures.cend(), [&](const ExchangePicture& p) {
+                return p.name.compare(m.captured(1).trimmed(), Qt::CaseInsensitive) == 0;
+            });
+        if (picture == pictures.cend())
+            continue;
+        html += shown.mid(from, m.capturedStart() - from).toHtmlEscaped();
+        html += QStringLiteral("<img src=\"@@PLUGINFILE@@/%1\" alt=\"%2\">")
+                    .arg(QString::fromUtf8(QUrl::toPercentEncoding(pictureFileName(*picture))),
+                         picture->name.toHtmlEscaped());
+        from = m.capturedEnd();
+        if (!carried.contains(&*picture))
+            carried << &*picture;
+    }
+    if (carried.isEmpty()) {
+        node.append_attribute("format") = "plain_text";
+        setText(node.append_child("text"), shown);
+        return;
+    }
+    html += shown.mid(from).toHtmlEscaped();
+    node.append_attribute("format") = "html";
+    setText(node.append_child("text"), html.replace(u'\n', QStringLiteral("<br>")));
+    for (const ExchangePicture* picture : carried) {
+        pugi::xml_node file = node.append_child("file");
+        file.append_attribute("name") = pictureFileName(*picture).toUtf8().constData();
+        file.append_attribute("path") = "/";
+        file.append_attribute("encoding") = "base64";
+        file.text().set(picture->file.toBase64().constData());
+    }
 }
 
 void addValue(pugi::xml_node parent, const char* name, const char* value) {
     parent.append_child(name).text().set(value);
 }
 
-void addAnswer(pugi::xml_node parent, const QString& text, const QString& fraction) {
-    pugi::xml_node answer = parent.append_child("answer");
-    answer.append_attribute("fraction") = fraction.toUtf8().constData();
-    answer.append_attribute("format") = "plain_text";
-    setText(answer.append_child("text"), markupToMath(text));
+void addAnswer(pugi::xml_node parent, const QString& text, const QString& fraction,
+               const QList<ExchangePicture>& pictures = {}) {
+    addText(parent, "answer", text, pictures);
+    pugi::xml_node answer = parent.last_child();
+    answer.prepend_attribute("fraction") = fraction.toUtf8().constData();
     addText(answer, "feedback", QString());
 }
 
@@ -329,7 +429,8 @@ void addTypeParts(pugi::xml_node node, const ExchangeQuestion& question) {
         for (int i = 0; i < options.size(); ++i) {
             const bool right = question.answer.contains(optionLetter(i));
             addAnswer(node, options[i],
-                      right ? (single ? full : share) : (single ? none : QStringLiteral("-100")));
+                      right ? (single ? full : share) : (single ? none : QStringLiteral("-100")),
+                      question.pictures);
         }
     } else if (question.type == kTrueFalse) {
         const bool isTrue = question.answer == kTrue;
@@ -345,7 +446,8 @@ void addTypeParts(pugi::xml_node node, const ExchangeQuestion& question) {
         addValue(node, "attachments", "0");
         addValue(node, "attachmentsrequired", "0");
         addText(node, "graderinfo",
-                question.answer + documentNote(kAnswerDocumentNote, question.answerDocument));
+                question.answer + documentNote(kAnswerDocumentNote, question.answerDocument),
+                question.pictures);
         addText(node, "responsetemplate", QString());
     }
 }
@@ -359,8 +461,9 @@ void addQuestion(pugi::xml_node quiz, const ExchangeQuestion& question) {
                              : question.stem;
     addText(node, "questiontext",
             stem + documentNote(kQuestionDocumentNote, question.questionDocument) +
-                documentNote(kFormulaDocumentNote, question.formulaDocument));
-    addText(node, "generalfeedback", question.analysis);
+                documentNote(kFormulaDocumentNote, question.formulaDocument),
+            question.pictures);
+    addText(node, "generalfeedback", question.analysis, question.pictures);
     addValue(node, "defaultgrade", "1");
     addValue(node, "penalty", "0.3333333");
     addValue(node, "hidden", "0");

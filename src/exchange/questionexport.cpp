@@ -1,6 +1,7 @@
 #include "questionexport.h"
 
 #include "aikenformat.h"
+#include "bank/picturestore.h"
 #include "core/questiontypes.h"
 #include "exchangestore.h"
 #include "giftformat.h"
@@ -45,8 +46,9 @@ QString exportSuffix(ExportFormat format) {
     return {};
 }
 
-QList<ExchangeQuestion> questionsForExport(const clsCurrentDb& db,
-                                           const ExportSelection& selection) {
+namespace {
+
+QList<ExchangeQuestion> storedForExport(const clsCurrentDb& db, const ExportSelection& selection) {
     QList<ExchangeQuestion> questions;
     if (selection.paper.isEmpty()) {
         for (const QString& type : selectedTypes(selection))
@@ -66,6 +68,22 @@ QList<ExchangeQuestion> questionsForExport(const clsCurrentDb& db,
             questions << *held;
     }
     return questions;
+}
+
+// The bank's pictures the questions place, for the formats that carry them.
+QList<ExchangeQuestion> withPictures(const clsCurrentDb& db, QList<ExchangeQuestion> questions) {
+    for (ExchangeQuestion& q : questions)
+        for (const QString& name : q.placedPictures())
+            if (const std::optional<Picture> picture = readPicture(db, name))
+                q.pictures << ExchangePicture{name, picture->content};
+    return questions;
+}
+
+} // namespace
+
+QList<ExchangeQuestion> questionsForExport(const clsCurrentDb& db,
+                                           const ExportSelection& selection) {
+    return withPictures(db, storedForExport(db, selection));
 }
 
 Result<ExchangeWrite> writeQuestions(const QList<ExchangeQuestion>& questions,

@@ -12,6 +12,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 namespace juanzi {
 
@@ -43,6 +44,8 @@ struct Draft {
     QString analysis;
     bool stemGraphics = false;
     bool answerGraphics = false;
+    QStringList unconverted; // why equations of it were kept as their text
+    bool leftOut = false;    // it shows pictures or objects its texts leave out
     enum class Part { Stem, Options, Answer, Analysis } part = Part::Stem;
 };
 
@@ -214,7 +217,7 @@ private:
         if (const int label = analysisLabel(line); label >= 0) {
             draft.part = Draft::Part::Analysis;
             appendLine(draft.analysis, line.mid(label));
-            draft.answerGraphics |= graphics;
+            noteGraphics(draft, draft.answerGraphics, graphics);
             return;
         }
         if (draft.part == Draft::Part::Answer || draft.part == Draft::Part::Analysis) {
@@ -251,7 +254,7 @@ private:
 
     // An answer's text, up to a "【解析】" that follows on the same line.
     void takeAnswerText(Draft& draft, const QString& text, bool graphics) {
-        draft.answerGraphics |= graphics;
+        noteGraphics(draft, draft.answerGraphics, graphics);
         const int analysis = analysisInside(text);
         if (analysis < 0) {
             appendLine(draft.part == Draft::Part::Answer ? draft.answer : draft.analysis, text);
@@ -267,7 +270,7 @@ private:
     // A paragraph of only a picture or an equation: part of the question or answer read.
     void attachGraphics() {
         if (inAnswers_ && answerTarget_ >= 0)
-            drafts_[answerTarget_].answerGraphics = true;
+            noteGraphics(drafts_[answerTarget_], drafts_[answerTarget_].answerGraphics, true);
         else if (!inAnswers_ && !drafts_.isEmpty() && drafts_.last().section == section_)
             attachParagraph(true);
     }
@@ -277,10 +280,10 @@ private:
             return;
         Draft& draft = drafts_.last();
         if (draft.part == Draft::Part::Answer || draft.part == Draft::Part::Analysis) {
-            draft.answerGraphics |= graphics;
+            noteGraphics(draft, draft.answerGraphics, graphics);
             return;
         }
-        draft.stemGraphics |= graphics;
+        noteGraphics(draft, draft.stemGraphics, graphics);
         if (draft.paragraphs.isEmpty() || draft.paragraphs.last() != paragraph_)
             draft.paragraphs << paragraph_;
     }
@@ -316,7 +319,7 @@ private:
         if (const int label = analysisLabel(line); label >= 0) {
             draft.part = Draft::Part::Analysis;
             appendLine(draft.analysis, line.mid(label));
-            draft.answerGraphics |= graphics;
+            noteGraphics(draft, draft.answerGraphics, graphics);
         } else {
             takeAnswerText(draft, line, graphics);
         }
@@ -351,8 +354,41 @@ private:
         return nullptr;
     }
 
+    // Marks a part of the question as holding graphics its text could not take, with the
+    // reasons of the paragraph being read.
+    void noteGraphics(Draft& draft, bool& part, bool graphics) const {
+        part |= graphics;
+        if (!graphics)
+            return;
+        const WordParagraph& p = paragraphs_.at(paragraph_);
+        draft.leftOut |= p.leftOut || p.unconverted.isEmpty();
+        for (const QString& reason : p.unconverted)
+            if (!draft.unconverted.contains(reason))
+                draft.unconverted << reason;
+    }
+
+    // The problem of graphics left behind: the equations kept as their text and why, or
+    // `problem` for pictures and objects, each said once.
+    static void dropped(Draft& draft, const QString& problem) {
+        QStringList& problems = draft.question.problems;
+        for (const QString& reason : std::exchange(draft.unconverted, {}))
+            problems
+                << QStringLiteral("第%1题的公式只导入了它的文字：%2").arg(draft.number).arg(reason);
+        if (draft.leftOut && !problems.contains(problem))
+            problems << problem;
+    }
+
+    // The pictures the question's texts place, from the document.
+    void takePictures(ExchangeQuestion& q) const {
+        for (const QString& name : q.placedPictures())
+            if (const QByteArray* file = document_->picture(name))
+                q.pictures << ExchangePicture{name, *file};
+    }
+
     ExchangeQuestion finish(Draft& draft) {
         ExchangeQuestion& q = finished(draft);
+        if (document_ && q.skipped.isEmpty())
+            takePictures(q);
         if (!q.skipped.isEmpty())
             q.skipped =
                 QStringLiteral("第%1题（第%2%3）：%4")
@@ -403,7 +439,7 @@ private:
         else
             finishWritten(draft);
         if (draft.answerGraphics)
-            q.problems << kAnswerGraphicsDropped;
+            dropped(draft, kAnswerGraphicsDropped);
         return q;
     }
 
@@ -440,7 +476,7 @@ private:
             q.stem = trueFalseStem(q.stem).text;
         keepAnalysis(draft);
         if (draft.stemGraphics)
-            q.problems << kGraphicsDropped;
+            dropped(draft, kGraphicsDropped);
     }
 
     // A 判断题 without options: its answer a mark, given after it or in the brackets of its
@@ -457,7 +493,7 @@ private:
             q.answer = place.answer;
         keepAnalysis(draft);
         if (draft.stemGraphics)
-            q.problems << kGraphicsDropped;
+            dropped(draft, kGraphicsDropped);
     }
 
     void finishFillIn(Draft& draft) {
@@ -470,7 +506,7 @@ private:
         }
         keepAnalysis(draft);
         if (draft.stemGraphics)
-            q.problems << kGraphicsDropped;
+            dropped(draft, kGraphicsDropped);
     }
 
     // 简答题, 设计题, 计算题: a 设计题 or 计算题 that shows an equation or a picture keeps
@@ -482,7 +518,7 @@ private:
         if (!draft.stemGraphics)
             return;
         if (q.type == kShortAnswer || !document_) {
-            q.problems << kGraphicsDropped;
+            dropped(draft, kGraphicsDropped);
             return;
         }
         // The stem is the question's first paragraph of text; the document shows the

@@ -2,14 +2,21 @@
 // .docx of their own with the parts they refer to.
 #include "wordparagraphs.h"
 
+#include "exchangequestion.h"
+#include "markup/ommlreader.h"
 #include "ooxml/docxdocument.h"
 #include "ooxml/reportfailure.h"
 #include "wordnumbering.h"
 #include "wordxml.h"
 
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace juanzi {
 
@@ -52,21 +59,84 @@ template <typename Visit> void walkParagraph(const pugi::xml_node& paragraph, Vi
     }
 }
 
-WordParagraph readParagraph(const pugi::xml_node& p) {
-    WordParagraph paragraph;
-    paragraph.node = p;
-    walkParagraph(p, [&paragraph](const pugi::xml_node& node) {
-        if (isOneOf(node, {"t"})) // w:t and the m:t of equations
-            paragraph.text += QString::fromUtf8(node.text().get());
-        else if (isOneOf(node, {"tab"}))
-            paragraph.text += u'\t';
-        else if (isOneOf(node, {"br", "cr"}))
-            paragraph.text += u'\n';
-        else if (isOneOf(node, {"oMath", "oMathPara", "drawing", "pict", "object", "imagedata"}))
-            paragraph.graphics = true;
-        return true;
+// Word text as markup text: a literal dollar written "\\$".
+QString markupLiteral(QString text) {
+    return text.replace(QLatin1Char('$'), QStringLiteral("\\$"));
+}
+
+// A run raised or lowered (w:vertAlign) as a formula's script: "$^{2}$", "$_{n}$". Text a
+// formula cannot hold as it is stays plain text.
+QString scriptMarkup(const QString& text, bool raised) {
+    static const QString kept = QStringLiteral("+-=().,*/' ");
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c < QChar(0x80) && c.isLetterOrNumber()) || kept.contains(c);
     });
-    return paragraph;
+    if (!plain || text.trimmed().isEmpty())
+        return markupLiteral(text);
+    return QStringLiteral("$%1{%2}$").arg(QChar(raised ? u'^' : u'_'), text);
+}
+
+// A paragraph's text as it is built: runs set as scripts gather until other text follows,
+// so that "10" raised over two runs becomes one script.
+class ParagraphText {
+public:
+    explicit ParagraphText(QString& text) : text_(text) {}
+    ParagraphText(const ParagraphText&) = delete;
+    ParagraphText& operator=(const ParagraphText&) = delete;
+
+    void add(const QString& markup) {
+        flush();
+        text_ += markup;
+    }
+    void addScript(const QString& text, bool raised) {
+        if (!script_.isEmpty() && raised != raised_)
+            flush();
+        script_ += text;
+        raised_ = raised;
+    }
+
+    void flush() {
+        if (!script_.isEmpty())
+            text_ += scriptMarkup(std::exchange(script_, QString()), raised_);
+    }
+
+private:
+    QString& text_;
+    QString script_;
+    bool raised_ = false;
+};
+
+// "superscript" or "subscript" when the run is set so; else empty.
+std::string runScript(const pugi::xml_node& run) {
+    const pugi::xml_node align = wordxml::child(wordxml::child(run, "rPr"), "vertAlign");
+    const std::string value = wordxml::value(align, "val");
+    return value == "superscript" || value == "subscript" ? value : std::string();
+}
+
+// The text of a run: its w:t, tabs and breaks.
+QString runText(const pugi::xml_node& run) {
+    QString text;
+    for (pugi::xml_node node : run.children())
+        if (isOneOf(node, {"t"}))
+            text += QString::fromUtf8(node.text().get());
+        else if (isOneOf(node, {"tab"}))
+            text += u'\t';
+        else if (isOneOf(node, {"br", "cr"}))
+            text += u'\n';
+    return text;
+}
+
+// The element named `name` inside `root`, `root` itself included, when there is exactly
+// one: a group of shapes or a canvas showing several pictures is no single picture.
+pugi::xml_node onlyInside(const pugi::xml_node& root, const char* name) {
+    pugi::xml_node found;
+    for (pugi::xml_node node = root; node; node = nextInTree(node, root, true))
+        if (isOneOf(node, {name})) {
+            if (found)
+                return {};
+            found = node;
+        }
+    return found;
 }
 
 // Removes the first `count` characters of a paragraph's text, tabs and breaks counting one.
@@ -162,10 +232,16 @@ WordParagraphs::WordParagraphs(const QByteArray& bytes, const QString& label)
     if (package_->contains(relsPart)) {
         pugi::xml_document rels;
         docx::parsePart(rels, part(relsPart), label_, budget_);
-        for (pugi::xml_node r : rels.document_element().children("Relationship"))
+        for (pugi::xml_node r : rels.document_element().children("Relationship")) {
+            if (std::strcmp(r.attribute("TargetMode").value(), "External") == 0)
+                continue;
+            const std::string target =
+                docx::resolveTarget(folderOf(mainPart_), r.attribute("Target").value());
             if (endsWith(r.attribute("Type").value(), "/numbering"))
-                numbering =
-                    part(docx::resolveTarget(folderOf(mainPart_), r.attribute("Target").value()));
+                numbering = part(target);
+            else if (endsWith(r.attribute("Type").value(), "/image"))
+                imageTargets_.emplace(r.attribute("Id").value(), target);
+        }
     }
     docx::chargeNodes(numbering, label_, budget_);
     readParagraphs(numbering);
@@ -199,6 +275,75 @@ void WordParagraphs::readParagraphs(const std::string& numberingXml) {
         }
         node = nextInTree(node, body_, !isParagraph && !isOneOf(node, {"sectPr"}));
     }
+}
+
+WordParagraph WordParagraphs::readParagraph(const pugi::xml_node& p) {
+    WordParagraph paragraph;
+    paragraph.node = p;
+    ParagraphText text(paragraph.text);
+    walkParagraph(p, [&](const pugi::xml_node& node) {
+        if (isOneOf(node, {"r"})) {
+            if (const std::string script = runScript(node); !script.empty()) {
+                text.addScript(runText(node), script == "superscript");
+                return false;
+            }
+        } else if (isOneOf(node, {"t"})) { // w:t and the m:t of equations kept as text
+            text.add(markupLiteral(QString::fromUtf8(node.text().get())));
+        } else if (isOneOf(node, {"tab"})) {
+            text.add(QStringLiteral("\t"));
+        } else if (isOneOf(node, {"br", "cr"})) {
+            text.add(QStringLiteral("\n"));
+        } else if (isOneOf(node, {"oMath", "oMathPara"})) {
+            const Result<QString> latex = latexOfOmml(node);
+            if (latex) {
+                if (!latex->isEmpty())
+                    text.add(QLatin1Char('$') + *latex + QLatin1Char('$'));
+                return false;
+            }
+            paragraph.graphics = true;
+            paragraph.unconverted << latex.failure().message;
+        } else if (isOneOf(node, {"drawing", "pict"})) {
+            if (const std::optional<QString> name = pictureOf(node)) {
+                text.add(QStringLiteral("[图:%1]").arg(*name));
+                return false;
+            }
+            paragraph.graphics = paragraph.leftOut = true;
+        } else if (isOneOf(node, {"object", "imagedata"})) {
+            paragraph.graphics = paragraph.leftOut = true;
+        }
+        return true;
+    });
+    text.flush();
+    return paragraph;
+}
+
+// The name of the picture a drawing (a:blip) or VML shape (v:imagedata) shows, its file
+// kept for picture(); nullopt when it shows none that Qt can read, or several.
+std::optional<QString> WordParagraphs::pictureOf(const pugi::xml_node& node) {
+    const pugi::xml_node blip = onlyInside(node, isOneOf(node, {"drawing"}) ? "blip" : "imagedata");
+    const auto target =
+        imageTargets_.find(wordxml::value(blip, isOneOf(blip, {"blip"}) ? "embed" : "id"));
+    if (!blip || target == imageTargets_.end() || !package_->contains(target->second))
+        return std::nullopt;
+    if (const auto known = pictureNames_.find(target->second); known != pictureNames_.end())
+        return known->second;
+    const QByteArray bytes = QByteArray::fromStdString(part(target->second));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (QImageReader::imageFormat(&buffer).isEmpty())
+        return std::nullopt; // EMF, WMF: left in the question's document, as before
+    const QString name =
+        suggestedPictureName(QFileInfo(label_).completeBaseName() + QLatin1Char('-') +
+                             QString::fromStdString(target->second).section(QLatin1Char('/'), -1));
+    pictureNames_.emplace(target->second, name);
+    pictures_.emplace(name, bytes);
+    return name;
+}
+
+const QByteArray* WordParagraphs::picture(const QString& name) const {
+    const auto found = pictures_.find(name);
+    return found == pictures_.end() ? nullptr : &found->second;
 }
 
 QByteArray WordParagraphs::excerpt(const QVector<int>& paragraphIndexes,

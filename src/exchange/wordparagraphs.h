@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <map>
 #include <memory>
@@ -17,9 +18,13 @@ namespace juanzi {
 // breaks as '\n', after the number an automatic list shows before it.
 struct WordParagraph {
     QString text;
-    int listNumber = 0;    // the length of that number with the blank after it; 0: none
-    bool graphics = false; // holds an equation, a picture or an embedded object
-    pugi::xml_node node;   // its w:p element
+    int listNumber = 0; // the length of that number with the blank after it; 0: none
+    // Holds what its text cannot say: an equation outside the markup, a picture Qt cannot
+    // read, a chart or an embedded object. Equations and pictures it can say are markup.
+    bool graphics = false;
+    QStringList unconverted; // why each equation of it was kept as its plain text
+    bool leftOut = false;    // graphics other than those equations
+    pugi::xml_node node;     // its w:p element
 };
 
 // The paragraphs of a .docx in reading order, those in table cells included, and
@@ -41,8 +46,14 @@ public:
     // left out.
     QByteArray excerpt(const QVector<int>& paragraphIndexes, std::optional<int> numberLength);
 
+    // The picture a paragraph's text places as "[图:名称]", by that name: the bytes of the
+    // file the document holds; nullptr when the name is none of them.
+    const QByteArray* picture(const QString& name) const;
+
 private:
     void readParagraphs(const std::string& numberingXml);
+    WordParagraph readParagraph(const pugi::xml_node& p);
+    std::optional<QString> pictureOf(const pugi::xml_node& node);
     const std::string& part(const std::string& name);
     void copyReachableParts(DocxPackage& out, std::vector<std::string> pending);
     std::string keptRelationships(const pugi::xml_node& root, std::vector<std::string>& targets);
@@ -55,9 +66,12 @@ private:
     pugi::xml_node body_;
     std::set<std::string> relationPrefixes_; // prefixes of the relationships namespace
     QVector<WordParagraph> paragraphs_;
-    std::map<std::string, std::string> parts_; // read for excerpts, by name
-    qint64 excerptRoom_;                       // the bytes all excerpts together may take
-    qint64 excerptBytes_ = 0;                  // taken so far
+    std::map<std::string, std::string> parts_;        // read for excerpts, by name
+    std::map<std::string, std::string> imageTargets_; // picture parts by relationship id
+    std::map<std::string, QString> pictureNames_;     // the names given, by part
+    std::map<QString, QByteArray> pictures_;          // the files of those, by name
+    qint64 excerptRoom_;                              // the bytes all excerpts together may take
+    qint64 excerptBytes_ = 0;                         // taken so far
 };
 
 } // namespace juanzi

@@ -24,6 +24,7 @@ private slots:
     void run_data();
     void run();
     void killedWordImportLeavesNoOrphans();
+    void svgPictureWithoutDisplay();
     void hostileFileLeavesBankUnchanged_data();
     void hostileFileLeavesBankUnchanged();
 };
@@ -155,6 +156,35 @@ void TestCliImport::run() {
     QCOMPARE(run.out, out.replace("ID", QString::number(id)));
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(db.CountRecords(kChoice), choices);
+}
+
+// An SVG picture with text is drawn to pixels as it is stored, which takes fonts: the tool
+// does it without a display, whatever platform the environment names.
+void TestCliImport::svgPictureWithoutDisplay() {
+    TestEnvironment env;
+    const QString bank = env.createDatabase();
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
+                           "<rect width=\"40\" height=\"20\" fill=\"red\"/>"
+                           "<text x=\"2\" y=\"15\">Hi</text></svg>";
+    const QString file = env.folder() + "图.xml";
+    QVERIFY(WriteFileBytes(
+        file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quiz><question type=\"essay\">"
+              "<questiontext format=\"html\"><text><![CDATA[<p>看 <img "
+              "src=\"@@PLUGINFILE@@/a.svg\"></p>]]></text><file name=\"a.svg\" path=\"/\" "
+              "encoding=\"base64\">" +
+                  svg.toBase64() + "</file></questiontext></question></quiz>"));
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qunsetenv("DISPLAY");
+    const CliRun run =
+        runCli({"import", "--db", bank, file, "--course", "数学", "--difficulty", "一般"});
+    qputenv("QT_QPA_PLATFORM", platform);
+    if (!display.isEmpty())
+        qputenv("DISPLAY", display);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(CurrentDb().CountRecords(kShortAnswer), 1);
+    QCOMPARE(CurrentDb().CountRecords("图片"), 1);
 }
 
 // A Word import killed while it saves its questions' documents leaves doc/ files that no

@@ -1,5 +1,6 @@
 #include "bank/bankstore.h"
 #include "bank/docfolder.h"
+#include "bank/picturestore.h"
 #include "calcconvert.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
@@ -12,11 +13,14 @@
 #include "exchange/sheetquestions.h"
 #include "exchangesample.h"
 #include "importbank.h"
+#include "markup/markuptext.h"
+#include "markup/omml.h"
 #include "support/files.h"
 #include "support/resultvalue.h"
 #include "support/testenv.h"
 #include "wordfixture.h"
 
+#include <QCryptographicHash>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,6 +42,9 @@ private slots:
     void newTypesReachTheBank_data();
     void newTypesReachTheBank();
     void wordEquationKeptAsDocument();
+    void wordFormulasAndPicturesReachTheBank();
+    void refusedPictureLeavesBankUnchanged();
+    void moodlePicturesRoundTrip();
     void oldOfficeFilesThroughLibreOffice();
     void templateSavedByCalcImports();
 };
@@ -272,6 +279,123 @@ void TestImportFile::wordEquationKeptAsDocument() {
     const DocxPackage saved = DocxPackage::fromFile(docPath(name));
     QVERIFY(saved.contains("word/document.xml"));
     QVERIFY(saved.contains("word/media/image1.png"));
+}
+
+namespace {
+
+// A paragraph of Word text runs and the equations of a markup text, as Office Math.
+QByteArray markupParagraph(const QString& markup) {
+    QByteArray runs;
+    for (const MarkupSegment& segment : parseMarkup(markup).segments)
+        runs += segment.kind == SegmentKind::Formula
+                    ? QByteArray::fromStdString(ommlFragment(segment.formula))
+                    : "<w:r><w:t xml:space=\"preserve\">" + segment.text.toHtmlEscaped().toUtf8() +
+                          "</w:t></w:r>";
+    return "<w:p>" + runs + "</w:p>";
+}
+
+QByteArray sha256(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+// A Word 题库 with equations and a picture comes into the bank as the same markup and the
+// same picture bytes, the picture stored once under a name free in the bank.
+void TestImportFile::wordFormulasAndPicturesReachTheBank() {
+    TestEnvironment env;
+    env.createDatabase();
+    clsCurrentDb& db = CurrentDb();
+    // Another picture takes the name the import suggests.
+    QVERIFY(addPicture(db, pngBytes(Qt::blue), "题库-image1"));
+    const QString stem = "已知函数 $f(x)=\\frac{1}{x-1}+\\sqrt{x}$，则定义域为（ ）";
+    const QStringList options{"$x>1$", "$x\\ge 0$ 且 $x\\ne 1$", "$x^2\\le 1$", "$\\alpha+\\beta$"};
+    QByteArray body = paragraph("一、选择题") + markupParagraph("1．" + stem) + pictureParagraph();
+    for (int i = 0; i < options.size(); ++i)
+        body += markupParagraph(QString(QChar(u'A' + i)) + "．" + options[i]);
+    body += paragraphs({"【答案】B", "二、填空题", "2．如图，面积为____。"}) + pictureParagraph() +
+            paragraphs({"【答案】4"});
+    const Result<ExchangeRead> read = readAs("题库.docx", docxBytes(body));
+    QVERIFY2(read, qPrintable(read.message()));
+    const ImportPreview preview = previewImport(db, *read, {"数学", "一般", DuplicatePolicy::Skip});
+    QCOMPARE(preview.importable(), 2);
+    const Result<ImportedQuestions> imported = commitImport(db, preview);
+    QVERIFY2(imported, qPrintable(imported.message()));
+
+    const QString picture = "[图:题库-image1_2]";
+    QCOMPARE(storedRows(db, kChoice),
+             QStringList("题目=" + stem + "\n" + picture + ";答案=B;A=" + options[0] +
+                         ";B=" + options[1] + ";C=" + options[2] + ";D=" + options[3] +
+                         ";难易度=一般;课程=数学"));
+    QCOMPARE(storedRows(db, kFillIn).value(0).section(';', 0, 0),
+             "题目=如图，面积为____。\n" + picture);
+    QCOMPARE(listPictures(db).size(), 2);
+    const std::optional<Picture> stored = readPicture(db, "题库-image1_2");
+    QVERIFY(stored);
+    QCOMPARE(sha256(stored->content), sha256(pngBytes()));
+    QCOMPARE(stored->course, "数学");
+}
+
+// A picture the bank refuses ends the import with its reason, and nothing is written.
+void TestImportFile::refusedPictureLeavesBankUnchanged() {
+    TestEnvironment env;
+    env.createDatabase();
+    clsCurrentDb& db = CurrentDb();
+    QByteArray huge = pngBytes();
+    huge += QByteArray(kMaxPictureBytes + 1 - huge.size(), '\0');
+    QByteArray docx = docxBytes(paragraphs({"一、填空题", "1．如图，面积为____。"}) +
+                                pictureParagraph() + paragraphs({"【答案】4"}));
+    DocxPackage package = DocxPackage::fromBytes(docx, "题库");
+    package.setPart("word/media/image1.png", huge.toStdString());
+    const Result<ExchangeRead> read = readAs("题库.docx", package.toBytes());
+    QVERIFY2(read, qPrintable(read.message()));
+    const ImportPreview preview = previewImport(db, *read, {"数学", "一般", DuplicatePolicy::Skip});
+    const Result<ImportedQuestions> imported = commitImport(db, preview);
+    QVERIFY(!imported);
+    QVERIFY2(imported.message().startsWith("试题没有导入，题库没有改变：图片“题库-image1”："),
+             qPrintable(imported.message()));
+    QVERIFY2(imported.message().contains("10"), qPrintable(imported.message()));
+    QCOMPARE(storedRows(db, kFillIn), QStringList());
+    QCOMPARE(listPictures(db).size(), 0);
+}
+
+// Moodle XML carries the bank's pictures as files: exported, then imported into the
+// emptied bank, the questions and the picture bytes are the same.
+void TestImportFile::moodlePicturesRoundTrip() {
+    TestEnvironment env;
+    env.createDatabase();
+    clsCurrentDb& db = CurrentDb();
+    ExchangeQuestion q = sampleChoice();
+    q.stem = "看图 $x^2$ 求 <值> & 答：\n[图:电路 图,30mm]";
+    q.options[1] = "[图:电路 图]";
+    q.analysis = "见[图:电路 图]";
+    q.pictures << ExchangePicture{"电路 图", pngBytes()};
+    ExchangeRead original;
+    original.questions = {q};
+    const Result<ImportedQuestions> first = commitImport(db, previewImport(db, original, {}));
+    QVERIFY2(first, qPrintable(first.message()));
+    const QStringList stored = storedRows(db, kChoice);
+
+    const ExchangeWrite written =
+        valueOf(writeQuestions(questionsForExport(db, {}), ExportFormat::Moodle));
+    QVERIFY(written.data.contains("@@PLUGINFILE@@/%E7%94%B5%E8%B7%AF%20%E5%9B%BE.png"));
+    db.inWriteTransaction([&] {
+        for (const QString& table : {kChoice, QString("课程"), QString("图片")})
+            db.ExeSql(QString("DELETE FROM %1").arg(quotedName(table)));
+    });
+    const Result<ExchangeRead> read = readAs("导出.xml", written.data);
+    QVERIFY2(read, qPrintable(read.message()));
+    QCOMPARE(read->questions.value(0).problems, QStringList());
+    const ImportPreview preview = previewImport(db, *read, {});
+    QCOMPARE(preview.importable(), 1);
+    const Result<ImportedQuestions> again = commitImport(db, preview);
+    QVERIFY2(again, qPrintable(again.message()));
+    // Moodle keeps no printed width: the picture comes back at the column's.
+    QCOMPARE(storedRows(db, kChoice), QStringList(QString(stored[0]).replace(",30mm]", "]")));
+    QCOMPARE(listPictures(db).size(), 1);
+    const std::optional<Picture> picture = readPicture(db, "电路 图");
+    QVERIFY(picture);
+    QCOMPARE(sha256(picture->content), sha256(pngBytes()));
 }
 
 // A .doc and a .xls, as Word and Excel 97-2003 saved them, read through LibreOffice.

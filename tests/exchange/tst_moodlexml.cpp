@@ -17,6 +17,7 @@ private slots:
     void emptyBlanksAreLeftOut();
     void reads_data();
     void reads();
+    void embeddedPictures();
     void unreadableFiles_data();
     void unreadableFiles();
 };
@@ -344,6 +345,35 @@ void TestMoodleXml::reads() {
     QCOMPARE(read->questions.size(), 1);
     QCOMPARE(read->questions.first().position, 1);
     QCOMPARE(describeWithAnalysis(read->questions.first()), expected);
+}
+
+// Files a text carries and shows become the question's pictures, named in its texts; a
+// picture only linked stays a problem.
+void TestMoodleXml::embeddedPictures() {
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + "rest";
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quiz><question type=\"multichoice\">"
+        "<questiontext format=\"html\"><text><![CDATA[<p>看图</p><p><img "
+        "src=\"@@PLUGINFILE@@/%E5%9B%BE%201.png\" alt=\"\"></p>]]></text><file name=\"图 1.png\" "
+        "path=\"/\" encoding=\"base64\">" +
+        png.toBase64() +
+        "</file></questiontext><answer fraction=\"100\" format=\"html\"><text><![CDATA["
+        "<img src=\"@@PLUGINFILE@@/b.png\">]]></text><file name=\"b.png\" encoding=\"base64\">" +
+        QByteArray("other").toBase64() +
+        "</file></answer><answer fraction=\"0\" format=\"html\"><text><![CDATA[<img "
+        "src=\"http://example.org/c.png\">]]></text></answer></question></quiz>";
+    const Result<ExchangeRead> read = readMoodleXml(xml);
+    QVERIFY2(read, qPrintable(read.message()));
+    QCOMPARE(read->questions.size(), 1);
+    const ExchangeQuestion& q = read->questions.first();
+    QCOMPARE(q.stem, "看图\n[图:图 1]");
+    QCOMPARE(q.options[0], "[图:b]");
+    QCOMPARE(q.pictures.size(), 2);
+    QCOMPARE(q.pictures[0].name, "图 1");
+    QCOMPARE(q.pictures[0].file, png);
+    QCOMPARE(q.pictures[1].name, "b");
+    QCOMPARE(q.pictures[1].file, "other");
+    QCOMPARE(q.problems, QStringList{pictureNotImported()}); // the linked one
 }
 
 void TestMoodleXml::unreadableFiles_data() {

@@ -31,6 +31,8 @@ private slots:
     void sevenTypesRoundTrip_data();
     void sevenTypesRoundTrip();
     void aikenLeavesOtherTypesOut();
+    void picturesLeftOutAsNotes_data();
+    void picturesLeftOutAsNotes();
 };
 
 namespace {
@@ -242,4 +244,30 @@ void TestQuestionExport::aikenLeavesOtherTypesOut() {
 }
 
 QTEST_GUILESS_MAIN(TestQuestionExport)
+// Formats without pictures write each as a note in its place and name it in the notes.
+void TestQuestionExport::picturesLeftOutAsNotes_data() {
+    QTest::addColumn<ExportFormat>("format");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("gift") << ExportFormat::Gift << "GIFT";
+    QTest::newRow("aiken") << ExportFormat::Aiken << "Aiken";
+}
+
+void TestQuestionExport::picturesLeftOutAsNotes() {
+    QFETCH(ExportFormat, format);
+    QFETCH(QString, name);
+    ExchangeQuestion q;
+    q.type = kChoice;
+    q.stem = "看图 $x^2$：[图:电路,30mm]";
+    q.options = {"[图:甲]", "乙", "丙", "丁"};
+    q.answer = "B";
+    const ExchangeWrite written = valueOf(writeQuestions({q}, format));
+    QCOMPARE(written.written, 1);
+    const QString data = QString::fromUtf8(written.data);
+    QVERIFY2(data.contains("：（图片“电路”未导出）"), qPrintable(data));
+    QVERIFY2(data.contains("（图片“甲”未导出）"), qPrintable(data));
+    QVERIFY(!data.contains("[图"));
+    QCOMPARE(written.notes, QStringList{"第1题（看图 $x^2$：（图片“电路”未导出））：" + name +
+                                        " 不能带图片，图片“电路”、“甲”未导出"});
+}
+
 #include "tst_questionexport.moc"

@@ -241,10 +241,11 @@ void TestRealWorldFiles::readsExactly_data() {
         "¦  ¦ C1 ¦  ¦  ¦  ¦  ¦  ¦ ");
     row("moodle/xml_nested_categories_with_questions.xml", 1,
         "判断题 ¦ Testing Iota Question ¦ ||| ¦ 对 ¦  ¦  ¦ Iota ¦  ¦  ¦  ¦  ¦  ¦ ");
+    // Its embedded picture comes in with it.
     row("qas-editor/moodle_truefalse.xml", 1,
         "判断题 ¦ This is an example of a True/False question type. This picture represents the "
-        "release of  Moodle 2.1. True or false? ¦ ||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ " +
-            pictureNotImported() + " ¦ ");
+        "release of  Moodle 2.1. True or false?\n[图:moodlewhich] ¦ ||| ¦ 错 ¦  ¦  ¦  ¦  ¦  ¦  ¦  "
+        "¦  ¦ ");
     // Weights without "=", answers in a text format, feedback.
     row("moodle/gift_questions.gift.txt", 22,
         "多选题 ¦ What's between orange and green in the spectrum? ¦ yellow|red|off-beige|blue ¦ "

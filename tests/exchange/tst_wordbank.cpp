@@ -1,6 +1,7 @@
 #include "exchange/importfile.h"
 #include "exchange/wordbank.h"
 #include "exchangesample.h"
+#include "markup/markuptext.h"
 #include "wordfixture.h"
 
 #include "../report/reportfixture.h"
@@ -94,6 +95,9 @@ private slots:
     void referenceAnswers_data();
     void referenceAnswers();
     void picturesAndEquations();
+    void markupOfRuns_data();
+    void markupOfRuns();
+    void severalPicturesInOneDrawing();
     void automaticNumbers();
     void documentOpensInOffice();
     void unreadable_data();
@@ -350,29 +354,89 @@ void TestWordBank::picturesAndEquations() {
         paragraphs({"四、设计题", "5．", "设计一个电路："}) + pictureParagraph();
     const Result<ExchangeRead> read = readWordBank(docxBytes(body), kLabel);
     QVERIFY2(read, qPrintable(read.message()));
-    ExchangeQuestion drawn = choice("图中是哪座城市？", kFour, "A");
-    drawn.problems << "题中的图片或公式未导入";
+    const QString picture = "[图:题库-image1]";
     ExchangeQuestion equation = written(kCalculation, "解方程 x2=4", "x=2");
-    ExchangeQuestion area = written(kCalculation, "求面积。", "2");
     ExchangeQuestion explained = written(kShortAnswer, "说明下式：\nx2=4", "略\nx2=4");
-    explained.problems << "题中的图片或公式未导入"
-                       << "答案中的图片或公式未导入";
+    explained.problems << "第4题的公式只导入了它的文字："
+                          "公式里有本程序不支持的结构 m:groupChr（⏟），无法转换为公式文本";
     compareQuestions(read->questions,
-                     {drawn, equation, area, explained, written(kDesign, "设计一个电路：", "")});
-    QVERIFY(read->questions.at(0).document.isEmpty());
+                     {choice("图中是哪座城市？\n" + picture, kFour, "A"), equation,
+                      written(kCalculation, "求面积。\n如图所示：\n" + picture, "2"), explained,
+                      written(kDesign, "设计一个电路：\n" + picture, "")});
+    // A picture Qt reads comes into the bank; the question names it once.
+    for (int i : {0, 2, 4}) {
+        QVERIFY(read->questions.at(i).document.isEmpty());
+        QCOMPARE(read->questions.at(i).pictures.size(), 1);
+        QCOMPARE(read->questions.at(i).pictures.first().name, "题库-image1");
+        QCOMPARE(read->questions.at(i).pictures.first().file, pngBytes());
+    }
     QVERIFY(read->questions.at(3).document.isEmpty());
 
-    // The equation's paragraph opens the document without its number; the picture and
-    // the styles travel, the unused picture does not.
+    // An equation outside the markup keeps a 计算题's paragraphs as its document, which
+    // opens with the equation's paragraph without its number; the picture and the styles
+    // travel, the unused picture does not.
+    QVERIFY(read->questions.at(1).pictures.isEmpty());
     const DocxPackage first = DocxPackage::fromBytes(read->questions.at(1).document, "题目文档");
     QCOMPARE(documentTexts(read->questions.at(1).document),
              QStringList({"解方程 x2=4", "其中 x 为正数。", ""}));
     QVERIFY(first.contains("word/media/image1.png"));
     QVERIFY(first.contains("word/styles.xml"));
     QVERIFY(!first.contains("word/media/unused.png"));
-    // A stem paragraph of text only stays out of the document, which shows the rest.
-    QCOMPARE(documentTexts(read->questions.at(2).document), QStringList({"如图所示：", ""}));
-    QCOMPARE(documentTexts(read->questions.at(4).document), QStringList({""}));
+}
+
+void TestWordBank::markupOfRuns_data() {
+    QTest::addColumn<QByteArray>("runs"); // of the paragraph after "1．"
+    QTest::addColumn<QString>("stem");
+    const auto run = [](const QByteArray& text, const QByteArray& align = {}) {
+        return "<w:r>" +
+               (align.isEmpty() ? QByteArray()
+                                : "<w:rPr><w:vertAlign w:val=\"" + align + "\"/></w:rPr>") +
+               "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+    };
+    const QByteArray fraction = "<m:oMath><m:f><m:num><m:r><m:t>1</m:t></m:r></m:num><m:den>"
+                                "<m:r><m:t>x</m:t></m:r></m:den></m:f></m:oMath>";
+    QTest::newRow("equation") << run("已知 ") + fraction + run("，求") << "已知 $\\frac{1}{x}$，求";
+    QTest::newRow("equation paragraph") << "<m:oMathPara>" + fraction + "</m:oMathPara>"
+                                        << "$\\frac{1}{x}$";
+    QTest::newRow("raised runs join")
+        << run("面积 5 cm") + run("1", "superscript") + run("0", "superscript") + run(" 左右")
+        << "面积 5 cm$^{10}$ 左右";
+    QTest::newRow("lowered then raised")
+        << run("H") + run("2", "subscript") + run("O 与 x") + run("n", "superscript")
+        << "H$_{2}$O 与 x$^{n}$";
+    QTest::newRow("script a formula cannot hold") << run("注") + run("①", "superscript") << "注①";
+    QTest::newRow("literal dollar")
+        << run("价格 $5，") + run("$", "superscript") << "价格 \\$5，\\$";
+}
+
+void TestWordBank::markupOfRuns() {
+    QFETCH(QByteArray, runs);
+    QFETCH(QString, stem);
+    using namespace test;
+    const QByteArray body =
+        paragraphs({"一、简答题", "1．"}) + "<w:p>" + runs + "</w:p>" + paragraphs({"【答案】略"});
+    const Result<ExchangeRead> read = readWordBank(docxBytes(body), kLabel);
+    QVERIFY2(read, qPrintable(read.message()));
+    QCOMPARE(read->questions.size(), 1);
+    QCOMPARE(read->questions.first().stem, stem);
+    QCOMPARE(read->questions.first().problems, QStringList());
+    // The text reads back as markup, not as typed text with an error.
+    QVERIFY(!parseMarkup(stem).error());
+}
+
+// A group of shapes showing two pictures is no single picture: it stays out, named.
+void TestWordBank::severalPicturesInOneDrawing() {
+    using namespace test;
+    QByteArray group = pictureParagraph();
+    group.replace("</pic:blipFill>", "</pic:blipFill><a:blip r:embed=\"" + kPictureId + "\"/>");
+    const QByteArray body =
+        paragraphs({"一、简答题", "1．看图："}) + group + paragraphs({"【答案】略"});
+    const Result<ExchangeRead> read = readWordBank(docxBytes(body), kLabel);
+    QVERIFY2(read, qPrintable(read.message()));
+    QCOMPARE(read->questions.size(), 1);
+    QCOMPARE(read->questions.first().stem, "看图：");
+    QVERIFY(read->questions.first().pictures.isEmpty());
+    QCOMPARE(read->questions.first().problems, QStringList{"题中的图片或公式未导入"});
 }
 
 void TestWordBank::automaticNumbers() {

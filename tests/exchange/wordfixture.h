@@ -59,11 +59,14 @@ inline const QByteArray kNumbering =
     R"(<w:num w:numId="3"><w:abstractNumId w:val="1"/><w:lvlOverride w:ilvl="0">)"
     R"(<w:startOverride w:val="1"/></w:lvlOverride></w:num></w:numbering>)";
 
-// A paragraph holding the equation x² = 4 after `text`.
+// A paragraph holding, after `text`, an equation the markup cannot say (a brace under x²),
+// whose text reads "x2=4".
 inline QByteArray equationParagraph(const QString& text) {
     return "<w:p><w:r><w:t xml:space=\"preserve\">" + text.toUtf8() +
-           "</w:t></w:r><m:oMath><m:sSup><m:e><m:r><m:t>x</m:t></m:r></m:e><m:sup><m:r>"
-           "<m:t>2</m:t></m:r></m:sup></m:sSup><m:r><m:t>=4</m:t></m:r></m:oMath></w:p>";
+           "</w:t></w:r><m:oMath><m:groupChr><m:groupChrPr><m:chr m:val=\"⏟\"/>"
+           "</m:groupChrPr><m:e><m:sSup><m:e><m:r><m:t>x</m:t></m:r></m:e><m:sup><m:r>"
+           "<m:t>2</m:t></m:r></m:sup></m:sSup></m:e></m:groupChr><m:r><m:t>=4</m:t></m:r>"
+           "</m:oMath></w:p>";
 }
 
 // A paragraph showing the picture of the package (pictureDocx), 2 × 1 cm.
@@ -80,9 +83,9 @@ inline QByteArray pictureParagraph() {
            "</a:graphic></wp:inline></w:drawing></w:r></w:p>";
 }
 
-inline QByteArray pngBytes() {
+inline QByteArray pngBytes(Qt::GlobalColor color = Qt::red) {
     QImage image(8, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
+    image.fill(color);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
