@@ -76,8 +76,11 @@ bool looksLikeGift(const QString& text) {
 }
 
 bool looksLikeAiken(const QString& text) {
-    static const QRegularExpression answerLine(QStringLiteral("^ANSWER:\\s*[A-Za-z]\\s*$"),
-                                               QRegularExpression::MultilineOption);
+    // "ANSWER: B", also of several letters ("ANSWER: AC"), with a full-width colon or with
+    // words after the letters, as Chinese exports write it.
+    static const QRegularExpression answerLine(
+        QStringLiteral("^ANSWER\\s*[:：]\\s*[A-Fa-f]+(?![A-Za-z])"),
+        QRegularExpression::MultilineOption);
     return answerLine.match(text).hasMatch();
 }
 

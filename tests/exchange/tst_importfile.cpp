@@ -99,6 +99,10 @@ void TestImportFile::formatByContent_data() {
     QTest::newRow("gift .gift in GB18030")
         << "题库.gift" << QByteArray(gb.encode(kGift)) << "二加二？";
     QTest::newRow("aiken") << "题库.txt" << kAiken.toUtf8() << "二加二？";
+    // Aiken told by answer lines of several letters, a full-width colon, or words after.
+    for (const char* answer : {"ANSWER: AC", "ANSWER：B", "ANSWER: b 因为四是二加二"})
+        QTest::newRow(answer) << "题库.txt" << QString(kAiken).replace("ANSWER: A", answer).toUtf8()
+                              << "二加二？";
     QTest::newRow("moodle xml") << "moodle.xml" << writeMoodleXml({sampleChoice()}).data
                                 << sampleChoice().stem;
     QTest::newRow("moodle without .xml")
