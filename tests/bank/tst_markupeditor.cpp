@@ -186,7 +186,8 @@ private slots:
         preview.setMarkup(text);
         QCOMPARE(preview.showing(), MarkupPreview::Showing::Error);
         QVERIFY2(preview.errorText().startsWith(told), qPrintable(preview.errorText()));
-        const MarkupError* error = parseMarkup(text).error();
+        const MarkupDocument parsed = parseMarkup(text);
+        const MarkupError* error = parsed.error();
         QVERIFY(error && !error->reason.isEmpty());
         QVERIFY(preview.errorText().endsWith(error->reason));
     }
