@@ -52,7 +52,7 @@ QString choiceProblem(const QString& answer, int count) {
         return noOptionsYet(answer);
     return QStringLiteral("答案 %1 超出了已填写的选项(%2)。请把答案改为 %2 中的一个,或先填写"
                           "选项 %1。")
-        .arg(QChar(u'A' + letter))
+        .arg(optionLetter(letter))
         .arg(letterRange(count));
 }
 

@@ -195,10 +195,10 @@ QStringList splitOptions(const QString& cell) {
 }
 
 bool isRightMark(const QString& cell) {
-    static const QStringList yes{
-        QStringLiteral("1"), QStringLiteral("是"),   QStringLiteral("对"), QStringLiteral("正确"),
-        QStringLiteral("√"), QStringLiteral("true"), QStringLiteral("y"),  QStringLiteral("yes")};
-    return yes.contains(headerKey(cell));
+    // Besides the ways of writing 对: 1, 是, y, yes.
+    static const QStringList yes{QStringLiteral("1"), QStringLiteral("是"), QStringLiteral("y"),
+                                 QStringLiteral("yes")};
+    return trueFalseAnswer(cell) == kTrue || yes.contains(headerKey(cell));
 }
 
 // The type of a question its sheet does not name: options make a 选择题 (a 多选题 when its

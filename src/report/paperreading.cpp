@@ -190,7 +190,8 @@ QString withAnswerBrackets(const QString& stem) {
     return place.before + place.brackets + place.after;
 }
 
-PaperReading::PaperReading(const clsCurrentDb& db, const QString& paper) : db_(db), paper_(paper) {
+PaperReading::PaperReading(const clsCurrentDb& db, const QString& paper)
+    : db_(db), paper_(paper), info_(readPaperInfo(db, paper)) {
     const Recordset rs = db_.OpenRecordset(
         QStringLiteral("SELECT \"题目类型\", \"题目编号\", \"题目分值\", \"选项顺序\", "
                        "\"课程\" FROM \"试卷\" WHERE %1 ORDER BY \"ID\"")
@@ -226,8 +227,7 @@ PaperReading::PaperReading(const clsCurrentDb& db, const QString& paper) : db_(d
 PaperReading::~PaperReading() = default;
 
 QString PaperReading::multiChoiceScoring() const {
-    const std::optional<PaperInfo> info = readPaperInfo(db_, paper_);
-    return (info ? info->multiChoiceScoring : MultiChoiceScoring{}).description();
+    return (info_ ? info_->multiChoiceScoring : MultiChoiceScoring{}).description();
 }
 
 int PaperReading::fullMarks() const {

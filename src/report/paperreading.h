@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bank/picturestore.h"
+#include "compose/paperinfo.h"
 
 namespace juanzi {
 
@@ -84,6 +85,8 @@ public:
     // The 课程 every row of the paper names; empty when they differ or name none.
     const QString& rowsCourse() const { return course_; }
 
+    // The paper's record in 试卷信息, read once; none for a paper composed before records.
+    const std::optional<PaperInfo>& info() const { return info_; }
     // How the paper scores a 多选题, in words (试卷信息.多选题评分; all or nothing for a
     // paper without the record).
     QString multiChoiceScoring() const;
@@ -122,6 +125,7 @@ private:
 
     const clsCurrentDb& db_;
     const QString paper_;
+    std::optional<PaperInfo> info_;
     std::vector<PaperRow> rows_;
     std::array<SectionTotals, kSectionCount> sections_{};
     std::array<std::unique_ptr<SectionRecords>, kSectionCount> records_;

@@ -48,7 +48,7 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, ReportMod
         missingPictures = reading.missingPictures();
         return document.finish();
     }
-    const std::optional<PaperInfo> info = readPaperInfo(db, paper);
+    const std::optional<PaperInfo>& info = reading.info();
     PaperLayout layout = *hooks.layout;
     if (info && !info->headParts.isEmpty()) // the paper's own head wins
         layout.head = PaperHeadParts::fromStored(info->headParts);
