@@ -90,6 +90,47 @@ QVector<SchemaColumn> questionTableColumns(const QString& type) {
     return {};
 }
 
+// Exams and their results, all of version 5. 考试: one sitting of a paper (试卷 names it, or
+// one of its versions; 日期 "yyyy-MM-dd"; 及格线 and 优秀线 percentages of 满分, 60 and 85
+// when null; 考号位数 the digits a 考号 has on the answer sheet; 评价 the teacher's remarks
+// for the analysis report). 学生: one per 考号. 考试学生: who sits it, 缺考 1 when absent,
+// 卷型 the version letter sat ("A"; null for a paper without versions). 作答: one per
+// student per question, 题号 numbered 1… through the whole paper; 作答 the letters or
+// "对"/"错" given, 得分 the points, 来源 答题卡, 手工 or 导入, 修改人/修改时间 who set it and
+// when ("yyyy-MM-dd HH:mm:ss").
+void declareExamTables(QVector<SchemaTable>& t) {
+    const auto v5 = [](SchemaColumn c) {
+        c.since = 5;
+        return c;
+    };
+    t.push_back(
+        {QStringLiteral("考试"),
+         {v5(key()), v5(name("名称")), v5(name("试卷")), v5(text("日期")), v5(name("课程")),
+          v5(score("满分")), v5(text("备注")), v5(number("考号位数")), v5(number("及格线")),
+          v5(number("优秀线")), v5(text("考试形式")), v5(name("任课教师")), v5(text("评价"))},
+         {{QStringLiteral("考试_名称"), {QStringLiteral("名称")}, true}},
+         5});
+    t.push_back({QStringLiteral("学生"),
+                 {v5(key()), v5(text("考号")), v5(name("姓名")), v5(name("班级"))},
+                 {{QStringLiteral("学生_考号"), {QStringLiteral("考号")}, true}},
+                 5});
+    t.push_back(
+        {QStringLiteral("考试学生"),
+         {v5(key()), v5(number("考试")), v5(number("学生")), v5(number("缺考")), v5(text("卷型"))},
+         {{QStringLiteral("考试学生_考试"),
+           {QStringLiteral("考试"), QStringLiteral("学生")},
+           true}},
+         5});
+    t.push_back(
+        {QStringLiteral("作答"),
+         {v5(key()), v5(number("考试")), v5(number("学生")), v5(number("题号")), v5(text("作答")),
+          v5(score("得分")), v5(text("来源")), v5(name("修改人")), v5(text("修改时间"))},
+         {{QStringLiteral("作答_考试"),
+           {QStringLiteral("考试"), QStringLiteral("学生"), QStringLiteral("题号")},
+           true}},
+         5});
+}
+
 QVector<SchemaTable> declareTables() {
     // Paper rows: ID only keeps the order in which rows were written.
     // 选项顺序: the order in which this paper prints a choice question's options ("CADB"
@@ -149,6 +190,7 @@ QVector<SchemaTable> declareTables() {
                  {{QStringLiteral("图片_名称"), {QStringLiteral("名称")}, true},
                   {QStringLiteral("图片_SHA256"), {QStringLiteral("SHA256")}}},
                  4});
+    declareExamTables(t);
     // The schema version of the bank, in its one row.
     t.push_back({QStringLiteral("题库版本"), {number("版本")}, {}, 2});
     return t;

@@ -36,8 +36,8 @@ enum class QuestionPart {
 // The layout of the tables this program writes. Version 1 is the layout every earlier bank
 // has; each later version only adds nullable columns and tables: 2 the knowledge points,
 // option orders and paper facts, 3 the 多选题 and 判断题 tables and options E and F, 4 the
-// questions' 解析 and the bank's pictures.
-constexpr int kSchemaVersion = 4;
+// questions' 解析 and the bank's pictures, 5 exams and their results.
+constexpr int kSchemaVersion = 5;
 
 struct SchemaColumn {
     QString name;
