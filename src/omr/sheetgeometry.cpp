@@ -54,7 +54,7 @@ QJsonArray cellArray(const QVector<SheetCell>& cells, CellKind kind) {
 
 QVector<SheetCell> cellsOf(const QJsonValue& v, CellKind kind) {
     QVector<SheetCell> cells;
-    for (const QJsonValue& c : v.toArray())
+    for (const auto& c : v.toArray())
         cells << cellOf(c.toObject(), kind);
     return cells;
 }
@@ -106,19 +106,19 @@ Result<SheetGeometry> geometryFromJson(const QByteArray& json) {
                                    "--geometry 重新生成。"));
     SheetGeometry geometry;
     geometry.exam = root.value(QStringLiteral("exam")).toString();
-    for (const QJsonValue& v : root.value(QStringLiteral("students")).toArray()) {
+    for (const auto& v : root.value(QStringLiteral("students")).toArray()) {
         const QJsonObject s = v.toObject();
         geometry.students << SheetStudent{s.value(QStringLiteral("考号")).toString(),
                                           s.value(QStringLiteral("姓名")).toString(),
                                           s.value(QStringLiteral("班级")).toString()};
     }
-    for (const QJsonValue& v : root.value(QStringLiteral("pages")).toArray()) {
+    for (const auto& v : root.value(QStringLiteral("pages")).toArray()) {
         const QJsonObject o = v.toObject();
         SheetPageGeometry p;
         p.page = o.value(QStringLiteral("page")).toInt(1);
         p.width = o.value(QStringLiteral("width")).toDouble(210);
         p.height = o.value(QStringLiteral("height")).toDouble(297);
-        for (const QJsonValue& r : o.value(QStringLiteral("locators")).toArray())
+        for (const auto& r : o.value(QStringLiteral("locators")).toArray())
             p.locators << rectOf(r.toObject());
         p.qr = rectOf(o.value(QStringLiteral("qr")).toObject());
         p.idCells = cellsOf(o.value(QStringLiteral("id_cells")), CellKind::Id);
