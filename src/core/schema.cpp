@@ -129,6 +129,28 @@ void declareExamTables(QVector<SchemaTable>& t) {
            {QStringLiteral("考试"), QStringLiteral("学生"), QStringLiteral("题号")},
            true}},
          5});
+    // 答题卡页: one page of a scan read for an exam. 页 is the page within the student's
+    // sheet, 文件/文件页 where it was read, 指纹 the hex SHA-256 of its pixels (the same page
+    // read again is found by it), 图像 the straightened page as JPEG (宽 × 高 pixels) for
+    // cut-outs, 状态 已读 or 拒收 with 原因 saying why.
+    t.push_back(
+        {QStringLiteral("答题卡页"),
+         {v5(key()), v5(number("考试")), v5(number("学生")), v5(number("页")), v5(text("文件")),
+          v5(number("文件页")), v5(text("指纹")), v5({QStringLiteral("图像"), ColumnKind::Binary}),
+          v5(number("宽")), v5(number("高")), v5(text("状态")), v5(text("原因")),
+          v5(name("读取人")), v5(text("读取时间"))},
+         {{QStringLiteral("答题卡页_指纹"), {QStringLiteral("考试"), QStringLiteral("指纹")}}},
+         5});
+    // 阅卷标记: a reading to be checked by a person. 项目 says what (作答, 考号, 卷型, 缺考,
+    // 缺页, 重号), 题号 the question (0 when none), 建议 the reading proposed, 区域
+    // "x,y,w,h" in mm on that 答题卡页; 结果 the value a person settled on (null while open),
+    // with 处理人 and 处理时间.
+    t.push_back({QStringLiteral("阅卷标记"),
+                 {v5(key()), v5(number("考试")), v5(number("学生")), v5(number("答题卡页")),
+                  v5(number("题号")), v5(text("项目")), v5(text("建议")), v5(text("区域")),
+                  v5(text("结果")), v5(name("处理人")), v5(text("处理时间"))},
+                 {{QStringLiteral("阅卷标记_考试"), {QStringLiteral("考试")}}},
+                 5});
 }
 
 QVector<SchemaTable> declareTables() {
