@@ -3,6 +3,7 @@
 #include "core/questiontypes.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace juanzi {
 
@@ -422,6 +423,21 @@ QStringList scoreStripValues(int score) {
 SheetLayout layOutSheet(const SheetPaper& paper, SheetPageSize size) {
     SheetLayout layout = Flow(paper, size).run();
     layout.geometry.exam = paper.title;
+    // Hundredths of a millimetre, so that the geometry file carries no rounding noise.
+    const auto rounded = [](QRectF& r) {
+        const auto hundredths = [](double v) { return std::round(v * 100) / 100; };
+        r = QRectF(hundredths(r.x()), hundredths(r.y()), hundredths(r.width()),
+                   hundredths(r.height()));
+    };
+    for (SheetPageGeometry& g : layout.geometry.pages) {
+        for (QRectF& r : g.locators)
+            rounded(r);
+        rounded(g.qr);
+        rounded(g.absent);
+        for (QVector<SheetCell>* cells : {&g.idCells, &g.versionCells, &g.bubbles, &g.scoreCells})
+            for (SheetCell& c : *cells)
+                rounded(c.rect);
+    }
     return layout;
 }
 

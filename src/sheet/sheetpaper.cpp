@@ -1,11 +1,15 @@
 #include "sheetpaper.h"
 
 #include "compose/paperinfo.h"
+#include "core/answerforms.h"
+#include "core/conversions.h"
 #include "core/currentdb.h"
+#include "core/engine.h"
 #include "core/questiontypes.h"
-#include "ooxml/reportfailure.h"
-#include "report/paperreading.h"
+#include "core/schema.h"
 
+#include <QHash>
+#include <QLocale>
 #include <algorithm>
 
 namespace juanzi {
@@ -15,23 +19,61 @@ namespace {
 // The most versions a paper is composed with, A to F.
 constexpr int kMaxVersions = 6;
 
+// The option count of each 选择题 or 多选题 of `type` on the paper, by question ID: up to its
+// last option holding text, at least two.
+QHash<qint64, int> optionCounts(const clsCurrentDb& db, const QString& paper, const QString& type) {
+    QStringList columns;
+    for (const QString& c : schemaTableNamed(type).columnsOf(QuestionPart::Option))
+        columns << quotedName(c);
+    const Recordset rs = db.OpenRecordset(
+        QStringLiteral("SELECT \"ID\", %1 FROM %2 WHERE \"ID\" IN (SELECT \"题目编号\" FROM "
+                       "\"试卷\" WHERE %3 AND \"题目类型\" = ?)")
+            .arg(columns.join(QStringLiteral(", ")), quotedName(type),
+                 db.engine().sameName(QStringLiteral("试卷名称"))),
+        {paper, type});
+    QHash<qint64, int> counts;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        QStringList options;
+        for (int c = 0; c < columns.size(); ++c)
+            options << rs.value(r, c + 1).toString();
+        counts.insert(rs.value(r, 0).toLongLong(), std::max(optionCount(options), kMinOptions));
+    }
+    return counts;
+}
+
 // The paper's questions in the standard paper's order: the kinds in the order of
-// questionTypes(), each kind's rows in the paper's order.
-QVector<SheetQuestion> questionsOf(const clsCurrentDb& db, const QString& name) {
-    PaperReading paper(db, name);
-    paper.readRecords();
+// questionTypes(), each kind's rows in the paper's order, numbered through. A score that
+// is no number fails.
+Result<QVector<SheetQuestion>> questionsOf(const clsCurrentDb& db, const QString& paper) {
+    const Recordset rs = db.OpenRecordset(
+        QStringLiteral("SELECT \"题目类型\", \"题目编号\", \"题目分值\" FROM \"试卷\" WHERE %1 "
+                       "ORDER BY \"ID\"")
+            .arg(db.engine().sameName(QStringLiteral("试卷名称"))),
+        {paper});
     QVector<SheetQuestion> questions;
-    for (const QString& type : questionTypes())
-        for (const PaperRow& row : paper.rows()) {
-            if (sectionTypes().at(row.section) != type)
+    for (const QString& type : questionTypes()) {
+        const QHash<qint64, int> options =
+            hasOptions(type) ? optionCounts(db, paper, type) : QHash<qint64, int>();
+        for (int r = 0; r < rs.RecordCount(); ++r) {
+            if (rs.value(r, 0).toString() != type)
                 continue;
-            SheetQuestion q{int(questions.size()) + 1, type, 0, row.score};
+            bool ok = false;
+            const QVariant stored = rs.value(r, 2);
+            const double score = stored.typeId() == QMetaType::QString
+                                     ? QLocale::c().toDouble(stored.toString().trimmed(), &ok)
+                                     : stored.toDouble(&ok);
+            if (!ok || stored.isNull() || score < 0 || score > kInt16Max)
+                return fail(QStringLiteral("试卷 %1 中%2的题目分值 \"%3\" 不是有效的分数:"
+                                           "请在组卷中改正")
+                                .arg(paper, type, stored.toString()));
+            SheetQuestion q{int(questions.size()) + 1, type, 0, qRound(score)};
             if (hasOptions(type))
-                q.options = int(paper.question(row).options.size());
+                q.options = options.value(rs.value(r, 1).toLongLong(), kMinOptions);
             else if (type == kTrueFalse)
                 q.options = 2;
             questions << q;
         }
+    }
     return questions;
 }
 
@@ -65,7 +107,10 @@ Result<SheetPaper> readSheetPaper(const clsCurrentDb& db, const QString& paper) 
         if (names.isEmpty())
             names << paper;
         for (const QString& name : names) {
-            QVector<SheetQuestion> questions = questionsOf(db, name);
+            Result<QVector<SheetQuestion>> read = questionsOf(db, name);
+            if (!read)
+                return read.failure();
+            const QVector<SheetQuestion>& questions = *read;
             if (questions.isEmpty())
                 continue;
             if (sheet.questions.isEmpty()) {
@@ -84,8 +129,6 @@ Result<SheetPaper> readSheetPaper(const clsCurrentDb& db, const QString& paper) 
         if (sheet.questions.isEmpty())
             return fail(QStringLiteral("试卷 %1 中没有题目，无法生成答题卡：请先组卷").arg(paper));
         return sheet;
-    } catch (const ReportFailure& e) {
-        return fail(e.text());
     } catch (const DbError& e) {
         return fail(e.text());
     }
