@@ -118,8 +118,8 @@ Result<SheetPaper> readSheetPaper(const clsCurrentDb& db, const QString& paper) 
                 continue;
             }
             if (!sameKinds(sheet.questions, questions))
-                return fail(QStringLiteral("试卷 %1 的各卷型题型、题数或分值不同，"
-                                           "无法共用一张答题卡：请为各卷型分别组织考试")
+                return fail(QStringLiteral("试卷 %1 的各卷型题型、题数或分值不同,"
+                                           "无法共用一张答题卡:请为各卷型分别组织考试")
                                 .arg(base),
                             name);
             for (int i = 0; i < questions.size(); ++i)
@@ -127,7 +127,7 @@ Result<SheetPaper> readSheetPaper(const clsCurrentDb& db, const QString& paper) 
                     std::max(sheet.questions[i].options, questions[i].options);
         }
         if (sheet.questions.isEmpty())
-            return fail(QStringLiteral("试卷 %1 中没有题目，无法生成答题卡：请先组卷").arg(paper));
+            return fail(QStringLiteral("试卷 %1 中没有题目,无法生成答题卡:请先组卷").arg(paper));
         return sheet;
     } catch (const DbError& e) {
         return fail(e.text());
