@@ -121,7 +121,7 @@ void drawField(QPainter& painter, const QRectF& line, const QString& value) {
 
 QFont sheetFont(double sizeMm, bool bold) {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(std::max(1, int(sizeMm * kUnit + 0.5)));
+    font.setPixelSize(std::max(1, qRound(sizeMm * kUnit)));
     font.setBold(bold);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;

@@ -1,5 +1,6 @@
 #include "sheetpaper.h"
 
+#include "compose/papercontent.h"
 #include "compose/paperinfo.h"
 #include "core/answerforms.h"
 #include "core/conversions.h"
@@ -41,38 +42,29 @@ QHash<qint64, int> optionCounts(const clsCurrentDb& db, const QString& paper, co
     return counts;
 }
 
-// The paper's questions in the standard paper's order: the kinds in the order of
-// questionTypes(), each kind's rows in the paper's order, numbered through. A score that
-// is no number fails.
+// The paper's questions in the standard paper's order (the documents' order of
+// readPaperContent), numbered through. A score that is no number fails.
 Result<QVector<SheetQuestion>> questionsOf(const clsCurrentDb& db, const QString& paper) {
-    const Recordset rs = db.OpenRecordset(
-        QStringLiteral("SELECT \"题目类型\", \"题目编号\", \"题目分值\" FROM \"试卷\" WHERE %1 "
-                       "ORDER BY \"ID\"")
-            .arg(db.engine().sameName(QStringLiteral("试卷名称"))),
-        {paper});
     QVector<SheetQuestion> questions;
-    for (const QString& type : questionTypes()) {
-        const QHash<qint64, int> options =
-            hasOptions(type) ? optionCounts(db, paper, type) : QHash<qint64, int>();
-        for (int r = 0; r < rs.RecordCount(); ++r) {
-            if (rs.value(r, 0).toString() != type)
-                continue;
-            bool ok = false;
-            const QVariant stored = rs.value(r, 2);
-            const double score = stored.typeId() == QMetaType::QString
-                                     ? QLocale::c().toDouble(stored.toString().trimmed(), &ok)
-                                     : stored.toDouble(&ok);
-            if (!ok || stored.isNull() || score < 0 || score > kInt16Max)
-                return fail(QStringLiteral("试卷 %1 中%2的题目分值 \"%3\" 不是有效的分数:"
-                                           "请在组卷中改正")
-                                .arg(paper, type, stored.toString()));
-            SheetQuestion q{int(questions.size()) + 1, type, 0, qRound(score)};
-            if (hasOptions(type))
-                q.options = options.value(rs.value(r, 1).toLongLong(), kMinOptions);
-            else if (type == kTrueFalse)
-                q.options = 2;
-            questions << q;
+    QHash<QString, QHash<qint64, int>> options; // type → question ID → option count
+    for (const PaperContentRow& row : readPaperContent(db, paper).rows) {
+        bool ok = false;
+        const double score = row.score.typeId() == QMetaType::QString
+                                 ? QLocale::c().toDouble(row.score.toString().trimmed(), &ok)
+                                 : row.score.toDouble(&ok);
+        if (!ok || row.score.isNull() || score < 0 || score > kInt16Max)
+            return fail(QStringLiteral("试卷 %1 中%2的题目分值 \"%3\" 不是有效的分数:"
+                                       "请在组卷中改正")
+                            .arg(paper, row.type, row.score.toString()));
+        SheetQuestion q{int(questions.size()) + 1, row.type, 0, qRound(score)};
+        if (hasOptions(row.type)) {
+            if (!options.contains(row.type))
+                options.insert(row.type, optionCounts(db, paper, row.type));
+            q.options = options[row.type].value(row.questionId.toLongLong(), kMinOptions);
+        } else if (row.type == kTrueFalse) {
+            q.options = 2;
         }
+        questions << q;
     }
     return questions;
 }

@@ -1,3 +1,4 @@
+#include "../sheet/sheetqr.h"
 #include "clitest.h"
 
 #include "compose/paperinfo.h"
@@ -12,8 +13,6 @@
 #include <QFile>
 #include <QImage>
 #include <QTest>
-
-#include <ZXing/ReadBarcode.h>
 
 using namespace juanzi;
 using namespace juanzi::test;
@@ -122,14 +121,7 @@ std::optional<SheetCode> qrOfPdfPage(const QString& pdf, int page, const QString
              QString::number(page), pdf, prefix});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return std::nullopt;
-    const QImage image =
-        QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(image.constBits(), image.width(), image.height(),
-                                ZXing::ImageFormat::Lum, int(image.bytesPerLine()));
-    const ZXing::Result result = ZXing::ReadBarcode(view);
-    if (!result.isValid())
-        return std::nullopt;
-    return decodeSheetCode(QString::fromStdWString(result.text()));
+    return readSheetQr(QImage(prefix + QStringLiteral(".png")));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "sheetqr.h"
 #include "support/pdftools.h"
 
 #include "core/questiontypes.h"
@@ -10,8 +11,6 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <ZXing/ReadBarcode.h>
 
 using namespace juanzi;
 
@@ -59,16 +58,6 @@ QImage rendered(const SheetLayout& layout, int page, const SheetFace& face, doub
     QPainter painter(&image);
     paintSheetPage(painter, layout, page, face);
     return image;
-}
-
-std::optional<SheetCode> readQr(const QImage& image) {
-    const ZXing::ImageView view(image.constBits(), image.width(), image.height(),
-                                ZXing::ImageFormat::Lum, int(image.bytesPerLine()));
-    const ZXing::Result result =
-        ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
-    if (!result.isValid())
-        return std::nullopt;
-    return decodeSheetCode(QString::fromStdWString(result.text()));
 }
 
 } // namespace
@@ -233,7 +222,7 @@ void TestSheetLayout::qrReadsBack() {
     QVERIFY(layout.geometry.pages.size() > page);
     const SheetFace face{
         4711, version, {student, QStringLiteral("张三"), QStringLiteral("高一(3)班")}};
-    const std::optional<SheetCode> code = readQr(rendered(layout, page, face, dpi));
+    const std::optional<SheetCode> code = test::readSheetQr(rendered(layout, page, face, dpi));
     QVERIFY(code);
     QCOMPARE(*code, (SheetCode{4711, page + 1, version, student}));
 }
