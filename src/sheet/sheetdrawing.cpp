@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,6 +35,10 @@ const QColor kBubbleText(120, 120, 120);
 void drawText(QPainter& painter, const QRectF& rect, const QString& text, double size,
               bool bold = false, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter,
               const QColor& color = kInk) {
+    // A text longer than its box (a long exam or student name) is drawn smaller to fit.
+    const double advance = QFontMetricsF(sheetFont(size, bold)).horizontalAdvance(text);
+    if (advance > rect.width() * kUnit)
+        size *= rect.width() * kUnit / advance;
     painter.setFont(sheetFont(size, bold));
     painter.setPen(color);
     painter.drawText(units(rect), int(align) | Qt::TextSingleLine, text);

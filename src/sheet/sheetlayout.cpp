@@ -33,6 +33,7 @@ constexpr double kIdRow = 4.2;
 constexpr double kIdBubbleW = 4.4;
 constexpr double kIdBubbleH = 3.0;
 constexpr double kNoteLine = 4.6;
+constexpr double kNotesWidth = 104; // the notes' longest line at their size
 
 // Objective questions: blocks of five rows.
 constexpr int kBlockRows = 5;
@@ -299,22 +300,29 @@ private:
         const double absentX = markRow(QStringLiteral("缺考标记（考生禁填，由监考员填涂）"), 56);
         g.absent = QRectF(absentX, y + (kMarkRowHeight - kBubbleH) / 2, kBubbleW + 1, kBubbleH);
         y += kMarkRowHeight + 1;
+        // Beside a long 考号 grid the notes have no room: they go below it, the column wide.
+        const bool notesBelow = panelWidth < kNotesWidth;
+        const double notesLeft = notesBelow ? left + kHeadPad : panelLeft;
+        const double notesWidth = notesBelow ? columnWidth_ - 2 * kHeadPad : panelWidth;
+        const double gridBottom = top + gridHeight + kHeadPad - 2;
+        if (notesBelow)
+            y = std::max(y, gridBottom + 1);
         const double notesTop = y;
-        d.texts << SheetText{QRectF(panelLeft + 2, y, panelWidth - 4, kNoteLine),
+        d.texts << SheetText{QRectF(notesLeft + 2, y, notesWidth - 4, kNoteLine),
                              QStringLiteral("注意事项"), 3.2, true};
         y += kNoteLine;
         for (const QString& line : notes()) {
-            d.texts << SheetText{QRectF(panelLeft + 2, y, panelWidth - 4, kNoteLine), line, 2.7};
+            d.texts << SheetText{QRectF(notesLeft + 2, y, notesWidth - 4, kNoteLine), line, 2.7};
             y += kNoteLine;
         }
-        d.texts << SheetText{QRectF(panelLeft + 2, y, 38, kNoteLine + 1),
+        d.texts << SheetText{QRectF(notesLeft + 2, y, 38, kNoteLine + 1),
                              QStringLiteral("5. 填涂样例：正确"), 2.7};
-        d.sample = QRectF(panelLeft + 41, y + 0.8, kBubbleW * 4 + 10, kBubbleH);
+        d.sample = QRectF(notesLeft + 41, y + 0.8, kBubbleW * 4 + 10, kBubbleH);
         y += kNoteLine + 2;
-        d.frames << QRectF(panelLeft, notesTop, panelWidth, y - notesTop);
-        const double bottom = std::max(y, top + gridHeight) + kHeadPad - 2;
+        d.frames << QRectF(notesLeft, notesTop, notesWidth, y - notesTop);
+        const double bottom = std::max(y + kHeadPad - 2, gridBottom);
         d.frames << QRectF(left, top, columnWidth_, bottom - top)
-                 << QRectF(gridLeft, top, gridWidth, bottom - top);
+                 << QRectF(gridLeft, top, gridWidth, (notesBelow ? gridBottom : bottom) - top);
         y_ = bottom + kGap + 1;
     }
 
