@@ -214,7 +214,8 @@ std::optional<Exam> examById(const clsCurrentDb& db, qint64 id) {
 
 QVector<Exam> listExams(const clsCurrentDb& db) {
     const Recordset rs = db.OpenRecordset(
-        QStringLiteral("SELECT %1 FROM \"考试\" ORDER BY \"日期\" DESC, \"名称\", \"ID\"")
+        QStringLiteral(
+            "SELECT %1 FROM \"考试\" ORDER BY \"日期\" IS NULL, \"日期\" DESC, \"名称\", \"ID\"")
             .arg(kExamColumns));
     QVector<Exam> exams;
     for (int r = 0; r < rs.RecordCount(); ++r)

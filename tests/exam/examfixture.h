@@ -19,9 +19,10 @@ namespace juanzi::test {
 // 单元测验: one 判断题 (错, 5 points).
 struct ExamBank {
     TestEnvironment env;
+    const QString location;
     clsCurrentDb& db;
 
-    ExamBank() : db((env.createDatabase(), CurrentDb())) {
+    ExamBank() : location(env.createDatabase()), db(CurrentDb()) {
         db.inWriteTransaction([&] {
             const auto choice = [&](const char* answer, const QString& type) {
                 return addQuestion(db, type,
