@@ -8,7 +8,10 @@
 #include "support/resultvalue.h"
 #include "support/testenv.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
+#include <QPainter>
 
 namespace juanzi::test {
 
@@ -70,6 +73,47 @@ struct ExamBank {
 
     Exam exam(const QString& name = "期中考试", const QString& paper = "期中A卷") {
         return valueOf(createExam(db, {name, paper, "2026-06-18"}));
+    }
+
+    // The students on the exam's roster: 考号 001, 002, … with names 学生1, 学生2, …
+    QVector<qint64> roster(const Exam& exam, int students) {
+        QVector<RosterEntry> entries;
+        for (int i = 1; i <= students; ++i)
+            entries.push_back({QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
+                               QStringLiteral("学生%1").arg(i), "一班"});
+        valueOf(importRoster(db, exam.id, entries));
+        QVector<qint64> ids;
+        for (const ExamStudent& s : examStudents(db, exam.id))
+            ids << s.id;
+        return ids;
+    }
+
+    // A read page of an A4 sheet at 4 pixels per mm (840 × 1188), white with a black
+    // 10 × 5 mm box at (50, 100) mm; its student may be 0 (not known).
+    qint64 addPage(const Exam& exam, qint64 student) {
+        QImage image(840, 1188, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter(&image).fillRect(200, 400, 40, 20, Qt::black);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        return db
+            .insertRow("答题卡页",
+                       {"考试", "学生", "页", "文件", "文件页", "指纹", "图像", "宽", "高", "状态"},
+                       {exam.id, student ? QVariant(student) : QVariant(), 1, "scan.pdf", 1,
+                        QString::number(qHash(jpeg)), jpeg, 840, 1188, "已读"})
+            .toLongLong();
+    }
+
+    // An open mark on the page.
+    qint64 addMark(const Exam& exam, qint64 student, qint64 page, int question, const QString& item,
+                   const QString& proposal, const QString& area = "50,100,10,5") {
+        return db
+            .insertRow("阅卷标记", {"考试", "学生", "答题卡页", "题号", "项目", "建议", "区域"},
+                       {exam.id, student ? QVariant(student) : QVariant(), page, question, item,
+                        proposal, area})
+            .toLongLong();
     }
 };
 
