@@ -3,12 +3,15 @@
 
 #include "core/currentdb.h"
 #include "core/savefile.h"
+#include "exam/examstore.h"
 #include "sheet/sheetdrawing.h"
 #include "sheet/sheetlayout.h"
 #include "sheet/sheetpaper.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <algorithm>
+#include <tuple>
 
 namespace juanzi::cli {
 
@@ -21,43 +24,19 @@ const QString kUsage =
 // The most blank sheets one run writes.
 constexpr int kMaxBlankSheets = 1000;
 
-struct ExamFacts {
-    int id = 0;
-    QString paper;
-    int idDigits = 8;
-};
-
-// The exam of that name; none when the bank has no such exam.
-std::optional<ExamFacts> readExam(const clsCurrentDb& db, const QString& name) {
-    const Recordset rs = db.OpenRecordset(
-        QStringLiteral("SELECT \"ID\", \"试卷\", \"考号位数\" FROM \"考试\" WHERE \"名称\" = ?"),
-        {name});
-    if (rs.RecordCount() == 0)
-        return std::nullopt;
-    ExamFacts exam{rs.value(0, 0).toInt(), rs.value(0, 1).toString(), 8};
-    if (const int digits = rs.value(0, 2).toInt(); digits > 0)
-        exam.idDigits = digits;
-    return exam;
-}
-
-// The faces of the exam's roster, by 班级 and 考号: each student with the version the
-// roster gives, when it is one of the paper's.
-QVector<SheetFace> rosterFaces(const clsCurrentDb& db, const ExamFacts& exam,
-                               const QStringList& versions) {
-    const Recordset rs = db.OpenRecordset(
-        QStringLiteral(
-            "SELECT s.\"考号\", s.\"姓名\", s.\"班级\", es.\"卷型\" FROM \"考试学生\" es "
-            "JOIN \"学生\" s ON s.\"ID\" = es.\"学生\" WHERE es.\"考试\" = ? "
-            "ORDER BY s.\"班级\", s.\"考号\""),
-        {exam.id});
+// The faces of the exam's roster, by 班级 and 考号, each with the version it sits when
+// the roster says.
+QVector<SheetFace> rosterFaces(const clsCurrentDb& db, const Exam& exam) {
+    QVector<ExamStudent> students = examStudents(db, exam.id);
+    std::stable_sort(
+        students.begin(), students.end(), [](const ExamStudent& a, const ExamStudent& b) {
+            return std::tie(a.className, a.examNumber) < std::tie(b.className, b.examNumber);
+        });
     QVector<SheetFace> faces;
-    for (int r = 0; r < rs.RecordCount(); ++r) {
-        const QString version = rs.value(r, 3).toString().trimmed();
-        faces << SheetFace{exam.id,
-                           versions.contains(version) ? version : QString(),
-                           {rs.value(r, 0).toString().trimmed(), rs.value(r, 1).toString(),
-                            rs.value(r, 2).toString()}};
-    }
+    for (const ExamStudent& s : students)
+        faces << SheetFace{int(exam.id),
+                           exam.versions.contains(s.version) ? s.version : QString(),
+                           {s.examNumber, s.name, s.className}};
     return faces;
 }
 
@@ -105,28 +84,28 @@ int runAnswerSheet(const QStringList& args) {
     SheetLayout layout;
     QVector<SheetFace> faces;
     try {
-        const std::optional<ExamFacts> exam = readExam(*db, examName);
+        const std::optional<Exam> exam = findExam(*db, examName);
         if (!exam) {
             printError(
                 QStringLiteral("没有名为 \"%1\" 的考试:请先用 juanzi-cli exam create 建立考试")
                     .arg(printable(examName)));
             return 1;
         }
-        Result<SheetPaper> paper = readSheetPaper(*db, exam->paper);
+        Result<SheetPaper> paper = readSheetPaper(*db, exam->papers, exam->versions);
         if (!paper) {
             printError(paper.message());
             return 1;
         }
-        paper->title = examName;
+        paper->title = exam->name;
         paper->idDigits = exam->idDigits;
         if (isCount) {
-            faces.fill(SheetFace{exam->id, {}, {}}, blanks);
+            faces.fill(SheetFace{int(exam->id), {}, {}}, blanks);
         } else {
-            faces = rosterFaces(*db, *exam, paper->versions);
+            faces = rosterFaces(*db, *exam);
             if (faces.isEmpty()) {
                 printError(QStringLiteral("考试 \"%1\" 的名单中没有学生:请先导入名单,"
                                           "或用 --students N 生成 N 份空白答题卡")
-                               .arg(printable(examName)));
+                               .arg(printable(exam->name)));
                 return 1;
             }
         }

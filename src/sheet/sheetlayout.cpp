@@ -297,7 +297,10 @@ private:
             }
             y += kMarkRowHeight;
         }
-        const double absentX = markRow(QStringLiteral("缺考标记（考生禁填，由监考员填涂）"), 56);
+        // Beside a long 考号 grid the 缺考 label is short; the notes say who marks it.
+        const double absentX =
+            panelWidth >= 66 ? markRow(QStringLiteral("缺考标记（考生禁填，由监考员填涂）"), 56)
+                             : markRow(QStringLiteral("缺考标记"), 14);
         g.absent = QRectF(absentX, y + (kMarkRowHeight - kBubbleH) / 2, kBubbleW + 1, kBubbleH);
         y += kMarkRowHeight + 1;
         // Beside a long 考号 grid the notes have no room: they go below it, the column wide.

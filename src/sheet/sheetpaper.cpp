@@ -1,7 +1,6 @@
 #include "sheetpaper.h"
 
 #include "compose/papercontent.h"
-#include "compose/paperinfo.h"
 #include "core/answerforms.h"
 #include "core/conversions.h"
 #include "core/currentdb.h"
@@ -16,9 +15,6 @@
 namespace juanzi {
 
 namespace {
-
-// The most versions a paper is composed with, A to F.
-constexpr int kMaxVersions = 6;
 
 // The option count of each 选择题 or 多选题 of `type` on the paper, by question ID: up to its
 // last option holding text, at least two.
@@ -78,48 +74,31 @@ bool sameKinds(const QVector<SheetQuestion>& a, const QVector<SheetQuestion>& b)
 
 } // namespace
 
-Result<SheetPaper> readSheetPaper(const clsCurrentDb& db, const QString& paper) {
+Result<SheetPaper> readSheetPaper(const clsCurrentDb& db, const QStringList& papers,
+                                  const QStringList& versions) {
     try {
-        QString base = paper;
-        const std::optional<PaperInfo> info = readPaperInfo(db, paper);
-        if (info && !info->version.isEmpty() &&
-            paper.endsWith(info->version + QStringLiteral("卷")))
-            base = paper.chopped(info->version.size() + 1);
         SheetPaper sheet;
-        QStringList names;
-        for (int v = 0; v < kMaxVersions; ++v) {
-            const QString letter(QChar(u'A' + v));
-            const QString name = base + letter + QStringLiteral("卷");
-            const std::optional<PaperInfo> versionInfo = readPaperInfo(db, name);
-            if (versionInfo && versionInfo->version == letter) {
-                sheet.versions << letter;
-                names << name;
-            }
-        }
-        if (names.isEmpty())
-            names << paper;
-        for (const QString& name : names) {
+        sheet.versions = versions;
+        const QString shown = papers.value(0);
+        for (const QString& name : papers) {
             Result<QVector<SheetQuestion>> read = questionsOf(db, name);
             if (!read)
                 return read.failure();
             const QVector<SheetQuestion>& questions = *read;
-            if (questions.isEmpty())
-                continue;
-            if (sheet.questions.isEmpty()) {
+            if (name == shown) {
                 sheet.questions = questions;
                 continue;
             }
             if (!sameKinds(sheet.questions, questions))
-                return fail(QStringLiteral("试卷 %1 的各卷型题型、题数或分值不同,"
+                return fail(QStringLiteral("试卷 %1 与 %2 的题型、题数或分值不同,"
                                            "无法共用一张答题卡:请为各卷型分别组织考试")
-                                .arg(base),
-                            name);
+                                .arg(shown, name));
             for (int i = 0; i < questions.size(); ++i)
                 sheet.questions[i].options =
                     std::max(sheet.questions[i].options, questions[i].options);
         }
         if (sheet.questions.isEmpty())
-            return fail(QStringLiteral("试卷 %1 中没有题目,无法生成答题卡:请先组卷").arg(paper));
+            return fail(QStringLiteral("试卷 %1 中没有题目,无法生成答题卡:请先组卷").arg(shown));
         return sheet;
     } catch (const DbError& e) {
         return fail(e.text());

@@ -220,8 +220,9 @@ void TestAnswerSheet::refusals_data() {
     QTest::newRow("考号 longer than the grid")
         << QStringList{"--exam", kShortIdExam} << 1
         << QStringLiteral("的考号 20270003 有 8 位,超过考试的考号位数 4");
-    QTest::newRow("versions differ") << QStringList{"--exam", kUnevenExam, "--students", "3"} << 1
-                                     << QStringLiteral("试卷 不同卷 的各卷型题型、题数或分值不同");
+    QTest::newRow("versions differ")
+        << QStringList{"--exam", kUnevenExam, "--students", "3"} << 1
+        << QStringLiteral("试卷 不同卷A卷 与 不同卷B卷 的题型、题数或分值不同");
     QTest::newRow("bad page") << QStringList{"--exam", kExam, "--page", "b5"} << 2
                               << QStringLiteral("--page 的值 \"b5\" 无效");
     QTest::newRow("no sheets") << QStringList{"--exam", kExam, "--students", "0"} << 2

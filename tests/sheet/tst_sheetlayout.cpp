@@ -92,9 +92,10 @@ void TestSheetLayout::geometry_data() {
         << QStringList{QStringLiteral("选择题:6x23:2"), QStringLiteral("多选题:6x9:3")}
         << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")} << 12 << false
         << 1;
-    QTest::newRow("16 digits") << QStringList{QStringLiteral("判断题:2x5:2")}
-                               << QStringList{QStringLiteral("A"), QStringLiteral("B")} << 16
-                               << false << 1;
+    for (const int digits : {16, 20})
+        QTest::addRow("%d digits", digits)
+            << QStringList{QStringLiteral("判断题:2x5:2")}
+            << QStringList{QStringLiteral("A"), QStringLiteral("B")} << digits << false << 1;
     QTest::newRow("mixed options")
         << QStringList{QStringLiteral("选择题:3x4:2"), QStringLiteral("选择题:5x4:2"),
                        QStringLiteral("选择题:2x3:2")}
