@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
@@ -202,6 +203,16 @@ void paintSheetPage(QPainter& painter, const SheetLayout& layout, int page, cons
     for (const SheetCell& c : g.scoreCells)
         drawBubble(painter, c.rect, c.value);
     painter.restore();
+}
+
+QImage sheetPageImage(const SheetLayout& layout, int page, const SheetFace& face, double dpi) {
+    const SheetPageGeometry& g = layout.geometry.pages.at(page);
+    QImage image(qRound(g.width / 25.4 * dpi), qRound(g.height / 25.4 * dpi),
+                 QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintSheetPage(painter, layout, page, face);
+    return image;
 }
 
 Status writeSheetPdf(const QString& path, const SheetLayout& layout,

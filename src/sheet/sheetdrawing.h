@@ -7,6 +7,7 @@
 #include <QVector>
 
 class QFont;
+class QImage;
 class QPainter;
 
 namespace juanzi {
@@ -30,6 +31,10 @@ QFont sheetFont(double sizeMm, bool bold = false);
 // Paints page `page` (0-based) of `layout` for `face` on the whole of the painter's device,
 // at any resolution: a QPdfWriter page or a QImage of the page's proportions.
 void paintSheetPage(QPainter& painter, const SheetLayout& layout, int page, const SheetFace& face);
+
+// The page painted on a white grey-scale image of `dpi` dots per inch: what a scanner
+// would see of a clean print, for tests and benchmarks to mark and degrade.
+QImage sheetPageImage(const SheetLayout& layout, int page, const SheetFace& face, double dpi);
 
 // Writes every face's pages into one vector PDF with embedded fonts, the pages of each face
 // in turn, the file whole or not at all; a failure naming the file when it cannot be

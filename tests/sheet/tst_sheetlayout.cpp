@@ -7,8 +7,6 @@
 #include "sheet/sheetlayout.h"
 
 #include <QFontMetricsF>
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,14 +48,6 @@ QVector<std::pair<QRectF, QString>> marksOf(const SheetPageGeometry& g) {
     for (const SheetCell& c : g.scoreCells)
         marks.append({c.rect, QStringLiteral("q%1 score %2").arg(c.question).arg(c.value)});
     return marks;
-}
-
-QImage rendered(const SheetLayout& layout, int page, const SheetFace& face, double dpi) {
-    const SheetPageGeometry& g = layout.geometry.pages.at(page);
-    QImage image(int(g.width / 25.4 * dpi), int(g.height / 25.4 * dpi), QImage::Format_Grayscale8);
-    QPainter painter(&image);
-    paintSheetPage(painter, layout, page, face);
-    return image;
 }
 
 } // namespace
@@ -173,12 +163,18 @@ void TestSheetLayout::geometry() {
         if (a3 || paper.questions.size() < 200 || it.key() == kTrueFalse)
             QVERIFY2(it.value().size() == 1, qPrintable(it.key()));
 
-    // Every text fits its box in the font it is drawn with.
-    for (const SheetPageDecor& d : layout.decor)
-        for (const SheetText& t : d.texts)
+    // Every text fits its box in the font it is drawn with, clear of every mark.
+    for (int p = 0; p < layout.decor.size(); ++p) {
+        const auto marks = marksOf(geometry.pages.at(p));
+        for (const SheetText& t : layout.decor.at(p).texts) {
             QVERIFY2(QFontMetricsF(sheetFont(t.size, t.bold)).horizontalAdvance(t.text) <=
                          t.rect.width() * 10 + 0.5,
                      qPrintable(t.text));
+            for (const auto& [rect, what] : marks)
+                QVERIFY2(!t.rect.intersects(rect),
+                         qPrintable(t.text + QStringLiteral(" on ") + what));
+        }
+    }
 
     // The file a reader gets describes the same cells.
     const Result<SheetGeometry> back = geometryFromJson(toJson(geometry));
@@ -226,7 +222,8 @@ void TestSheetLayout::qrReadsBack() {
     QVERIFY(layout.geometry.pages.size() > page);
     const SheetFace face{
         4711, version, {student, QStringLiteral("张三"), QStringLiteral("高一(3)班")}};
-    const std::optional<SheetCode> code = test::readSheetQr(rendered(layout, page, face, dpi));
+    const std::optional<SheetCode> code =
+        test::readSheetQr(sheetPageImage(layout, page, face, dpi));
     QVERIFY(code);
     QCOMPARE(*code, (SheetCode{4711, page + 1, version, student}));
 }
