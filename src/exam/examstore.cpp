@@ -290,11 +290,23 @@ Result<RosterImport> importRoster(clsCurrentDb& db, qint64 exam,
     const Status written = dbStatus([&] {
         db.inWriteTransaction(
             [&] {
-                if (db.LookupField(QStringLiteral("ID"), QStringLiteral("考试"),
-                                   QStringLiteral("\"ID\" = ?"), {exam})
-                        .isEmpty()) {
+                const Recordset row = db.OpenRecordset(
+                    QStringLiteral("SELECT \"考号位数\" FROM \"考试\" WHERE \"ID\" = ?"), {exam});
+                if (row.isEmpty()) {
                     missing = true;
                     return;
+                }
+                // Room on the answer sheets for the longest 考号.
+                done.idDigits =
+                    row.value(0, 0).isNull() ? kDefaultIdDigits : row.value(0, 0).toInt();
+                qsizetype longest = 0;
+                for (const RosterEntry& s : students)
+                    longest = std::max(longest, s.examNumber.size());
+                if (longest > done.idDigits) {
+                    done.idDigits = int(longest);
+                    db.ExeSql(
+                        QStringLiteral("UPDATE \"考试\" SET \"考号位数\" = ? WHERE \"ID\" = ?"),
+                        {done.idDigits, exam});
                 }
                 for (const RosterEntry& s : students) {
                     const Recordset known = db.OpenRecordset(

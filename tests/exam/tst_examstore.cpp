@@ -195,6 +195,12 @@ void TestExamStore::rosterImportedOnce() {
     QCOMPARE(students.at(0).className, QString("三班"));
     QCOMPARE(students.at(1).name, QString("李四"));
     QCOMPARE(examStudents(bank.db, other.id).size(), 1);
+    // A 考号 longer than the exam's digits makes room for itself.
+    QCOMPARE(done.idDigits, 8);
+    QCOMPARE(valueOf(importRoster(bank.db, exam.id, {{"2026010203", "王五", "一班"}})).idDigits,
+             10);
+    QCOMPARE(findExam(bank.db, "期中考试")->idDigits, 10);
+    QCOMPARE(findExam(bank.db, "单元一")->idDigits, 8);
     QVERIFY(examStudent(bank.db, exam.id, "002"));
     QVERIFY(!examStudent(bank.db, other.id, "002"));
     const Result<RosterImport> gone = importRoster(bank.db, 9999, roster);

@@ -35,12 +35,7 @@ struct ExamsWindow : ExamBank {
         w->show();
     }
     ~ExamsWindow() { setNewFileChooser(nullptr); }
-    template <typename T> T* child(const char* name) const {
-        T* c = w->findChild<T*>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
+    template <typename T> T* child(const char* name) const { return childOf<T>(w.get(), name); }
     void create(const QString& name, const QString& paper) {
         child<QLineEdit>("txtName")->setText(name);
         child<QComboBox>("cboPaper")->setCurrentText(paper);
@@ -49,12 +44,6 @@ struct ExamsWindow : ExamBank {
     QTreeWidget* exams() const { return child<QTreeWidget>("lvwExams"); }
     QTableWidget* students() const { return child<QTableWidget>("grdStudents"); }
 };
-
-void saveShot(QWidget* w, const QString& name) {
-    const QString shots = qEnvironmentVariable("JUANZI_SCREENSHOTS");
-    if (!shots.isEmpty())
-        w->grab().save(shots + "/" + name);
-}
 
 } // namespace
 

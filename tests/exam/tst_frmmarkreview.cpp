@@ -43,12 +43,7 @@ struct ReviewWindow : ExamBank {
         w = std::make_unique<frmMarkReview>();
         w->show();
     }
-    template <typename T> T* child(const char* name) const {
-        T* c = w->findChild<T*>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
+    template <typename T> T* child(const char* name) const { return childOf<T>(w.get(), name); }
     QTableWidget* grid() const { return child<QTableWidget>("grdMarks"); }
     void type(const QString& keys) const {
         for (const QChar c : keys) {
@@ -66,12 +61,6 @@ struct ReviewWindow : ExamBank {
         return grid()->item(grid()->currentRow(), column)->text();
     }
 };
-
-void saveShot(QWidget* w, const QString& name) {
-    const QString shots = qEnvironmentVariable("JUANZI_SCREENSHOTS");
-    if (!shots.isEmpty())
-        w->grab().save(shots + "/" + name);
-}
 
 } // namespace
 
