@@ -424,34 +424,47 @@ int storeResults(clsCurrentDb& db, qint64 exam, qint64 student,
     const QString time = storedTimeOr(when);
     int changed = 0;
     db.inWriteTransaction([&] {
+        // What the student has already, read once: question number → row.
+        struct Stored {
+            QVariant id;
+            QuestionResult result;
+        };
+        QHash<int, Stored> stored;
+        const Recordset rs = db.OpenRecordset(
+            QStringLiteral("SELECT \"ID\", \"题号\", \"作答\", \"得分\", \"来源\" FROM \"作答\" "
+                           "WHERE \"考试\" = ? AND \"学生\" = ?"),
+            {exam, student});
+        for (int i = 0; i < rs.RecordCount(); ++i)
+            stored.insert(rs.value(i, 1).toInt(),
+                          {rs.value(i, 0),
+                           {rs.value(i, 1).toInt(), rs.value(i, 2).toString(), rs.value(i, 3),
+                            rs.value(i, 4).toString()}});
         for (const QuestionResult& r : results) {
-            const Recordset stored = db.OpenRecordset(
-                QStringLiteral("SELECT \"ID\", \"作答\", \"得分\", \"来源\" FROM \"作答\" WHERE "
-                               "\"考试\" = ? AND \"学生\" = ? AND \"题号\" = ?"),
-                {exam, student, r.number});
             const QVariant response = nullIfEmpty(r.response);
             const QVariant score = r.score.isNull() ? QVariant() : QVariant(r.score.toDouble());
-            if (stored.isEmpty()) {
-                db.insertRow(
+            const auto found = stored.find(r.number);
+            if (found == stored.end()) {
+                const QVariant id = db.insertRow(
                     QStringLiteral("作答"),
                     {QStringLiteral("考试"), QStringLiteral("学生"), QStringLiteral("题号"),
                      QStringLiteral("作答"), QStringLiteral("得分"), QStringLiteral("来源"),
                      QStringLiteral("修改人"), QStringLiteral("修改时间")},
                     {exam, student, r.number, response, score, r.source, nullIfEmpty(user), time});
+                stored.insert(r.number, {id, r});
                 ++changed;
                 continue;
             }
-            const QString source = stored.value(0, 3).toString();
-            if (r.source == kFromSheet && source == kByHand)
+            QuestionResult& old = found->result;
+            if (r.source == kFromSheet && old.source == kByHand)
                 continue;
-            const QVariant oldScore = stored.value(0, 2);
-            const bool sameScore = oldScore.isNull() == score.isNull() &&
-                                   (score.isNull() || oldScore.toDouble() == score.toDouble());
-            if (stored.value(0, 1).toString() == r.response && sameScore && source == r.source)
+            const bool sameScore = old.score.isNull() == score.isNull() &&
+                                   (score.isNull() || old.score.toDouble() == score.toDouble());
+            if (old.response == r.response && sameScore && old.source == r.source)
                 continue;
             db.ExeSql(QStringLiteral("UPDATE \"作答\" SET \"作答\" = ?, \"得分\" = ?, \"来源\" = "
                                      "?, \"修改人\" = ?, \"修改时间\" = ? WHERE \"ID\" = ?"),
-                      {response, score, r.source, nullIfEmpty(user), time, stored.value(0, 0)});
+                      {response, score, r.source, nullIfEmpty(user), time, found->id});
+            old = r;
             ++changed;
         }
     });

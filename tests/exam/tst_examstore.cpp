@@ -256,6 +256,11 @@ void TestExamStore::resultsStoredOnce() {
     // An unscored result is null, not 0.
     valueOf(writeResults(bank.db, exam.id, id, {{5, "", {}, kImported}}, "导入"));
     QVERIFY(resultsOf(bank.db, exam.id, id).at(2).score.isNull());
+    QCOMPARE(resultsOf(bank.db, exam.id, id).at(2).number, 5);
+    // One number twice in one call: one row, the later result.
+    valueOf(writeResults(bank.db, exam.id, id, {{2, "A", 3.0, kImported}, {2, "B", 0.0, kImported}},
+                         "导入"));
+    QCOMPARE(resultsOf(bank.db, exam.id, id).at(1).response, QString("B"));
     // Refusals write nothing.
     QVERIFY(!writeResults(bank.db, exam.id, id, {{0, "", 1.0, kByHand}}, "老师"));
     QVERIFY(!writeResults(bank.db, exam.id, id, {{2, "", -1.0, kByHand}}, "老师"));
@@ -263,7 +268,7 @@ void TestExamStore::resultsStoredOnce() {
     QVERIFY(writeResults(bank.db, exam.id, id + 100, {{2, "", 1.0, kByHand}}, "老师")
                 .failure()
                 .is(ExamRefusal::NotFound));
-    QCOMPARE(bank.db.CountRecords("作答"), 4);
+    QCOMPARE(bank.db.CountRecords("作答"), 5);
 }
 
 QTEST_MAIN(TestExamStore)
