@@ -151,6 +151,7 @@ void TestFrmMarkReview::wholePageOpens() {
     // The mark's place framed in red.
     const QColor frame = shown.toImage().pixel(200, 410);
     QVERIFY(frame.red() > 200 && frame.green() < 80);
+    saveShot(page, "frmsheetimage.png");
     page->close();
 }
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -380,12 +381,21 @@ QWidget* showSheetPage(QWidget* parent, const QImage& page, const QRectF& areaPi
     // Shown at most as wide as an A4 page at 150 dpi, and never enlarged.
     const QImage image = framed(page, areaPixels);
     constexpr int kShownWidth = 1240;
+    const double scale = image.width() > kShownWidth ? double(kShownWidth) / image.width() : 1.0;
     picture->setPixmap(QPixmap::fromImage(
-        image.width() > kShownWidth ? image.scaledToWidth(kShownWidth, Qt::SmoothTransformation)
-                                    : image));
+        scale < 1 ? image.scaledToWidth(kShownWidth, Qt::SmoothTransformation) : image));
     window->setWidget(picture);
-    window->resize(std::min(picture->pixmap().width() + 24, 900), 700);
+    window->setWidgetResizable(true); // scrolls only where the page is larger than the window
+    const int scrollBar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int width = picture->pixmap().width() + scrollBar + 2 * window->frameWidth() + 2;
+    constexpr int kMostWidth = 1000;
+    if (width <= kMostWidth) // as wide as the page: it scrolls up and down only
+        window->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    window->resize(std::min(width, kMostWidth), 700);
     window->show();
+    // The mark's place in view.
+    const QPointF centre = areaPixels.center() * scale;
+    window->ensureVisible(int(centre.x()), int(centre.y()), 200, 200);
     return window;
 }
 
