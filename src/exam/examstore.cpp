@@ -505,20 +505,39 @@ Result<int> writeResults(clsCurrentDb& db, qint64 exam, qint64 student,
     return changed;
 }
 
+namespace {
+// The results the rows hold, from column `first` on: 题号, 作答, 得分, 来源, 修改人, 修改时间.
+QuestionResult resultOfRow(const Recordset& rs, int r, int first) {
+    const QVariant score = rs.value(r, first + 2);
+    return {rs.value(r, first).toInt(),
+            rs.value(r, first + 1).toString(),
+            score.isNull() ? QVariant() : QVariant(score.toDouble()),
+            rs.value(r, first + 3).toString(),
+            rs.value(r, first + 4).toString(),
+            rs.value(r, first + 5).toString()};
+}
+} // namespace
+
 QVector<QuestionResult> resultsOf(const clsCurrentDb& db, qint64 exam, qint64 student) {
     const Recordset rs = db.OpenRecordset(
         QStringLiteral("SELECT \"题号\", \"作答\", \"得分\", \"来源\", \"修改人\", \"修改时间\" "
                        "FROM \"作答\" WHERE \"考试\" = ? AND \"学生\" = ? ORDER BY \"题号\""),
         {exam, student});
     QVector<QuestionResult> list;
-    for (int r = 0; r < rs.RecordCount(); ++r) {
-        const QVariant score = rs.value(r, 2);
-        list.push_back({rs.value(r, 0).toInt(), rs.value(r, 1).toString(),
-                        score.isNull() ? QVariant() : QVariant(score.toDouble()),
-                        rs.value(r, 3).toString(), rs.value(r, 4).toString(),
-                        rs.value(r, 5).toString()});
-    }
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        list.push_back(resultOfRow(rs, r, 0));
     return list;
+}
+
+QHash<qint64, QVector<QuestionResult>> examResults(const clsCurrentDb& db, qint64 exam) {
+    const Recordset rs = db.OpenRecordset(
+        QStringLiteral("SELECT \"学生\", \"题号\", \"作答\", \"得分\", \"来源\", \"修改人\", "
+                       "\"修改时间\" FROM \"作答\" WHERE \"考试\" = ? ORDER BY \"学生\", \"题号\""),
+        {exam});
+    QHash<qint64, QVector<QuestionResult>> byStudent;
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        byStudent[rs.value(r, 0).toLongLong()].push_back(resultOfRow(rs, r, 1));
+    return byStudent;
 }
 
 } // namespace juanzi

@@ -2,6 +2,7 @@
 #include "core/result.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -168,5 +169,8 @@ Result<int> writeResults(clsCurrentDb& db, qint64 exam, qint64 student,
 
 // The student's stored results, by question number.
 QVector<QuestionResult> resultsOf(const clsCurrentDb& db, qint64 exam, qint64 student);
+// Every stored result of the exam in one read: 学生.ID → that student's results, by
+// question number.
+QHash<qint64, QVector<QuestionResult>> examResults(const clsCurrentDb& db, qint64 exam);
 
 } // namespace juanzi

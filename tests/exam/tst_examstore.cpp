@@ -269,6 +269,17 @@ void TestExamStore::resultsStoredOnce() {
                 .failure()
                 .is(ExamRefusal::NotFound));
     QCOMPARE(bank.db.CountRecords("作答"), 5);
+    // The whole exam in one read, another student's results apart.
+    valueOf(importRoster(bank.db, exam.id, {{"002", "李四", "一班"}}));
+    const qint64 other = examStudent(bank.db, exam.id, "002")->id;
+    valueOf(writeResults(bank.db, exam.id, other, {{4, "对", 2.0, kImported}}, "导入"));
+    const QHash<qint64, QVector<QuestionResult>> all = examResults(bank.db, exam.id);
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all.value(id).size(), 5);
+    QCOMPARE(all.value(id).at(0).response, QString("B"));
+    QCOMPARE(all.value(id).at(4).score.toDouble(), 7.5);
+    QCOMPARE(all.value(other).size(), 1);
+    QCOMPARE(all.value(other).at(0).response, QString("对"));
 }
 
 QTEST_MAIN(TestExamStore)
