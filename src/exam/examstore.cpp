@@ -290,11 +290,23 @@ Result<RosterImport> importRoster(clsCurrentDb& db, qint64 exam,
     const Status written = dbStatus([&] {
         db.inWriteTransaction(
             [&] {
-                if (db.LookupField(QStringLiteral("ID"), QStringLiteral("考试"),
-                                   QStringLiteral("\"ID\" = ?"), {exam})
-                        .isEmpty()) {
+                const Recordset row = db.OpenRecordset(
+                    QStringLiteral("SELECT \"考号位数\" FROM \"考试\" WHERE \"ID\" = ?"), {exam});
+                if (row.isEmpty()) {
                     missing = true;
                     return;
+                }
+                // Room on the answer sheets for the longest 考号.
+                done.idDigits =
+                    row.value(0, 0).isNull() ? kDefaultIdDigits : row.value(0, 0).toInt();
+                qsizetype longest = 0;
+                for (const RosterEntry& s : students)
+                    longest = std::max(longest, s.examNumber.size());
+                if (longest > done.idDigits) {
+                    done.idDigits = int(longest);
+                    db.ExeSql(
+                        QStringLiteral("UPDATE \"考试\" SET \"考号位数\" = ? WHERE \"ID\" = ?"),
+                        {done.idDigits, exam});
                 }
                 for (const RosterEntry& s : students) {
                     const Recordset known = db.OpenRecordset(
@@ -412,34 +424,47 @@ int storeResults(clsCurrentDb& db, qint64 exam, qint64 student,
     const QString time = storedTimeOr(when);
     int changed = 0;
     db.inWriteTransaction([&] {
+        // What the student has already, read once: question number → row.
+        struct Stored {
+            QVariant id;
+            QuestionResult result;
+        };
+        QHash<int, Stored> stored;
+        const Recordset rs = db.OpenRecordset(
+            QStringLiteral("SELECT \"ID\", \"题号\", \"作答\", \"得分\", \"来源\" FROM \"作答\" "
+                           "WHERE \"考试\" = ? AND \"学生\" = ?"),
+            {exam, student});
+        for (int i = 0; i < rs.RecordCount(); ++i)
+            stored.insert(rs.value(i, 1).toInt(),
+                          {rs.value(i, 0),
+                           {rs.value(i, 1).toInt(), rs.value(i, 2).toString(), rs.value(i, 3),
+                            rs.value(i, 4).toString()}});
         for (const QuestionResult& r : results) {
-            const Recordset stored = db.OpenRecordset(
-                QStringLiteral("SELECT \"ID\", \"作答\", \"得分\", \"来源\" FROM \"作答\" WHERE "
-                               "\"考试\" = ? AND \"学生\" = ? AND \"题号\" = ?"),
-                {exam, student, r.number});
             const QVariant response = nullIfEmpty(r.response);
             const QVariant score = r.score.isNull() ? QVariant() : QVariant(r.score.toDouble());
-            if (stored.isEmpty()) {
-                db.insertRow(
+            const auto found = stored.find(r.number);
+            if (found == stored.end()) {
+                const QVariant id = db.insertRow(
                     QStringLiteral("作答"),
                     {QStringLiteral("考试"), QStringLiteral("学生"), QStringLiteral("题号"),
                      QStringLiteral("作答"), QStringLiteral("得分"), QStringLiteral("来源"),
                      QStringLiteral("修改人"), QStringLiteral("修改时间")},
                     {exam, student, r.number, response, score, r.source, nullIfEmpty(user), time});
+                stored.insert(r.number, {id, r});
                 ++changed;
                 continue;
             }
-            const QString source = stored.value(0, 3).toString();
-            if (r.source == kFromSheet && source == kByHand)
+            QuestionResult& old = found->result;
+            if (r.source == kFromSheet && old.source == kByHand)
                 continue;
-            const QVariant oldScore = stored.value(0, 2);
-            const bool sameScore = oldScore.isNull() == score.isNull() &&
-                                   (score.isNull() || oldScore.toDouble() == score.toDouble());
-            if (stored.value(0, 1).toString() == r.response && sameScore && source == r.source)
+            const bool sameScore = old.score.isNull() == score.isNull() &&
+                                   (score.isNull() || old.score.toDouble() == score.toDouble());
+            if (old.response == r.response && sameScore && old.source == r.source)
                 continue;
             db.ExeSql(QStringLiteral("UPDATE \"作答\" SET \"作答\" = ?, \"得分\" = ?, \"来源\" = "
                                      "?, \"修改人\" = ?, \"修改时间\" = ? WHERE \"ID\" = ?"),
-                      {response, score, r.source, nullIfEmpty(user), time, stored.value(0, 0)});
+                      {response, score, r.source, nullIfEmpty(user), time, found->id});
+            old = r;
             ++changed;
         }
     });
@@ -480,20 +505,39 @@ Result<int> writeResults(clsCurrentDb& db, qint64 exam, qint64 student,
     return changed;
 }
 
+namespace {
+// The results the rows hold, from column `first` on: 题号, 作答, 得分, 来源, 修改人, 修改时间.
+QuestionResult resultOfRow(const Recordset& rs, int r, int first) {
+    const QVariant score = rs.value(r, first + 2);
+    return {rs.value(r, first).toInt(),
+            rs.value(r, first + 1).toString(),
+            score.isNull() ? QVariant() : QVariant(score.toDouble()),
+            rs.value(r, first + 3).toString(),
+            rs.value(r, first + 4).toString(),
+            rs.value(r, first + 5).toString()};
+}
+} // namespace
+
 QVector<QuestionResult> resultsOf(const clsCurrentDb& db, qint64 exam, qint64 student) {
     const Recordset rs = db.OpenRecordset(
         QStringLiteral("SELECT \"题号\", \"作答\", \"得分\", \"来源\", \"修改人\", \"修改时间\" "
                        "FROM \"作答\" WHERE \"考试\" = ? AND \"学生\" = ? ORDER BY \"题号\""),
         {exam, student});
     QVector<QuestionResult> list;
-    for (int r = 0; r < rs.RecordCount(); ++r) {
-        const QVariant score = rs.value(r, 2);
-        list.push_back({rs.value(r, 0).toInt(), rs.value(r, 1).toString(),
-                        score.isNull() ? QVariant() : QVariant(score.toDouble()),
-                        rs.value(r, 3).toString(), rs.value(r, 4).toString(),
-                        rs.value(r, 5).toString()});
-    }
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        list.push_back(resultOfRow(rs, r, 0));
     return list;
+}
+
+QHash<qint64, QVector<QuestionResult>> examResults(const clsCurrentDb& db, qint64 exam) {
+    const Recordset rs = db.OpenRecordset(
+        QStringLiteral("SELECT \"学生\", \"题号\", \"作答\", \"得分\", \"来源\", \"修改人\", "
+                       "\"修改时间\" FROM \"作答\" WHERE \"考试\" = ? ORDER BY \"学生\", \"题号\""),
+        {exam});
+    QHash<qint64, QVector<QuestionResult>> byStudent;
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        byStudent[rs.value(r, 0).toLongLong()].push_back(resultOfRow(rs, r, 1));
+    return byStudent;
 }
 
 } // namespace juanzi

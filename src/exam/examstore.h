@@ -2,6 +2,7 @@
 #include "core/result.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -104,14 +105,16 @@ Result<RosterRead> readRosterFile(const QString& path);
 
 // What importing a roster did.
 struct RosterImport {
-    int added = 0;   // students new to the exam
-    int already = 0; // already on its roster
-    int renamed = 0; // students of the bank whose 姓名 or 班级 changed
+    int added = 0;    // students new to the exam
+    int already = 0;  // already on its roster
+    int renamed = 0;  // students of the bank whose 姓名 or 班级 changed
+    int idDigits = 0; // the exam's 考号位数 afterwards
 };
 
 // Puts the students on the exam's roster in one write transaction: a 考号 new to the bank
 // adds a 学生, a known one takes the roster's 姓名 and 班级 (when given); a student already
-// on the roster stays there once.
+// on the roster stays there once. A 考号 longer than the exam's 考号位数 raises it, so that
+// the answer sheets have a digit for each.
 Result<RosterImport> importRoster(clsCurrentDb& db, qint64 exam,
                                   const QVector<RosterEntry>& students);
 
@@ -130,6 +133,9 @@ QVector<ExamStudent> examStudents(const clsCurrentDb& db, qint64 exam);
 // The student of that 考号 on the exam's roster.
 std::optional<ExamStudent> examStudent(const clsCurrentDb& db, qint64 exam,
                                        const QString& examNumber);
+
+// These run in a write transaction of their own, or inside the caller's as part of it
+// (a failure returned there leaves the caller to undo its transaction).
 
 // Marks the student absent (缺考) or present; refused (NotFound) for one not on the roster.
 Status setAbsent(clsCurrentDb& db, qint64 exam, qint64 student, bool absent);
@@ -163,5 +169,8 @@ Result<int> writeResults(clsCurrentDb& db, qint64 exam, qint64 student,
 
 // The student's stored results, by question number.
 QVector<QuestionResult> resultsOf(const clsCurrentDb& db, qint64 exam, qint64 student);
+// Every stored result of the exam in one read: 学生.ID → that student's results, by
+// question number.
+QHash<qint64, QVector<QuestionResult>> examResults(const clsCurrentDb& db, qint64 exam);
 
 } // namespace juanzi

@@ -194,6 +194,9 @@ void TestMainWindow::menusInOrder() {
                                "  mnuDel:删除选中试卷",
                                "  mnuLayoutBar:-",
                                "  mnuLayout:试卷版式…",
+                               "mnuExamMenu:考试",
+                               "  mnuExams:考试管理",
+                               "  mnuMarkReview:阅卷复核",
                                "mnuAbout:关于",
                                "mnuEnd:退出"};
     QCOMPARE(items, expected);
@@ -206,6 +209,8 @@ void TestMainWindow::menusInOrder() {
         "Alt+K Alt+X Alt+O Alt+P Alt+T Alt+J Alt+D Alt+S Alt+I Alt+E Alt+M Alt+G",
         "Alt+S",
         "Alt+N Alt+H Alt+M Alt+A Alt+T Alt+P Alt+F Alt+C Alt+K Alt+D Alt+L",
+        "Alt+E",
+        "Alt+M Alt+R",
         "Alt+A",
         "Alt+X"};
     QCOMPARE(keys, expectedKeys);
@@ -765,6 +770,11 @@ void TestMainWindow::wiredMenusOpenTheirWindows_data() {
                               << "frmExport";
     QTest::newRow("图片管理") << "mnuPictures"
                               << "dlgPictures";
+    // Exams.
+    QTest::newRow("考试管理") << "mnuExams"
+                              << "frmExams";
+    QTest::newRow("阅卷复核") << "mnuMarkReview"
+                              << "frmMarkReview";
 }
 
 void TestMainWindow::wiredMenusOpenTheirWindows() {

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 namespace juanzi::test {
 
@@ -116,5 +117,20 @@ struct ExamBank {
             .toLongLong();
     }
 };
+
+// The window's control of that objectName; the test stops when there is none.
+template <typename T> T* childOf(const QWidget* window, const char* name) {
+    T* c = window->findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+// Saves the window as it looks, into the folder JUANZI_SCREENSHOTS names (if any).
+inline void saveShot(QWidget* window, const QString& file) {
+    const QString shots = qEnvironmentVariable("JUANZI_SCREENSHOTS");
+    if (!shots.isEmpty())
+        window->grab().save(shots + "/" + file);
+}
 
 } // namespace juanzi::test

@@ -195,6 +195,12 @@ void TestExamStore::rosterImportedOnce() {
     QCOMPARE(students.at(0).className, QString("三班"));
     QCOMPARE(students.at(1).name, QString("李四"));
     QCOMPARE(examStudents(bank.db, other.id).size(), 1);
+    // A 考号 longer than the exam's digits makes room for itself.
+    QCOMPARE(done.idDigits, 8);
+    QCOMPARE(valueOf(importRoster(bank.db, exam.id, {{"2026010203", "王五", "一班"}})).idDigits,
+             10);
+    QCOMPARE(findExam(bank.db, "期中考试")->idDigits, 10);
+    QCOMPARE(findExam(bank.db, "单元一")->idDigits, 8);
     QVERIFY(examStudent(bank.db, exam.id, "002"));
     QVERIFY(!examStudent(bank.db, other.id, "002"));
     const Result<RosterImport> gone = importRoster(bank.db, 9999, roster);
@@ -250,6 +256,11 @@ void TestExamStore::resultsStoredOnce() {
     // An unscored result is null, not 0.
     valueOf(writeResults(bank.db, exam.id, id, {{5, "", {}, kImported}}, "导入"));
     QVERIFY(resultsOf(bank.db, exam.id, id).at(2).score.isNull());
+    QCOMPARE(resultsOf(bank.db, exam.id, id).at(2).number, 5);
+    // One number twice in one call: one row, the later result.
+    valueOf(writeResults(bank.db, exam.id, id, {{2, "A", 3.0, kImported}, {2, "B", 0.0, kImported}},
+                         "导入"));
+    QCOMPARE(resultsOf(bank.db, exam.id, id).at(1).response, QString("B"));
     // Refusals write nothing.
     QVERIFY(!writeResults(bank.db, exam.id, id, {{0, "", 1.0, kByHand}}, "老师"));
     QVERIFY(!writeResults(bank.db, exam.id, id, {{2, "", -1.0, kByHand}}, "老师"));
@@ -257,7 +268,18 @@ void TestExamStore::resultsStoredOnce() {
     QVERIFY(writeResults(bank.db, exam.id, id + 100, {{2, "", 1.0, kByHand}}, "老师")
                 .failure()
                 .is(ExamRefusal::NotFound));
-    QCOMPARE(bank.db.CountRecords("作答"), 4);
+    QCOMPARE(bank.db.CountRecords("作答"), 5);
+    // The whole exam in one read, another student's results apart.
+    valueOf(importRoster(bank.db, exam.id, {{"002", "李四", "一班"}}));
+    const qint64 other = examStudent(bank.db, exam.id, "002")->id;
+    valueOf(writeResults(bank.db, exam.id, other, {{4, "对", 2.0, kImported}}, "导入"));
+    const QHash<qint64, QVector<QuestionResult>> all = examResults(bank.db, exam.id);
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all.value(id).size(), 5);
+    QCOMPARE(all.value(id).at(0).response, QString("B"));
+    QCOMPARE(all.value(id).at(4).score.toDouble(), 7.5);
+    QCOMPARE(all.value(other).size(), 1);
+    QCOMPARE(all.value(other).at(0).response, QString("对"));
 }
 
 QTEST_MAIN(TestExamStore)

@@ -103,6 +103,10 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Separator, "mnuStart", "mnuLayoutBar", "-"},
     {MenuEntry::Command, "mnuStart", "mnuLayout", "试卷版式…", kNoPicture,
      &frmMain::mnuLayout_Click},
+    // Exams: their rosters and the checking of read answer sheets.
+    {MenuEntry::Submenu, nullptr, "mnuExamMenu", "考试"},
+    {MenuEntry::Window, "mnuExamMenu", "mnuExams", "考试管理"},
+    {MenuEntry::Window, "mnuExamMenu", "mnuMarkReview", "阅卷复核"},
     {MenuEntry::Window, nullptr, "mnuAbout", "关于"},
     {MenuEntry::Command, nullptr, "mnuEnd", "退出", kNoPicture, &frmMain::mnuEnd_Click},
 };
@@ -140,6 +144,10 @@ const std::pair<const char*, char> kMnemonics[] = {
     {"menLoadMulti", 'O'},
     {"menLoadTrueFalse", 'P'},
     {"mnuPictures", 'G'},
+    // Exams.
+    {"mnuExamMenu", 'E'},
+    {"mnuExams", 'M'},
+    {"mnuMarkReview", 'R'},
 };
 
 QString captionOf(const MenuEntry& entry) {

@@ -8,6 +8,8 @@
 #include "gui/compose/frmexam.h"
 #include "gui/compose/frmhand.h"
 #include "gui/compose/frmpapercontent.h"
+#include "gui/exam/frmexams.h"
+#include "gui/exam/frmmarkreview.h"
 #include "gui/exchange/frmexport.h"
 #include "gui/exchange/frmimport.h"
 #include "gui/report/desktopreport.h"
@@ -84,6 +86,11 @@ void wireMainWindow(frmMain& main) {
                                               hooks); // told there
                        }});
     main.setUserWindowOpener(showUserWindow);
+
+    // Exams: each window tests the user's level before it writes.
+    main.setWindowOpener(QStringLiteral("mnuExams"), [&main] { return new frmExams(&main); });
+    main.setWindowOpener(QStringLiteral("mnuMarkReview"),
+                         [&main] { return new frmMarkReview(&main); });
 }
 
 } // namespace juanzi
