@@ -150,6 +150,17 @@ const Command kCommands[] = {
      "list: one line per exam (tab-separated): name, date, paper, versions (AB), full\n"
      "score, students on the roster and those marked absent.",
      runExam},
+    {"answer-sheet",
+     "--db LOCATION --exam NAME --out FILE.pdf [--students all|N] [--page a4|a3]\n"
+     "                      [--geometry FILE.json]",
+     "Writes the answer sheets (答题卡) of the exam NAME into the PDF FILE: with --students all\n"
+     "(the default) one set of pages per student of the exam's roster, by 班级 and 考号, with\n"
+     "姓名, 班级 and 考号 printed and the student in the QR code; with --students N, N blank\n"
+     "sets to fill in. --page a4 (portrait, the default) or a3 (landscape, two columns).\n"
+     "--geometry FILE.json writes where every bubble, score cell, locator and QR code lies\n"
+     "(millimetres from the page's top left) and the students in the PDF's order.\n"
+     "Bad options give 2; an unknown exam, an empty paper or roster give 1.",
+     runAnswerSheet},
 };
 
 // The command's usage line and what it does, as the full help lists it.
@@ -190,9 +201,10 @@ void printHelp() {
 
 int main(int argc, char* argv[]) {
     qInstallMessageHandler(keepQtWarningsQuiet);
-    // An import may draw an SVG picture to pixels, which takes fonts and so a
-    // QGuiApplication; it runs on the offscreen platform, needing no display.
-    const bool drawsPictures = argc > 1 && std::strcmp(argv[1], "import") == 0;
+    // An import may draw an SVG picture to pixels, and answer sheets are drawn, which takes
+    // fonts and so a QGuiApplication; it runs on the offscreen platform, needing no display.
+    const bool drawsPictures = argc > 1 && (std::strcmp(argv[1], "import") == 0 ||
+                                            std::strcmp(argv[1], "answer-sheet") == 0);
     if (drawsPictures)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QCoreApplication> application =
