@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
         options.jobs = jobs;
         const double cpu0 = cpuSeconds();
         const auto wall0 = std::chrono::steady_clock::now();
-        const QVector<BatchPage> read = readSheetFiles(files, geometry, kExam, options);
+        const QVector<BatchPage> read = readSheetFiles(files, {geometry}, kExam, options);
         const double cpu = cpuSeconds() - cpu0;
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();

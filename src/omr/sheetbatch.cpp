@@ -17,7 +17,7 @@ namespace {
 
 QByteArray fingerprintOf(const QImage& image) {
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(QByteArray::number(grey.width()) + "x" + QByteArray::number(grey.height()));
     for (int y = 0; y < grey.height(); ++y)
         hash.addData(
@@ -25,7 +25,7 @@ QByteArray fingerprintOf(const QImage& image) {
     return hash.result().toHex();
 }
 
-void readOne(BatchPage& page, const SheetGeometry& geometry, int examId,
+void readOne(BatchPage& page, const QVector<SheetGeometry>& geometries, int examId,
              const BatchOptions& options) {
     const Result<QImage> image = sheetFilePage(page.file, page.filePage - 1, options.pdfDpi);
     if (!image) {
@@ -34,13 +34,18 @@ void readOne(BatchPage& page, const SheetGeometry& geometry, int examId,
         return;
     }
     page.fingerprint = fingerprintOf(*image);
-    page.reading = readSheetPage(*image, geometry, examId, options.keepPages);
+    for (const SheetGeometry& geometry : geometries) {
+        page.reading = readSheetPage(*image, geometry, examId, options.keepPages);
+        if (page.reading.refusal != PageRefusal::NoLocators)
+            break;
+    }
 }
 
 } // namespace
 
-QVector<BatchPage> readSheetFiles(const QStringList& files, const SheetGeometry& geometry,
-                                  int examId, const BatchOptions& options) {
+QVector<BatchPage> readSheetFiles(const QStringList& files,
+                                  const QVector<SheetGeometry>& geometries, int examId,
+                                  const BatchOptions& options) {
     QVector<BatchPage> pages;
     for (const QString& file : files) {
         const Result<int> count = sheetFilePageCount(file);
@@ -73,7 +78,7 @@ QVector<BatchPage> readSheetFiles(const QStringList& files, const SheetGeometry&
             if (i >= pages.size() || (options.cancel && options.cancel->cancelled()))
                 break;
             if (pages[i].reading.reason.isEmpty())
-                readOne(pages[i], geometry, examId, options);
+                readOne(pages[i], geometries, examId, options);
             const std::lock_guard lock(mutex);
             ++done;
             changed.notify_all();

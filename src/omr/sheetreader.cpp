@@ -283,7 +283,7 @@ void judge(QVector<CellReading*>& cells) {
     for (CellReading* c : cells) {
         const double t = (c->darkness - unmarked) / range;
         c->level = t;
-        c->state = t >= 0.3   ? MarkState::Marked
+        c->state = t >= 0.35  ? MarkState::Marked
                    : t <= 0.2 ? MarkState::Unmarked
                               : MarkState::Uncertain;
     }

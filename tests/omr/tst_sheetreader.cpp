@@ -237,7 +237,7 @@ void TestSheetReader::aBatchListsEveryPageWithItsReason() {
     BatchOptions options;
     options.jobs = 3;
     options.progress = [&](int done, int) { progress << done; };
-    const QVector<BatchPage> pages = readSheetFiles(files, demo(), kExam, options);
+    const QVector<BatchPage> pages = readSheetFiles(files, {demo()}, kExam, options);
 
     QCOMPARE(pages.size(), 8);
     for (int s = 0; s < 3; ++s) {

@@ -1,0 +1,270 @@
+#include "sheetintake.h"
+
+#include "core/currentdb.h"
+#include "exam/answerkey.h"
+#include "exam/examstore.h"
+#include "omr/sheetbatch.h"
+#include "sheet/sheetlayout.h"
+#include "sheet/sheetpaper.h"
+
+#include <QBuffer>
+#include <QDateTime>
+
+namespace juanzi {
+
+namespace {
+
+const QString kRead = QStringLiteral("已读");
+const QString kRefused = QStringLiteral("拒收");
+
+QString areaText(const QRectF& r) {
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(r.x(), 0, 'f', 1)
+        .arg(r.y(), 0, 'f', 1)
+        .arg(r.width(), 0, 'f', 1)
+        .arg(r.height(), 0, 'f', 1);
+}
+
+QByteArray jpegOf(const QImage& page) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
+QVariant nullIf(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+
+// What a read page puts into the bank, inside the caller's write transaction.
+class PageIntake {
+public:
+    PageIntake(clsCurrentDb& db, const Exam& exam, const AnswerKey& key, const QString& user,
+               const QString& now)
+        : db_(db), exam_(exam), key_(key), user_(user), now_(now) {}
+
+    bool readBefore(const BatchPage& page) const {
+        return !page.fingerprint.isEmpty() &&
+               !db_.LookupField(QStringLiteral("ID"), QStringLiteral("答题卡页"),
+                                QStringLiteral("\"考试\" = ? AND \"指纹\" = ?"),
+                                {exam_.id, QString::fromLatin1(page.fingerprint)})
+                    .isEmpty();
+    }
+
+    // A refused page is kept once: by its fingerprint, or without one by file and page.
+    void refused(const BatchPage& page) {
+        if (page.reading.refusal == PageRefusal::Duplicate || readBefore(page))
+            return;
+        if (page.fingerprint.isEmpty() &&
+            !db_.LookupField(QStringLiteral("ID"), QStringLiteral("答题卡页"),
+                             QStringLiteral("\"考试\" = ? AND \"文件\" = ? AND \"文件页\" = ? AND "
+                                            "\"指纹\" IS NULL"),
+                             {exam_.id, page.file, page.filePage})
+                 .isEmpty())
+            return;
+        insertPage(page, {}, kRefused, page.reading.reason);
+    }
+
+    void read(const BatchPage& page, SheetIntakeRow& row, int& checks) {
+        const PageReading& r = page.reading;
+        std::optional<ExamStudent> student;
+        if (!r.studentIdUncertain && !r.studentId.isEmpty())
+            student = examStudent(db_, exam_.id, r.studentId);
+        const QVariant studentKey = student ? QVariant(student->id) : QVariant();
+        const qint64 pageId = insertPage(page, studentKey, kRead, {});
+        QVector<SheetCheck> toCheck = r.checks;
+        if (!r.studentIdUncertain && !student)
+            toCheck << SheetCheck{QStringLiteral("考号"), 0, r.studentId, {}};
+        row.studentId = r.studentId;
+        row.name = student ? student->name : QString();
+
+        QString version = r.versionUncertain ? QString() : r.version;
+        if (student) {
+            if (!version.isEmpty() && exam_.versions.contains(version))
+                check(setVersion(db_, exam_.id, student->id, version));
+            else
+                version = student->version;
+            if (r.absent)
+                check(setAbsent(db_, exam_.id, student->id, true));
+        }
+        row.version = version;
+
+        QVector<QuestionResult> results;
+        for (const AnswerReading& a : r.answers) {
+            const KeyItem* item = key_.item(a.question);
+            if (!item)
+                continue;
+            setAnswer(row, a.question, a.uncertain ? QStringLiteral("?") : a.letters);
+            if (a.uncertain)
+                continue;
+            const QString response = key_.normalised(*item, a.letters);
+            const std::optional<double> points = key_.score(*item, version, response);
+            row.score += points.value_or(0);
+            results << QuestionResult{a.question, response,
+                                      points ? QVariant(*points) : QVariant(), kFromSheet};
+        }
+        for (const ScoreReading& s : r.scores) {
+            const KeyItem* item = key_.item(s.question);
+            if (!item || !s.marked) {
+                if (item && s.uncertain)
+                    setAnswer(row, s.question, QStringLiteral("?"));
+                continue;
+            }
+            const std::optional<double> given =
+                s.uncertain ? std::nullopt : AnswerKey::givenScore(*item, s.score);
+            if (!given) {
+                setAnswer(row, s.question, QStringLiteral("?"));
+                if (!s.uncertain) // marks adding up to more than the question is worth
+                    toCheck << SheetCheck{QStringLiteral("作答"), s.question,
+                                          QString::number(s.score), {}};
+                continue;
+            }
+            setAnswer(row, s.question, QString::number(*given));
+            row.score += *given;
+            results << QuestionResult{s.question, QString(), QVariant(*given), kFromSheet};
+        }
+        if (student && !results.isEmpty())
+            storeResults(db_, exam_.id, student->id, results, user_);
+
+        for (const SheetCheck& c : toCheck) {
+            db_.insertRow(QStringLiteral("阅卷标记"),
+                          {QStringLiteral("考试"), QStringLiteral("学生"),
+                           QStringLiteral("答题卡页"), QStringLiteral("题号"),
+                           QStringLiteral("项目"), QStringLiteral("建议"), QStringLiteral("区域")},
+                          {exam_.id, studentKey, pageId, c.question, c.item, nullIf(c.proposal),
+                           c.area.isEmpty() ? QVariant() : QVariant(areaText(c.area))});
+            row.flags << (c.item == QStringLiteral("作答") ? QStringLiteral("q%1").arg(c.question)
+                                                            : c.item);
+            ++checks;
+        }
+    }
+
+private:
+    static void check(const Status& s) {
+        if (!s)
+            throw DbError(s.message());
+    }
+
+    static void setAnswer(SheetIntakeRow& row, int question, const QString& text) {
+        if (question >= 1 && question <= row.answers.size())
+            row.answers[question - 1] = text;
+    }
+
+    qint64 insertPage(const BatchPage& page, const QVariant& student, const QString& state,
+                      const QString& reason) {
+        const PageReading& r = page.reading;
+        return db_
+            .insertRow(QStringLiteral("答题卡页"),
+                       {QStringLiteral("考试"), QStringLiteral("学生"), QStringLiteral("页"),
+                        QStringLiteral("文件"), QStringLiteral("文件页"), QStringLiteral("指纹"),
+                        QStringLiteral("图像"), QStringLiteral("宽"), QStringLiteral("高"),
+                        QStringLiteral("状态"), QStringLiteral("原因"), QStringLiteral("读取人"),
+                        QStringLiteral("读取时间")},
+                       {exam_.id, student, r.read() ? QVariant(r.code.page) : QVariant(),
+                        page.file, page.filePage,
+                        page.fingerprint.isEmpty() ? QVariant()
+                                                   : QVariant(QString::fromLatin1(page.fingerprint)),
+                        r.page.isNull() ? QVariant() : QVariant(jpegOf(r.page)),
+                        r.page.isNull() ? QVariant() : QVariant(r.page.width()),
+                        r.page.isNull() ? QVariant() : QVariant(r.page.height()), state,
+                        nullIf(reason), nullIf(user_), now_})
+            .toLongLong();
+    }
+
+    clsCurrentDb& db_;
+    const Exam& exam_;
+    const AnswerKey& key_;
+    QString user_;
+    QString now_;
+};
+
+} // namespace
+
+Result<SheetIntake> readSheetsIntoExam(clsCurrentDb& db, const Exam& exam,
+                                       const SheetIntakeRequest& request) {
+    Result<SheetPaper> paper = readSheetPaper(db, exam.paper);
+    if (!paper)
+        return paper.failure();
+    paper->title = exam.name;
+    paper->idDigits = exam.idDigits;
+    const QVector<SheetGeometry> layouts{layOutSheet(*paper, SheetPageSize::A4).geometry,
+                                         layOutSheet(*paper, SheetPageSize::A3).geometry};
+    Result<AnswerKey> key = AnswerKey::read(db, exam);
+    if (!key)
+        return key.failure();
+
+    BatchOptions options;
+    options.jobs = request.jobs;
+    options.keepPages = true;
+    options.cancel = request.cancel;
+    options.progress = request.progress;
+    const QVector<BatchPage> pages =
+        readSheetFiles(request.files, layouts, static_cast<int>(exam.id), options);
+
+    SheetIntake intake;
+    intake.questions = static_cast<int>(key->items().size());
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const Status written = dbStatus([&] {
+        db.inWriteTransaction(
+            [&] {
+                PageIntake store(db, exam, *key, request.user, now);
+                for (const BatchPage& page : pages) {
+                    SheetIntakeRow row;
+                    row.file = page.file;
+                    row.filePage = page.filePage;
+                    row.answers = QStringList(intake.questions, QString());
+                    if (!page.reading.read()) {
+                        row.reason = page.reading.reason;
+                        store.refused(page);
+                        ++intake.refused;
+                    } else if (store.readBefore(page)) {
+                        row.read = row.before = true;
+                        row.studentId = page.reading.studentId;
+                        row.reason = QStringLiteral("已读过，未重复保存");
+                        ++intake.before;
+                    } else {
+                        row.read = true;
+                        store.read(page, row, intake.checks);
+                        ++intake.read;
+                    }
+                    intake.rows << row;
+                }
+            },
+            QStringLiteral("正在保存答题卡读取结果"));
+    });
+    if (!written)
+        return written.failure();
+    return intake;
+}
+
+QByteArray sheetIntakeCsv(const SheetIntake& intake) {
+    const auto field = [](const QString& text) {
+        if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+            !text.contains(QLatin1Char('\n')))
+            return text;
+        QString quoted = text;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + quoted + QLatin1Char('"');
+    };
+    QStringList header{QStringLiteral("file"), QStringLiteral("page"), QStringLiteral("考号"),
+                       QStringLiteral("姓名"), QStringLiteral("卷型")};
+    for (int q = 1; q <= intake.questions; ++q)
+        header << QStringLiteral("q%1").arg(q);
+    header << QStringLiteral("score") << QStringLiteral("flags");
+    QString out = header.join(QLatin1Char(',')) + QLatin1Char('\n');
+    for (const SheetIntakeRow& row : intake.rows) {
+        QStringList cells{row.file, QString::number(row.filePage), row.studentId, row.name,
+                          row.version};
+        cells << row.answers;
+        cells << (row.read && !row.before ? QString::number(row.score) : QString());
+        QStringList flags = row.flags;
+        if (!row.reason.isEmpty())
+            flags.prepend(row.reason);
+        cells << flags.join(QLatin1Char(';'));
+        for (QString& c : cells)
+            c = field(c);
+        out += cells.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    return out.toUtf8();
+}
+
+} // namespace juanzi
