@@ -73,7 +73,7 @@ public:
         const qint64 pageId = insertPage(page, studentKey, kRead, {});
         QVector<SheetCheck> toCheck = r.checks;
         if (!r.studentIdUncertain && !student)
-            toCheck << SheetCheck{QStringLiteral("考号"), 0, r.studentId, {}};
+            toCheck << SheetCheck{QStringLiteral("考号"), 0, r.studentId, r.studentIdArea};
         row.studentId = r.studentId;
         row.name = student ? student->name : QString();
 

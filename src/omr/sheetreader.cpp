@@ -453,9 +453,10 @@ PageReading readSheetPage(const QImage& image, const SheetGeometry& geometry, in
             reading.studentId += one ? m.values : QStringLiteral("?");
             reading.studentIdUncertain = reading.studentIdUncertain || !one;
         }
+        reading.studentIdArea = unitedRects(cells);
         if (reading.studentIdUncertain)
             reading.checks << SheetCheck{QStringLiteral("考号"), 0, reading.studentId,
-                                         unitedRects(cells)};
+                                         reading.studentIdArea};
     }
 
     // 卷型: the printed one, else the one marked.

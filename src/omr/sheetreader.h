@@ -57,6 +57,7 @@ struct PageReading {
     SheetCode code;
     QString studentId; // from the QR of a pre-printed sheet, else from the bubbles
     bool studentIdUncertain = false;
+    QRectF studentIdArea; // where the 考号 bubbles are, mm
     QString version; // 卷型: the QR's, else the marked bubble
     bool versionUncertain = false;
     bool absent = false;

@@ -74,20 +74,23 @@ void paintMark(QPainter& p, const QRectF& cell, Mark m, bool pencil, QRandomGene
     }
 }
 
-void paintCells(QPainter& p, const QVector<SheetCell>& cells, const QVector<Mark>& marks,
-                bool pencil, QRandomGenerator& r) {
+void paintOutlines(QPainter& p, const QVector<SheetCell>& cells) {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(3);
     QPen outline(QColor(120, 120, 120));
     outline.setWidthF(0.2);
-    for (int i = 0; i < cells.size(); ++i) {
+    for (const SheetCell& c : cells) {
         p.setPen(outline);
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(cells[i].rect, 1.2, 1.2);
+        p.drawRoundedRect(c.rect, 1.2, 1.2);
         p.setPen(QColor(160, 160, 160));
         p.setFont(font);
-        p.drawText(cells[i].rect, Qt::AlignCenter, cells[i].value);
+        p.drawText(c.rect, Qt::AlignCenter, c.value);
     }
+}
+
+void paintCellMarks(QPainter& p, const QVector<SheetCell>& cells, const QVector<Mark>& marks,
+                    bool pencil, QRandomGenerator& r) {
     for (int i = 0; i < cells.size() && i < marks.size(); ++i)
         paintMark(p, cells[i].rect, marks[i], pencil, r);
 }
@@ -226,6 +229,17 @@ double truthScore(const SheetPageGeometry& page, const SheetMarks& marks, int qu
     return s;
 }
 
+void paintMarks(QPainter& p, const SheetPageGeometry& page, const SheetMarks& marks,
+                quint32 seed) {
+    QRandomGenerator r(seed);
+    paintCellMarks(p, page.idCells, marks.ids, marks.pencil, r);
+    paintCellMarks(p, page.versionCells, marks.versions, marks.pencil, r);
+    paintCellMarks(p, page.bubbles, marks.bubbles, marks.pencil, r);
+    paintCellMarks(p, page.scoreCells, marks.scores, false, r);
+    if (!page.absent.isEmpty())
+        paintMark(p, page.absent, marks.absent, marks.pencil, r);
+}
+
 QImage paintSheet(const SheetPageGeometry& page, const SheetCode& code, const SheetMarks& marks,
                   QSize size, const QTransform& toImage, int surround, quint32 seed) {
     QImage image(size, QImage::Format_RGB32);
@@ -272,15 +286,39 @@ QImage paintSheet(const SheetPageGeometry& page, const SheetCode& code, const Sh
     p.drawRect(QRectF(18, 196, 175, 46));
     p.drawRect(QRectF(18, 246, 175, 30));
 
-    QRandomGenerator r(seed);
-    paintCells(p, page.idCells, marks.ids, marks.pencil, r);
-    paintCells(p, page.versionCells, marks.versions, marks.pencil, r);
-    paintCells(p, page.bubbles, marks.bubbles, marks.pencil, r);
-    paintCells(p, page.scoreCells, marks.scores, false, r);
+    for (const auto* cells : {&page.idCells, &page.versionCells, &page.bubbles, &page.scoreCells})
+        paintOutlines(p, *cells);
     if (!page.absent.isEmpty())
-        paintCells(p, {SheetCell{page.absent, 0, 0, QStringLiteral("缺")}}, {marks.absent},
-                   marks.pencil, r);
+        paintOutlines(p, {SheetCell{page.absent, 0, 0, QStringLiteral("缺")}});
+    paintMarks(p, page, marks, seed);
     p.end();
+    return image;
+}
+
+QImage paintLaidOutSheet(const SheetLayout& layout, int page, const SheetFace& face,
+                         const SheetMarks& marks, QSize size, const QTransform& toImage,
+                         int surround, quint32 seed) {
+    const SheetPageGeometry& g = layout.geometry.pages[page];
+    // Drawn at about the resolution it is seen at, then put in place.
+    const double perMm = std::max(0.5, std::sqrt(std::abs(toImage.determinant())));
+    QImage printed(static_cast<int>(g.width * perMm), static_cast<int>(g.height * perMm),
+                   QImage::Format_RGB32);
+    printed.fill(Qt::white);
+    {
+        QPainter p(&printed);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintSheetPage(p, layout, page, face);
+    }
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(surround, surround, surround));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setTransform(QTransform::fromScale(g.width / printed.width(), g.height / printed.height()) *
+                   toImage);
+    p.drawImage(0, 0, printed);
+    p.setTransform(toImage);
+    paintMarks(p, g, marks, seed);
     return image;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 #include "omr/sheetcode.h"
 #include "omr/sheetgeometry.h"
+#include "sheet/sheetdrawing.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTransform>
 #include <QVector>
@@ -46,6 +48,17 @@ double truthScore(const SheetPageGeometry& page, const SheetMarks& marks, int qu
 // QTransform, projective ones included), the rest of the image `surround` grey.
 QImage paintSheet(const SheetPageGeometry& page, const SheetCode& code, const SheetMarks& marks,
                   QSize size, const QTransform& toImage, int surround = 255, quint32 seed = 1);
+
+// Only the marks, on a painter working in the page's millimetres (over a sheet the real
+// sheet writer drew, say).
+void paintMarks(QPainter& painter, const SheetPageGeometry& page, const SheetMarks& marks,
+                quint32 seed = 1);
+
+// Page `page` of a sheet the sheet writer laid out, drawn by it for `face` and marked, into
+// an image of `size` through `toImage` as paintSheet does.
+QImage paintLaidOutSheet(const SheetLayout& layout, int page, const SheetFace& face,
+                         const SheetMarks& marks, QSize size, const QTransform& toImage,
+                         int surround = 255, quint32 seed = 1);
 
 // The page straight on at `dpi`, filling the image.
 QImage paintSheet(const SheetPageGeometry& page, const SheetCode& code, const SheetMarks& marks,

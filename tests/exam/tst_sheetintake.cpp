@@ -1,0 +1,191 @@
+#include "examfixture.h"
+
+#include "core/currentdb.h"
+#include "exam/answerkey.h"
+#include "exam/examstore.h"
+#include "exam/sheetintake.h"
+#include "sheet/sheetlayout.h"
+#include "sheet/sheetpaper.h"
+#include "support/omrsheets.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace juanzi;
+using namespace juanzi::test;
+
+namespace {
+
+// Sheets of the exam as the sheet writer lays them out, marked as a student would.
+struct Sheets {
+    SheetLayout layout;
+    AnswerKey key;
+    const SheetPageGeometry& page() const { return layout.geometry.pages.first(); }
+
+    // The index of `question`'s option `value` among the page's bubbles.
+    int bubble(int question, const QString& value) const {
+        for (int i = 0; i < page().bubbles.size(); ++i)
+            if (page().bubbles[i].question == question && page().bubbles[i].value == value)
+                return i;
+        return -1;
+    }
+    int scoreCell(int question, const QString& value) const {
+        for (int i = 0; i < page().scoreCells.size(); ++i)
+            if (page().scoreCells[i].question == question && page().scoreCells[i].value == value)
+                return i;
+        return -1;
+    }
+
+    // Marks `answers` (question → letters as printed, T/F for 判断) and teacher scores
+    // (question → strip values).
+    SheetMarks marked(const QMap<int, QString>& answers,
+                      const QMap<int, QStringList>& scores) const {
+        SheetMarks m = noMarks(page());
+        for (auto it = answers.cbegin(); it != answers.cend(); ++it)
+            for (const QChar letter : it.value())
+                m.bubbles[bubble(it.key(), letter)] = Mark::Dark;
+        for (auto it = scores.cbegin(); it != scores.cend(); ++it)
+            for (const QString& v : it.value())
+                m.scores[scoreCell(it.key(), v)] = Mark::Dark;
+        return m;
+    }
+
+    QImage image(const SheetFace& face, const SheetMarks& marks) const {
+        const double s = 200 / 25.4;
+        return paintLaidOutSheet(layout, 0, face, marks,
+                                 QSize(static_cast<int>(page().width * s),
+                                       static_cast<int>(page().height * s)),
+                                 QTransform::fromScale(s, s));
+    }
+};
+
+int rows(clsCurrentDb& db, const char* table) { return db.CountRecords(QString::fromUtf8(table)); }
+
+} // namespace
+
+class TestSheetIntake : public QObject {
+    Q_OBJECT
+private slots:
+    void sheetsAreScoredStoredOnceAndChecked();
+};
+
+void TestSheetIntake::sheetsAreScoredStoredOnceAndChecked() {
+    ExamBank bank;
+    const Exam exam = bank.exam();
+    QVERIFY(importRoster(bank.db, exam.id,
+                         {{"20260001", "张三", "一班"}, {"20260002", "李四", "一班"}}));
+    Result<SheetPaper> paper = readSheetPaper(bank.db, exam.paper);
+    QVERIFY2(paper, qPrintable(paper.message()));
+    paper->title = exam.name;
+    paper->idDigits = exam.idDigits;
+    Sheets sheets{layOutSheet(*paper), valueOf(AnswerKey::read(bank.db, exam))};
+    QCOMPARE(sheets.layout.geometry.pages.size(), 1);
+
+    // Every objective question answered as version A's key says (判断 as T/F), the two
+    // subjective ones scored 4 and 7.5 by the teacher.
+    QMap<int, QString> right;
+    QVector<int> subjective;
+    for (const KeyItem& item : sheets.key.items()) {
+        if (item.kind == AnswerKind::Subjective)
+            subjective << item.number;
+        else
+            right.insert(item.number, item.kind == AnswerKind::TrueFalse
+                                          ? (item.keys.value("A") == "对" ? "T" : "F")
+                                          : item.keys.value("A"));
+    }
+    QCOMPARE(subjective.size(), 2);
+    const SheetMarks first =
+        sheets.marked(right, {{subjective[0], {"4"}}, {subjective[1], {"7", "0.5"}}});
+    // The second student sat B: its 多选 marked with one letter of its key, nothing else.
+    const KeyItem* multi = nullptr;
+    for (const KeyItem& item : sheets.key.items())
+        if (item.kind == AnswerKind::MultiChoice)
+            multi = &item;
+    QVERIFY(multi);
+    const QString half = multi->keys.value("B").left(1);
+    const SheetMarks second = sheets.marked({{multi->number, half}}, {});
+
+    QTemporaryDir dir;
+    const auto save = [&](const QString& name, const QImage& image) {
+        const QString path = dir.filePath(name);
+        image.save(path);
+        return path;
+    };
+    QImage blank(800, 1100, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    SheetMarks stranger = sheets.marked({}, {});
+    // A blank sheet whose 考号 bubbles say a number not on the roster.
+    for (int i = 0; i < sheets.page().idCells.size(); ++i)
+        if (sheets.page().idCells[i].value == "9")
+            stranger.ids[i] = Mark::Dark;
+    for (int i = 0; i < sheets.page().versionCells.size(); ++i)
+        if (sheets.page().versionCells[i].value == "A")
+            stranger.versions[i] = Mark::Dark;
+    const QStringList files{
+        save("a.png", sheets.image({static_cast<int>(exam.id), "A", {"20260001", "张三", "一班"}}, first)),
+        save("b.png", sheets.image({static_cast<int>(exam.id), "B", {"20260002", "李四", "一班"}}, second)),
+        save("blank.png", blank),
+        save("stranger.png", sheets.image({static_cast<int>(exam.id), {}, {}}, stranger))};
+
+    SheetIntakeRequest request{files, 2, "王老师", nullptr, {}};
+    const SheetIntake intake = valueOf(readSheetsIntoExam(bank.db, exam, request));
+    QCOMPARE(intake.rows.size(), 4);
+    QCOMPARE(intake.read, 3);
+    QCOMPARE(intake.refused, 1);
+    QVERIFY(intake.rows[2].reason.contains(QStringLiteral("定位")));
+
+    const ExamStudent zhang = *examStudent(bank.db, exam.id, "20260001");
+    const ExamStudent li = *examStudent(bank.db, exam.id, "20260002");
+    QCOMPARE(zhang.version, QStringLiteral("A"));
+    QCOMPARE(li.version, QStringLiteral("B"));
+    double total = 0;
+    for (const QuestionResult& r : resultsOf(bank.db, exam.id, zhang.id)) {
+        QCOMPARE(r.source, kFromSheet);
+        QCOMPARE(r.changedBy, QStringLiteral("王老师"));
+        total += r.score.toDouble();
+    }
+    QCOMPARE(total, sheets.key.fullMarks() - sheets.key.item(subjective[0])->fullScore -
+                        sheets.key.item(subjective[1])->fullScore + 4 + 7.5);
+    QCOMPARE(intake.rows[0].score, total);
+    // Version B's 多选 with one of its letters: the paper's rule for a part of the key.
+    const QVector<QuestionResult> ofLi = resultsOf(bank.db, exam.id, li.id);
+    const auto liMulti = std::find_if(ofLi.begin(), ofLi.end(), [&](const QuestionResult& r) {
+        return r.number == multi->number;
+    });
+    QVERIFY(liMulti != ofLi.end());
+    QCOMPARE(liMulti->response, half);
+    QCOMPARE(liMulti->score.toDouble(), *sheets.key.score(*multi, "B", half));
+    QVERIFY(liMulti->score.toDouble() > 0);
+    QVERIFY(liMulti->score.toDouble() < multi->fullScore);
+
+    // The stranger's 考号 is kept to be checked, where its bubbles are.
+    const Recordset marks = bank.db.OpenRecordset(
+        "SELECT \"项目\", \"建议\", \"区域\" FROM \"阅卷标记\" WHERE \"考试\" = ?", {exam.id});
+    QCOMPARE(marks.RecordCount(), 1);
+    QCOMPARE(marks.value(0, 0).toString(), QStringLiteral("考号"));
+    QCOMPARE(marks.value(0, 1).toString(), QString(exam.idDigits, QLatin1Char('9')));
+    const QStringList area = marks.value(0, 2).toString().split(',');
+    QCOMPARE(area.size(), 4);
+    QVERIFY(area[2].toDouble() > 10 && area[3].toDouble() > 10);
+
+    const QString csv = QString::fromUtf8(sheetIntakeCsv(intake));
+    const QStringList lines = csv.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5);
+    QVERIFY(lines[0].startsWith("file,page,考号,姓名,卷型,q1,"));
+    QVERIFY(lines[0].endsWith(QStringLiteral(",q%1,score,flags").arg(intake.questions)));
+    QVERIFY(lines[1].contains(",20260001,张三,A,"));
+    QVERIFY(lines[4].endsWith(",考号"));
+
+    // The same scans again: nothing stored twice.
+    const int pages = rows(bank.db, "答题卡页"), results = rows(bank.db, "作答"),
+              checks = rows(bank.db, "阅卷标记");
+    QCOMPARE(pages, 4);
+    const SheetIntake again = valueOf(readSheetsIntoExam(bank.db, exam, request));
+    QCOMPARE(again.before, 3);
+    QCOMPARE(rows(bank.db, "答题卡页"), pages);
+    QCOMPARE(rows(bank.db, "作答"), results);
+    QCOMPARE(rows(bank.db, "阅卷标记"), checks);
+}
+
+QTEST_MAIN(TestSheetIntake)
+#include "tst_sheetintake.moc"
