@@ -1,9 +1,12 @@
 // Reading answer sheets: accuracy and speed over sheets marked by a generator (pen-dark,
 // light pencil, partial fills, erasure residue, double marks, blanks) and spoiled as a
 // scanner or a phone camera spoils them. Prints the figures per condition:
-//   bench_sheets [--sheets N] [--jobs N] [--condition NAME] [--cells]
-// --cells adds how each kind of mark was judged, cell by cell.
+//   bench_sheets [--sheets N] [--jobs N] [--condition NAME] [--cells] [--sheet real|demo]
+// --cells adds how each kind of mark was judged, cell by cell. --sheet demo measures the
+// tests' simpler sheet instead of the sheet writer's.
+#include "core/questiontypes.h"
 #include "omr/sheetbatch.h"
+#include "sheet/sheetlayout.h"
 #include "support/omrsheets.h"
 
 #include <QCommandLineParser>
@@ -46,6 +49,38 @@ SheetCode codeOf() {
     return SheetCode{kExam, 1, {}, {}};
 }
 
+// The sheets measured: by default the sheet writer's own (laid out from a paper of 20
+// 选择题, 10 判断题, 10 多选题 and two questions scored by the teacher, versions A and B,
+// blank sheets whose 考号 and 卷型 are marked), or --sheet demo, the tests' simpler one.
+SheetPaper benchPaper() {
+    SheetPaper paper;
+    paper.title = QStringLiteral("期中考试");
+    paper.versions = {QStringLiteral("A"), QStringLiteral("B")};
+    for (int q = 1; q <= 42; ++q) {
+        const QString type = q <= 20   ? kChoice
+                             : q <= 30 ? kTrueFalse
+                             : q <= 40 ? kMultiChoice
+                                       : kCalculation;
+        const int options = q <= 20 ? 4 : q <= 30 ? 2 : q <= 40 ? 5 : 0;
+        const int score = q <= 20 ? 3 : q <= 30 ? 2 : q <= 40 ? 4 : q == 41 ? 15 : 8;
+        paper.questions << SheetQuestion{q, type, options, score};
+    }
+    return paper;
+}
+
+std::optional<SheetLayout> realLayout;
+
+QImage painted(const SheetPageGeometry& page, const SheetMarks& marks, QSize size,
+               const QTransform& toImage, int surround, quint32 seed) {
+    if (realLayout) {
+        const auto& pages = realLayout->geometry.pages;
+        const int index = static_cast<int>(&page - pages.constData());
+        return paintLaidOutSheet(*realLayout, index, SheetFace{kExam, {}, {}}, marks, size, toImage,
+                                 surround, seed);
+    }
+    return paintSheet(page, codeOf(), marks, size, toImage, surround, seed);
+}
+
 // A scan: laid crooked by up to `skew` degrees, any quarter turn, shifted by up to 4 mm,
 // the scanner's scale off by up to 2 %, sensor noise.
 QImage scanned(const SheetPageGeometry& page, const SheetMarks& marks, int i, double dpi,
@@ -56,10 +91,10 @@ QImage scanned(const SheetPageGeometry& page, const SheetMarks& marks, int i, do
     const double margin = 12;
     const QSize size(static_cast<int>((page.width + 2 * margin) * dpi / 25.4),
                      static_cast<int>((page.height + 2 * margin) * dpi / 25.4));
-    QImage image = paintSheet(page, codeOf(), marks, size,
-                              scanTransform(page, scale, uniform(r, -skew, skew),
-                                            margin + uniform(r, -4, 4), margin + uniform(r, -4, 4)),
-                              245, static_cast<quint32>(i))
+    QImage image = painted(page, marks, size,
+                           scanTransform(page, scale, uniform(r, -skew, skew),
+                                         margin + uniform(r, -4, 4), margin + uniform(r, -4, 4)),
+                           245, static_cast<quint32>(i))
                        .convertToFormat(QImage::Format_Grayscale8);
     addNoise(image, noise, r);
     const int turn = i % 4;
@@ -86,8 +121,8 @@ QImage photographed(const SheetPageGeometry& page, const SheetMarks& marks, int 
         for (QPointF& p : corners)
             p = QPointF(w / 2.0, h / 2.0) + (p - QPointF(w / 2.0, h / 2.0)) * f;
     }
-    QImage image = paintSheet(page, codeOf(), marks, QSize(w, h), photoTransform(page, corners),
-                              static_cast<int>(uniform(r, 80, 150)), static_cast<quint32>(i))
+    QImage image = painted(page, marks, QSize(w, h), photoTransform(page, corners),
+                           static_cast<int>(uniform(r, 80, 150)), static_cast<quint32>(i))
                        .convertToFormat(QImage::Format_Grayscale8);
     addLightGradient(image, uniform(r, 0.5, 0.8), uniform(r, 0, 6.28));
     const double y0 = uniform(r, 0.3, 0.8) * h;
@@ -175,13 +210,22 @@ int main(int argc, char** argv) {
                       QString::number(std::thread::hardware_concurrency())});
     parser.addOption({"condition", "only this condition", "NAME"});
     parser.addOption({"cells", "how each kind of mark was judged"});
+    parser.addOption({"sheet", "real (the sheet writer's, default) or demo", "KIND", "real"});
     parser.addOption({"keep", "copy refused pages into this folder", "DIR"});
     parser.process(app);
     const int sheets = parser.value("sheets").toInt();
     const int jobs = std::max(1, parser.value("jobs").toInt());
 
-    const SheetGeometry geometry = demoSheetGeometry();
-    const SheetPageGeometry& page = geometry.pages.first();
+    if (parser.value("sheet") != "demo")
+        realLayout = layOutSheet(benchPaper());
+    static const SheetGeometry demo = demoSheetGeometry();
+    const SheetGeometry& geometry = realLayout ? realLayout->geometry : demo;
+    // Sheet i shows page (i / 4) % P of a student's pages: every page and every turn.
+    const auto pageOf = [&](int i) -> const SheetPageGeometry& {
+        return geometry.pages[(i / 4) % geometry.pages.size()];
+    };
+    std::printf("%s sheets, %d pages each\n", realLayout ? "sheet writer's" : "demo",
+                static_cast<int>(geometry.pages.size()));
     std::printf("%d sheets per condition, %d jobs; a reading = one question's answer, one "
                 "teacher score or one 考号\n",
                 sheets, jobs);
@@ -197,9 +241,9 @@ int main(int argc, char** argv) {
             files << QString();
         inParallel(sheets, jobs, [&](int i) {
             QRandomGenerator r(static_cast<quint32>(i * 7919 + 17));
-            truth[i].marks = randomMarks(page, r, i % 2 == 1);
-            truth[i].student = truthStudentId(page, truth[i].marks);
-            files[i] = c.make(page, truth[i].marks, i, dir.path());
+            truth[i].marks = randomMarks(pageOf(i), r, i % 2 == 1);
+            truth[i].student = truthStudentId(pageOf(i), truth[i].marks);
+            files[i] = c.make(pageOf(i), truth[i].marks, i, dir.path());
         });
 
         BatchOptions options;
@@ -225,6 +269,9 @@ int main(int argc, char** argv) {
                 continue;
             }
             const SheetMarks& m = truth[i].marks;
+            const SheetPageGeometry& page = pageOf(i);
+            if (r.code.page != (i / 4) % geometry.pages.size() + 1)
+                ++wrong; // taken for another of the student's pages
             for (const AnswerReading& a : r.answers) {
                 ++readings;
                 if (a.uncertain)
@@ -239,11 +286,13 @@ int main(int argc, char** argv) {
                 else if (s.score != truthScore(page, m, s.question))
                     ++wrong;
             }
-            ++readings;
-            if (r.studentIdUncertain)
-                ++flagged;
-            else if (r.studentId != truth[i].student)
-                ++wrongId;
+            if (!page.idCells.isEmpty()) {
+                ++readings;
+                if (r.studentIdUncertain)
+                    ++flagged;
+                else if (r.studentId != truth[i].student)
+                    ++wrongId;
+            }
             const auto count = [&](const QVector<CellReading>& got, const QVector<Mark>& marks) {
                 for (int k = 0; k < got.size() && k < marks.size(); ++k) {
                     ++cells[markName(marks[k])][static_cast<size_t>(got[k].state)];

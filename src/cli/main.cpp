@@ -162,8 +162,7 @@ const Command kCommands[] = {
      "Bad options give 2; an unknown exam, an empty paper or roster give 1.",
      runAnswerSheet},
     // Scanned answer sheets read into an exam.
-    {"read-sheets",
-     "--db LOCATION --exam NAME [--csv OUT.csv] [--jobs N] FILES...",
+    {"read-sheets", "--db LOCATION --exam NAME [--csv OUT.csv] [--jobs N] FILES...",
      "Reads the scanned or photographed answer sheets in FILES (PNG, JPEG, TIFF of any\n"
      "number of pages, PDF: every page) into the exam NAME: each page is found by its\n"
      "corner squares and QR code, whatever its turn, and its marks are judged against the\n"

@@ -28,21 +28,25 @@ int runReadSheets(const QStringList& args) {
     QCommandLineParser parser;
     for (const char* option : {"db", "exam", "csv", "jobs"})
         parser.addOption({QString::fromLatin1(option), QString(), QStringLiteral("VALUE")});
-    const QStringList files = parser.parse(args) ? parser.positionalArguments().mid(1) : QStringList();
+    const QStringList files =
+        parser.parse(args) ? parser.positionalArguments().mid(1) : QStringList();
     bool jobsOk = true;
     const int jobs = parser.isSet(QStringLiteral("jobs"))
                          ? parser.value(QStringLiteral("jobs")).toInt(&jobsOk)
                          : 0;
     if (!optionError(parser).isEmpty() || !parser.isSet(QStringLiteral("db")) ||
         !parser.isSet(QStringLiteral("exam")) || files.isEmpty()) {
-        printError(optionError(parser).isEmpty() ? kUsage
-                                                 : optionError(parser) + QLatin1Char('\n') + kUsage);
+        printError(optionError(parser).isEmpty()
+                       ? kUsage
+                       : optionError(parser) + QLatin1Char('\n') + kUsage);
         return 2;
     }
     if (!jobsOk || jobs < 1 || jobs > 256) {
         if (parser.isSet(QStringLiteral("jobs"))) {
-            printError(QStringLiteral("--jobs 的值 \"%1\" 无效:写 1 到 256 之间的整数,或省略它以使用全部处理器核心")
-                           .arg(printable(parser.value(QStringLiteral("jobs")))));
+            printError(
+                QStringLiteral(
+                    "--jobs 的值 \"%1\" 无效:写 1 到 256 之间的整数,或省略它以使用全部处理器核心")
+                    .arg(printable(parser.value(QStringLiteral("jobs")))));
             return 2;
         }
     }
@@ -61,8 +65,10 @@ int runReadSheets(const QStringList& args) {
         return 1;
     }
     if (!exam) {
-        printError(QStringLiteral("没有考试 \"%1\":请先用 juanzi-cli exam create 创建,或用 exam list 查看考试名称")
-                       .arg(printable(examName)));
+        printError(
+            QStringLiteral(
+                "没有考试 \"%1\":请先用 juanzi-cli exam create 创建,或用 exam list 查看考试名称")
+                .arg(printable(examName)));
         return 1;
     }
 
@@ -81,7 +87,8 @@ int runReadSheets(const QStringList& args) {
         const QByteArray csv = sheetIntakeCsv(*intake);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
             file.write(csv) != csv.size() || !file.commit()) {
-            printError(QStringLiteral("无法写入 \"%1\":%2").arg(printable(out), file.errorString()));
+            printError(
+                QStringLiteral("无法写入 \"%1\":%2").arg(printable(out), file.errorString()));
             return 1;
         }
     }

@@ -33,7 +33,9 @@ QByteArray jpegOf(const QImage& page) {
     return bytes;
 }
 
-QVariant nullIf(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+QVariant nullIf(const QString& s) {
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
 
 // What a read page puts into the bank, inside the caller's write transaction.
 class PageIntake {
@@ -99,8 +101,8 @@ public:
             const QString response = key_.normalised(*item, a.letters);
             const std::optional<double> points = key_.score(*item, version, response);
             row.score += points.value_or(0);
-            results << QuestionResult{a.question, response,
-                                      points ? QVariant(*points) : QVariant(), kFromSheet};
+            results << QuestionResult{a.question, response, points ? QVariant(*points) : QVariant(),
+                                      kFromSheet};
         }
         for (const ScoreReading& s : r.scores) {
             const KeyItem* item = key_.item(s.question);
@@ -114,8 +116,8 @@ public:
             if (!given) {
                 setAnswer(row, s.question, QStringLiteral("?"));
                 if (!s.uncertain) // marks adding up to more than the question is worth
-                    toCheck << SheetCheck{QStringLiteral("作答"), s.question,
-                                          QString::number(s.score), {}};
+                    toCheck << SheetCheck{
+                        QStringLiteral("作答"), s.question, QString::number(s.score), {}};
                 continue;
             }
             setAnswer(row, s.question, QString::number(*given));
@@ -133,7 +135,7 @@ public:
                           {exam_.id, studentKey, pageId, c.question, c.item, nullIf(c.proposal),
                            c.area.isEmpty() ? QVariant() : QVariant(areaText(c.area))});
             row.flags << (c.item == QStringLiteral("作答") ? QStringLiteral("q%1").arg(c.question)
-                                                            : c.item);
+                                                           : c.item);
             ++checks;
         }
     }
@@ -159,10 +161,11 @@ private:
                         QStringLiteral("图像"), QStringLiteral("宽"), QStringLiteral("高"),
                         QStringLiteral("状态"), QStringLiteral("原因"), QStringLiteral("读取人"),
                         QStringLiteral("读取时间")},
-                       {exam_.id, student, r.read() ? QVariant(r.code.page) : QVariant(),
-                        page.file, page.filePage,
-                        page.fingerprint.isEmpty() ? QVariant()
-                                                   : QVariant(QString::fromLatin1(page.fingerprint)),
+                       {exam_.id, student, r.read() ? QVariant(r.code.page) : QVariant(), page.file,
+                        page.filePage,
+                        page.fingerprint.isEmpty()
+                            ? QVariant()
+                            : QVariant(QString::fromLatin1(page.fingerprint)),
                         r.page.isNull() ? QVariant() : QVariant(jpegOf(r.page)),
                         r.page.isNull() ? QVariant() : QVariant(r.page.width()),
                         r.page.isNull() ? QVariant() : QVariant(r.page.height()), state,
@@ -202,7 +205,8 @@ Result<SheetIntake> readSheetsIntoExam(clsCurrentDb& db, const Exam& exam,
 
     SheetIntake intake;
     intake.questions = static_cast<int>(key->items().size());
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const Status written = dbStatus([&] {
         db.inWriteTransaction(
             [&] {

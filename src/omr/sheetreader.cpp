@@ -163,24 +163,44 @@ struct QrFound {
     cv::Point2f centre;
 };
 
-std::optional<QrFound> readQr(const cv::Mat& grey, cv::Rect area) {
+// The QR symbol inside `area`. `blurred`: the symbol is small or out of focus, so the area
+// is also tried enlarged and sharpened, with a global threshold.
+std::optional<QrFound> readQr(const cv::Mat& grey, cv::Rect area, bool blurred = false) {
     area &= cv::Rect(0, 0, grey.cols, grey.rows);
     if (area.width < 16 || area.height < 16)
         return std::nullopt;
     const cv::Mat part = grey(area);
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
-    const ZXing::ImageView view(part.data, part.cols, part.rows, ZXing::ImageFormat::Lum,
-                                static_cast<int>(part.step));
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    const auto read = [](const cv::Mat& m, ZXing::Binarizer binarizer) {
+        ZXing::DecodeHints hints;
+        hints.setFormats(ZXing::BarcodeFormat::QRCode);
+        hints.setTryHarder(true);
+        hints.setTryRotate(true);
+        hints.setBinarizer(binarizer);
+        const ZXing::ImageView view(m.data, m.cols, m.rows, ZXing::ImageFormat::Lum,
+                                    static_cast<int>(m.step));
+        return ZXing::ReadBarcode(view, hints);
+    };
+    ZXing::Result result = read(part, ZXing::Binarizer::LocalAverage);
+    double scale = 1;
+    if (!result.isValid() && blurred) {
+        cv::Mat large, soft, sharp;
+        cv::resize(part, large, cv::Size(), 2, 2, cv::INTER_CUBIC);
+        cv::GaussianBlur(large, soft, cv::Size(0, 0), 3);
+        cv::addWeighted(large, 2.0, soft, -1.0, 0, sharp);
+        for (const auto binarizer :
+             {ZXing::Binarizer::LocalAverage, ZXing::Binarizer::GlobalHistogram}) {
+            result = read(sharp, binarizer);
+            if (result.isValid())
+                break;
+        }
+        scale = 0.5;
+    }
     if (!result.isValid())
         return std::nullopt;
     cv::Point2f centre(0, 0);
     for (const auto& p : result.position())
         centre += cv::Point2f(static_cast<float>(p.x), static_cast<float>(p.y));
-    centre *= 0.25F;
+    centre *= static_cast<float>(0.25 * scale);
     return QrFound{result.text(),
                    centre + cv::Point2f(static_cast<float>(area.x), static_cast<float>(area.y))};
 }
@@ -348,12 +368,14 @@ PageReading readSheetPage(const QImage& image, const SheetGeometry& geometry, in
         return refused(PageRefusal::NoLocators);
 
     // Bring the image to about the working resolution, assuming the page fills most of it.
-    cv::Mat grey = greyOf(image);
+    const cv::Mat source = greyOf(image);
+    cv::Mat grey = source;
     const double pageLong = std::max(first.width, first.height);
     const double sourcePerMm = std::max(grey.cols, grey.rows) / pageLong;
+    double shrink = 1; // working pixels per source pixel
     if (sourcePerMm > kWorkPixelsPerMm * 1.25) {
-        const double f = kWorkPixelsPerMm / sourcePerMm;
-        cv::resize(grey, grey, cv::Size(), f, f, cv::INTER_AREA);
+        shrink = kWorkPixelsPerMm / sourcePerMm;
+        cv::resize(source, grey, cv::Size(), shrink, shrink, cv::INTER_AREA);
     }
     const double perMm = std::max(grey.cols, grey.rows) / pageLong;
     const cv::Mat even = evenLight(grey);
@@ -372,6 +394,20 @@ PageReading readSheetPage(const QImage& image, const SheetGeometry& geometry, in
         qr = readQr(even, imageBoxOf(h, first.qr, first.qr.width() * 0.4));
         if (qr)
             turn = t;
+    }
+    // A symbol blurred or small in a photo: the same places at the source's resolution.
+    for (int t = 0; t < 4 && !qr && shrink < 1; ++t) {
+        const cv::Rect box =
+            imageBoxOf(pageToImage(first, *locators, t), first.qr, first.qr.width() * 0.4);
+        qr = readQr(source,
+                    cv::Rect(static_cast<int>(box.x / shrink), static_cast<int>(box.y / shrink),
+                             static_cast<int>(box.width / shrink),
+                             static_cast<int>(box.height / shrink)),
+                    true);
+        if (qr) {
+            qr->centre *= static_cast<float>(shrink);
+            turn = t;
+        }
     }
     if (!qr) {
         qr = readQr(even, cv::Rect(0, 0, even.cols, even.rows));

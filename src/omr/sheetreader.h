@@ -58,7 +58,7 @@ struct PageReading {
     QString studentId; // from the QR of a pre-printed sheet, else from the bubbles
     bool studentIdUncertain = false;
     QRectF studentIdArea; // where the 考号 bubbles are, mm
-    QString version; // 卷型: the QR's, else the marked bubble
+    QString version;      // 卷型: the QR's, else the marked bubble
     bool versionUncertain = false;
     bool absent = false;
     bool absentUncertain = false;

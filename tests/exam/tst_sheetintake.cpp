@@ -52,14 +52,16 @@ struct Sheets {
 
     QImage image(const SheetFace& face, const SheetMarks& marks) const {
         const double s = 200 / 25.4;
-        return paintLaidOutSheet(layout, 0, face, marks,
-                                 QSize(static_cast<int>(page().width * s),
-                                       static_cast<int>(page().height * s)),
-                                 QTransform::fromScale(s, s));
+        return paintLaidOutSheet(
+            layout, 0, face, marks,
+            QSize(static_cast<int>(page().width * s), static_cast<int>(page().height * s)),
+            QTransform::fromScale(s, s));
     }
 };
 
-int rows(clsCurrentDb& db, const char* table) { return db.CountRecords(QString::fromUtf8(table)); }
+int rows(clsCurrentDb& db, const char* table) {
+    return db.CountRecords(QString::fromUtf8(table));
+}
 
 } // namespace
 
@@ -122,8 +124,10 @@ void TestSheetIntake::sheetsAreScoredStoredOnceAndChecked() {
         if (sheets.page().versionCells[i].value == "A")
             stranger.versions[i] = Mark::Dark;
     const QStringList files{
-        save("a.png", sheets.image({static_cast<int>(exam.id), "A", {"20260001", "张三", "一班"}}, first)),
-        save("b.png", sheets.image({static_cast<int>(exam.id), "B", {"20260002", "李四", "一班"}}, second)),
+        save("a.png",
+             sheets.image({static_cast<int>(exam.id), "A", {"20260001", "张三", "一班"}}, first)),
+        save("b.png",
+             sheets.image({static_cast<int>(exam.id), "B", {"20260002", "李四", "一班"}}, second)),
         save("blank.png", blank),
         save("stranger.png", sheets.image({static_cast<int>(exam.id), {}, {}}, stranger))};
 

@@ -229,8 +229,7 @@ double truthScore(const SheetPageGeometry& page, const SheetMarks& marks, int qu
     return s;
 }
 
-void paintMarks(QPainter& p, const SheetPageGeometry& page, const SheetMarks& marks,
-                quint32 seed) {
+void paintMarks(QPainter& p, const SheetPageGeometry& page, const SheetMarks& marks, quint32 seed) {
     QRandomGenerator r(seed);
     paintCellMarks(p, page.idCells, marks.ids, marks.pencil, r);
     paintCellMarks(p, page.versionCells, marks.versions, marks.pencil, r);
