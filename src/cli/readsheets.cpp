@@ -28,8 +28,7 @@ int runReadSheets(const QStringList& args) {
     QCommandLineParser parser;
     for (const char* option : {"db", "exam", "csv", "jobs"})
         parser.addOption({QString::fromLatin1(option), QString(), QStringLiteral("VALUE")});
-    const QStringList files =
-        parser.parse(args) ? parser.positionalArguments().mid(1) : QStringList();
+    const QStringList files = parser.parse(args) ? parser.positionalArguments() : QStringList();
     bool jobsOk = true;
     const int jobs = parser.isSet(QStringLiteral("jobs"))
                          ? parser.value(QStringLiteral("jobs")).toInt(&jobsOk)
@@ -41,14 +40,12 @@ int runReadSheets(const QStringList& args) {
                        : optionError(parser) + QLatin1Char('\n') + kUsage);
         return 2;
     }
-    if (!jobsOk || jobs < 1 || jobs > 256) {
-        if (parser.isSet(QStringLiteral("jobs"))) {
-            printError(
-                QStringLiteral(
-                    "--jobs 的值 \"%1\" 无效:写 1 到 256 之间的整数,或省略它以使用全部处理器核心")
-                    .arg(printable(parser.value(QStringLiteral("jobs")))));
-            return 2;
-        }
+    if (parser.isSet(QStringLiteral("jobs")) && (!jobsOk || jobs < 1 || jobs > 256)) {
+        printError(
+            QStringLiteral(
+                "--jobs 的值 \"%1\" 无效:写 1 到 256 之间的整数,或省略它以使用全部处理器核心")
+                .arg(printable(parser.value(QStringLiteral("jobs")))));
+        return 2;
     }
     auto opened = openBank(parser.value(QStringLiteral("db")));
     if (!opened) {

@@ -1,3 +1,4 @@
+#include "../cli/clitest.h"
 #include "examfixture.h"
 
 #include "core/currentdb.h"
@@ -63,12 +64,23 @@ int rows(clsCurrentDb& db, const char* table) {
     return db.CountRecords(QString::fromUtf8(table));
 }
 
+// The exam's sheets as `answer-sheet` lays them out (A4).
+Sheets sheetsOf(ExamBank& bank, const Exam& exam) {
+    SheetPaper paper = valueOf(readSheetPaper(bank.db, exam.paper));
+    paper.title = exam.name;
+    paper.idDigits = exam.idDigits;
+    return Sheets{layOutSheet(paper), valueOf(AnswerKey::read(bank.db, exam))};
+}
+
 } // namespace
 
 class TestSheetIntake : public QObject {
     Q_OBJECT
 private slots:
     void sheetsAreScoredStoredOnceAndChecked();
+    void theCommandListsPagesAndWritesItsCsv();
+    void theCommandRefuses_data();
+    void theCommandRefuses();
 };
 
 void TestSheetIntake::sheetsAreScoredStoredOnceAndChecked() {
@@ -76,11 +88,7 @@ void TestSheetIntake::sheetsAreScoredStoredOnceAndChecked() {
     const Exam exam = bank.exam();
     QVERIFY(importRoster(bank.db, exam.id,
                          {{"20260001", "张三", "一班"}, {"20260002", "李四", "一班"}}));
-    Result<SheetPaper> paper = readSheetPaper(bank.db, exam.paper);
-    QVERIFY2(paper, qPrintable(paper.message()));
-    paper->title = exam.name;
-    paper->idDigits = exam.idDigits;
-    Sheets sheets{layOutSheet(*paper), valueOf(AnswerKey::read(bank.db, exam))};
+    const Sheets sheets = sheetsOf(bank, exam);
     QCOMPARE(sheets.layout.geometry.pages.size(), 1);
 
     // Every objective question answered as version A's key says (判断 as T/F), the two
@@ -189,6 +197,54 @@ void TestSheetIntake::sheetsAreScoredStoredOnceAndChecked() {
     QCOMPARE(rows(bank.db, "答题卡页"), pages);
     QCOMPARE(rows(bank.db, "作答"), results);
     QCOMPARE(rows(bank.db, "阅卷标记"), checks);
+}
+
+void TestSheetIntake::theCommandListsPagesAndWritesItsCsv() {
+    ExamBank bank;
+    const Exam exam = bank.exam();
+    QVERIFY(importRoster(bank.db, exam.id, {{"20260001", "张三", "一班"}}));
+    const Sheets sheets = sheetsOf(bank, exam);
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath("a.png"), other = dir.filePath("blank.png");
+    QVERIFY(sheets
+                .image({static_cast<int>(exam.id), "A", {"20260001", "张三", "一班"}},
+                       noMarks(sheets.page()))
+                .save(sheet));
+    QImage blank(600, 800, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QVERIFY(blank.save(other));
+    const QString csv = dir.filePath("读取结果.csv");
+    const CliRun run = runCli({"read-sheets", "--db", bank.location, "--exam", exam.name, "--csv",
+                               csv, "--jobs", "2", sheet, other});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("拒收 blank.png 第 1 页: 找不到四角定位标记\n"
+                                     "已读 1 页,拒收 1 页,此前已读 0 页;待复核 0 项\n"));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[1].startsWith(sheet + ",1,20260001,张三,A,"));
+    QVERIFY(lines[2].endsWith(",找不到四角定位标记"));
+}
+
+void TestSheetIntake::theCommandRefuses_data() {
+    QTest::addColumn<QStringList>("args"); // after --db LOCATION
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("no files") << QStringList{"--exam", "期中考试"} << 2;
+    QTest::newRow("no exam named") << QStringList{"x.png"} << 2;
+    QTest::newRow("jobs zero") << QStringList{"--exam", "期中考试", "--jobs", "0", "x.png"} << 2;
+    QTest::newRow("unknown exam") << QStringList{"--exam", "期末", "x.png"} << 1;
+}
+
+void TestSheetIntake::theCommandRefuses() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    ExamBank bank;
+    bank.exam();
+    const CliRun run = runCli(QStringList{"read-sheets", "--db", bank.location} + args);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(!run.err.isEmpty());
+    QVERIFY(run.out.isEmpty());
 }
 
 QTEST_MAIN(TestSheetIntake)
