@@ -256,6 +256,7 @@ int main(int argc, char** argv) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
 
         long readings = 0, wrong = 0, flagged = 0, wrongId = 0, refused = 0;
+        long cellCount = 0, cellsWrong = 0; // every cell judged, and those judged wrong unflagged
         QMap<QString, std::array<long, 3>> cells;   // mark kind → unmarked, marked, uncertain
         QMap<QString, std::array<long, 12>> levels; // mark kind → level in tenths, -0.1…1.0
         for (int i = 0; i < read.size(); ++i) {
@@ -296,6 +297,10 @@ int main(int argc, char** argv) {
             const auto count = [&](const QVector<CellReading>& got, const QVector<Mark>& marks) {
                 for (int k = 0; k < got.size() && k < marks.size(); ++k) {
                     ++cells[markName(marks[k])][static_cast<size_t>(got[k].state)];
+                    ++cellCount;
+                    if (got[k].state != MarkState::Uncertain &&
+                        (got[k].state == MarkState::Marked) != counts(marks[k]))
+                        ++cellsWrong;
                     const int tenth =
                         std::clamp(static_cast<int>(std::floor(got[k].level * 10)) + 1, 0, 11);
                     ++levels[markName(marks[k])][static_cast<size_t>(tenth)];
@@ -309,7 +314,9 @@ int main(int argc, char** argv) {
                     readings ? 10000.0 * (wrong + wrongId) / readings : 0.0, wrongId,
                     readings ? 100.0 * flagged / readings : 0.0, 100.0 * refused / sheets,
                     cpu / sheets, sheets / wall);
-        std::printf("  %s\n", c.about);
+        std::printf("  %s\n  cells judged %ld, of them wrong and unflagged %ld (%.2f per 10,000)\n",
+                    c.about, cellCount, cellsWrong,
+                    cellCount ? 10000.0 * cellsWrong / cellCount : 0.0);
         if (parser.isSet("cells"))
             for (auto it = cells.cbegin(); it != cells.cend(); ++it)
                 std::printf("    %-8s unmarked %6ld  marked %6ld  uncertain %6ld\n",
