@@ -168,6 +168,7 @@ QVector<Condition> conditions() {
 template <class F> void inParallel(int count, int jobs, F f) {
     std::atomic<int> next{0};
     std::vector<std::thread> workers;
+    workers.reserve(static_cast<size_t>(jobs));
     for (int j = 0; j < jobs; ++j)
         workers.emplace_back([&] {
             for (int i = next++; i < count; i = next++)
@@ -273,20 +274,17 @@ int main(int argc, char** argv) {
             const SheetPageGeometry& page = pageOf(i);
             if (r.code.page != (i / 4) % geometry.pages.size() + 1)
                 ++wrong; // taken for another of the student's pages
-            for (const AnswerReading& a : r.answers) {
+            const auto tally = [&](bool uncertain, bool right) {
                 ++readings;
-                if (a.uncertain)
+                if (uncertain)
                     ++flagged;
-                else if (a.letters != truthLetters(page, m, a.question))
+                else if (!right)
                     ++wrong;
-            }
-            for (const ScoreReading& s : r.scores) {
-                ++readings;
-                if (s.uncertain)
-                    ++flagged;
-                else if (s.score != truthScore(page, m, s.question))
-                    ++wrong;
-            }
+            };
+            for (const AnswerReading& a : r.answers)
+                tally(a.uncertain, a.letters == truthLetters(page, m, a.question));
+            for (const ScoreReading& s : r.scores)
+                tally(s.uncertain, s.score == truthScore(page, m, s.question));
             if (!page.idCells.isEmpty()) {
                 ++readings;
                 if (r.studentIdUncertain)

@@ -88,6 +88,7 @@ QVector<BatchPage> readSheetFiles(const QStringList& files,
         changed.notify_all();
     };
     std::vector<std::thread> workers;
+    workers.reserve(static_cast<size_t>(jobs));
     for (int j = 0; j < jobs; ++j)
         workers.emplace_back(work);
     {

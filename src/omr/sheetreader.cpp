@@ -290,6 +290,7 @@ void judge(QVector<CellReading*>& cells) {
         d.push_back(c->darkness);
     const double unmarked = median(d);
     std::vector<double> deviation;
+    deviation.reserve(d.size());
     for (const double v : d)
         deviation.push_back(std::abs(v - unmarked));
     const double spread = 1.4826 * median(deviation);

@@ -108,7 +108,8 @@ SheetGeometry demoSheetGeometry(int idDigits) {
                       << cell(107, 40, 0, 0, QStringLiteral("B"));
     page.absent = {100, 55, kCellW, kCellH};
     for (int q = 1; q <= 40; ++q) {
-        const double x0 = 20 + ((q - 1) / 10) * 46, y = 110 + ((q - 1) % 10) * 6;
+        const int column = (q - 1) / 10;
+        const double x0 = 20 + column * 46.0, y = 110 + ((q - 1) % 10) * 6;
         const QStringList options = q > 20 && q <= 30 ? QStringList{"T", "F"}
                                     : q > 30          ? QStringList{"A", "B", "C", "D", "E"}
                                                       : QStringList{"A", "B", "C", "D"};
