@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QMap>
 
 namespace juanzi {
 
@@ -66,14 +67,29 @@ public:
         insertPage(page, {}, kRefused, page.reading.reason);
     }
 
-    void read(const BatchPage& page, SheetIntakeRow& row, int& checks) {
+    // `pages`: how many pages a student's sheet has in the layout that read this one.
+    void read(const BatchPage& page, int pages, SheetIntakeRow& row, int& checks) {
         const PageReading& r = page.reading;
         std::optional<ExamStudent> student;
         if (!r.studentIdUncertain && !r.studentId.isEmpty())
             student = examStudent(db_, exam_.id, r.studentId);
         const QVariant studentKey = student ? QVariant(student->id) : QVariant();
-        const qint64 pageId = insertPage(page, studentKey, kRead, {});
         QVector<SheetCheck> toCheck = r.checks;
+        const auto flagged = [&](const QString& item) {
+            return std::any_of(toCheck.begin(), toCheck.end(),
+                               [&](const SheetCheck& c) { return c.item == item; });
+        };
+        // The same page of this student read from another scan before: two sheets, one 考号.
+        if (student && !flagged(QStringLiteral("重号")) &&
+            !db_.LookupField(QStringLiteral("ID"), QStringLiteral("答题卡页"),
+                             QStringLiteral("\"考试\" = ? AND \"学生\" = ? AND \"页\" = ? AND "
+                                            "\"状态\" = ?"),
+                             {exam_.id, student->id, r.code.page, kRead})
+                 .isEmpty())
+            toCheck << SheetCheck{QStringLiteral("重号"), 0, r.studentId, {}};
+        if (student)
+            touched_.insert(student->id, pages);
+        const qint64 pageId = insertPage(page, studentKey, kRead, {});
         if (!r.studentIdUncertain && !student)
             toCheck << SheetCheck{QStringLiteral("考号"), 0, r.studentId, r.studentIdArea};
         row.studentId = r.studentId;
@@ -140,6 +156,46 @@ public:
         }
     }
 
+    // For each student read now: a 缺页 to check while some page of the sheet was never
+    // read; an open one is settled once every page is there.
+    int missingPages() {
+        int added = 0;
+        for (auto it = touched_.cbegin(); it != touched_.cend(); ++it) {
+            const Recordset read = db_.OpenRecordset(
+                QStringLiteral("SELECT DISTINCT \"页\" FROM \"答题卡页\" WHERE \"考试\" = ? AND "
+                               "\"学生\" = ? AND \"状态\" = ?"),
+                {exam_.id, it.key(), kRead});
+            QStringList missing;
+            for (int p = 1; p <= it.value(); ++p) {
+                bool found = false;
+                for (int i = 0; i < read.RecordCount() && !found; ++i)
+                    found = read.value(i, 0).toInt() == p;
+                if (!found)
+                    missing << QString::number(p);
+            }
+            const QString open = QStringLiteral("\"考试\" = ? AND \"学生\" = ? AND \"项目\" = ? "
+                                                "AND \"结果\" IS NULL");
+            const QVariantList which{exam_.id, it.key(), QStringLiteral("缺页")};
+            if (missing.isEmpty()) {
+                db_.ExeSql(QStringLiteral("UPDATE \"阅卷标记\" SET \"结果\" = ?, \"处理人\" = ?, "
+                                          "\"处理时间\" = ? WHERE ") +
+                               open,
+                           QVariantList{QStringLiteral("已补齐"), nullIf(user_), now_} + which);
+            } else if (db_.LookupField(QStringLiteral("ID"), QStringLiteral("阅卷标记"), open,
+                                       which)
+                           .isEmpty()) {
+                db_.insertRow(QStringLiteral("阅卷标记"),
+                              {QStringLiteral("考试"), QStringLiteral("学生"),
+                               QStringLiteral("题号"), QStringLiteral("项目"),
+                               QStringLiteral("建议")},
+                              {exam_.id, it.key(), 0, QStringLiteral("缺页"),
+                               missing.join(QLatin1Char(','))});
+                ++added;
+            }
+        }
+        return added;
+    }
+
 private:
     static void check(const Status& s) {
         if (!s)
@@ -178,6 +234,7 @@ private:
     const AnswerKey& key_;
     QString user_;
     QString now_;
+    QMap<qint64, int> touched_; // student → pages of their sheet
 };
 
 } // namespace
@@ -227,11 +284,13 @@ Result<SheetIntake> readSheetsIntoExam(clsCurrentDb& db, const Exam& exam,
                         ++intake.before;
                     } else {
                         row.read = true;
-                        store.read(page, row, intake.checks);
+                        store.read(page, static_cast<int>(layouts[page.geometry].pages.size()), row,
+                                   intake.checks);
                         ++intake.read;
                     }
                     intake.rows << row;
                 }
+                intake.checks += store.missingPages();
             },
             QStringLiteral("正在保存答题卡读取结果"));
     });

@@ -34,11 +34,12 @@ void readOne(BatchPage& page, const QVector<SheetGeometry>& geometries, int exam
         return;
     }
     page.fingerprint = fingerprintOf(*image);
-    for (const SheetGeometry& geometry : geometries) {
-        page.reading = readSheetPage(*image, geometry, examId, options.keepPages);
+    for (page.geometry = 0; page.geometry < geometries.size(); ++page.geometry) {
+        page.reading = readSheetPage(*image, geometries[page.geometry], examId, options.keepPages);
         if (page.reading.refusal != PageRefusal::NoLocators)
             break;
     }
+    page.geometry = std::min(page.geometry, static_cast<int>(geometries.size()) - 1);
 }
 
 } // namespace

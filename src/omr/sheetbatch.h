@@ -18,6 +18,7 @@ struct BatchPage {
     QByteArray fingerprint; // SHA-256 of the decoded page's pixels: the same scan read again
                             // has the same one
     PageReading reading;
+    int geometry = 0; // which of the geometries it was read by
 };
 
 struct BatchOptions {

@@ -78,6 +78,7 @@ class TestSheetIntake : public QObject {
     Q_OBJECT
 private slots:
     void sheetsAreScoredStoredOnceAndChecked();
+    void aMissingPageIsKeptUntilItIsRead();
     void theCommandListsPagesAndWritesItsCsv();
     void theCommandRefuses_data();
     void theCommandRefuses();
@@ -197,6 +198,64 @@ void TestSheetIntake::sheetsAreScoredStoredOnceAndChecked() {
     QCOMPARE(rows(bank.db, "答题卡页"), pages);
     QCOMPARE(rows(bank.db, "作答"), results);
     QCOMPARE(rows(bank.db, "阅卷标记"), checks);
+
+    // Another scan of 张三's sheet: two sheets of one 考号, to be checked.
+    SheetMarks otherScan = first;
+    otherScan.bubbles[sheets.bubble(1, "A")] = Mark::Dark;
+    otherScan.bubbles[sheets.bubble(1, "B")] = Mark::Dark;
+    const QString rescan =
+        save("a2.png", sheets.image({static_cast<int>(exam.id), "A", {"20260001", "张三", "一班"}},
+                                    otherScan));
+    SheetIntakeRequest once{{rescan}, 1, "王老师", nullptr, {}};
+    const SheetIntake twice = valueOf(readSheetsIntoExam(bank.db, exam, once));
+    QCOMPARE(twice.rows.value(0).flags, QStringList{"重号"});
+    QCOMPARE(bank.db.LookupField("建议", "阅卷标记", "\"项目\" = ?", {"重号"}),
+             QStringLiteral("20260001"));
+}
+
+void TestSheetIntake::aMissingPageIsKeptUntilItIsRead() {
+    ExamBank bank;
+    // Enough teacher-scored questions for a sheet of two pages.
+    bank.db.inWriteTransaction([&] {
+        for (int i = 0; i < 8; ++i)
+            addPaperRow(
+                bank.db, "长卷", kCalculation,
+                addQuestion(bank.db, kCalculation, {{"题目", QStringLiteral("计算%1").arg(i)}}), 20,
+                "数学");
+    });
+    const Exam exam = bank.exam("长卷考试", "长卷");
+    QVERIFY(importRoster(bank.db, exam.id, {{"20260001", "张三", "一班"}}));
+    const Sheets sheets = sheetsOf(bank, exam);
+    QVERIFY(sheets.layout.geometry.pages.size() >= 2);
+    QTemporaryDir dir;
+    const auto page = [&](int index) {
+        const SheetPageGeometry& g = sheets.layout.geometry.pages[index];
+        const double s = 200 / 25.4;
+        const QString path = dir.filePath(QStringLiteral("p%1.png").arg(index + 1));
+        paintLaidOutSheet(sheets.layout, index,
+                          {static_cast<int>(exam.id), {}, {"20260001", "张三", "一班"}}, noMarks(g),
+                          QSize(static_cast<int>(g.width * s), static_cast<int>(g.height * s)),
+                          QTransform::fromScale(s, s))
+            .save(path);
+        return path;
+    };
+    const auto open = [&] {
+        return bank.db.LookupField("建议", "阅卷标记", "\"项目\" = ? AND \"结果\" IS NULL",
+                                   {"缺页"});
+    };
+    QVERIFY(readSheetsIntoExam(bank.db, exam, {{page(0)}, 1, "王老师", nullptr, {}}));
+    const int pages = static_cast<int>(sheets.layout.geometry.pages.size());
+    QStringList missing;
+    for (int p = 2; p <= pages; ++p)
+        missing << QString::number(p);
+    QCOMPARE(open(), missing.join(','));
+    QStringList rest;
+    for (int p = 1; p < pages; ++p)
+        rest << page(p);
+    QVERIFY(readSheetsIntoExam(bank.db, exam, {rest, 1, "王老师", nullptr, {}}));
+    QCOMPARE(open(), QString());
+    QCOMPARE(bank.db.LookupField("结果", "阅卷标记", "\"项目\" = ?", {"缺页"}),
+             QStringLiteral("已补齐"));
 }
 
 void TestSheetIntake::theCommandListsPagesAndWritesItsCsv() {
