@@ -7,7 +7,6 @@
 #include "sheet/sheetlayout.h"
 #include "sheet/sheetpaper.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QMap>
 
@@ -24,14 +23,6 @@ QString areaText(const QRectF& r) {
         .arg(r.y(), 0, 'f', 1)
         .arg(r.width(), 0, 'f', 1)
         .arg(r.height(), 0, 'f', 1);
-}
-
-QByteArray jpegOf(const QImage& page) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    page.save(&buffer, "JPEG", 80);
-    return bytes;
 }
 
 QVariant nullIf(const QString& s) {
@@ -222,10 +213,10 @@ private:
                         page.fingerprint.isEmpty()
                             ? QVariant()
                             : QVariant(QString::fromLatin1(page.fingerprint)),
-                        r.page.isNull() ? QVariant() : QVariant(jpegOf(r.page)),
-                        r.page.isNull() ? QVariant() : QVariant(r.page.width()),
-                        r.page.isNull() ? QVariant() : QVariant(r.page.height()), state,
-                        nullIf(reason), nullIf(user_), now_})
+                        page.pageJpeg.isEmpty() ? QVariant() : QVariant(page.pageJpeg),
+                        page.pageJpeg.isEmpty() ? QVariant() : QVariant(page.pageSize.width()),
+                        page.pageJpeg.isEmpty() ? QVariant() : QVariant(page.pageSize.height()),
+                        state, nullIf(reason), nullIf(user_), now_})
             .toLongLong();
     }
 

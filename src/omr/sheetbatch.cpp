@@ -3,6 +3,7 @@
 #include "core/cancel.h"
 #include "omr/sheetimages.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QHash>
 
@@ -40,6 +41,13 @@ void readOne(BatchPage& page, const QVector<SheetGeometry>& geometries, int exam
             break;
     }
     page.geometry = std::min(page.geometry, static_cast<int>(geometries.size()) - 1);
+    if (!page.reading.page.isNull()) {
+        QBuffer buffer(&page.pageJpeg);
+        buffer.open(QIODevice::WriteOnly);
+        page.reading.page.save(&buffer, "JPEG", 80);
+        page.pageSize = page.reading.page.size();
+        page.reading.page = QImage();
+    }
 }
 
 } // namespace
@@ -51,14 +59,17 @@ QVector<BatchPage> readSheetFiles(const QStringList& files,
     for (const QString& file : files) {
         const Result<int> count = sheetFilePageCount(file);
         if (!count) {
-            BatchPage p{file, 1, {}, {}};
+            BatchPage p;
+            p.file = file;
             p.reading.refusal = PageRefusal::NoImage;
             p.reading.reason = count.message();
             pages << p;
             continue;
         }
         for (int i = 0; i < *count; ++i) {
-            BatchPage p{file, i + 1, {}, {}};
+            BatchPage p;
+            p.file = file;
+            p.filePage = i + 1;
             p.reading.refusal = PageRefusal::NoImage; // until read
             pages << p;
         }

@@ -19,12 +19,16 @@ struct BatchPage {
                             // has the same one
     PageReading reading;
     int geometry = 0; // which of the geometries it was read by
+    // With keepPages: the rectified page as JPEG (its pixels, not kept, would hold megabytes
+    // per page of a large batch) and its size in pixels.
+    QByteArray pageJpeg;
+    QSize pageSize;
 };
 
 struct BatchOptions {
     int jobs = 0; // pages read at once; 0: one per core
     int pdfDpi = 200;
-    bool keepPages = false; // keep each rectified page (for cut-outs and storing)
+    bool keepPages = false; // keep each rectified page as JPEG (for cut-outs and storing)
     const CancelToken* cancel = nullptr;
     std::function<void(int done, int total)> progress; // called from the calling thread
 };
