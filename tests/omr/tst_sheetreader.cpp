@@ -226,12 +226,12 @@ void TestSheetReader::aBatchListsEveryPageWithItsReason() {
     QImage photo(1200, 900, QImage::Format_RGB32);
     photo.fill(QColor(200, 180, 150));
     QImage foreign = paintSheet(page, SheetCode{kExam + 1, 1, {}, {}}, students[3], 150);
-    // A multi-page TIFF: the fourth sheet, then the first again.
+    // A multi-page TIFF: the fourth sheet, then another scan of the first.
     const QString tiff = dir.filePath(QStringLiteral("more.tiff"));
     {
-        QImageWriter w(tiff, "tiff");
-        QVERIFY(w.canWrite());
-        QVERIFY(w.write(sheets[3]));
+        QFile f(tiff);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(multiPageTiff({sheets[3], sheets[0]}));
     }
     const QStringList files{
         pdf,  write(dir, "photo.jpg", photo),     write(dir, "other.png", foreign),
@@ -242,7 +242,7 @@ void TestSheetReader::aBatchListsEveryPageWithItsReason() {
     options.progress = [&](int done, int) { progress << done; };
     const QVector<BatchPage> pages = readSheetFiles(files, {demo()}, kExam, options);
 
-    QCOMPARE(pages.size(), 8);
+    QCOMPARE(pages.size(), 9);
     for (int s = 0; s < 3; ++s) {
         QCOMPARE(pages[s].filePage, s + 1);
         QVERIFY2(pages[s].reading.read(), qPrintable(pages[s].reading.reason));
@@ -252,11 +252,18 @@ void TestSheetReader::aBatchListsEveryPageWithItsReason() {
     QCOMPARE(pages[4].reading.refusal, PageRefusal::OtherExam);
     QVERIFY2(pages[5].reading.read(), qPrintable(pages[5].reading.reason));
     QCOMPARE(pages[5].reading.studentId, truthStudentId(page, students[3]));
-    QCOMPARE(pages[6].reading.refusal, PageRefusal::Duplicate);
-    QVERIFY(pages[6].reading.reason.contains(QStringLiteral("more.tiff")));
-    QCOMPARE(pages[7].reading.refusal, PageRefusal::NoImage);
-    QVERIFY(pages[7].reading.reason.contains(QStringLiteral("missing.png")));
-    QCOMPARE(progress.last(), 8);
+    for (const SheetCheck& c : pages[5].reading.checks)
+        QVERIFY(c.item != QStringLiteral("重号"));
+    // The first student's sheet again, from another scan: read, and kept to be checked.
+    QCOMPARE(pages[6].filePage, 2);
+    QVERIFY2(pages[6].reading.read(), qPrintable(pages[6].reading.reason));
+    QCOMPARE(pages[6].reading.studentId, truthStudentId(page, students[0]));
+    QCOMPARE(pages[6].reading.checks.last().item, QStringLiteral("重号"));
+    QCOMPARE(pages[7].reading.refusal, PageRefusal::Duplicate);
+    QVERIFY(pages[7].reading.reason.contains(QStringLiteral("more.tiff")));
+    QCOMPARE(pages[8].reading.refusal, PageRefusal::NoImage);
+    QVERIFY(pages[8].reading.reason.contains(QStringLiteral("missing.png")));
+    QCOMPARE(progress.last(), 9);
 }
 
 QTEST_MAIN(TestSheetReader)

@@ -429,4 +429,55 @@ QImage blackAndWhite(const QImage& grey, int threshold) {
     return out;
 }
 
+QByteArray multiPageTiff(const QVector<QImage>& pages) {
+    QByteArray out("II*\0", 4);
+    const auto put16 = [&](int at, quint16 v) {
+        out[at] = static_cast<char>(v & 0xFF);
+        out[at + 1] = static_cast<char>(v >> 8);
+    };
+    const auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    out.resize(8);
+    int link = 4; // where the offset of the next directory goes
+    for (const QImage& page : pages) {
+        const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+        const int pixels = static_cast<int>(out.size());
+        for (int y = 0; y < grey.height(); ++y)
+            out.append(reinterpret_cast<const char*>(grey.constScanLine(y)), grey.width());
+        if (out.size() % 2 != 0)
+            out.append('\0');
+        const int directory = static_cast<int>(out.size());
+        put32(link, static_cast<quint32>(directory));
+        // Width, length, 8 bits, no compression, black is zero, strip, 1 sample, rows, bytes.
+        const std::array<std::array<quint32, 3>, 9> entries{
+            {{256, 4, static_cast<quint32>(grey.width())},
+             {257, 4, static_cast<quint32>(grey.height())},
+             {258, 3, 8},
+             {259, 3, 1},
+             {262, 3, 1},
+             {273, 4, static_cast<quint32>(pixels)},
+             {277, 3, 1},
+             {278, 4, static_cast<quint32>(grey.height())},
+             {279, 4, static_cast<quint32>(grey.width()) * static_cast<quint32>(grey.height())}}};
+        out.resize(directory + 2 + 12 * static_cast<int>(entries.size()) + 4);
+        put16(directory, static_cast<quint16>(entries.size()));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const int at = directory + 2 + 12 * static_cast<int>(i);
+            put16(at, static_cast<quint16>(entries[i][0]));
+            put16(at + 2, static_cast<quint16>(entries[i][1]));
+            put32(at + 4, 1);
+            put32(at + 8, 0);
+            if (entries[i][1] == 3)
+                put16(at + 8, static_cast<quint16>(entries[i][2]));
+            else
+                put32(at + 8, entries[i][2]);
+        }
+        link = directory + 2 + 12 * static_cast<int>(entries.size());
+        put32(link, 0);
+    }
+    return out;
+}
+
 } // namespace juanzi::test

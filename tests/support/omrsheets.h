@@ -72,6 +72,10 @@ QTransform scanTransform(const SheetPageGeometry& page, double dpi, double degre
 // A phone photo's view: the page's corners at the given points of an image.
 QTransform photoTransform(const SheetPageGeometry& page, const QPolygonF& corners);
 
+// The images as the pages of one uncompressed grey TIFF file, as a scanner's feeder writes
+// them (Qt's TIFF writer writes one page only).
+QByteArray multiPageTiff(const QVector<QImage>& pages);
+
 // Spoiling the picture.
 void addNoise(QImage& grey, double sigma, QRandomGenerator& random);
 void addLightGradient(QImage& grey, double darkest, double angle); // 1 = none, 0.5 = half
