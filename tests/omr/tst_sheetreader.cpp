@@ -154,6 +154,13 @@ void TestSheetReader::sheetsAreReadWhateverTheirPicture_data() {
             << blackAndWhite(i.convertToFormat(QImage::Format_Grayscale8), 175) << m;
     }
     {
+        const SheetMarks m = sheet(9, true);
+        QTest::newRow("600 dpi") << paintSheet(page, codeFor(), m, QSize(5100, 7200),
+                                               scanTransform(page, 600, 1.5, 5, 5), 245, 9)
+                                        .convertToFormat(QImage::Format_Grayscale8)
+                                 << m;
+    }
+    {
         // Cut so that a corner square is lost: the page is refused, not misread.
         const SheetMarks m = sheet(8, false);
         QTest::newRow("a corner cut off")
