@@ -19,7 +19,7 @@ fail() {
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6widgets6 libqt6sql6-sqlite libsodium23 libzip4 qt6-translations-l10n libqt6svg6 \
-           qt6-image-formats-plugins; do
+           qt6-image-formats-plugins libopencv-imgproc406 libzxing2 libpoppler-cpp0v5; do
     [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 for f in usr/bin/juanzi usr/bin/juanzi-cli usr/share/juanzi/试卷模板.docx \

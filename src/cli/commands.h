@@ -25,6 +25,8 @@ int runImportQuestions(const QStringList& args);
 int runExam(const QStringList& args);
 // Answer sheets.
 int runAnswerSheet(const QStringList& args);
+// Scanned answer sheets read into an exam.
+int runReadSheets(const QStringList& args);
 
 // Messages for the user of the tool; errors go to standard error.
 void printOut(const QString& text);

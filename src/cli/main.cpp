@@ -161,6 +161,19 @@ const Command kCommands[] = {
      "(millimetres from the page's top left) and the students in the PDF's order.\n"
      "Bad options give 2; an unknown exam, an empty paper or roster give 1.",
      runAnswerSheet},
+    // Scanned answer sheets read into an exam.
+    {"read-sheets", "--db LOCATION --exam NAME [--csv OUT.csv] [--jobs N] FILES...",
+     "Reads the scanned or photographed answer sheets in FILES (PNG, JPEG, TIFF of any\n"
+     "number of pages, PDF: every page) into the exam NAME: each page is found by its\n"
+     "corner squares and QR code, whatever its turn, and its marks are judged against the\n"
+     "page's own. Every 考号 on the roster gets its answers, scored by the paper's key in\n"
+     "its version, and the teacher's scores; uncertain marks, unknown 考号 and two sheets\n"
+     "of one student are kept for review (阅卷复核). A page that cannot be read is listed\n"
+     "with its reason and the others go on; a page read before stores nothing again.\n"
+     "--csv writes file,page,考号,姓名,卷型,q1,...,qn,score,flags (an uncertain mark ?,\n"
+     "several letters as marked). --jobs N reads N pages at once (default: every core).\n"
+     "Bad options give 2; an unknown exam or a bank that cannot be written give 1.",
+     runReadSheets},
 };
 
 // The command's usage line and what it does, as the full help lists it.
