@@ -369,6 +369,7 @@ Result<ExchangeRead> readQuestionSheet(const Sheet& sheet, const ColumnMap& map)
                                    "“问题”或“试题”的列名行），可参照导入模板。")
                         .arg(sheet.name));
     ExchangeRead read;
+    read.questions.reserve(sheet.rows.size() - headerRow - 1); // no room left over
     RowReader rows(header, read);
     for (int r = headerRow + 1; r < sheet.rows.size(); ++r)
         if (!isBlankRow(sheet.rows.at(r)))
