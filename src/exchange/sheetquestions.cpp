@@ -55,8 +55,9 @@ const QString kIgnore = QStringLiteral("忽略");  // --map: leave the column ou
 
 // A header as compared: without blanks, half-width, lower case.
 QString headerKey(const QString& name) {
+    static const QRegularExpression blanks(QStringLiteral("\\s")); // compiled once: read per row
     QString key = wordlines::foldedWidth(name).toLower();
-    key.remove(QRegularExpression(QStringLiteral("\\s")));
+    key.remove(blanks);
     return key;
 }
 
