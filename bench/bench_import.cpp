@@ -23,9 +23,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace juanzi;
 
@@ -173,7 +174,9 @@ void BM_ExportXlsx(benchmark::State& state, BankEngine engine) {
 constexpr int kSchoolQuestions = 100000;
 
 // Runs a program to its end with standard input and output on /dev/null; its peak resident
-// memory in MiB, or -1 when it could not run or did not exit with 0.
+// memory in MiB, or -1 when it could not run or did not exit with 0. A forked child, not a
+// spawned one: a spawned child shares this process's memory until its program starts, and
+// its peak would count this process's highest.
 double runMeasured(const QStringList& command, const QString& input = QStringLiteral("/dev/null")) {
     std::vector<QByteArray> bytes;
     for (const QString& arg : command)
@@ -182,16 +185,19 @@ double runMeasured(const QStringList& command, const QString& input = QStringLit
     for (QByteArray& b : bytes)
         argv.push_back(b.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, input.toLocal8Bit().constData(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0)
+    const QByteArray from = input.toLocal8Bit();
+    const pid_t pid = fork();
+    if (pid < 0)
         return -1;
+    if (pid == 0) {
+        const int in = ::open(from.constData(), O_RDONLY);
+        const int nowhere = ::open("/dev/null", O_WRONLY);
+        if (in < 0 || nowhere < 0 || dup2(in, 0) < 0 || dup2(nowhere, 1) < 0 ||
+            dup2(nowhere, 2) < 0)
+            _exit(127);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -260,6 +266,10 @@ struct SchoolImport {
 
 const SchoolImport* schoolImport() {
     static const SchoolImport import;
+    // A child's peak memory counts this process's pages until it starts its program: the
+    // memory of the file's questions, gone now, goes back to the system first.
+    static const int trimmed = malloc_trim(0);
+    (void)trimmed;
     return import.ready ? &import : nullptr;
 }
 
