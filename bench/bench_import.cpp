@@ -8,6 +8,7 @@
 // inserting the same rows in one transaction.
 #include "bank/bankstore.h"
 #include "benchbank.h"
+#include "benchspread.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
 #include "core/questiontypes.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <functional>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -179,9 +181,11 @@ constexpr int kSchoolQuestions = 100000;
 // its peak would count this process's highest.
 double runMeasured(const QStringList& command, const QString& input = QStringLiteral("/dev/null")) {
     std::vector<QByteArray> bytes;
+    bytes.reserve(size_t(command.size()));
     for (const QString& arg : command)
         bytes.push_back(arg.toLocal8Bit());
     std::vector<char*> argv;
+    argv.reserve(bytes.size() + 1);
     for (QByteArray& b : bytes)
         argv.push_back(b.data());
     argv.push_back(nullptr);
@@ -273,7 +277,10 @@ const SchoolImport* schoolImport() {
     return import.ready ? &import : nullptr;
 }
 
-void BM_CliImport100k(benchmark::State& state) {
+// Times `run` on a new empty bank each time; it gives the peak memory of its programs in MiB,
+// or -1 when one failed.
+void timeOnNewBanks(benchmark::State& state,
+                    const std::function<double(const SchoolImport&)>& run) {
     const SchoolImport* import = schoolImport();
     if (!import) {
         state.SkipWithError("the file or the bank was not made");
@@ -284,11 +291,9 @@ void BM_CliImport100k(benchmark::State& state) {
         state.PauseTiming();
         const bool fresh = import->freshBank();
         state.ResumeTiming();
-        const double rss = fresh ? runMeasured({QStringLiteral(JUANZI_CLI), "import", "--db",
-                                                import->bank, import->file})
-                                 : -1;
+        const double rss = fresh ? run(*import) : -1;
         if (rss < 0) {
-            state.SkipWithError("juanzi-cli import failed");
+            state.SkipWithError("a program failed");
             break;
         }
         peak = std::max(peak, rss);
@@ -296,40 +301,28 @@ void BM_CliImport100k(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = peak;
 }
 
+void BM_CliImport100k(benchmark::State& state) {
+    timeOnNewBanks(state, [](const SchoolImport& import) {
+        return runMeasured(
+            {QStringLiteral(JUANZI_CLI), "import", "--db", import.bank, import.file});
+    });
+}
+
 // The floor: the sheet's XML parts parsed as a stream, then the rows inserted by sqlite3.
 void BM_CliImportFloor100k(benchmark::State& state) {
-    const SchoolImport* import = schoolImport();
-    if (!import) {
-        state.SkipWithError("the file or the bank was not made");
-        return;
-    }
-    double peak = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const bool fresh = import->freshBank();
-        state.ResumeTiming();
+    timeOnNewBanks(state, [](const SchoolImport& import) {
         const double parsed =
             runMeasured({"xmllint", "--stream", "--noout",
-                         import->parts + QStringLiteral("/xl/worksheets/sheet1.xml"),
-                         import->parts + QStringLiteral("/xl/sharedStrings.xml")});
+                         import.parts + QStringLiteral("/xl/worksheets/sheet1.xml"),
+                         import.parts + QStringLiteral("/xl/sharedStrings.xml")});
         const double inserted =
-            fresh && parsed >= 0 ? runMeasured({"sqlite3", import->bank}, import->script) : -1;
-        if (inserted < 0) {
-            state.SkipWithError("the floor's programs failed");
-            break;
-        }
-        peak = std::max({peak, parsed, inserted});
-    }
-    state.counters["peak_rss_MiB"] = peak;
+            parsed >= 0 ? runMeasured({"sqlite3", import.bank}, import.script) : -1;
+        return inserted < 0 ? -1 : std::max(parsed, inserted);
+    });
 }
 
 void singleRuns(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
-    b->ComputeStatistics(
-        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-    b->ComputeStatistics(
-        "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
-    b->ReportAggregatesOnly(true);
+    singleRunsWithSpread(b, 7);
 }
 
 void settings(benchmark::internal::Benchmark* b) {

@@ -14,6 +14,8 @@
 #include "users/password.h"
 #include "users/userstore.h"
 
+#include "benchspread.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -121,15 +123,8 @@ void BM_ListViewLoadData(benchmark::State& state) {
 }
 BENCHMARK(BM_ListViewLoadData)->Apply(banks)->Unit(benchmark::kMillisecond);
 
-// Single runs, repeated, reported as min, median and max (run with
-// --benchmark_enable_random_interleaving=true to interleave the benchmarks' runs).
 void runsWithSpread(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
-    b->ComputeStatistics(
-        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-    b->ComputeStatistics(
-        "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
-    b->ReportAggregatesOnly(true);
+    singleRunsWithSpread(b, 11);
 }
 
 // Every paper read at once, as the list did before it read a page at a time: the stall

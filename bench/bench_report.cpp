@@ -13,12 +13,15 @@
 #include "ooxml/docxpackage.h"
 #include "report/wordreport.h"
 
+#include "benchspread.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace juanzi;
@@ -188,55 +191,51 @@ const ThousandQuestionFolder* cliFolder() {
     return made && folder.error().isEmpty() ? &folder : nullptr;
 }
 
-// juanzi-cli make-doc of the paper, a whole process; argument 0 standard, 1 classic.
-void BM_CliPaper1000(benchmark::State& state) {
-    const ThousandQuestionFolder* const made = cliFolder();
-    if (!made) {
+// Times `run` with the folder and the layout of the argument (0 standard, 1 classic); it
+// gives false when a program failed.
+void timeLayout(benchmark::State& state,
+                const std::function<bool(const ThousandQuestionFolder&, const QString&)>& run) {
+    const ThousandQuestionFolder* const folder = cliFolder();
+    if (!folder) {
         state.SkipWithError("the documents were not written");
         return;
     }
-    const ThousandQuestionFolder& folder = *made;
     const QString layout = QString::fromLatin1(kLayouts[state.range(0)]);
-    const QString out = folder.path(layout + QStringLiteral("-run.docx"));
     for (auto _ : state)
-        if (!runProgram(QStringLiteral(JUANZI_CLI), {"make-doc", "--db", folder.bank(), "--paper",
-                                                     kPaper, "--layout", layout, "--out", out})) {
-            state.SkipWithError("make-doc failed");
+        if (!run(*folder, layout)) {
+            state.SkipWithError("a program failed");
             break;
         }
+}
+
+// juanzi-cli make-doc of the paper, a whole process.
+void BM_CliPaper1000(benchmark::State& state) {
+    QString out;
+    timeLayout(state, [&](const ThousandQuestionFolder& folder, const QString& layout) {
+        out = folder.path(layout + QStringLiteral("-run.docx"));
+        return runProgram(QStringLiteral(JUANZI_CLI), {"make-doc", "--db", folder.bank(), "--paper",
+                                                       kPaper, "--layout", layout, "--out", out});
+    });
     state.counters["docx_KiB"] = double(QFile(out).size()) / 1024;
 }
 
 // The floor of the above: juanzi-cli papers (start, bank open, a read of the papers), then
 // zip -6 of the same document's parts, two whole processes.
 void BM_CliPaperFloor1000(benchmark::State& state) {
-    const ThousandQuestionFolder* const made = cliFolder();
-    if (!made) {
-        state.SkipWithError("the documents were not written");
-        return;
-    }
-    const ThousandQuestionFolder& folder = *made;
-    const QString layout = QString::fromLatin1(kLayouts[state.range(0)]);
-    const QString parts = folder.path(layout + QStringLiteral("-parts"));
-    const QString zipped = folder.path(layout + QStringLiteral("-floor.zip"));
-    for (auto _ : state) {
+    QString zipped;
+    timeLayout(state, [&](const ThousandQuestionFolder& folder, const QString& layout) {
+        zipped = folder.path(layout + QStringLiteral("-floor.zip"));
         QFile::remove(zipped);
-        if (!runProgram(QStringLiteral(JUANZI_CLI), {"papers", "--db", folder.bank()}) ||
-            !runProgram(QStringLiteral("zip"), {"-6", "-q", "-r", "-X", zipped, "."}, parts)) {
-            state.SkipWithError("the floor's programs failed");
-            break;
-        }
-    }
+        return runProgram(QStringLiteral(JUANZI_CLI), {"papers", "--db", folder.bank()}) &&
+               runProgram(QStringLiteral("zip"), {"-6", "-q", "-r", "-X", zipped, "."},
+                          folder.path(layout + QStringLiteral("-parts")));
+    });
     state.counters["zip_KiB"] = double(QFile(zipped).size()) / 1024;
 }
 
 void bothLayouts(benchmark::internal::Benchmark* b) {
-    b->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
-    b->ComputeStatistics(
-        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-    b->ComputeStatistics(
-        "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
-    b->ReportAggregatesOnly(true);
+    b->Arg(0)->Arg(1);
+    singleRunsWithSpread(b, 11);
 }
 
 } // namespace
