@@ -1,7 +1,9 @@
 // The answer document of a paper of 1,000 questions (200 per type, a few of them with
 // inserted question documents): time per document and the peak memory of the process, to
 // temp.docx and to a file named by the caller; beside it, the time to zip that document's
-// own word/document.xml alone.
+// own word/document.xml alone. And the paper document in both layouts written by juanzi-cli,
+// a whole process, beside its floor: the CLI's own start and bank open (juanzi-cli papers)
+// plus zip -6 of the document's parts.
 #include "bank/bankstore.h"
 #include "compose/paperstore.h"
 #include "core/currentdb.h"
@@ -11,11 +13,15 @@
 #include "ooxml/docxpackage.h"
 #include "report/wordreport.h"
 
+#include "benchspread.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace juanzi;
@@ -88,6 +94,8 @@ public:
         return run && run->ended == Ended::Done;
     }
     QString output() const { return dir_.filePath("temp.docx"); }
+    QString bank() const { return dir_.filePath("Data.mdb"); }
+    QString path(const QString& name) const { return dir_.filePath(name); }
 
 private:
     QTemporaryDir dir_;
@@ -152,8 +160,88 @@ void BM_ZipDocumentXml1000(benchmark::State& state) {
     state.counters["zip_KiB"] = double(zipped) / 1024;
 }
 
+// Runs a program to its end; false when it fails or exits with a status other than 0.
+bool runProgram(const QString& program, const QStringList& args, const QString& folder = {}) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(program, args);
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+const char* const kLayouts[] = {"standard", "classic"};
+
+// The folder of the 1,000-question paper's documents: for each layout, the document written
+// once and its parts unzipped into a folder of their own, for the floor.
+const ThousandQuestionFolder* cliFolder() {
+    static const ThousandQuestionFolder folder;
+    static const bool made = [] {
+        for (const char* layout : kLayouts) {
+            const QString docx = folder.path(QStringLiteral("%1.docx").arg(layout));
+            const QString parts = folder.path(QStringLiteral("%1-parts").arg(layout));
+            if (!runProgram(QStringLiteral(JUANZI_CLI),
+                            {"make-doc", "--db", folder.bank(), "--paper", kPaper, "--layout",
+                             layout, "--out", docx}) ||
+                !QDir().mkpath(parts) ||
+                !runProgram(QStringLiteral("unzip"), {"-q", docx, "-d", parts}))
+                return false;
+        }
+        return true;
+    }();
+    return made && folder.error().isEmpty() ? &folder : nullptr;
+}
+
+// Times `run` with the folder and the layout of the argument (0 standard, 1 classic); it
+// gives false when a program failed.
+void timeLayout(benchmark::State& state,
+                const std::function<bool(const ThousandQuestionFolder&, const QString&)>& run) {
+    const ThousandQuestionFolder* const folder = cliFolder();
+    if (!folder) {
+        state.SkipWithError("the documents were not written");
+        return;
+    }
+    const QString layout = QString::fromLatin1(kLayouts[state.range(0)]);
+    for (auto _ : state)
+        if (!run(*folder, layout)) {
+            state.SkipWithError("a program failed");
+            break;
+        }
+}
+
+// juanzi-cli make-doc of the paper, a whole process.
+void BM_CliPaper1000(benchmark::State& state) {
+    QString out;
+    timeLayout(state, [&](const ThousandQuestionFolder& folder, const QString& layout) {
+        out = folder.path(layout + QStringLiteral("-run.docx"));
+        return runProgram(QStringLiteral(JUANZI_CLI), {"make-doc", "--db", folder.bank(), "--paper",
+                                                       kPaper, "--layout", layout, "--out", out});
+    });
+    state.counters["docx_KiB"] = double(QFile(out).size()) / 1024;
+}
+
+// The floor of the above: juanzi-cli papers (start, bank open, a read of the papers), then
+// zip -6 of the same document's parts, two whole processes.
+void BM_CliPaperFloor1000(benchmark::State& state) {
+    QString zipped;
+    timeLayout(state, [&](const ThousandQuestionFolder& folder, const QString& layout) {
+        zipped = folder.path(layout + QStringLiteral("-floor.zip"));
+        QFile::remove(zipped);
+        return runProgram(QStringLiteral(JUANZI_CLI), {"papers", "--db", folder.bank()}) &&
+               runProgram(QStringLiteral("zip"), {"-6", "-q", "-r", "-X", zipped, "."},
+                          folder.path(layout + QStringLiteral("-parts")));
+    });
+    state.counters["zip_KiB"] = double(QFile(zipped).size()) / 1024;
+}
+
+void bothLayouts(benchmark::internal::Benchmark* b) {
+    b->Arg(0)->Arg(1);
+    singleRunsWithSpread(b, 11);
+}
+
 } // namespace
 
+BENCHMARK(BM_CliPaper1000)->Apply(bothLayouts);
+BENCHMARK(BM_CliPaperFloor1000)->Apply(bothLayouts);
 BENCHMARK(BM_AnswerDocument1000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

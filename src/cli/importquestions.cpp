@@ -32,10 +32,13 @@ QString previewLine(const ExchangeQuestion& q) {
     return line;
 }
 
-QString previewText(const ImportPreview& preview) {
-    QStringList lines;
+// Prints the preview a line at a time: the text of 100,000 questions at once would take
+// more memory than the questions themselves.
+void printPreview(const ImportPreview& preview) {
+    QTextStream out(stdout);
     for (const ExchangeQuestion& q : preview.questions)
-        lines << previewLine(q);
+        out << previewLine(q) << QLatin1Char('\n');
+    QStringList lines;
     for (const QString& note : preview.notes)
         lines << printable(note);
     if (!preview.newCourses.isEmpty()) {
@@ -47,7 +50,7 @@ QString previewText(const ImportPreview& preview) {
     lines << QStringLiteral("共%1题，可导入%2题")
                  .arg(preview.questions.size())
                  .arg(preview.importable());
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    out << lines.join(QLatin1Char('\n')) << QLatin1Char('\n') << Qt::flush;
 }
 
 // Shows the questions written so far on one line of the terminal, rewritten in place.
@@ -104,8 +107,8 @@ int runImportQuestions(const QStringList& args) {
     const bool onTerminal = isatty(STDERR_FILENO);
     if (onTerminal)
         QTextStream(stderr) << QStringLiteral("正在读取文件…") << Qt::flush;
-    const Result<ExchangeRead> read = readQuestionFile(parser.positionalArguments().at(0),
-                                                       parser.value(QStringLiteral("sheet")), *map);
+    Result<ExchangeRead> read = readQuestionFile(parser.positionalArguments().at(0),
+                                                 parser.value(QStringLiteral("sheet")), *map);
     if (onTerminal) // the line of progress ends before the preview or the error
         QTextStream(stderr) << (read
                                     ? QStringLiteral("\r已读取 %1 题\n").arg(read->questions.size())
@@ -123,12 +126,12 @@ int runImportQuestions(const QStringList& args) {
     const auto db = std::move(*opened);
     ImportPreview preview;
     try {
-        preview = previewImport(*db, *read, *options);
+        preview = previewImport(*db, std::move(*read), *options); // no second copy
     } catch (const DbError& e) {
         printError(e.text());
         return 1;
     }
-    printOut(previewText(preview));
+    printPreview(preview);
     if (parser.isSet(QStringLiteral("dry-run")))
         return 0;
     if (preview.importable() == 0) {

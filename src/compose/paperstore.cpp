@@ -104,17 +104,29 @@ QString rowCourseExpression(QVariantList* params) {
 
 } // namespace
 
-QVector<PaperListLine> paperListLines(const clsCurrentDb& db) {
-    // The database groups the names by its own comparison, which ignores letter case.
+QVector<PaperListLine> paperListLines(const clsCurrentDb& db, const QString& after, int limit) {
+    // The database groups the names by its own comparison, which ignores letter case. A
+    // page starts after the last name of the one before it and walks the name index, so
+    // its cost does not grow with the papers before it.
     QVariantList params;
     const Engine& engine = db.engine();
     const QString courses = engine.distinctTexts(rowCourseExpression(&params));
     const QString name = QStringLiteral("p.\"试卷名称\"");
+    const QString key = engine.nameKey(name);
+    QString where;
+    if (!after.isNull()) {
+        where = QStringLiteral("WHERE %1 > %2 ").arg(key, engine.nameKey(QStringLiteral("?")));
+        params << after;
+    }
+    QString page;
+    if (limit > 0) {
+        page = QStringLiteral(" LIMIT ?");
+        params << limit;
+    }
     const Recordset rs = db.OpenRecordset(
         QStringLiteral("SELECT %1, %2, count(*), sum(p.\"题目分值\") FROM \"试卷\" p "
-                       "GROUP BY %3 ORDER BY %3")
-            .arg(engine.nameOfGroup(name, QStringLiteral("p.\"ID\"")), courses,
-                 engine.nameKey(name)),
+                       "%3GROUP BY %4 ORDER BY %4%5")
+            .arg(engine.nameOfGroup(name, QStringLiteral("p.\"ID\"")), courses, where, key, page),
         params);
     QVector<PaperListLine> papers(rs.RecordCount());
     for (int row = 0; row < rs.RecordCount(); ++row) {

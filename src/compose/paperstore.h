@@ -49,8 +49,10 @@ struct PaperListLine {
     double totalScore = 0; // the sum of its rows' scores; a row without one adds nothing
 };
 // Every paper, one per group of rows the database takes for one name, in the order of
-// the names as the database compares them.
-QVector<PaperListLine> paperListLines(const clsCurrentDb& db);
+// the names as the database compares them. Read a page at a time: `after` (not null) keeps
+// only the papers whose names come after it, `limit` (above 0) reads at most that many.
+QVector<PaperListLine> paperListLines(const clsCurrentDb& db, const QString& after = {},
+                                      int limit = 0);
 
 // One line of the paper list: the paper's name, rows per type, the sum of the scores and
 // what its record says (nothing for a paper without one).

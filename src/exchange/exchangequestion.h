@@ -160,3 +160,7 @@ QString questionTitle(const ExchangeQuestion& question);
 QString exportNote(int index, const ExchangeQuestion& question, const QString& text);
 
 } // namespace juanzi
+
+// Its members are Qt's implicitly shared values: a list of 100,000 questions grows by
+// moving its memory, never holding the old and the new copy at once.
+Q_DECLARE_TYPEINFO(juanzi::ExchangeQuestion, Q_RELOCATABLE_TYPE);

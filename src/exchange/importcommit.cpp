@@ -6,6 +6,7 @@
 #include "core/bankwriter.h"
 #include "core/conversions.h"
 #include "core/currentdb.h"
+#include "core/engine.h"
 #include "core/filecopy.h"
 #include "core/questiontypes.h"
 #include "core/savefile.h"
@@ -17,6 +18,9 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -301,21 +305,49 @@ namespace {
 
 // Adds the questions of the type, a batch at a time, telling `written` each batch's size.
 void addQuestionsOfType(clsCurrentDb& db, const QString& type,
-                        const QList<ExchangeQuestion>& questions,
+                        const QVector<const ExchangeQuestion*>& questions,
                         const std::function<void(int)>& written) {
     QStringList columns = questionColumns(type);
     columns.removeOne(QStringLiteral("ID"));
     QVariantList values;
     int batch = 0;
+    // A full batch goes through one statement prepared once and run again with new values:
+    // preparing it for every batch cost as much as the writing.
+    std::optional<QSqlQuery> full;
+    const auto refused = [&db](const QSqlQuery& query) {
+        return DbError(db.engine().describeFailureAt(query.lastError().text(), db.path()));
+    };
     const auto flush = [&] {
-        insertRows(db, type, columns, values);
+        if (batch < kBatchRows) {
+            insertRows(db, type, columns, values);
+        } else {
+            if (!full) {
+                QStringList quoted;
+                for (const QString& column : columns)
+                    quoted << quotedName(column);
+                const QString row =
+                    QLatin1Char('(') +
+                    QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                    QLatin1Char(')');
+                full.emplace(db.database());
+                if (!full->prepare(
+                        QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                            .arg(quotedName(type), quoted.join(QStringLiteral(", ")),
+                                 QStringList(kBatchRows, row).join(QStringLiteral(", ")))))
+                    throw refused(*full);
+            }
+            for (int i = 0; i < values.size(); ++i)
+                full->bindValue(i, values.at(i));
+            if (!full->exec())
+                throw refused(*full);
+        }
         values.clear();
         written(std::exchange(batch, 0));
     };
-    for (const ExchangeQuestion& q : questions) {
-        if (q.type != type)
+    for (const ExchangeQuestion* q : questions) {
+        if (q->type != type)
             continue;
-        const QVariantMap byColumn = columnValues(q);
+        const QVariantMap byColumn = columnValues(*q);
         for (const QString& column : columns)
             values << byColumn.value(column);
         if (++batch == kBatchRows)
@@ -397,20 +429,30 @@ QString ImportedQuestions::summary() const {
 Result<ImportedQuestions> commitImport(clsCurrentDb& db, const ImportPreview& preview,
                                        const CopyProgress& progress) {
     ImportedQuestions imported;
-    QList<ExchangeQuestion> questions;
+    // The questions to write, in the preview's order. Only those with a document or
+    // pictures change on the way (the names they are kept under), so only they are copied:
+    // a copy of a hundred thousand questions would double the memory of the import.
+    QList<ExchangeQuestion> changing;
+    for (const ExchangeQuestion& q : preview.questions)
+        if (q.skipped.isEmpty() && (!q.document.isEmpty() || !q.pictures.isEmpty()))
+            changing << q;
+    QVector<const ExchangeQuestion*> questions;
+    qsizetype nextChanging = 0;
     for (const ExchangeQuestion& q : preview.questions)
         if (q.skipped.isEmpty())
-            questions << q;
+            questions << (!q.document.isEmpty() || !q.pictures.isEmpty()
+                              ? &changing.at(nextChanging++)
+                              : &q);
     imported.skipped = preview.questions.size() - questions.size();
     sweepAbandonedImports(db);
     PendingDocuments documents;
-    if (const Status saved = documents.save(questions); !saved)
+    if (const Status saved = documents.save(changing); !saved)
         return saved.failure();
     QVector<int> added(questionTypes().size(), 0);
     try {
         db.inWriteTransaction([&] {
             addMissingCourses(db, preview.newCourses, imported.coursesAdded);
-            addPictures(db, questions);
+            addPictures(db, changing);
             int done = 0;
             for (int t = 0; t < questionTypes().size(); ++t)
                 addQuestionsOfType(db, questionTypes()[t], questions, [&](int written) {

@@ -61,8 +61,17 @@ Result<ExchangeRead> readPackage(const QByteArray& bytes, const QString& path,
                                  const ColumnMap& map) {
     const PackageKind kind = packageKind(bytes, path);
     const bool damaged = kind == PackageKind::Damaged;
-    if (kind == PackageKind::Workbook || (damaged && suffix == QLatin1String("xlsx")))
-        return fromSheet(readXlsx(bytes, path, sheetName), path, map);
+    if (kind == PackageKind::Workbook || (damaged && suffix == QLatin1String("xlsx"))) {
+        // Row by row into questions: the rows of a large sheet are never held all at once.
+        SheetQuestionReader reader(map);
+        const Result<QString> name =
+            readXlsxRows(bytes, path, sheetName, [&reader](int row, const QStringList& cells) {
+                reader.takeRow(row, cells);
+            });
+        if (!name)
+            return name.failure();
+        return namingFile(reader.finish(*name), path);
+    }
     if (kind == PackageKind::Document || (damaged && suffix == QLatin1String("docx")))
         return namingFile(readWordBank(bytes, path), path);
     return notImportable(path);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 #include "core/result.h"
 
@@ -26,6 +27,14 @@ Result<Sheet> readSheetFile(const QString& path, const QString& sheetName = {});
 // A .xlsx package held in `bytes`; `label` names it in messages.
 Result<Sheet> readXlsx(const QByteArray& bytes, const QString& label,
                        const QString& sheetName = {});
+
+// Takes a row of a sheet as it is read: its index (the first row is 0) and its cells up to
+// its last nonempty one. Rows without a value are not given.
+using SheetRowSink = std::function<void(int row, QStringList cells)>;
+// The rows of a .xlsx sheet handed on one at a time, as readXlsx reads them, so that the
+// reader of a large sheet need not hold it whole; gives the sheet's name.
+Result<QString> readXlsxRows(const QByteArray& bytes, const QString& label,
+                             const QString& sheetName, const SheetRowSink& take);
 
 // CSV text in UTF-8 (with or without a byte order mark) or else GB18030 / GBK, with quoted
 // fields as spreadsheet programs write them; `label` names the file in messages.

@@ -12,6 +12,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace juanzi {
@@ -342,47 +345,98 @@ QString csvField(const QString& text) {
 } // namespace
 
 QString headerKey(const QString& name) {
+    static const QRegularExpression blanks(QStringLiteral("\\s")); // compiled once: read per row
     QString key = wordlines::foldedWidth(name).toLower();
-    key.remove(QRegularExpression(QStringLiteral("\\s")));
+    key.remove(blanks);
     return key;
 }
 
-Result<ExchangeRead> readQuestionSheet(const Sheet& sheet, const ColumnMap& map) {
-    // The header is the row among the first ten that names a 题目 column and the most
-    // fields: a title and notes may stand above it. Below the first row a header names at
-    // least one more field, so that a sheet of notes on the columns is none.
+struct SheetQuestionReader::State {
+    explicit State(const ColumnMap& columnMap) : map(columnMap) {}
+
+    // Chooses the header among the rows kept: the row among the first ten that names a 题目
+    // column and the most fields (a title and notes may stand above it). Below the first
+    // row a header names at least one more field, so that a sheet of notes on the columns
+    // is none. Then reads the kept rows below it.
+    void chooseHeader() {
+        decided = true;
+        qsizetype mostFields = 0;
+        for (const auto& [r, cells] : firstRows) {
+            SheetHeader row = readHeader(cells, map);
+            const qsizetype fields = row.columns.size() - row.columns.count(QString());
+            if (row.hasField(QStringLiteral("题目")) && fields > mostFields &&
+                (r == 0 || fields > 1)) {
+                headerRow = r;
+                header = std::move(row);
+                mostFields = fields;
+            }
+        }
+        if (headerRow >= 0) {
+            rows.emplace(header, read);
+            for (const auto& [r, cells] : firstRows)
+                take(r, cells);
+        }
+        firstRows.clear();
+    }
+    void take(int r, const QStringList& cells) {
+        if (r > headerRow && !isBlankRow(cells))
+            rows->take(r, cells);
+    }
+
+    ColumnMap map;
+    std::map<int, QStringList> firstRows; // the rows that may hold the header, until chosen
+    bool decided = false;
     int headerRow = -1;
     SheetHeader header;
-    qsizetype mostFields = 0;
-    for (int r = 0; r < std::min<int>(kHeaderRows, int(sheet.rows.size())); ++r) {
-        SheetHeader row = readHeader(sheet.rows.at(r), map);
-        const qsizetype fields = row.columns.size() - row.columns.count(QString());
-        if (row.hasField(QStringLiteral("题目")) && fields > mostFields && (r == 0 || fields > 1)) {
-            headerRow = r;
-            header = std::move(row);
-            mostFields = fields;
-        }
+    ExchangeRead read;
+    std::optional<RowReader> rows;
+};
+
+SheetQuestionReader::SheetQuestionReader(const ColumnMap& map)
+    : state_(std::make_unique<State>(map)) {}
+
+SheetQuestionReader::~SheetQuestionReader() = default;
+
+void SheetQuestionReader::takeRow(int row, const QStringList& cells) {
+    State& s = *state_;
+    if (!s.decided && row < kHeaderRows) {
+        s.firstRows[row] = cells;
+        return;
     }
-    if (headerRow < 0)
+    if (!s.decided)
+        s.chooseHeader();
+    if (s.rows)
+        s.take(row, cells);
+}
+
+Result<ExchangeRead> SheetQuestionReader::finish(const QString& sheetName) {
+    State& s = *state_;
+    if (!s.decided)
+        s.chooseHeader();
+    if (s.headerRow < 0)
         return fail(QStringLiteral("工作表“%1”缺少“题目”列（前十行中没有含“题目”“题干”“题目内容”"
                                    "“问题”或“试题”的列名行），可参照导入模板。")
-                        .arg(sheet.name));
-    ExchangeRead read;
-    RowReader rows(header, read);
-    for (int r = headerRow + 1; r < sheet.rows.size(); ++r)
-        if (!isBlankRow(sheet.rows.at(r)))
-            rows.take(r, sheet.rows.at(r));
-    rows.finish();
-    if (header.renamed)
+                        .arg(sheetName));
+    s.rows->finish();
+    ExchangeRead read = std::move(s.read);
+    if (s.header.renamed)
         read.notes << QStringLiteral("列的对应（第%1行为列名）：%2")
-                          .arg(headerRow + 1)
-                          .arg(header.mapped.join(QStringLiteral("；")));
-    QStringList ignored = header.ignored;
-    for (int c : rows.unnamedWithData())
+                          .arg(s.headerRow + 1)
+                          .arg(s.header.mapped.join(QStringLiteral("；")));
+    QStringList ignored = s.header.ignored;
+    for (int c : s.rows->unnamedWithData())
         ignored << QStringLiteral("%1 列（无列名）").arg(columnLetters(c));
     if (!ignored.isEmpty())
         read.notes << QStringLiteral("忽略的列：%1").arg(ignored.join(QStringLiteral("、")));
     return read;
+}
+
+Result<ExchangeRead> readQuestionSheet(const Sheet& sheet, const ColumnMap& map) {
+    SheetQuestionReader reader(map);
+    for (int r = 0; r < sheet.rows.size(); ++r)
+        if (!sheet.rows.at(r).isEmpty())
+            reader.takeRow(r, sheet.rows.at(r));
+    return reader.finish(sheet.name);
 }
 
 QStringList mappableFields() {

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 namespace juanzi {
 
@@ -35,6 +36,24 @@ Result<ExchangeRead> readQuestionSheet(const Sheet& sheet, const ColumnMap& map 
 
 // A sheet's header as compared: without blanks, half-width, lower case.
 QString headerKey(const QString& name);
+// readQuestionSheet over rows given one at a time, in the order of the sheet, as a large
+// sheet is read (readXlsxRows): only the questions are kept, not the rows.
+class SheetQuestionReader {
+public:
+    explicit SheetQuestionReader(const ColumnMap& map = {});
+    ~SheetQuestionReader();
+    SheetQuestionReader(const SheetQuestionReader&) = delete;
+    SheetQuestionReader& operator=(const SheetQuestionReader&) = delete;
+
+    // A row with its index (the first row is 0); blank rows may be left out.
+    void takeRow(int row, const QStringList& cells);
+    // The questions of the rows given, or the failure of a sheet without a header row.
+    Result<ExchangeRead> finish(const QString& sheetName);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The fields a ColumnMap may name.
 QStringList mappableFields();

@@ -216,15 +216,27 @@ QVector<LetterAnswer> letterAnswers(const QString& line, bool* mismatch) {
     return answers;
 }
 
+namespace {
+
+// The letters A to H of the text, the rest dropped (without a pattern compiled per call:
+// a sheet of 100,000 choice questions called it for each).
+QString onlyOptionLetters(const QString& text) {
+    QString letters;
+    for (const QChar c : text)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('H'))
+            letters += c;
+    return letters;
+}
+
+} // namespace
+
 ChoiceAnswer choiceAnswer(const QString& answer) {
     static const QRegularExpression letters(
         QStringLiteral("^\\s*([A-Ha-h](?:[\\s,、]*[A-Ha-h])*)(?![A-Za-z])[\\s.。,，;；]*"));
     const QRegularExpressionMatch m = matchFolded(letters, answer);
     if (!m.hasMatch())
         return {answer.simplified(), QString()};
-    QString found = m.captured(1).toUpper();
-    found.remove(QRegularExpression(QStringLiteral("[^A-H]")));
-    return {found, answer.mid(m.capturedEnd()).trimmed()};
+    return {onlyOptionLetters(m.captured(1).toUpper()), answer.mid(m.capturedEnd()).trimmed()};
 }
 
 QString chosenInAnalysis(const QString& analysis) {
@@ -233,7 +245,7 @@ QString chosenInAnalysis(const QString& analysis) {
     QString letters;
     for (auto it = chosen.globalMatch(foldedWidth(analysis)); it.hasNext();)
         letters = it.next().captured(1); // the last one: the conclusion
-    return letters.remove(QRegularExpression(QStringLiteral("[^A-H]")));
+    return onlyOptionLetters(letters);
 }
 
 namespace {

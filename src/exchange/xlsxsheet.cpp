@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <pugixml.hpp>
+#include <utility>
 #include <vector>
 
 namespace juanzi {
@@ -142,6 +143,11 @@ public:
         reader_.setDevice(&buffer_);
         reader_.setNamespaceProcessing(false); // prefixes are passed over, as writers choose them
     }
+    // The part unpacked as it is read.
+    explicit PartStream(QIODevice* part) {
+        reader_.setDevice(part);
+        reader_.setNamespaceProcessing(false);
+    }
 
     // Moves to the next start tag (`started`), end tag (`ended`, the element still last in
     // `path`) or text (`isText`, in `text`); false at the end of the part or on an error.
@@ -227,7 +233,8 @@ class XlsxReader {
 public:
     XlsxReader(PackageReader& package, const QString& label) : package_(package), label_(label) {}
 
-    Sheet read(const QString& wantedName) {
+    // Reads the sheet's rows, handing each to `take` as it ends; returns the sheet's name.
+    QString read(const QString& wantedName, const SheetRowSink& take) {
         const std::string workbookPart = officeDocument();
         pugi::xml_document workbook;
         std::string workbookXml = package_.read(workbookPart);
@@ -264,8 +271,8 @@ public:
         for (const Relationship& rel : rels)
             if (rel.type.endsWith(QLatin1String("/sharedStrings")))
                 readSharedStrings(rel.target);
-        readCells(sheetPart, &sheet.rows);
-        return sheet;
+        readCells(sheetPart, take);
+        return sheet.name;
     }
 
 private:
@@ -371,23 +378,37 @@ private:
         return value.isEmpty() ? value : numberText(value);
     }
 
-    // The cells are read as a stream: a sheet costs the memory of its values, not of its
+    // The cells are read as a stream, unpacked as they are read, and each row is handed on
+    // when it ends: a sheet costs the memory of what its reader keeps of it, not of its
     // markup, and every cell, empty or not, counts towards the limit.
-    void readCells(const std::string& part, QVector<QStringList>* rows) {
-        const std::string xml = package_.read(part);
-        PartStream stream(xml);
+    void readCells(const std::string& part, const SheetRowSink& take) {
+        const std::unique_ptr<PackageReader::PartDevice> device = package_.openPart(part);
+        PartStream stream(device.get());
         qint64 cellCount = 0;
         qint64 placed = 0;
         qint64 characters = 0;
         int rowIndex = -1;
         int column = -1;
+        int rowsPlaced = 0; // rows up to the last one with a value, blank ones included
+        QStringList cells;  // of the current row, up to its last value
+        const auto endRow = [&] {
+            if (cells.isEmpty())
+                return;
+            if (rowIndex >= rowsPlaced) {
+                placed += rowIndex + 1 - rowsPlaced;
+                rowsPlaced = rowIndex + 1;
+            }
+            take(rowIndex, std::exchange(cells, {}));
+        };
         CellDraft cell;
         const std::vector<Tag> rowPath{Tag::Worksheet, Tag::SheetData, Tag::Row};
         const std::vector<Tag> cellPath{Tag::Worksheet, Tag::SheetData, Tag::Row, Tag::Cell};
         const std::vector<Tag> valuePath{Tag::Worksheet, Tag::SheetData, Tag::Row, Tag::Cell,
                                          Tag::Value};
         while (stream.next()) {
-            if (stream.path == rowPath && stream.started) {
+            if (stream.path == rowPath && stream.ended) {
+                endRow();
+            } else if (stream.path == rowPath && stream.started) {
                 const int r = stream.attribute(u"r").toInt();
                 rowIndex = r > 0 ? r - 1 : rowIndex + 1;
                 column = -1;
@@ -421,21 +442,19 @@ private:
                     continue;
                 characters += value.size();
                 checkCharacters(characters);
-                if (rows->size() <= rowIndex) {
-                    placed += rowIndex + 1 - rows->size();
-                    rows->resize(rowIndex + 1);
-                }
-                QStringList& cells = (*rows)[rowIndex];
                 if (cells.size() <= column) {
                     placed += column + 1 - cells.size();
                     cells.resize(column + 1);
                 }
-                if (placed > kMaxCells)
+                if (placed + (rowIndex >= rowsPlaced ? rowIndex + 1 - rowsPlaced : 0) > kMaxCells)
                     throw tooManyCells();
                 cells[column] = value;
             }
         }
+        if (device)
+            device->finish(); // a damaged entry is told as such, not as broken XML
         stream.check(label_, part);
+        endRow(); // the last row of a part cut short
     }
 
     static QString cellName(const QString& ref) {
@@ -489,7 +508,8 @@ private:
 
 } // namespace
 
-Result<Sheet> readXlsx(const QByteArray& bytes, const QString& label, const QString& sheetName) {
+Result<QString> readXlsxRows(const QByteArray& bytes, const QString& label,
+                             const QString& sheetName, const SheetRowSink& take) {
     ReadBudget budget(kMaxUnpackedBytes);
     std::unique_ptr<PackageReader> package;
     try {
@@ -500,12 +520,36 @@ Result<Sheet> readXlsx(const QByteArray& bytes, const QString& label, const QStr
                         .arg(label));
     }
     try {
-        return XlsxReader(*package, label).read(sheetName);
+        return XlsxReader(*package, label).read(sheetName, take);
     } catch (const SheetFailure& failure) {
         return fail(failure.text);
     } catch (const ReportFailure& failure) {
         return fail(failure.text());
     }
+}
+
+Result<Sheet> readXlsx(const QByteArray& bytes, const QString& label, const QString& sheetName) {
+    Sheet sheet;
+    const Result<QString> name =
+        readXlsxRows(bytes, label, sheetName, [&sheet](int row, QStringList cells) {
+            if (sheet.rows.size() <= row)
+                sheet.rows.resize(row + 1);
+            QStringList& placed = sheet.rows[row];
+            if (placed.isEmpty()) {
+                placed = std::move(cells);
+                return;
+            }
+            // A row given twice (a damaged sheet): the later cells over the earlier ones.
+            if (placed.size() < cells.size())
+                placed.resize(cells.size());
+            for (int c = 0; c < cells.size(); ++c)
+                if (!cells.at(c).isEmpty())
+                    placed[c] = cells.at(c);
+        });
+    if (!name)
+        return name.failure();
+    sheet.name = *name;
+    return sheet;
 }
 
 } // namespace juanzi

@@ -46,18 +46,6 @@ void adoptPrefix(const pugi::xml_node top, const std::string& prefix) {
 } // namespace
 
 void DocxDocument::insertBlocks(const std::string& xml) {
-    std::string wrapped = "<blocks";
-    for (const auto& [prefix, uri] : kFragmentNamespaces)
-        wrapped += std::string(" xmlns:") + prefix + "=\"" + uri + "\"";
-    wrapped += ">" + xml + "</blocks>";
-    pugi::xml_document fragment;
-    const pugi::xml_parse_result parsed = fragment.load_buffer(
-        wrapped.data(), wrapped.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
-        pugi::encoding_utf8);
-    if (!parsed)
-        throw ReportFailure(
-            QStringLiteral("生成的文档内容有误(%1),无法写入文档。").arg(parsed.description()));
-
     const std::string prefix = docx::prefixWithColon(body_);
     // The namespaces the fragment uses and the document's root does not declare alike are
     // declared on each inserted block.
@@ -67,24 +55,43 @@ void DocxDocument::insertBlocks(const std::string& xml) {
         const std::string attr = "xmlns:" + used.substr(0, used.size() - 1);
         const bool wordRenamed = std::strcmp(fragmentPrefix, "w") == 0 && !prefix.empty();
         if (!wordRenamed &&
+            std::strcmp(document_.document_element().attribute(attr.c_str()).value(), uri) != 0 &&
             (xml.find("<" + used) != std::string::npos ||
-             xml.find(" " + used) != std::string::npos) &&
-            std::strcmp(document_.document_element().attribute(attr.c_str()).value(), uri) != 0)
+             xml.find(" " + used) != std::string::npos))
             declare.emplace_back(attr, uri);
     }
 
+    // The blocks are parsed straight into the body, after its last node, and the final
+    // section settings (the anchor) move back behind them: no copy of the nodes. pugixml
+    // reads prefixes as parts of the names, so the fragment needs no declarations to parse.
     const pugi::xml_node anchor = writer_->blockAnchor();
-    pugi::xml_node last;
-    for (pugi::xml_node block = fragment.document_element().first_child(); block;
-         block = block.next_sibling()) {
-        if (block.type() != pugi::node_element)
-            continue;
-        last = anchor ? body_.insert_copy_before(block, anchor) : body_.append_copy(block);
-        if (prefix != "w:")
-            adoptPrefix(last, prefix);
-        for (const auto& [attr, uri] : declare)
-            last.append_attribute(attr.c_str()) = uri;
+    const pugi::xml_node before = body_.last_child();
+    const pugi::xml_parse_result parsed = body_.append_buffer(
+        xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
+        pugi::encoding_utf8);
+    const auto firstNew = [&] { return before ? before.next_sibling() : body_.first_child(); };
+    if (!parsed) {
+        while (const pugi::xml_node partial = firstNew())
+            body_.remove_child(partial);
+        throw ReportFailure(
+            QStringLiteral("生成的文档内容有误(%1),无法写入文档。").arg(parsed.description()));
     }
+    pugi::xml_node last;
+    for (pugi::xml_node block = firstNew(); block;) {
+        const pugi::xml_node next = block.next_sibling();
+        if (block.type() != pugi::node_element) {
+            body_.remove_child(block);
+        } else {
+            if (prefix != "w:")
+                adoptPrefix(block, prefix);
+            for (const auto& [attr, uri] : declare)
+                block.append_attribute(attr.c_str()) = uri;
+            last = block;
+        }
+        block = next;
+    }
+    if (anchor)
+        body_.append_move(anchor);
     writer_->blocksInserted(last);
 }
 

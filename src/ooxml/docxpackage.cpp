@@ -198,14 +198,74 @@ void PackageReader::charge(quint64 size) {
                             .arg(label_, limit));
 }
 
+namespace {
+
+ReportFailure damagedPart(const QString& label, const std::string& name) {
+    return ReportFailure(QStringLiteral("文件 %1 已损坏,无法读取其中的 %2")
+                             .arg(label, QString::fromStdString(name)));
+}
+
+} // namespace
+
+std::unique_ptr<PackageReader::PartDevice> PackageReader::openPart(const std::string& name) {
+    const auto found = index_.find(name);
+    if (found == index_.end())
+        return nullptr;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive_.get(), found->second, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        throw damagedPart(label_, name);
+    charge(st.size);
+    std::unique_ptr<PartDevice> device(
+        new PartDevice(zip_fopen_index(archive_.get(), found->second, 0), st.size, label_, name));
+    device->open(QIODevice::ReadOnly);
+    return device;
+}
+
+PackageReader::PartDevice::PartDevice(zip_file* file, quint64 size, QString label, std::string name)
+    : file_(file), size_(size), damaged_(file == nullptr), label_(std::move(label)),
+      name_(std::move(name)) {}
+
+PackageReader::PartDevice::~PartDevice() {
+    if (file_)
+        zip_fclose(file_);
+}
+
+bool PackageReader::PartDevice::atEnd() const {
+    return (damaged_ || done_ >= size_) && QIODevice::atEnd();
+}
+
+qint64 PackageReader::PartDevice::readData(char* data, qint64 maxSize) {
+    if (damaged_ || done_ >= size_)
+        return -1;
+    if (maxSize <= 0)
+        return 0;
+    const zip_int64_t n =
+        zip_fread(file_, data, std::min<quint64>(quint64(maxSize), size_ - done_));
+    if (n <= 0) {
+        damaged_ = true;
+        return -1;
+    }
+    done_ += zip_uint64_t(n);
+    return n;
+}
+
+void PackageReader::PartDevice::finish() {
+    // An entry that holds more than it declares is damaged; it is not unpacked further.
+    char rest[4096];
+    while (!damaged_ && done_ < size_)
+        if (readData(rest, sizeof rest) < 0)
+            break;
+    char more = 0;
+    if (damaged_ || done_ != size_ || zip_fread(file_, &more, 1) > 0)
+        throw damagedPart(label_, name_);
+}
+
 std::string PackageReader::read(const std::string& name) {
     const auto found = index_.find(name);
     if (found == index_.end())
         return {};
-    auto damaged = [&] {
-        return ReportFailure(QStringLiteral("文件 %1 已损坏,无法读取其中的 %2")
-                                 .arg(label_, QString::fromStdString(name)));
-    };
+    auto damaged = [&] { return damagedPart(label_, name); };
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(archive_.get(), found->second, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))

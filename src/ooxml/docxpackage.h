@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 struct zip;
+struct zip_file;
 
 namespace juanzi {
 
@@ -91,6 +93,35 @@ public:
     // The bytes of a part; empty when there is none. Throws ReportFailure naming the file
     // when the part is damaged or the budget does not cover it.
     std::string read(const std::string& name);
+
+    // A part read a block at a time, for a part too large to hold whole (the cells of a
+    // sheet of 100,000 rows), charged to the budget as read() charges it; null when there is
+    // no such part. The device must not outlive this reader.
+    class PartDevice : public QIODevice {
+    public:
+        ~PartDevice() override;
+        bool isSequential() const override { return true; }
+        bool atEnd() const override;
+        // After the reading: throws ReportFailure naming the file, as read() does, when the
+        // part was damaged or holds another size than it declares.
+        void finish();
+
+    protected:
+        qint64 readData(char* data, qint64 maxSize) override;
+        qint64 writeData(const char*, qint64) override { return -1; }
+
+    private:
+        friend class PackageReader;
+        PartDevice(zip_file* file, quint64 size, QString label, std::string name);
+
+        zip_file* file_;
+        quint64 size_;
+        quint64 done_ = 0;
+        bool damaged_ = false;
+        QString label_;
+        std::string name_;
+    };
+    std::unique_ptr<PartDevice> openPart(const std::string& name);
 
 private:
     void listEntries();

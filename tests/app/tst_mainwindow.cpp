@@ -117,6 +117,8 @@ private slots:
     void headerClickSorts_data();
     void headerClickSorts();
     void sortingKeepsSelectionAndSurvivesReload();
+    void pagesFollowNamesDifferingInCase();
+    void longListReadsMoreAsItScrolls();
     void statusLineNamesUser_data();
     void statusLineNamesUser();
     void keyboardOpensPopUpAtSelection_data();
@@ -327,6 +329,81 @@ void TestMainWindow::sortingKeepsSelectionAndSurvivesReload() {
     addPaperRow(CurrentDb(), "卷0", kChoice, 1, 1);
     main.ListViewLoadData();
     QCOMPARE(listed(main), (QStringList{"卷0", "卷1", "卷20", "卷10", "卷3", "卷2"}));
+}
+
+void TestMainWindow::pagesFollowNamesDifferingInCase() {
+    // Page by page, two papers at a time, the list is the list read at once: each name
+    // group once, the unnamed rows only on the first page.
+    test::TestEnvironment env;
+    env.createDatabase();
+    clsCurrentDb& db = CurrentDb();
+    addPapersToSort();
+    for (const char* name : {"Final", "é", "FINAL", "É", "final", "卷1"})
+        addPaperRow(db, name, kChoice, 1, 2, "数学");
+    QStringList expected;
+    for (const PaperListLine& line : paperListLines(db))
+        if (!line.name.isNull())
+            expected << line.name + QLatin1Char('/') + QString::number(line.questions);
+    QStringList paged;
+    QString after;
+    for (int pages = 0; pages <= expected.size(); ++pages) {
+        const QVector<PaperListLine> page = paperListLines(db, after, 2);
+        for (const PaperListLine& line : page) {
+            QVERIFY(!line.name.isNull() || after.isNull());
+            if (!line.name.isNull()) {
+                paged << line.name + QLatin1Char('/') + QString::number(line.questions);
+                after = line.name;
+            }
+        }
+        if (page.size() < 2)
+            break;
+    }
+    QCOMPARE(paged, expected);
+    QCOMPARE(paged.size(), 8); // five papers, Final in three spellings, é and É
+}
+
+void TestMainWindow::longListReadsMoreAsItScrolls() {
+    test::TestEnvironment env;
+    env.createDatabase();
+    constexpr int kPapers = 2 * PaperListModel::kPageSize + 30;
+    CurrentDb().inWriteTransaction([] {
+        for (int i = 0; i < kPapers; ++i)
+            addPaperRow(CurrentDb(), QStringLiteral("卷%1").arg(i, 4, 10, QLatin1Char('0')),
+                        kChoice, 1, i % 7);
+    });
+    frmMain main;
+    main.resize(600, 400);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTreeView* list = main.list();
+    const int shown = list->model()->rowCount();
+    QVERIFY(shown >= PaperListModel::kPageSize && shown < kPapers);
+    QCOMPARE(listed(main).first(), QStringLiteral("卷0000"));
+
+    // Scrolled to the end, the list reads the next page, and so on to the last paper.
+    for (int turn = 0; turn < 5 && list->model()->rowCount() < kPapers; ++turn) {
+        list->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    QStringList expected;
+    for (int i = 0; i < kPapers; ++i)
+        expected << QStringLiteral("卷%1").arg(i, 4, 10, QLatin1Char('0'));
+    QCOMPARE(listed(main), expected);
+
+    // Reloaded, it starts again from the first page; a sort reads the rest first and keeps
+    // the selection on its paper.
+    main.ListViewLoadData();
+    QVERIFY(list->model()->rowCount() < kPapers);
+    select(main, QStringLiteral("卷0005"));
+    clickHeader(main, PaperListModel::Name);
+    clickHeader(main, PaperListModel::Name);
+    QCOMPARE(list->model()->rowCount(), kPapers);
+    QCOMPARE(listed(main).first(), expected.constLast());
+    QCOMPARE(main.selectedPaper(), QStringLiteral("卷0005"));
+    // While sorted, a reload reads every paper.
+    main.ListViewLoadData();
+    QCOMPARE(list->model()->rowCount(), kPapers);
+    QCOMPARE(listed(main).first(), expected.constLast());
 }
 
 void TestMainWindow::statusLineNamesUser_data() {

@@ -236,6 +236,11 @@ void TestSheetFile::hostileXlsx() {
     QVERIFY(!read.ok());
     QVERIFY2(read.message().contains("恶意.xlsx") && read.message().contains(reason),
              qPrintable(read.message()));
+    // Read row by row, as an import reads it, the file is refused alike.
+    const Result<QString> rows =
+        readXlsxRows(bytes, "恶意.xlsx", {}, [](int, const QStringList&) {});
+    QVERIFY(!rows.ok());
+    QCOMPARE(rows.message(), read.message());
 }
 
 void TestSheetFile::csv_data() {

@@ -269,9 +269,13 @@ QString frmMain::selectedPaper() const {
 }
 
 void frmMain::ListViewLoadData() {
-    QVector<PaperListLine> papers;
-    showingDbErrors([&] { papers = paperListLines(CurrentDb()); });
-    papers_->setPapers(papers); // after a failure the list stays empty
+    // The first page now, the others as the list scrolls; after a failure the list ends there.
+    papers_->reload([](const QString& after, int limit) -> std::optional<QVector<PaperListLine>> {
+        QVector<PaperListLine> page;
+        if (!showingDbErrors([&] { page = paperListLines(CurrentDb(), after, limit); }))
+            return std::nullopt;
+        return page;
+    });
 }
 
 void frmMain::Logo() {

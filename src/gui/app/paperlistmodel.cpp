@@ -25,16 +25,62 @@ PaperListModel::PaperListModel(QIcon icon, QObject* parent)
 
 void PaperListModel::setPapers(const QVector<PaperListLine>& papers) {
     beginResetModel();
+    reader_ = nullptr;
+    complete_ = true;
     lines_.clear();
-    lines_.reserve(papers.size());
+    append(papers);
+    sortLines();
+    endResetModel();
+}
+
+void PaperListModel::reload(PageReader reader) {
+    beginResetModel();
+    reader_ = std::move(reader);
+    lines_.clear();
+    lastName_.clear();
+    complete_ = false;
+    const bool sorted = sortColumn_ >= 0 && sortColumn_ < ColumnCount;
+    const int limit = sorted ? 0 : kPageSize;
+    const std::optional<QVector<PaperListLine>> page = reader_(QString(), limit);
+    complete_ = !page || !append(*page) || sorted;
+    sortLines();
+    endResetModel();
+}
+
+bool PaperListModel::append(const QVector<PaperListLine>& papers) {
+    lines_.reserve(lines_.size() + papers.size());
     for (const PaperListLine& paper : papers) {
         if (paper.name.isNull())
             continue;
         lines_.push_back({paper.name, paper.courses.join(QStringLiteral("、")), paper.questions,
                           paper.totalScore, int(lines_.size())});
+        lastName_ = paper.name;
     }
-    sortLines();
-    endResetModel();
+    return papers.size() >= kPageSize;
+}
+
+bool PaperListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !complete_;
+}
+
+void PaperListModel::fetchMore(const QModelIndex& parent) {
+    if (canFetchMore(parent))
+        readNext(kPageSize);
+}
+
+void PaperListModel::readNext(int limit) {
+    complete_ = true; // a failed read is not tried again
+    const std::optional<QVector<PaperListLine>> page = reader_(lastName_, limit);
+    if (!page)
+        return;
+    // Only the first page can hold the rows without a name: the others start after a name.
+    const int first = int(lines_.size());
+    const bool rows = !page->isEmpty();
+    if (rows)
+        beginInsertRows({}, first, first + int(page->size()) - 1);
+    complete_ = !append(*page) || limit == 0;
+    if (rows)
+        endInsertRows();
 }
 
 QString PaperListModel::paperName(int row) const {
@@ -90,6 +136,8 @@ QVariant PaperListModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 void PaperListModel::sort(int column, Qt::SortOrder order) {
+    if (column >= 0 && column < ColumnCount && !complete_)
+        readNext(0);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QVector<int> readOrders;
