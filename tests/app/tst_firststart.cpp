@@ -4,6 +4,7 @@
 #include "gui/common/filechooser.h"
 #include "gui/common/firststart.h"
 #include "gui/common/opendatabase.h"
+#include "gui/users/frmlogin.h"
 #include "support/installedlayout.h"
 #include "support/testenv.h"
 #include "users/userstore.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -66,6 +68,7 @@ private slots:
     void installedWithoutBankOffersWays();
     void newBankHoldsAdminAndDemo_data();
     void newBankHoldsAdminAndDemo();
+    void loginOffersNewAdministrator();
     void newAdminRefusals_data();
     void newAdminRefusals();
     void openExistingAsksForLocation();
@@ -112,6 +115,21 @@ void TestFirstStart::newBankHoldsAdminAndDemo() {
     QCOMPARE(ReadIniValue("UserName"), QString("teacher"));
     QVERIFY(logsIn("teacher", "pw-1"));
     QVERIFY(!logsIn("teacher", "pw-2"));
+}
+
+// The login window shown after 新建题库 offers the new administrator's name.
+void TestFirstStart::loginOffersNewAdministrator() {
+    TestEnvironment env;
+    InstalledLayout installed;
+    whenModal("dlgFirstStart", [](QWidget* dialog) { click(dialog, "cmdNewBank"); });
+    whenModal("dlgNewBank", [](QWidget* dialog) {
+        fillNewBank(dialog, "pw-123", "pw-123", false);
+        click(dialog, "cmdCreate");
+    });
+    frmLogin login;
+    login.show();
+    QCOMPARE(login.findChild<QLineEdit*>("TxtUser")->text(), QString("teacher"));
+    QCOMPARE(env.programEnds(), 0);
 }
 
 void TestFirstStart::newAdminRefusals_data() {
@@ -161,12 +179,27 @@ void TestFirstStart::openExistingAsksForLocation() {
     TestEnvironment env;
     const QString existing = env.createDatabase();
     InstalledLayout installed;
-    whenModal("dlgFirstStart", [](QWidget* dialog) { click(dialog, "cmdOpenBank"); });
-    env.messages().queueInput(existing);
+    // The location is asked in a box of its own, found with 浏览…, with no word of the
+    // program's folder.
+    setNewFileChooser([&](QWidget*) { return existing; });
+    const auto restored = qScopeGuard([] { setNewFileChooser({}); });
+    QString prompt;
+    whenModal("dlgFirstStart", [&](QWidget* dialog) {
+        whenModal("dlgOpenBank", [&](QWidget* open) {
+            for (const QLabel* label : open->findChildren<QLabel*>())
+                prompt += label->text();
+            open->findChild<QLineEdit*>("txtLocation")->clear();
+            click(open, "cmdBrowse");
+            QCOMPARE(open->findChild<QLineEdit*>("txtLocation")->text(), existing);
+            QTest::keyClick(open, Qt::Key_Return); // 打开 is the default button
+        });
+        click(dialog, "cmdOpenBank");
+    });
     QCOMPARE(resolveDatabasePathAsking(), existing);
-    QCOMPARE(env.messages().inputBoxes.size(), 1);
-    QCOMPARE(env.messages().inputBoxes[0].prompt,
-             QString("程序同一目录下没有对应数据库,请输入数据位置!"));
+    QVERIFY(env.messages().inputBoxes.isEmpty());
+    QVERIFY(prompt.contains("题库"));
+    QVERIFY(!prompt.contains("程序"));
+    QCOMPARE(ReadIniValue("DataBaseFilePath"), existing);
 }
 
 void TestFirstStart::accessBankImportedIntoUserFolder() {

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +35,55 @@ QString bankInUserFolder() {
 
 } // namespace
 
+dlgOpenBank::dlgOpenBank(const QString& offered, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgOpenBank"));
+    setWindowTitle(QStringLiteral("打开已有题库"));
+    auto* prompt = new QLabel(QStringLiteral("请输入已有题库的位置: 题库文件（如 Data.mdb）的路径，"
+                                             "或以 postgresql:// 开头的服务器地址。"),
+                              this);
+    prompt->setWordWrap(true);
+    txtLocation_ = new QLineEdit(offered, this);
+    txtLocation_->setObjectName(QStringLiteral("txtLocation"));
+    txtLocation_->setMinimumWidth(360);
+    auto* browse = new QPushButton(QStringLiteral("浏览(&B)…"), this);
+    browse->setObjectName(QStringLiteral("cmdBrowse"));
+    browse->setAutoDefault(false);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString file = chooseExistingFile(this, QStringLiteral("选择题库文件"),
+                                                QStringLiteral("题库文件 (*.mdb);;所有文件 (*)"));
+        if (!file.isEmpty())
+            txtLocation_->setText(file);
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(txtLocation_, 1);
+    row->addWidget(browse);
+    auto* buttons = new QDialogButtonBox(this);
+    auto* ok = buttons->addButton(QStringLiteral("打开"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    auto* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(prompt);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    txtLocation_->setFocus();
+    txtLocation_->selectAll();
+}
+
+QString dlgOpenBank::location() const {
+    return txtLocation_->text().trimmed();
+}
+
+std::optional<QString> askBankLocation(QWidget* window, const QString& offered) {
+    dlgOpenBank dialog(offered, window);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.location();
+}
+
 dlgFirstStart::dlgFirstStart(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgFirstStart"));
     setWindowTitle(msgCaption());
@@ -41,12 +91,12 @@ dlgFirstStart::dlgFirstStart(QWidget* parent) : QDialog(parent) {
     auto* intro = new QLabel(QStringLiteral("还没有题库。请选择开始的方式:"), this);
     layout->addWidget(intro);
     layout->addWidget(
-        wayButton(this, QStringLiteral("cmdNewBank"), QStringLiteral("新建题库"), NewBank));
-    layout->addWidget(
-        wayButton(this, QStringLiteral("cmdOpenBank"), QStringLiteral("打开已有题库"), OpenBank));
+        wayButton(this, QStringLiteral("cmdNewBank"), QStringLiteral("新建题库(&N)"), NewBank));
+    layout->addWidget(wayButton(this, QStringLiteral("cmdOpenBank"),
+                                QStringLiteral("打开已有题库(&O)"), OpenBank));
     layout->addWidget(wayButton(this, QStringLiteral("cmdImportAccess"),
-                                QStringLiteral("从 Access 题库导入"), ImportAccess));
-    auto* quit = new QPushButton(QStringLiteral("退出"), this);
+                                QStringLiteral("从 Access 题库导入(&I)"), ImportAccess));
+    auto* quit = new QPushButton(QStringLiteral("退出(&Q)"), this);
     quit->setObjectName(QStringLiteral("cmdQuit"));
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(quit);
