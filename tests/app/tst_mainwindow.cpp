@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -135,6 +136,7 @@ private slots:
     void doubleClickOpensPaperWindow();
     void closingClosesEverything();
     void exitEndsAtOnce();
+    void exitAsksAboutUnsavedEditors();
     void wiredPaperWindowsReloadTheList();
     void wiredMenusOpenTheirWindows_data();
     void wiredMenusOpenTheirWindows();
@@ -715,6 +717,46 @@ void TestMainWindow::exitEndsAtOnce() {
     frmMain main;
     trigger(main, "mnuEnd");
     QCOMPARE(env.programEnds(), 1);
+}
+
+// 退出 and the main window's close box first close the record editors: one with an unsaved
+// question asks 保存/放弃/取消, and 取消 keeps it open, its text kept, the program running.
+void TestMainWindow::exitAsksAboutUnsavedEditors() {
+    test::TestEnvironment env;
+    env.createDatabase(true);
+    CurrentUserLevel = QStringLiteral("2");
+    frmMain main;
+    wireMainWindow(main);
+    main.show();
+    trigger(main, "menLoadJD");
+    QPointer<QWidget> editor = main.openWindow(QStringLiteral("menLoadJD"));
+    QVERIFY(editor);
+    editor->findChild<QPushButton*>(QStringLiteral("cmdAdd"))->click();
+    auto* text = editor->findChild<QPlainTextEdit*>(QStringLiteral("txtFields_1"));
+    QVERIFY(text);
+    text->setFocus();
+    QTest::sendKeyEvent(QTest::Click, text->viewport(), Qt::Key_unknown, QString("新的简答题"),
+                        Qt::NoModifier);
+    const int before = CurrentDb().CountRecords(QStringLiteral("简答题"));
+
+    env.messages().queueAnswer(AnswerCancel);
+    trigger(main, "mnuEnd");
+    QCOMPARE(env.programEnds(), 0);
+    QCOMPARE(env.messages().boxes.size(), 1);
+    QCOMPARE(env.messages().boxes.first().style, int(MsgSaveDiscardCancel));
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(text->toPlainText(), QString("新的简答题"));
+
+    env.messages().queueAnswer(AnswerCancel);
+    QVERIFY(!main.close());
+    QVERIFY(main.isVisible() && editor && editor->isVisible());
+
+    env.messages().queueAnswer(AnswerNo); // 放弃
+    trigger(main, "mnuEnd");
+    QCOMPARE(env.programEnds(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!editor);
+    QCOMPARE(CurrentDb().CountRecords(QStringLiteral("简答题")), before);
 }
 
 void TestMainWindow::wiredPaperWindowsReloadTheList() {

@@ -399,8 +399,24 @@ void frmMain::mnuChangePassword_Click() {
 }
 
 void frmMain::mnuEnd_Click() {
+    if (!editorsClosed())
+        return;
     endProgram();
 }
+
+// -- Leaving with unsaved records ------------------------------------------------------
+// Each open record editor is closed first: one with an unsaved change asks 保存/放弃/取消,
+// and 取消 (or a save that fails) keeps it open and the program running.
+bool frmMain::editorsClosed() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible() || !w->inherits("juanzi::frmRecordEditor"))
+            continue;
+        if (!w->close())
+            return false;
+    }
+    return true;
+}
+// ---------------------------------------------------------------------------------------
 
 void frmMain::mnuContent_Click() {
     const QString name = selectedPaper();
@@ -485,6 +501,10 @@ void frmMain::showEvent(QShowEvent* event) {
 void frmMain::closeEvent(QCloseEvent* event) {
     if (!busyReason_.isEmpty()) {
         ShowMsg(busyReason_, MsgInformation);
+        event->ignore();
+        return;
+    }
+    if (!editorsClosed()) {
         event->ignore();
         return;
     }

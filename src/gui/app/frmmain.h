@@ -83,6 +83,9 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Closes the record editors, each asking about its unsaved change; false when one of
+    // them stays open.
+    bool editorsClosed();
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
