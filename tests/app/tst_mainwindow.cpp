@@ -137,6 +137,7 @@ private slots:
     void closingClosesEverything();
     void exitEndsAtOnce();
     void exitAsksAboutUnsavedEditors();
+    void levelToldBeforeTheWork();
     void wiredPaperWindowsReloadTheList();
     void wiredMenusOpenTheirWindows_data();
     void wiredMenusOpenTheirWindows();
@@ -757,6 +758,53 @@ void TestMainWindow::exitAsksAboutUnsavedEditors() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!editor);
     QCOMPARE(CurrentDb().CountRecords(QStringLiteral("简答题")), before);
+}
+
+// A window whose whole work the level forbids is refused when it would open; entries and
+// buttons the level may not use name the levels that may.
+void TestMainWindow::levelToldBeforeTheWork() {
+    test::TestEnvironment env;
+    env.createDatabase(true);
+    CurrentUserLevel = QStringLiteral("3");
+    frmMain main;
+    wireMainWindow(main);
+    main.show();
+    trigger(main, "mnuHandMake");
+    QVERIFY(!main.openWindow(QStringLiteral("mnuHandMake")));
+    QCOMPARE(env.messages().prompts(), QStringList{"权限不足,无法完成此动作!"});
+    const auto tip = [&](const char* name) {
+        return main.findChild<QAction*>(QString::fromLatin1(name))->toolTip();
+    };
+    QCOMPARE(tip("mnuDel"), QString("仅超级管理员可用"));
+    QCOMPARE(tip("mnuHandMake"), QString("仅管理员和超级管理员可用"));
+    trigger(main, "menLoadXZ"); // viewing questions is allowed
+    QWidget* editor = main.openWindow(QStringLiteral("menLoadXZ"));
+    QVERIFY(editor);
+    for (const char* button : {"cmdAdd", "cmdEdit", "cmdDelete"})
+        QCOMPARE(editor->findChild<QPushButton*>(QString::fromLatin1(button))->toolTip(),
+                 QString("仅管理员和超级管理员可用"));
+    trigger(main, "mnuNew");
+    QWidget* exam = main.openWindow(QStringLiteral("mnuNew"));
+    QVERIFY(exam);
+    QCOMPARE(exam->findChild<QPushButton*>(QStringLiteral("Command1"))->toolTip(),
+             QString("仅管理员和超级管理员可用"));
+    editor->close();
+    exam->close();
+
+    CurrentUserLevel = QStringLiteral("2");
+    env.messages().clear();
+    frmMain admin;
+    wireMainWindow(admin);
+    admin.show();
+    QCOMPARE(admin.findChild<QAction*>(QStringLiteral("mnuDel"))->toolTip(),
+             QString("仅超级管理员可用"));
+    QVERIFY(admin.findChild<QAction*>(QStringLiteral("mnuHandMake"))->toolTip() !=
+            QString("仅管理员和超级管理员可用"));
+    trigger(admin, "mnuHandMake");
+    QWidget* hand = admin.openWindow(QStringLiteral("mnuHandMake"));
+    QVERIFY(hand);
+    QVERIFY(env.messages().boxes.isEmpty());
+    hand->close();
 }
 
 void TestMainWindow::wiredPaperWindowsReloadTheList() {

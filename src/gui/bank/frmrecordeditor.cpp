@@ -622,6 +622,7 @@ void frmRecordEditor::buildBars() {
     cmdDelete_ = addButton(picButtons_, "cmdDelete", QStringLiteral("删除(&D)"));
     cmdRefresh_ = addButton(picButtons_, "cmdRefresh", QStringLiteral("刷新(&R)"));
     cmdClose_ = addButton(picButtons_, "cmdClose", QStringLiteral("关闭(&C)"));
+    markForLevel({cmdAdd_, cmdEdit_, cmdDelete_, cmdUpdate_}, kEditorLevel);
     layout()->addWidget(picButtons_);
 
     picStatBox_ = new QWidget(this);

@@ -122,6 +122,7 @@ frmExam::frmExam(QWidget* parent)
 
     connect(ui.Command1, &QPushButton::clicked, this, &frmExam::generate);
     connect(ui.cmdDel, &QPushButton::clicked, this, &frmExam::deletePaper);
+    markForLevel({ui.Command1, ui.cmdDel}, kEditorLevel);
     connect(ui.Command3, &QPushButton::clicked, this, &QWidget::close);
 
     // Load: set-up, then a fresh course list (every course once, text empty), then the

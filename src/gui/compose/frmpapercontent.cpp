@@ -197,7 +197,16 @@ void frmPaperContent::removeQuestion() {
 }
 
 void frmPaperContent::replaceQuestion() {
-    applyChange(&replacePaperQuestion, GD_->currentRow());
+    QStringList sharedWith;
+    applyChange(
+        [&sharedWith](clsCurrentDb& db, const PaperContent& shown, int row) {
+            return replacePaperQuestion(db, shown, row, &sharedWith);
+        },
+        GD_->currentRow());
+    if (!sharedWith.isEmpty())
+        ShowMsg(QStringLiteral("同组其他卷之外已没有可换的同类题目，换上的题目也在%1中。")
+                    .arg(sharedWith.join(QStringLiteral("、"))),
+                MsgInformation);
 }
 
 void frmPaperContent::moveQuestion(int step) {
