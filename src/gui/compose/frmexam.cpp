@@ -11,7 +11,6 @@
 #include "gui/common/rights.h"
 #include "gui/compose/planpanel.h"
 #include "gui/compose/supplymark.h"
-#include "gui/controls/requiredfields.h"
 #include "gui/controls/usrtext.h"
 #include "report/paperlayout.h"
 #include "ui_frmexam.h"
@@ -54,6 +53,18 @@ QVector<PaperChoice> paperChoices(const clsCurrentDb& db) {
     return choices;
 }
 
+// The refusal of an empty input that must be filled, naming it; the focus goes there.
+void refuseEmpty(QWidget* box, const QString& name) {
+    ShowMsg(QStringLiteral("必填项,不允许为空!\n请填写“%1”。").arg(name), MsgInformation);
+    box->setFocus(Qt::OtherFocusReason);
+}
+
+// A count left empty asks for none of the type; the score of a type asked for none may be
+// left empty too.
+QString countOrZero(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("0") : text;
+}
+
 Result<ComposedPapers> composingDisabled(QWidget* window,
                                          const std::function<Result<ComposedPapers>()>& compose) {
     window->setEnabled(false);
@@ -81,6 +92,9 @@ frmExam::frmExam(QWidget* parent)
         QLabel* supply = newSupplyLabel(QStringLiteral("lblSupply_%1").arg(types.size() - 1), this);
         ui.grid->addWidget(supply, types.size(), kFreeColumn);
         supplyLabels_[row.type] = supply;
+        // Only the name and the course must be filled; generate() tests the scores needed.
+        for (UsrText* box : {countBoxes_[row.type], scoreBoxes_[row.type]})
+            box->setProperty("Tag", QString());
         connect(countBoxes_[row.type], &UsrText::textChanged, this, &frmExam::showChecks);
         connect(scoreBoxes_[row.type], &UsrText::textChanged, this, &frmExam::showChecks);
     }
@@ -213,10 +227,19 @@ void frmExam::showChecks() {
 void frmExam::generate() {
     if (!rightsHeldNow(kEditorLevel))
         return;
-    if (!CheckRequiredFields(this))
+    if (usrExamName->Text().isEmpty()) {
+        refuseEmpty(usrExamName, QStringLiteral("试卷名称"));
         return;
+    }
+    for (const TypeRow& row : kRows) {
+        const std::optional<int> count = parseQuotaNumber(countOrZero(countBoxes_[row.type]->Text()));
+        if (count.value_or(0) > 0 && scoreBoxes_[row.type]->Text().isEmpty()) {
+            refuseEmpty(scoreBoxes_[row.type], row.type + QStringLiteral("分值"));
+            return;
+        }
+    }
     if (comSection->currentText().isEmpty()) {
-        reportMissingInput(comSection);
+        refuseEmpty(comSection, QStringLiteral("课程选择"));
         return;
     }
     RandomPaperRequest request{usrExamName->Text(), comSection->currentText(), {}};
@@ -240,10 +263,13 @@ bool frmExam::readQuotas(RandomPaperRequest* request) {
     for (const TypeRow& row : kRows) {
         UsrText* count = countBoxes_[row.type];
         UsrText* score = scoreBoxes_[row.type];
-        const auto quota = readTypeQuota(row.type, count->Text(), score->Text());
+        const QString countText = countOrZero(count->Text());
+        const QString scoreText =
+            parseQuotaNumber(countText) == 0 ? countOrZero(score->Text()) : score->Text();
+        const auto quota = readTypeQuota(row.type, countText, scoreText);
         if (!quota) {
             ShowMsg(quota.message(), MsgInformation);
-            (parseQuotaNumber(count->Text()) ? score : count)->setFocus();
+            (parseQuotaNumber(countText) ? score : count)->setFocus();
             return false;
         }
         request->quotas[row.type] = *quota;
