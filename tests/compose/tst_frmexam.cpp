@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -74,6 +75,7 @@ class TestFrmExam : public QObject {
     Q_OBJECT
 private slots:
     void opensEmpty();
+    void planFitsASmallScreen();
     void generate_data();
     void generate();
     void generateTwiceRefused();
@@ -95,6 +97,17 @@ void TestFrmExam::opensEmpty() {
     QCOMPARE(f.course()->currentText(), QString());
     QCOMPARE(f.box("usrExamName")->Text(), QString());
     QVERIFY(f.box("UsrXZ")->isNumber());
+}
+
+// With the plan open the window still fits a 1366×768 screen: the plan scrolls inside.
+void TestFrmExam::planFitsASmallScreen() {
+    ExamFixture f;
+    f.child<QCheckBox>("chkPlan")->setChecked(true);
+    QVERIFY(f.w->height() <= 768 - 40 - 30);
+    QVERIFY(f.w->width() <= 1366);
+    auto* scroll = f.child<QScrollArea>("scrPlan");
+    QVERIFY(scroll && scroll->isVisible());
+    QVERIFY(scroll->widget()->sizeHint().height() > scroll->viewport()->height());
 }
 
 void TestFrmExam::generate_data() {

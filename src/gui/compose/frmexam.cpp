@@ -17,8 +17,12 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace juanzi {
 
@@ -44,6 +48,8 @@ constexpr int kCourseRow = 8;
 constexpr int kFreeColumn = 4;
 constexpr int kBaseHeight = 340;
 constexpr int kSupplyDelayMs = 300;
+constexpr int kSmallScreenHeight = 768 - 40 - 30; // a task bar and the window's title bar
+constexpr int kFrameAllowance = 30;               // the title bar
 
 QVector<PaperChoice> paperChoices(const clsCurrentDb& db) {
     QVector<PaperChoice> choices;
@@ -111,8 +117,19 @@ frmExam::frmExam(QWidget* parent)
     plan_ = new QFrame(this); // the check box above names it
     plan_->setObjectName(QStringLiteral("fraPlan"));
     plan_->setFrameShape(QFrame::StyledPanel);
-    panel_ = new PlanPanel(types, plan_);
-    (new QVBoxLayout(plan_))->addWidget(panel_);
+    // The plan scrolls when the window would not fit the screen's height.
+    auto* scroll = new QScrollArea(plan_);
+    scroll->setObjectName(QStringLiteral("scrPlan"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    panel_ = new PlanPanel(types, scroll);
+    scroll->setWidget(panel_);
+    scroll->setMinimumWidth(panel_->sizeHint().width() +
+                            scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    auto* planLayout = new QVBoxLayout(plan_);
+    planLayout->setContentsMargins(2, 2, 2, 2);
+    planLayout->addWidget(scroll);
     ui.layout->addWidget(planOn_);
     ui.layout->addWidget(plan_);
     baseWidth_ = qMax(640, ui.Label1->sizeHint().width() + 24);
@@ -159,8 +176,13 @@ frmExam::frmExam(QWidget* parent)
 void frmExam::setPlanShown(bool shown) {
     plan_->setVisible(shown);
     planOn_->setFocusPolicy(shown ? Qt::StrongFocus : Qt::ClickFocus);
+    // Open, it is never taller than a 1366×768 screen leaves under its task bar, nor than
+    // the screen it is on; the plan scrolls inside.
+    int tallest = kSmallScreenHeight;
+    if (const QScreen* on = screen())
+        tallest = std::min(tallest, on->availableGeometry().height() - kFrameAllowance);
     const int height = shown
-                           ? layout()->sizeHint().height()
+                           ? std::min(layout()->sizeHint().height(), tallest)
                            : qMax(kBaseHeight + layout()->spacing() + planOn_->sizeHint().height(),
                                   layout()->sizeHint().height());
     setFixedSize(qMax(baseWidth_, layout()->minimumSize().width()), height);
@@ -232,7 +254,8 @@ void frmExam::generate() {
         return;
     }
     for (const TypeRow& row : kRows) {
-        const std::optional<int> count = parseQuotaNumber(countOrZero(countBoxes_[row.type]->Text()));
+        const std::optional<int> count =
+            parseQuotaNumber(countOrZero(countBoxes_[row.type]->Text()));
         if (count.value_or(0) > 0 && scoreBoxes_[row.type]->Text().isEmpty()) {
             refuseEmpty(scoreBoxes_[row.type], row.type + QStringLiteral("分值"));
             return;
