@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -209,12 +210,28 @@ void TestFirstStart::accessBankImportedIntoUserFolder() {
     const QByteArray before = readAll(original);
     setNewFileChooser([&](QWidget*) { return original; });
     const auto restore = qScopeGuard([] { setNewFileChooser(nullptr); });
-    whenModal("dlgFirstStart", [](QWidget* dialog) { click(dialog, "cmdImportAccess"); });
+    // The old program's doc folder comes along when named (the template may stay empty).
+    QTemporaryDir old;
+    QFile other(old.filePath("其他.docx"));
+    QVERIFY(other.open(QIODevice::WriteOnly) && other.write("not named by the bank") > 0);
+    other.close();
+    bool asked = false;
+    whenModal("dlgFirstStart", [&](QWidget* dialog) {
+        whenModal("dlgAccessExtras", [&](QWidget* extras) {
+            asked = true;
+            QVERIFY(extras->findChild<QLineEdit*>("txtTemplate")->text().isEmpty());
+            extras->findChild<QLineEdit*>("txtDocFolder")->setText(old.path());
+            click(extras, "cmdOK");
+        });
+        click(dialog, "cmdImportAccess");
+    });
     const QString bank = installed.user() + "Data.mdb";
     QCOMPARE(resolveDatabasePathAsking(), bank);
+    QVERIFY(asked);
     QVERIFY(questionCount(bank) > 0);
     QCOMPARE(readAll(original), before);
     QVERIFY(env.messages().prompts().last().startsWith("Access 题库已导入"));
+    QVERIFY(QFile::exists(installed.user() + "doc/其他.docx"));
 }
 
 void TestFirstStart::workingFolderKeepsThePrompt() {

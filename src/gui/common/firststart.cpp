@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,6 +77,76 @@ dlgOpenBank::dlgOpenBank(const QString& offered, QWidget* parent) : QDialog(pare
 
 QString dlgOpenBank::location() const {
     return txtLocation_->text().trimmed();
+}
+
+namespace {
+
+// A row of a path box and its 浏览… button, which fills the box with what `choose` gives.
+QHBoxLayout* pathRow(QLineEdit* box, QPushButton* browse, const std::function<QString()>& choose) {
+    browse->setAutoDefault(false);
+    QObject::connect(browse, &QPushButton::clicked, box, [box, choose] {
+        if (const QString chosen = choose(); !chosen.isEmpty())
+            box->setText(chosen);
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(box, 1);
+    row->addWidget(browse);
+    return row;
+}
+
+} // namespace
+
+dlgAccessExtras::dlgAccessExtras(const QString& accessBank, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgAccessExtras"));
+    setWindowTitle(QStringLiteral("从 Access 题库导入"));
+    const QDir beside = QFileInfo(accessBank).dir();
+    auto* intro = new QLabel(QStringLiteral("原来的程序还把题目文档放在 doc 文件夹中，并有试卷模板"
+                                            "（试卷模板.doc）。请指出它们，以便一起导入；"
+                                            "没有的可以不填。"),
+                             this);
+    intro->setWordWrap(true);
+    txtDocFolder_ = new QLineEdit(this);
+    txtDocFolder_->setObjectName(QStringLiteral("txtDocFolder"));
+    txtDocFolder_->setMinimumWidth(360);
+    if (beside.exists(QStringLiteral("doc")))
+        txtDocFolder_->setText(beside.filePath(QStringLiteral("doc")));
+    txtTemplate_ = new QLineEdit(this);
+    txtTemplate_->setObjectName(QStringLiteral("txtTemplate"));
+    if (beside.exists(QStringLiteral("试卷模板.doc")))
+        txtTemplate_->setText(beside.filePath(QStringLiteral("试卷模板.doc")));
+    auto* browseDocs = new QPushButton(QStringLiteral("浏览(&D)…"), this);
+    browseDocs->setObjectName(QStringLiteral("cmdBrowseDocFolder"));
+    auto* browseTemplate = new QPushButton(QStringLiteral("浏览(&T)…"), this);
+    browseTemplate->setObjectName(QStringLiteral("cmdBrowseTemplate"));
+    auto* form = new QFormLayout;
+    form->addRow(
+        QStringLiteral("doc 文件夹(可不填):"), pathRow(txtDocFolder_, browseDocs, [this, beside] {
+            return chooseFolder(this, QStringLiteral("选择原来的 doc 文件夹"), beside.path());
+        }));
+    form->addRow(QStringLiteral("试卷模板(可不填):"), pathRow(txtTemplate_, browseTemplate, [this] {
+                     return chooseExistingFile(this, QStringLiteral("选择原来的试卷模板"),
+                                               QStringLiteral("Word 文档 (*.doc *.docx)"));
+                 }));
+    auto* buttons = new QDialogButtonBox(this);
+    auto* ok = buttons->addButton(QStringLiteral("导入"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    auto* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+QString dlgAccessExtras::docFolder() const {
+    return txtDocFolder_->text().trimmed();
+}
+
+QString dlgAccessExtras::oldTemplate() const {
+    return txtTemplate_->text().trimmed();
 }
 
 std::optional<QString> askBankLocation(QWidget* window, const QString& offered) {
@@ -169,7 +241,12 @@ bool offerFirstStart(QWidget* window) {
             const QString source =
                 chooseExistingFile(window, QStringLiteral("选择 Access 题库"),
                                    QStringLiteral("Access 题库 (*.mdb *.accdb)"));
-            if (!source.isEmpty() && importAccessBank(source, bankInUserFolder()))
+            if (source.isEmpty())
+                break;
+            dlgAccessExtras extras(source, window);
+            if (extras.exec() == QDialog::Accepted &&
+                importAccessBank(source, bankInUserFolder(), extras.docFolder(),
+                                 extras.oldTemplate()))
                 return true;
             break;
         }

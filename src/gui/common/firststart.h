@@ -44,6 +44,21 @@ private:
     QLineEdit* txtLocation_;
 };
 
+// Asks, for an Access bank being imported, for what else the old program left (both may
+// stay empty): its doc folder of question documents and its 试卷模板.doc. Offers those found
+// beside the bank.
+class dlgAccessExtras : public QDialog {
+    Q_OBJECT
+public:
+    explicit dlgAccessExtras(const QString& accessBank, QWidget* parent = nullptr);
+    QString docFolder() const;
+    QString oldTemplate() const;
+
+private:
+    QLineEdit* txtDocFolder_;
+    QLineEdit* txtTemplate_;
+};
+
 // The location dlgOpenBank gives; nothing when the user cancels.
 std::optional<QString> askBankLocation(QWidget* window, const QString& offered);
 
