@@ -26,6 +26,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeView>
+#include <memory>
 
 using namespace juanzi;
 
@@ -105,6 +106,23 @@ void clickHeader(frmMain& main, int column) {
                     header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
+
+} // namespace
+
+namespace {
+
+// A demo bank, the level set, and the main window wired as the program wires it, shown.
+struct WiredMain {
+    test::TestEnvironment env;
+    std::unique_ptr<frmMain> main;
+    explicit WiredMain(const char* level) {
+        env.createDatabase(true);
+        CurrentUserLevel = QString::fromLatin1(level);
+        main = std::make_unique<frmMain>();
+        wireMainWindow(*main);
+        main->show();
+    }
+};
 
 } // namespace
 
@@ -723,12 +741,9 @@ void TestMainWindow::exitEndsAtOnce() {
 // 退出 and the main window's close box first close the record editors: one with an unsaved
 // question asks 保存/放弃/取消, and 取消 keeps it open, its text kept, the program running.
 void TestMainWindow::exitAsksAboutUnsavedEditors() {
-    test::TestEnvironment env;
-    env.createDatabase(true);
-    CurrentUserLevel = QStringLiteral("2");
-    frmMain main;
-    wireMainWindow(main);
-    main.show();
+    WiredMain wired("2");
+    test::TestEnvironment& env = wired.env;
+    frmMain& main = *wired.main;
     trigger(main, "menLoadJD");
     QPointer<QWidget> editor = main.openWindow(QStringLiteral("menLoadJD"));
     QVERIFY(editor);
@@ -763,12 +778,9 @@ void TestMainWindow::exitAsksAboutUnsavedEditors() {
 // A window whose whole work the level forbids is refused when it would open; entries and
 // buttons the level may not use name the levels that may.
 void TestMainWindow::levelToldBeforeTheWork() {
-    test::TestEnvironment env;
-    env.createDatabase(true);
-    CurrentUserLevel = QStringLiteral("3");
-    frmMain main;
-    wireMainWindow(main);
-    main.show();
+    WiredMain wired("3");
+    test::TestEnvironment& env = wired.env;
+    frmMain& main = *wired.main;
     trigger(main, "mnuHandMake");
     QVERIFY(!main.openWindow(QStringLiteral("mnuHandMake")));
     QCOMPARE(env.messages().prompts(), QStringList{"权限不足,无法完成此动作!"});
@@ -808,12 +820,9 @@ void TestMainWindow::levelToldBeforeTheWork() {
 }
 
 void TestMainWindow::wiredPaperWindowsReloadTheList() {
-    test::TestEnvironment env;
-    env.createDatabase(true);
-    CurrentUserLevel = QStringLiteral("2");
-    frmMain main;
-    wireMainWindow(main);
-    main.show();
+    WiredMain wired("2");
+    test::TestEnvironment& env = wired.env;
+    frmMain& main = *wired.main;
     select(main, kPaper);
     main.lvw_DblClick();
     QWidget* exam = main.openWindow(QStringLiteral("mnuNew"));
@@ -860,12 +869,9 @@ void TestMainWindow::wiredMenusOpenTheirWindows_data() {
 void TestMainWindow::wiredMenusOpenTheirWindows() {
     QFETCH(QString, menu);
     QFETCH(QString, window);
-    test::TestEnvironment env;
-    env.createDatabase(true);
-    CurrentUserLevel = QStringLiteral("1");
-    frmMain main;
-    wireMainWindow(main);
-    main.show();
+    WiredMain wired("1");
+    test::TestEnvironment& env = wired.env;
+    frmMain& main = *wired.main;
     trigger(main, menu.toUtf8().constData());
     QWidget* opened = main.openWindow(menu);
     QVERIFY(opened);

@@ -35,6 +35,32 @@ QString bankInUserFolder() {
     return UserFolder() + QStringLiteral("Data.mdb");
 }
 
+// A row of a path box and its 浏览… button, which fills the box with what `choose` gives.
+QHBoxLayout* pathRow(QLineEdit* box, QPushButton* browse, const std::function<QString()>& choose) {
+    browse->setAutoDefault(false);
+    QObject::connect(browse, &QPushButton::clicked, box, [box, choose] {
+        if (const QString chosen = choose(); !chosen.isEmpty())
+            box->setText(chosen);
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(box, 1);
+    row->addWidget(browse);
+    return row;
+}
+
+// The dialog's buttons: `okText` (cmdOK, the default) accepts, 取消 (cmdCancel) rejects.
+QDialogButtonBox* okCancelButtons(QDialog* dialog, const QString& okText) {
+    auto* buttons = new QDialogButtonBox(dialog);
+    auto* ok = buttons->addButton(okText, QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    auto* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
 } // namespace
 
 dlgOpenBank::dlgOpenBank(const QString& offered, QWidget* parent) : QDialog(parent) {
@@ -49,28 +75,13 @@ dlgOpenBank::dlgOpenBank(const QString& offered, QWidget* parent) : QDialog(pare
     txtLocation_->setMinimumWidth(360);
     auto* browse = new QPushButton(QStringLiteral("浏览(&B)…"), this);
     browse->setObjectName(QStringLiteral("cmdBrowse"));
-    browse->setAutoDefault(false);
-    connect(browse, &QPushButton::clicked, this, [this] {
-        const QString file = chooseExistingFile(this, QStringLiteral("选择题库文件"),
-                                                QStringLiteral("题库文件 (*.mdb);;所有文件 (*)"));
-        if (!file.isEmpty())
-            txtLocation_->setText(file);
-    });
-    auto* row = new QHBoxLayout;
-    row->addWidget(txtLocation_, 1);
-    row->addWidget(browse);
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("打开"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setDefault(true);
-    auto* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt);
-    layout->addLayout(row);
-    layout->addWidget(buttons);
+    layout->addLayout(pathRow(txtLocation_, browse, [this] {
+        return chooseExistingFile(this, QStringLiteral("选择题库文件"),
+                                  QStringLiteral("题库文件 (*.mdb);;所有文件 (*)"));
+    }));
+    layout->addWidget(okCancelButtons(this, QStringLiteral("打开")));
     txtLocation_->setFocus();
     txtLocation_->selectAll();
 }
@@ -78,23 +89,6 @@ dlgOpenBank::dlgOpenBank(const QString& offered, QWidget* parent) : QDialog(pare
 QString dlgOpenBank::location() const {
     return txtLocation_->text().trimmed();
 }
-
-namespace {
-
-// A row of a path box and its 浏览… button, which fills the box with what `choose` gives.
-QHBoxLayout* pathRow(QLineEdit* box, QPushButton* browse, const std::function<QString()>& choose) {
-    browse->setAutoDefault(false);
-    QObject::connect(browse, &QPushButton::clicked, box, [box, choose] {
-        if (const QString chosen = choose(); !chosen.isEmpty())
-            box->setText(chosen);
-    });
-    auto* row = new QHBoxLayout;
-    row->addWidget(box, 1);
-    row->addWidget(browse);
-    return row;
-}
-
-} // namespace
 
 dlgAccessExtras::dlgAccessExtras(const QString& accessBank, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgAccessExtras"));
@@ -127,18 +121,10 @@ dlgAccessExtras::dlgAccessExtras(const QString& accessBank, QWidget* parent) : Q
                      return chooseExistingFile(this, QStringLiteral("选择原来的试卷模板"),
                                                QStringLiteral("Word 文档 (*.doc *.docx)"));
                  }));
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("导入"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setDefault(true);
-    auto* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
     layout->addLayout(form);
-    layout->addWidget(buttons);
+    layout->addWidget(okCancelButtons(this, QStringLiteral("导入")));
 }
 
 QString dlgAccessExtras::docFolder() const {
