@@ -67,6 +67,7 @@ class TestFirstStart : public QObject {
     Q_OBJECT
 private slots:
     void installedWithoutBankOffersWays();
+    void waysTakenWithTheKeyboard();
     void newBankHoldsAdminAndDemo_data();
     void newBankHoldsAdminAndDemo();
     void loginOffersNewAdministrator();
@@ -91,6 +92,23 @@ void TestFirstStart::installedWithoutBankOffersWays() {
     QVERIFY(offered);
     QCOMPARE(env.programEnds(), 1);
     QVERIFY(env.messages().inputBoxes.isEmpty());
+}
+
+// The ways in are taken with the keyboard alone: Tab moves between them, Enter takes one.
+void TestFirstStart::waysTakenWithTheKeyboard() {
+    TestEnvironment env;
+    dlgFirstStart ways;
+    ways.show();
+    QApplication::setActiveWindow(&ways);
+    QWidget* first = ways.findChild<QPushButton*>("cmdNewBank");
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), ways.findChild<QPushButton*>("cmdOpenBank"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(ways.result(), int(dlgFirstStart::OpenBank));
+    QVERIFY(!ways.isVisible());
+    for (const char* way : {"cmdNewBank", "cmdOpenBank", "cmdImportAccess", "cmdQuit"})
+        QVERIFY(ways.findChild<QPushButton*>(way)->text().contains("(&"));
 }
 
 void TestFirstStart::newBankHoldsAdminAndDemo_data() {

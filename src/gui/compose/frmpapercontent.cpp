@@ -83,6 +83,7 @@ frmPaperContent::frmPaperContent(const QString& paperName, QWidget* parent)
     cmdScore_ = addButton(this, buttons, "cmdScore", QStringLiteral("修改分数"));
     buttons->addStretch();
     QPushButton* cmdClose = addButton(this, buttons, "cmdClose", QStringLiteral("关闭"));
+    markForLevel({cmdRemove_, cmdReplace_, cmdUp_, cmdDown_, cmdScore_}, kEditorLevel);
 
     auto* body = new QHBoxLayout;
     body->addWidget(GD_, 1);
