@@ -26,13 +26,17 @@ QVector<QuestionItem> questionItems(const Recordset& rs) {
 } // namespace
 
 QVector<QuestionItem> readQuestionItems(const clsCurrentDb& db, const QString& type,
-                                        const QString& difficulty,
+                                        const std::optional<QString>& difficulty,
                                         const std::optional<QString>& course) {
     if (!isQuestionType(type))
         return {};
-    QString sql = QStringLiteral("SELECT \"ID\", \"题目\" FROM %1 WHERE \"难易度\" = ?")
-                      .arg(quotedName(type));
-    QVariantList params{difficulty};
+    QString sql =
+        QStringLiteral("SELECT \"ID\", \"题目\" FROM %1 WHERE 1 = 1").arg(quotedName(type));
+    QVariantList params;
+    if (difficulty) {
+        sql += QStringLiteral(" AND \"难易度\" = ?");
+        params << *difficulty;
+    }
     if (course) {
         sql += QStringLiteral(" AND ") + db.engine().sameName(QStringLiteral("课程"));
         params << *course;

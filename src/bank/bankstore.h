@@ -14,10 +14,11 @@ struct QuestionItem {
     QString text;
 };
 
-// The questions of a type with the given difficulty, of one course or, without a course,
-// of every course; in the database's order. None for a type that is no question table.
+// The questions of a type with the given difficulty (without one, of every difficulty), of
+// one course or, without a course, of every course; in the database's order. None for a
+// type that is no question table.
 QVector<QuestionItem> readQuestionItems(const clsCurrentDb& db, const QString& type,
-                                        const QString& difficulty,
+                                        const std::optional<QString>& difficulty,
                                         const std::optional<QString>& course);
 
 // Every question of a type, in the order of their IDs; none for a type that is no question

@@ -17,6 +17,9 @@ constexpr struct {
     {u'’', u'\''}, {u'【', u'['}, {u'】', u']'}, {u'《', u'<'}, {u'》', u'>'},
 };
 
+// The form every run of two or more underscores (half- or full-width) takes.
+const QString kAnswerLine = QStringLiteral("__");
+
 bool isBlank(QChar c) {
     return c.isSpace() || c == QChar(0x200B) || c == QChar(0xFEFF);
 }
@@ -42,8 +45,18 @@ QString normalizedStem(const QString& text) {
     QString stem;
     stem.reserve(text.size());
     for (const QChar c : text) {
-        if (!isBlank(c))
-            stem += folded(c);
+        if (isBlank(c))
+            continue;
+        const QChar f = folded(c);
+        // A line to write in is one blank whatever its length: "____" and "______" alike.
+        if (f == u'_' && stem.endsWith(kAnswerLine))
+            continue;
+        if (f == u'_' && stem.endsWith(u'_')) {
+            stem.chop(1);
+            stem += kAnswerLine;
+            continue;
+        }
+        stem += f;
     }
     return stem;
 }

@@ -14,13 +14,15 @@ QString allCoursesText() {
 
 QVector<QuestionItem> loadQuestionItems(const clsCurrentDb& db, const QString& type,
                                         const QString& course, const QString& difficulty) {
-    return readQuestionItems(db, type, difficulty,
-                             course == allCoursesText() ? std::nullopt : std::optional(course));
+    const auto unless = [](const QString& choice) {
+        return choice == allCoursesText() ? std::nullopt : std::optional(choice);
+    };
+    return readQuestionItems(db, type, unless(difficulty), unless(course));
 }
 
 Status storeHandPickedQuestions(clsCurrentDb& db, const QString& name, const QString& type,
                                 const QVector<qint64>& ids, const MultiChoiceScoring& scoring,
-                                const QString& headParts) {
+                                const QString& headParts, int score) {
     if (ids.isEmpty())
         return {};
     return dbStatus([&] {
@@ -35,7 +37,7 @@ Status storeHandPickedQuestions(clsCurrentDb& db, const QString& name, const QSt
                                   scoring,
                                   headParts});
             for (const qint64 id : ids)
-                addPaperRowOnce(db, name, type, id, kHandPickedScore);
+                addPaperRowOnce(db, name, type, id, score);
         });
     });
 }

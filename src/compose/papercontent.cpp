@@ -2,6 +2,8 @@
 
 #include "drawstore.h"
 #include "optionorder.h"
+#include "paperinfo.h"
+#include "paperstore.h"
 
 #include "core/conversions.h"
 #include "core/currentdb.h"
@@ -145,7 +147,27 @@ Status removePaperRow(clsCurrentDb& db, const PaperContent& shown, int index) {
     });
 }
 
-Status replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int index) {
+QStringList otherVersions(const clsCurrentDb& db, const QString& paper) {
+    const std::optional<PaperInfo> info = readPaperInfo(db, paper);
+    const QString suffix = info ? info->version + QStringLiteral("卷") : QString();
+    if (!info || info->version.size() != 1 || !paper.endsWith(suffix))
+        return {};
+    const QString base = paper.chopped(suffix.size());
+    QStringList others;
+    // Versions are composed together, at most four (A to D), each with its record.
+    for (char16_t v = u'A'; v <= u'D'; ++v) {
+        const QString name = base + QChar(v) + QStringLiteral("卷");
+        if (QChar(v) == info->version.at(0) || !paperExists(db, name))
+            continue;
+        const std::optional<PaperInfo> other = readPaperInfo(db, name);
+        if (other && other->version == QString(QChar(v)))
+            others << name;
+    }
+    return others;
+}
+
+Status replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int index,
+                            QStringList* sharedWith) {
     return changePaper(db, shown, index, [&](const PaperContentRow& row) -> Status {
         const bool courseKnown = row.questionExists || !row.rowCourse.isNull();
         if (!courseKnown)
@@ -168,13 +190,36 @@ Status replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int ind
             sql += QStringLiteral(" AND \"难易度\" = ?");
             params << row.difficulty;
         }
-        sql +=
-            QStringLiteral(" AND \"ID\" NOT IN (SELECT \"题目编号\" FROM \"试卷\" WHERE "
-                           "%1 AND \"题目类型\" = ? AND \"题目编号\" IS NOT NULL) "
-                           "ORDER BY %2 LIMIT 1")
-                .arg(db.engine().sameName(QStringLiteral("试卷名称")), db.engine().randomOrder());
-        params << shown.name << row.type;
-        const Recordset pick = db.OpenRecordset(sql, params);
+        // Questions of the paper itself are never taken; those of its other versions
+        // (A卷, B卷 …) only when nothing else is left.
+        const auto draw = [&](const QStringList& papers) {
+            QStringList named;
+            for (qsizetype i = 0; i < papers.size(); ++i)
+                named << db.engine().sameName(QStringLiteral("试卷名称"));
+            const QString drawSql =
+                sql + QStringLiteral(" AND \"ID\" NOT IN (SELECT \"题目编号\" FROM \"试卷\" "
+                                     "WHERE (%1) AND \"题目类型\" = ? AND \"题目编号\" IS NOT "
+                                     "NULL) ORDER BY %2 LIMIT 1")
+                          .arg(named.join(QStringLiteral(" OR ")), db.engine().randomOrder());
+            QVariantList drawParams = params;
+            for (const QString& paper : papers)
+                drawParams << paper;
+            drawParams << row.type;
+            return db.OpenRecordset(drawSql, drawParams);
+        };
+        const QStringList siblings = otherVersions(db, shown.name);
+        Recordset pick = draw(QStringList{shown.name} + siblings);
+        if (pick.isEmpty() && !siblings.isEmpty()) {
+            pick = draw({shown.name});
+            for (const QString& sibling : siblings)
+                if (!pick.isEmpty() && sharedWith &&
+                    db.OpenRecordset(QStringLiteral("SELECT 1 FROM \"试卷\" WHERE %1 AND "
+                                                    "\"题目类型\" = ? AND \"题目编号\" = ?")
+                                         .arg(db.engine().sameName(QStringLiteral("试卷名称"))),
+                                     {sibling, row.type, pick.value(0, 0)})
+                            .RecordCount() > 0)
+                    *sharedWith << sibling;
+        }
         if (pick.isEmpty()) {
             const QString courseText = course.isEmpty() ? QStringLiteral("没有课程")
                                                         : QStringLiteral("课程\"%1\"").arg(course);

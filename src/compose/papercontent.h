@@ -2,6 +2,7 @@
 #include "core/result.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -59,7 +60,14 @@ Status removePaperRow(clsCurrentDb& db, const PaperContent& shown, int index);
 // not hold; score, the row's course and its option order stay (a 选择题 or 多选题 of another
 // number of options gets a new order of that many). The course of a question
 // that is gone is the paper row's course.
-Status replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int index);
+// The paper's other versions are avoided: their questions are taken only when no other is
+// left, and then `sharedWith` (when given) gets the names of those holding the one taken.
+Status replacePaperQuestion(clsCurrentDb& db, const PaperContent& shown, int index,
+                            QStringList* sharedWith = nullptr);
+
+// The other versions of a paper composed as one of several (its 试卷信息 names its
+// version): "期中B卷", "期中C卷" for "期中A卷"; empty for a paper of one version.
+QStringList otherVersions(const clsCurrentDb& db, const QString& paper);
 
 // Swaps the row with its neighbour of the same type (up: step -1, down: step +1), so that
 // the documents print the two questions the other way round, each with its option order.

@@ -130,12 +130,15 @@ private:
             readAnswerLine(line, graphics);
             return;
         }
-        if (const std::optional<Number> n = number(line); n && startsQuestion(*n)) {
+        const std::optional<Number> n = number(line);
+        if (n && startsQuestion(*n)) {
             startQuestion(*n, line.mid(n->length), graphics);
             return;
         }
         if (drafts_.isEmpty() || drafts_.last().section != section_)
             return; // text outside any question: titles, instructions
+        if (n && !n->beforeDigit)
+            noteNumberInside(drafts_.last(), *n);
         readQuestionLine(drafts_.last(), line, graphics);
     }
 
@@ -181,18 +184,44 @@ private:
     // A number starts a question when it is written as the section's first question number
     // was, and counts on from it; in an answer only the very next number does, since
     // answers may number their steps.
+    // A number with a digit right after its point ("1.5 米") only when it is the very next
+    // one: elsewhere it is a decimal number in the text.
     bool startsQuestion(const Number& n) const {
         if (drafts_.isEmpty() || drafts_.last().section != section_)
-            return true;
+            return !n.beforeDigit || n.value == 1 ||
+                   (!drafts_.isEmpty() && n.value == drafts_.last().number + 1);
         const Draft& last = drafts_.last();
         if (n.style != last.style)
             return false;
         const bool inAnswer =
             last.part == Draft::Part::Answer || last.part == Draft::Part::Analysis;
-        return inAnswer ? n.value == last.number + 1 : n.value > last.number;
+        return inAnswer || n.beforeDigit ? n.value == last.number + 1 : n.value > last.number;
+    }
+
+    // A line of a question's stem or options that starts with a number written as the
+    // question's own but not counting on from it: read as part of that question, and said,
+    // for a question whose number was mistyped would otherwise vanish into the one before.
+    void noteNumberInside(const Draft& draft, const Number& n) {
+        if (n.style != draft.style || draft.part == Draft::Part::Answer ||
+            draft.part == Draft::Part::Analysis)
+            return;
+        notes_ << QStringLiteral("第 %1 题（第 %2 段）中第 %3 段以题号 %4 开始，但没有接着前一题的"
+                                 "题号，已算作第 %1 题的内容；若它是另一道题，请改正题号后再导入")
+                      .arg(draft.number)
+                      .arg(draft.line)
+                      .arg(paragraph_ + 1)
+                      .arg(n.value);
     }
 
     void startQuestion(const Number& n, const QString& rest, bool graphics) {
+        if (!drafts_.isEmpty() && drafts_.last().section == section_ &&
+            n.value > drafts_.last().number + 1)
+            notes_ << QStringLiteral("第 %1 题之后是第 %2 题（第 %3 段），中间的题号没有找到；"
+                                     "请检查它们的题号写法（如“%4．”）")
+                          .arg(drafts_.last().number)
+                          .arg(n.value)
+                          .arg(paragraph_ + 1)
+                          .arg(drafts_.last().number + 1);
         Draft draft;
         draft.kind = kind_;
         draft.question.type = type_;
@@ -302,7 +331,11 @@ private:
             answerTarget_ = -1;
             return;
         }
-        if (const std::optional<Number> n = number(line)) {
+        const std::optional<Number> n = number(line);
+        // "2.5 米" running on from the answer before is no answer of its own.
+        const bool runsOn = n && n->beforeDigit && answerTarget_ >= 0 &&
+                            drafts_.at(answerTarget_).number + 1 != n->value;
+        if (n && !runsOn) {
             Draft* draft = answerTarget(n->value, Given::Text);
             answerTarget_ = draft ? int(draft - drafts_.data()) : -1;
             if (!draft)

@@ -98,15 +98,20 @@ std::optional<Heading> heading(const QString& line) {
 
 std::optional<Number> number(const QString& line) {
     static const QRegularExpression pattern(
-        QStringLiteral("^(?:(\\d{1,5})\\s*(?:、|\\.(?!\\d))|\\(\\s*(\\d{1,5})\\s*\\)|"
+        QStringLiteral("^(?:(\\d{1,5})\\s*(?:、|(\\.))|\\(\\s*(\\d{1,5})\\s*\\)|"
                        "第\\s*(\\d{1,5})\\s*题\\s*[.、:]?)\\s*"));
-    const QRegularExpressionMatch m = matchFolded(pattern, line);
+    const QString folded = foldedWidth(line);
+    const QRegularExpressionMatch m = pattern.match(folded);
     if (!m.hasMatch())
         return std::nullopt;
     Number n;
-    for (int group = 1; group <= 3; ++group)
+    // A full-width "．" is never a decimal point; a half-width one right before a digit may be.
+    const qsizetype point = m.capturedStart(2);
+    n.beforeDigit = point >= 0 && line.at(point) == u'.' && point + 1 < folded.size() &&
+                    folded.at(point + 1).isDigit();
+    for (const int group : {1, 3, 4})
         if (m.capturedStart(group) >= 0) {
-            n.style = Number::Style(group - 1);
+            n.style = Number::Style(group == 1 ? 0 : group - 2);
             n.value = m.captured(group).toInt();
         }
     n.length = int(m.capturedLength());

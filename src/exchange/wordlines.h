@@ -24,11 +24,15 @@ struct Heading {
 std::optional<Heading> heading(const QString& line);
 
 // A question number at the start of a line: "1．", "1.", "1、", "（1）", "(1)", "第1题".
+// A number after it is the question's text: "4．0 既不是正数" is question 4.
 struct Number {
     enum class Style { Plain, Bracketed, Named }; // "1．", "（1）", "第1题"
     int value = 0;
     Style style = Style::Plain;
     int length = 0; // of the number with its punctuation and the blanks after it
+    // A half-width point with a digit after it ("1.0.5 的倒数", "2.5 米"): a question number
+    // followed by text starting with a digit, or a decimal number in running text.
+    bool beforeDigit = false;
 };
 std::optional<Number> number(const QString& line);
 

@@ -6,6 +6,8 @@ namespace juanzi {
 // The longest password, in characters, that any input of the program takes: the login box,
 // the user window and `juanzi-cli init-db` all hold to it.
 constexpr int kMaxPasswordLength = 256;
+// The shortest password the user window gives a user.
+constexpr int kMinPasswordLength = 6;
 
 // The stored form of a password: an Argon2id hash with its own salt ("$argon2id$...").
 QString hashPassword(const QString& password);

@@ -4,6 +4,7 @@
 #include "gui/common/filechooser.h"
 #include "gui/common/firststart.h"
 #include "gui/common/opendatabase.h"
+#include "gui/users/frmlogin.h"
 #include "support/installedlayout.h"
 #include "support/testenv.h"
 #include "users/userstore.h"
@@ -13,9 +14,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -64,8 +67,10 @@ class TestFirstStart : public QObject {
     Q_OBJECT
 private slots:
     void installedWithoutBankOffersWays();
+    void waysTakenWithTheKeyboard();
     void newBankHoldsAdminAndDemo_data();
     void newBankHoldsAdminAndDemo();
+    void loginOffersNewAdministrator();
     void newAdminRefusals_data();
     void newAdminRefusals();
     void openExistingAsksForLocation();
@@ -87,6 +92,23 @@ void TestFirstStart::installedWithoutBankOffersWays() {
     QVERIFY(offered);
     QCOMPARE(env.programEnds(), 1);
     QVERIFY(env.messages().inputBoxes.isEmpty());
+}
+
+// The ways in are taken with the keyboard alone: Tab moves between them, Enter takes one.
+void TestFirstStart::waysTakenWithTheKeyboard() {
+    TestEnvironment env;
+    dlgFirstStart ways;
+    ways.show();
+    QApplication::setActiveWindow(&ways);
+    QWidget* first = ways.findChild<QPushButton*>("cmdNewBank");
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), ways.findChild<QPushButton*>("cmdOpenBank"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(ways.result(), int(dlgFirstStart::OpenBank));
+    QVERIFY(!ways.isVisible());
+    for (const char* way : {"cmdNewBank", "cmdOpenBank", "cmdImportAccess", "cmdQuit"})
+        QVERIFY(ways.findChild<QPushButton*>(way)->text().contains("(&"));
 }
 
 void TestFirstStart::newBankHoldsAdminAndDemo_data() {
@@ -112,6 +134,21 @@ void TestFirstStart::newBankHoldsAdminAndDemo() {
     QCOMPARE(ReadIniValue("UserName"), QString("teacher"));
     QVERIFY(logsIn("teacher", "pw-1"));
     QVERIFY(!logsIn("teacher", "pw-2"));
+}
+
+// The login window shown after 新建题库 offers the new administrator's name.
+void TestFirstStart::loginOffersNewAdministrator() {
+    TestEnvironment env;
+    InstalledLayout installed;
+    whenModal("dlgFirstStart", [](QWidget* dialog) { click(dialog, "cmdNewBank"); });
+    whenModal("dlgNewBank", [](QWidget* dialog) {
+        fillNewBank(dialog, "pw-123", "pw-123", false);
+        click(dialog, "cmdCreate");
+    });
+    frmLogin login;
+    login.show();
+    QCOMPARE(login.findChild<QLineEdit*>("TxtUser")->text(), QString("teacher"));
+    QCOMPARE(env.programEnds(), 0);
 }
 
 void TestFirstStart::newAdminRefusals_data() {
@@ -161,12 +198,27 @@ void TestFirstStart::openExistingAsksForLocation() {
     TestEnvironment env;
     const QString existing = env.createDatabase();
     InstalledLayout installed;
-    whenModal("dlgFirstStart", [](QWidget* dialog) { click(dialog, "cmdOpenBank"); });
-    env.messages().queueInput(existing);
+    // The location is asked in a box of its own, found with 浏览…, with no word of the
+    // program's folder.
+    setNewFileChooser([&](QWidget*) { return existing; });
+    const auto restored = qScopeGuard([] { setNewFileChooser({}); });
+    QString prompt;
+    whenModal("dlgFirstStart", [&](QWidget* dialog) {
+        whenModal("dlgOpenBank", [&](QWidget* open) {
+            for (const QLabel* label : open->findChildren<QLabel*>())
+                prompt += label->text();
+            open->findChild<QLineEdit*>("txtLocation")->clear();
+            click(open, "cmdBrowse");
+            QCOMPARE(open->findChild<QLineEdit*>("txtLocation")->text(), existing);
+            QTest::keyClick(open, Qt::Key_Return); // 打开 is the default button
+        });
+        click(dialog, "cmdOpenBank");
+    });
     QCOMPARE(resolveDatabasePathAsking(), existing);
-    QCOMPARE(env.messages().inputBoxes.size(), 1);
-    QCOMPARE(env.messages().inputBoxes[0].prompt,
-             QString("程序同一目录下没有对应数据库,请输入数据位置!"));
+    QVERIFY(env.messages().inputBoxes.isEmpty());
+    QVERIFY(prompt.contains("题库"));
+    QVERIFY(!prompt.contains("程序"));
+    QCOMPARE(ReadIniValue("DataBaseFilePath"), existing);
 }
 
 void TestFirstStart::accessBankImportedIntoUserFolder() {
@@ -176,12 +228,28 @@ void TestFirstStart::accessBankImportedIntoUserFolder() {
     const QByteArray before = readAll(original);
     setNewFileChooser([&](QWidget*) { return original; });
     const auto restore = qScopeGuard([] { setNewFileChooser(nullptr); });
-    whenModal("dlgFirstStart", [](QWidget* dialog) { click(dialog, "cmdImportAccess"); });
+    // The old program's doc folder comes along when named (the template may stay empty).
+    QTemporaryDir old;
+    QFile other(old.filePath("其他.docx"));
+    QVERIFY(other.open(QIODevice::WriteOnly) && other.write("not named by the bank") > 0);
+    other.close();
+    bool asked = false;
+    whenModal("dlgFirstStart", [&](QWidget* dialog) {
+        whenModal("dlgAccessExtras", [&](QWidget* extras) {
+            asked = true;
+            QVERIFY(extras->findChild<QLineEdit*>("txtTemplate")->text().isEmpty());
+            extras->findChild<QLineEdit*>("txtDocFolder")->setText(old.path());
+            click(extras, "cmdOK");
+        });
+        click(dialog, "cmdImportAccess");
+    });
     const QString bank = installed.user() + "Data.mdb";
     QCOMPARE(resolveDatabasePathAsking(), bank);
+    QVERIFY(asked);
     QVERIFY(questionCount(bank) > 0);
     QCOMPARE(readAll(original), before);
     QVERIFY(env.messages().prompts().last().startsWith("Access 题库已导入"));
+    QVERIFY(QFile::exists(installed.user() + "doc/其他.docx"));
 }
 
 void TestFirstStart::workingFolderKeepsThePrompt() {

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeView>
+#include <memory>
 
 using namespace juanzi;
 
@@ -107,6 +109,23 @@ void clickHeader(frmMain& main, int column) {
 
 } // namespace
 
+namespace {
+
+// A demo bank, the level set, and the main window wired as the program wires it, shown.
+struct WiredMain {
+    test::TestEnvironment env;
+    std::unique_ptr<frmMain> main;
+    explicit WiredMain(const char* level) {
+        env.createDatabase(true);
+        CurrentUserLevel = QString::fromLatin1(level);
+        main = std::make_unique<frmMain>();
+        wireMainWindow(*main);
+        main->show();
+    }
+};
+
+} // namespace
+
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
@@ -137,6 +156,8 @@ private slots:
     void doubleClickOpensPaperWindow();
     void closingClosesEverything();
     void exitEndsAtOnce();
+    void exitAsksAboutUnsavedEditors();
+    void levelToldBeforeTheWork();
     void wiredPaperWindowsReloadTheList();
     void wiredMenusOpenTheirWindows_data();
     void wiredMenusOpenTheirWindows();
@@ -799,13 +820,91 @@ void TestMainWindow::exitEndsAtOnce() {
     QCOMPARE(env.programEnds(), 1);
 }
 
-void TestMainWindow::wiredPaperWindowsReloadTheList() {
-    test::TestEnvironment env;
-    env.createDatabase(true);
+// 退出 and the main window's close box first close the record editors: one with an unsaved
+// question asks 保存/放弃/取消, and 取消 keeps it open, its text kept, the program running.
+void TestMainWindow::exitAsksAboutUnsavedEditors() {
+    WiredMain wired("2");
+    test::TestEnvironment& env = wired.env;
+    frmMain& main = *wired.main;
+    trigger(main, "menLoadJD");
+    QPointer<QWidget> editor = main.openWindow(QStringLiteral("menLoadJD"));
+    QVERIFY(editor);
+    editor->findChild<QPushButton*>(QStringLiteral("cmdAdd"))->click();
+    auto* text = editor->findChild<QPlainTextEdit*>(QStringLiteral("txtFields_1"));
+    QVERIFY(text);
+    text->setFocus();
+    QTest::sendKeyEvent(QTest::Click, text->viewport(), Qt::Key_unknown, QString("新的简答题"),
+                        Qt::NoModifier);
+    const int before = CurrentDb().CountRecords(QStringLiteral("简答题"));
+
+    env.messages().queueAnswer(AnswerCancel);
+    trigger(main, "mnuEnd");
+    QCOMPARE(env.programEnds(), 0);
+    QCOMPARE(env.messages().boxes.size(), 1);
+    QCOMPARE(env.messages().boxes.first().style, int(MsgSaveDiscardCancel));
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(text->toPlainText(), QString("新的简答题"));
+
+    env.messages().queueAnswer(AnswerCancel);
+    QVERIFY(!main.close());
+    QVERIFY(main.isVisible() && editor && editor->isVisible());
+
+    env.messages().queueAnswer(AnswerNo); // 放弃
+    trigger(main, "mnuEnd");
+    QCOMPARE(env.programEnds(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!editor);
+    QCOMPARE(CurrentDb().CountRecords(QStringLiteral("简答题")), before);
+}
+
+// A window whose whole work the level forbids is refused when it would open; entries and
+// buttons the level may not use name the levels that may.
+void TestMainWindow::levelToldBeforeTheWork() {
+    WiredMain wired("3");
+    test::TestEnvironment& env = wired.env;
+    frmMain& main = *wired.main;
+    trigger(main, "mnuHandMake");
+    QVERIFY(!main.openWindow(QStringLiteral("mnuHandMake")));
+    QCOMPARE(env.messages().prompts(), QStringList{"权限不足,无法完成此动作!"});
+    const auto tip = [&](const char* name) {
+        return main.findChild<QAction*>(QString::fromLatin1(name))->toolTip();
+    };
+    QCOMPARE(tip("mnuDel"), QString("仅超级管理员可用"));
+    QCOMPARE(tip("mnuHandMake"), QString("仅管理员和超级管理员可用"));
+    trigger(main, "menLoadXZ"); // viewing questions is allowed
+    QWidget* editor = main.openWindow(QStringLiteral("menLoadXZ"));
+    QVERIFY(editor);
+    for (const char* button : {"cmdAdd", "cmdEdit", "cmdDelete"})
+        QCOMPARE(editor->findChild<QPushButton*>(QString::fromLatin1(button))->toolTip(),
+                 QString("仅管理员和超级管理员可用"));
+    trigger(main, "mnuNew");
+    QWidget* exam = main.openWindow(QStringLiteral("mnuNew"));
+    QVERIFY(exam);
+    QCOMPARE(exam->findChild<QPushButton*>(QStringLiteral("Command1"))->toolTip(),
+             QString("仅管理员和超级管理员可用"));
+    editor->close();
+    exam->close();
+
     CurrentUserLevel = QStringLiteral("2");
-    frmMain main;
-    wireMainWindow(main);
-    main.show();
+    env.messages().clear();
+    frmMain admin;
+    wireMainWindow(admin);
+    admin.show();
+    QCOMPARE(admin.findChild<QAction*>(QStringLiteral("mnuDel"))->toolTip(),
+             QString("仅超级管理员可用"));
+    QVERIFY(admin.findChild<QAction*>(QStringLiteral("mnuHandMake"))->toolTip() !=
+            QString("仅管理员和超级管理员可用"));
+    trigger(admin, "mnuHandMake");
+    QWidget* hand = admin.openWindow(QStringLiteral("mnuHandMake"));
+    QVERIFY(hand);
+    QVERIFY(env.messages().boxes.isEmpty());
+    hand->close();
+}
+
+void TestMainWindow::wiredPaperWindowsReloadTheList() {
+    WiredMain wired("2");
+    test::TestEnvironment& env = wired.env;
+    frmMain& main = *wired.main;
     select(main, kPaper);
     main.lvw_DblClick();
     QWidget* exam = main.openWindow(QStringLiteral("mnuNew"));
@@ -857,12 +956,9 @@ void TestMainWindow::wiredMenusOpenTheirWindows_data() {
 void TestMainWindow::wiredMenusOpenTheirWindows() {
     QFETCH(QString, menu);
     QFETCH(QString, window);
-    test::TestEnvironment env;
-    env.createDatabase(true);
-    CurrentUserLevel = QStringLiteral("1");
-    frmMain main;
-    wireMainWindow(main);
-    main.show();
+    WiredMain wired("1");
+    test::TestEnvironment& env = wired.env;
+    frmMain& main = *wired.main;
     trigger(main, menu.toUtf8().constData());
     QWidget* opened = main.openWindow(menu);
     QVERIFY(opened);

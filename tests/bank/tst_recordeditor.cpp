@@ -48,6 +48,15 @@ struct Editor {
     template <class T> T* child(const QString& name) const { return window->findChild<T*>(name); }
     EditRecordset* rs() const { return static_cast<frmRecordEditor*>(window.get())->recordset(); }
     void click(const char* button) const { child<QAbstractButton>(button)->click(); }
+    // 添加, and a new question put in a course and given a difficulty, so that saving it
+    // asks nothing about composition.
+    void add() const {
+        click("cmdAdd");
+        if (!isQuestionType(d->table) || !rs()->isNew(rs()->CurrentRow()))
+            return;
+        rs()->setValue(rs()->fieldIndex("课程"), courseNames(CurrentDb()).value(0, "数学"));
+        rs()->setValue(rs()->fieldIndex("难易度"), difficulties().first());
+    }
     bool shown(const char* name) const { return !child<QWidget>(name)->isHidden(); }
     QString status() const { return child<QLabel>("lblStatus")->text(); }
 
@@ -203,7 +212,7 @@ private slots:
         QCOMPARE(beeps, 0);
         QVERIFY(s.messages().boxes.isEmpty());
 
-        e.click("cmdAdd");
+        e.add();
         QCOMPARE(e.status(), QString("添加记录"));
         QVERIFY(!e.shown("cmdAdd") && e.shown("cmdUpdate") && e.shown("cmdCancel"));
         QVERIFY(!e.child<QWidget>("cmdNext")->isEnabled());
@@ -226,7 +235,7 @@ private slots:
         const int rows = e.count();
         e.click("cmdNext");
         const QString second = e.typed();
-        e.click("cmdAdd");
+        e.add();
         QCOMPARE(e.typed(), QString());
         e.type("不要");
         e.click("cmdCancel");
@@ -251,7 +260,7 @@ private slots:
         Session s(window, "2");
         Editor& e = s.e;
         const int rows = e.count();
-        e.click("cmdAdd");
+        e.add();
         e.type("新的一行");
         e.click("cmdUpdate");
         QCOMPARE(e.count(), rows + 1);
@@ -301,7 +310,12 @@ private slots:
         e.click("cmdLast");
         s.messages().queueAnswer(AnswerNo);
         e.click("cmdDelete");
-        QCOMPARE(s.messages().prompts(), QStringList{"您确认删除对应的信息?"});
+        // The question names the record: a course by its name, a question by ID and text.
+        const QString named = isQuestionType(e.d->table)
+                                  ? "ID " + e.idText() + ": " + e.typed().simplified().left(30)
+                                  : "课程: " + e.typed();
+        QVERIFY2(s.messages().prompts().value(0).startsWith("您确认删除对应的信息?\n" + named),
+                 qPrintable(s.messages().prompts().value(0)));
         QCOMPARE(s.messages().boxes.first().style, MsgYesNoAsk | MsgDefaultSecond);
         QCOMPARE(e.count(), rows);
         s.messages().queueAnswer(AnswerYes);
@@ -454,18 +468,79 @@ private slots:
         QVERIFY(!e.typed().contains("我的"));
     }
 
+    // A question without a course or a difficulty is never drawn by them: saving it asks,
+    // naming what is empty; No keeps it unsaved in the editor.
+    void questionWithoutCourseOrDifficultyAsks_data() {
+        QTest::addColumn<QString>("course");
+        QTest::addColumn<QString>("difficulty");
+        QTest::addColumn<QString>("empty");
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "所属课程和难易度";
+        QTest::newRow("no difficulty") << "数据结构"
+                                       << ""
+                                       << "难易度";
+        QTest::newRow("no course") << ""
+                                   << "容易"
+                                   << "所属课程";
+    }
+    void questionWithoutCourseOrDifficultyAsks() {
+        QFETCH(QString, course);
+        QFETCH(QString, difficulty);
+        QFETCH(QString, empty);
+        Session s("frm计算题", "2");
+        Editor& e = s.e;
+        const int rows = e.count();
+        e.click("cmdAdd");
+        e.rs()->setValue(e.rs()->fieldIndex("课程"), course);
+        e.rs()->setValue(e.rs()->fieldIndex("难易度"), difficulty);
+        e.type("求 1+1");
+        s.messages().queueAnswer(AnswerNo);
+        e.click("cmdUpdate");
+        QCOMPARE(s.messages().prompts(),
+                 QStringList{"该题的" + empty +
+                             "为空: 按课程或难易度组卷时不会抽到这道题。是否仍要保存?"});
+        QCOMPARE(e.count(), rows);
+        QVERIFY(e.shown("cmdUpdate"));
+        s.messages().queueAnswer(AnswerYes);
+        e.click("cmdUpdate");
+        QCOMPARE(e.count(), rows + 1);
+        QVERIFY(!e.shown("cmdUpdate"));
+    }
+
+    // Closing with an unsaved change asks 保存/放弃/取消: 保存 writes and closes, 放弃 closes
+    // without writing, 取消 keeps the window open with the text typed.
+    void closingWithPendingChangeAsks_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("added");
+        QTest::newRow("保存") << int(AnswerYes) << true << 1;
+        QTest::newRow("放弃") << int(AnswerNo) << true << 0;
+        QTest::newRow("取消") << int(AnswerCancel) << false << 0;
+    }
     void closingWithPendingChangeAsks() {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(int, added);
         Session s("frm课程", "1");
         Editor& e = s.e;
-        e.click("cmdAdd");
+        const int before = e.count();
+        e.add();
         e.type("新课程");
         QPointer<QWidget> window = e.window.release();
-        s.messages().queueAnswer(AnswerYes);
-        window->close();
+        s.messages().queueAnswer(answer);
+        QCOMPARE(window->close(), closed);
         QCOMPARE(s.messages().boxes.size(), 1);
-        QCOMPARE(s.messages().boxes.first().style, int(MsgYesNoAsk));
-        QTRY_VERIFY(window.isNull()); // deleted on close
-        QCOMPARE(CurrentDb().CountRecords("课程"), 4);
+        QCOMPARE(s.messages().boxes.first().style, int(MsgSaveDiscardCancel));
+        QVERIFY(s.messages().boxes.first().prompt.contains("尚未保存"));
+        QCOMPARE(CurrentDb().CountRecords("课程"), before + added);
+        if (closed) {
+            QTRY_VERIFY(window.isNull()); // deleted on close
+            return;
+        }
+        QVERIFY(window->isVisible());
+        e.window.reset(window.data());
+        QCOMPARE(e.typed(), QString("新课程"));
     }
 
     // Every editor opens at its smallest size; what the window gains goes to the grid and
@@ -538,7 +613,9 @@ private slots:
         e.click("cmdDelete");
         QCOMPARE(s.messages().prompts(),
                  QStringList{"该题已用于 2 份试卷,删除后这些试卷中的该题将无法生成。"
-                             "您确认删除对应的信息?"});
+                             "您确认删除对应的信息?\nID " +
+                             id.toString() + ": " + e.typed().simplified().left(30) +
+                             (e.typed().simplified().size() > 30 ? "…" : "")});
         QCOMPARE(s.messages().boxes.first().style, MsgYesNoAsk | MsgDefaultSecond);
         QCOMPARE(e.count(), e.rs()->RecordCount());
         QCOMPARE(e.rs()->value(0, e.rs()->fieldIndex("ID")), id);
@@ -547,7 +624,7 @@ private slots:
         e.click("cmdNext");
         s.messages().queueAnswer(AnswerNo);
         e.click("cmdDelete");
-        QCOMPARE(s.messages().prompts(), QStringList{"您确认删除对应的信息?"});
+        QVERIFY(s.messages().prompts().value(0).startsWith("您确认删除对应的信息?\nID "));
     }
 
     // The real box: No is its default button, so Enter deletes nothing.
@@ -572,7 +649,7 @@ private slots:
         });
         e.click("cmdDelete");
         setMessageService(std::move(scripted));
-        QCOMPARE(shown, QString("您确认删除对应的信息?"));
+        QVERIFY(shown.startsWith("您确认删除对应的信息?\n课程: "));
         QVERIFY(noIsDefault);
         QCOMPARE(e.count(), rows);
     }
@@ -593,8 +670,9 @@ private slots:
         QCOMPARE(e.child<QLabel>("lblFind")->text(), QString("查找:"));
         find->setText("fInD Me");
         QCOMPARE(grid->model()->rowCount(), 3);
-        QCOMPARE(e.status(), QString("Record: 1"));
-        QVERIFY(grid->selectionModel()->selectedRows().isEmpty()); // row 1 is hidden
+        // Record 1 is hidden: the form moves to the first row found.
+        QCOMPARE(e.status(), QString("Record: %1").arg(rows - 2));
+        QCOMPARE(grid->currentIndex().row(), 0);
         QVERIFY(s.messages().boxes.isEmpty());
 
         grid->setCurrentIndex(grid->model()->index(0, 0));
@@ -616,10 +694,36 @@ private slots:
 
         find->setText("丙");
         QCOMPARE(grid->model()->rowCount(), 1);
-        QCOMPARE(e.status(), QString("Record: 1"));
-        find->clear();
-        QCOMPARE(grid->model()->rowCount(), rows);
+        QCOMPARE(e.status(), QString("Record: %1").arg(rows));
+        QCOMPARE(e.typed(), QString("丙"));
+        // 删除 asks about the question shown, and then the form stays in the filtered grid.
+        find->setText("丁");
+        QCOMPARE(e.typed(), QString("丁"));
+        s.messages().queueAnswer(AnswerYes);
+        e.click("cmdDelete");
+        QVERIFY(s.messages().prompts().value(0).endsWith(": 丁"));
+        s.messages().clear();
+        find->setText("find me");
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QCOMPARE(e.typed(), QString("乙"));
+        s.messages().queueAnswer(AnswerYes);
+        e.click("cmdDelete");
+        QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(e.typed(), QString("丙"));
+        // Nothing found: an empty form, its editing and moving buttons off.
+        find->setText("没有这样的题");
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QCOMPARE(e.typed(), QString());
+        QVERIFY(!e.textInput()->isEnabled());
+        for (const char* button : {"cmdEdit", "cmdDelete", "cmdNext", "cmdLast"})
+            QVERIFY(!e.child<QWidget>(button)->isEnabled());
+        QVERIFY(e.child<QWidget>("cmdAdd")->isEnabled());
+        s.messages().clear();
+        find->clear();
+        QCOMPARE(grid->model()->rowCount(), rows - 2);
+        QCOMPARE(e.typed(), QString("丙"));
+        QVERIFY(e.textInput()->isEnabled() && e.child<QWidget>("cmdDelete")->isEnabled());
         QVERIFY(s.messages().boxes.isEmpty());
     }
 
@@ -770,7 +874,7 @@ private slots:
         addPaperRow(db, "期末", type, second, 5);
         e.click("cmdPrevious");
         QCOMPARE(use->text(), QString("已用于 2 份试卷"));
-        e.click("cmdAdd");
+        e.add();
         QCOMPARE(use->text(), QString());
         e.type("新题");
         e.click("cmdUpdate");
@@ -819,7 +923,7 @@ private slots:
         const qint64 other = addQuestion(CurrentDb(), kShortAnswer, {{"题目", stored}});
         e.click("cmdRefresh");
         const int rows = e.count();
-        e.click("cmdAdd");
+        e.add();
         static_cast<QPlainTextEdit*>(e.textInput())->setPlainText(typed);
         s.messages().queueAnswer(answer);
         e.click("cmdUpdate");
@@ -847,7 +951,8 @@ private slots:
         Editor& e = s.e;
         clsCurrentDb& db = CurrentDb();
         const qint64 first = addQuestion(db, kShortAnswer, {{"题目", "求 x 的值"}});
-        const qint64 second = addQuestion(db, kShortAnswer, {{"题目", "求y的值"}});
+        const qint64 second = addQuestion(
+            db, kShortAnswer, {{"题目", "求y的值"}, {"课程", "数据结构"}, {"难易度", "容易"}});
         e.click("cmdRefresh");
         e.click("cmdLast");
         QCOMPARE(e.rs()->value(e.rs()->CurrentRow(), 0).toLongLong(), second);
@@ -892,7 +997,7 @@ private slots:
         };
         QCOMPARE(ticked(), first);
 
-        e.click("cmdAdd");
+        e.add();
         QCOMPARE(ticked(), QString());
         e.type("新的多选题");
         for (int i = 0; i < 3; ++i)
@@ -949,7 +1054,9 @@ private slots:
         Session s("frm判断题", "2");
         Editor& e = s.e;
         clsCurrentDb& db = CurrentDb();
-        const qint64 tick = addQuestion(db, kTrueFalse, {{"题目", "打勾的"}, {"答案", "√"}});
+        const qint64 tick = addQuestion(
+            db, kTrueFalse,
+            {{"题目", "打勾的"}, {"答案", "√"}, {"课程", "数据结构"}, {"难易度", "容易"}});
         addQuestion(db, kTrueFalse, {{"题目", "没有答案的"}});
         e.click("cmdRefresh");
         auto* right = e.child<QRadioButton>("optAnswer_0");
@@ -1005,7 +1112,7 @@ private slots:
         QCOMPARE(header->logicalIndex(6), e.rs()->fieldIndex("E"));
         QCOMPARE(header->logicalIndex(8), e.rs()->fieldIndex("ID"));
 
-        e.click("cmdAdd");
+        e.add();
         e.type("六个选项");
         for (int i = 0; i < 6; ++i)
             e.child<QLineEdit>(QString("txtFields_%1").arg(i < 4 ? i + 2 : i + 3))
@@ -1036,7 +1143,7 @@ private slots:
         Session s("frm选择题", "2");
         Editor& e = s.e;
         const int rows = e.count();
-        e.click("cmdAdd");
+        e.add();
         e.type("有错的题");
         for (int i = 0; i < options.size(); ++i)
             e.child<QLineEdit>(QString("txtFields_%1").arg(i < 4 ? i + 2 : i + 3))

@@ -26,6 +26,10 @@ private slots:
                                           << "Xx";
         QTest::newRow("other characters kept") << "x²①…—"
                                                << "x²①…—";
+        QTest::newRow("answer lines of any length and width") << "甲____乙______丙＿＿＿丁_＿ __戊"
+                                                              << "甲__乙__丙__丁__戊";
+        QTest::newRow("a lone underscore kept") << "x_1 = __"
+                                                << "x_1=__";
         QTest::newRow("nothing but blanks") << " \u3000\n"
                                             << "";
     }
@@ -61,6 +65,11 @@ private slots:
         // A text of ASCII characters only is looked for among every row.
         const qint64 ascii = addQuestion(db, kShortAnswer, {{"题目", "1 + 1 = ?"}});
         QCOMPARE(juanzi::questionWithSameStem(db, kShortAnswer, "１＋１＝？", std::nullopt), ascii);
+        // Lines to write in of other lengths and widths: the same question.
+        const qint64 line = addQuestion(db, kFillIn, {{"题目", "0.5 的倒数是____。"}});
+        QCOMPARE(
+            juanzi::questionWithSameStem(db, kFillIn, "0.5 的倒数是＿＿＿＿＿＿。", std::nullopt),
+            line);
     }
 };
 

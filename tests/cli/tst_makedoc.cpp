@@ -114,6 +114,7 @@ private slots:
     void fullDiskKeepsTheOldTempDocx();
     void outNamingASourceIsRefused_data();
     void outNamingASourceIsRefused();
+    void missingDocumentsAreNamed_data();
     void missingDocumentsAreNamed();
     void ownRunsAtOnceAreNotRefused();
     void layoutChoices_data();
@@ -272,7 +273,16 @@ void TestMakeDoc::outNamingASourceIsRefused() {
 
 // The document is written without a question document that doc/ lacks; the tool names
 // each such document and ends with status 1.
+void TestMakeDoc::missingDocumentsAreNamed_data() {
+    QTest::addColumn<bool>("pdf");
+    QTest::newRow("docx") << false;
+    QTest::newRow("pdf") << true;
+}
+
 void TestMakeDoc::missingDocumentsAreNamed() {
+    QFETCH(bool, pdf);
+    if (pdf && !soffice())
+        QSKIP("LibreOffice (soffice) or poppler-utils is not installed");
     QTemporaryDir dir;
     const QString bank = makeBank(dir.path());
     QVERIFY(!bank.isEmpty());
@@ -282,14 +292,18 @@ void TestMakeDoc::missingDocumentsAreNamed() {
         db->ExeSql(QStringLiteral("UPDATE \"设计题\" SET \"题目文档名\" = ?"), {"没有的设计.docx"});
         db->ExeSql(QStringLiteral("UPDATE \"计算题\" SET \"公式文档名\" = ?"), {"没有的公式.docx"});
     }
-    const QString out = dir.filePath(QStringLiteral("paper.docx"));
-    const CliRun run = runCli({"make-doc", "--db", bank, "--paper", kDemoPaper, "--out", out});
+    const QString out =
+        dir.filePath(pdf ? QStringLiteral("paper.pdf") : QStringLiteral("paper.docx"));
+    QStringList args{"make-doc", "--db", bank, "--paper", kDemoPaper, "--out", out};
+    if (pdf)
+        args << "--pdf";
+    const CliRun run = runCli(args);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.out.contains(QStringLiteral("已生成")), qPrintable(run.out));
     for (const QString name : {"没有的设计.docx", "没有的公式.docx"})
         QVERIFY2(run.err.contains(name + QStringLiteral("(doc 文件夹中没有这个文件)")),
                  qPrintable(run.err));
-    QVERIFY(ReadFileBytes(out).startsWith("PK"));
+    QVERIFY(ReadFileBytes(out).startsWith(pdf ? "%PDF" : "PK"));
 }
 
 // Several runs of the tool on one program folder's temp.docx: each waits for the others

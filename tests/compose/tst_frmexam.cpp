@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -74,6 +75,7 @@ class TestFrmExam : public QObject {
     Q_OBJECT
 private slots:
     void opensEmpty();
+    void planFitsASmallScreen();
     void generate_data();
     void generate();
     void generateTwiceRefused();
@@ -95,6 +97,17 @@ void TestFrmExam::opensEmpty() {
     QCOMPARE(f.course()->currentText(), QString());
     QCOMPARE(f.box("usrExamName")->Text(), QString());
     QVERIFY(f.box("UsrXZ")->isNumber());
+}
+
+// With the plan open the window still fits a 1366×768 screen: the plan scrolls inside.
+void TestFrmExam::planFitsASmallScreen() {
+    ExamFixture f;
+    f.child<QCheckBox>("chkPlan")->setChecked(true);
+    QVERIFY(f.w->height() <= 768 - 40 - 30);
+    QVERIFY(f.w->width() <= 1366);
+    auto* scroll = f.child<QScrollArea>("scrPlan");
+    QVERIFY(scroll && scroll->isVisible());
+    QVERIFY(scroll->widget()->sizeHint().height() > scroll->viewport()->height());
 }
 
 void TestFrmExam::generate_data() {
@@ -128,7 +141,8 @@ void TestFrmExam::generate_data() {
         << "期中"
         << "1,0,0,0,0,0,1"
         << "2,0,0,0,0,0,"
-        << "数学" << QStringList{kRequired} << "UsrTrueFalseValue" << 0 << 0;
+        << "数学" << QStringList{kRequired + "\n请填写“判断题分值”。"} << "UsrTrueFalseValue" << 0
+        << 0;
     QTest::newRow("all counts 0") << "1"
                                   << "空卷" << z << z << "数学" << QStringList{"成功生成试卷 空卷"}
                                   << "" << 0 << 1;
@@ -138,18 +152,26 @@ void TestFrmExam::generate_data() {
         << "3,0,0,0,0" << z << "数学" << QStringList{kRights} << "" << 0 << 0;
     QTest::newRow("name empty") << "2"
                                 << ""
-                                << "3,0,0,0,0" << z << "数学" << QStringList{kRequired}
-                                << "usrExamName" << 0 << 0;
+                                << "3,0,0,0,0" << z << "数学"
+                                << QStringList{kRequired + "\n请填写“试卷名称”。"} << "usrExamName"
+                                << 0 << 0;
     QTest::newRow("score empty: first in box order")
         << "2"
         << "期中"
-        << "1,0,0,0,0"
-        << "2,,4,,6"
-        << "数学" << QStringList{kRequired} << "UsrTKValue" << 0 << 0;
+        << "1,1,0,0,1"
+        << "2,,4,,"
+        << "数学" << QStringList{kRequired + "\n请填写“填空题分值”。"} << "UsrTKValue" << 0 << 0;
+    QTest::newRow("empty counts and their scores: none of the type")
+        << "2"
+        << "期中"
+        << "2,,,,1,,"
+        << "3,,,,6,,"
+        << "数学" << QStringList{"成功生成试卷 期中"} << "" << 3 << 1;
     QTest::newRow("course empty") << "2"
                                   << "期中"
-                                  << "1,0,0,0,0" << z << "" << QStringList{kRequired}
-                                  << "comSection" << 0 << 0;
+                                  << "1,0,0,0,0" << z << ""
+                                  << QStringList{kRequired + "\n请填写“课程选择”。"} << "comSection"
+                                  << 0 << 0;
     QTest::newRow("name in use ignoring case")
         << "2"
         << "MIDTERM"

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -110,6 +111,7 @@ private slots:
     void newTypesPickedByHand();
     void leavingListStoresSelection_data();
     void leavingListStoresSelection();
+    void scorePerTypeAllDifficultiesAndClose();
     void storingNeedsRights();
     void nameInUseStaysEditable();
     void emptyNameRefusesType();
@@ -250,6 +252,38 @@ void TestHandPaper::leavingListStoresSelection() {
     } else {
         QCOMPARE(changed.size(), 1);
     }
+    // 完成 names the paper made.
+    QCOMPARE(f.env.messages().prompts(),
+             leave == "finish" ? QStringList{"成功生成试卷 手工卷(共 3 题)"} : QStringList{});
+}
+
+// Each type's questions get the score chosen while that type is listed (5 until another is
+// chosen); 全部 lists every difficulty; 关闭 leaves as the close box does.
+void TestHandPaper::scorePerTypeAllDifficultiesAndClose() {
+    HandFixture f;
+    auto* score = f.child<QSpinBox>("txtScore");
+    auto* difficulty = f.child<QComboBox>("Combo2");
+    QCOMPARE(difficulty->itemText(0), QString("全部"));
+    f.enterName("手工卷");
+    f.pickType(OptChoice);
+    QCOMPARE(score->value(), 5);
+    score->setValue(3);
+    f.ctrlClick(0);
+    f.pickType(OptFillIn);
+    QCOMPARE(score->value(), 5);
+    f.ctrlClick(1);
+    difficulty->setCurrentIndex(0); // 全部: the fill-in stored, listed again
+    f.pickType(OptChoice);
+    QCOMPARE(score->value(), 3);
+    QCOMPARE(f.list()->topLevelItemCount(), 6); // 一般 and 困难
+    f.ctrlClick(5);
+    f.child<QPushButton>("cmdClose")->click();
+    QVERIFY(!f.w || !f.w->isVisible());
+    QStringList typesAndScores;
+    for (const QString& row : paperTable())
+        typesAndScores << row.section('|', 1, 1) + row.section('|', 3, 3);
+    QCOMPARE(typesAndScores, (QStringList{"选择题3", "填空题5", "选择题3"}));
+    QVERIFY(paperTable().first().contains(QString("|%1|").arg(f.choice[0])));
     QVERIFY(f.env.messages().boxes.isEmpty());
 }
 

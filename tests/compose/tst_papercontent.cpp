@@ -1,5 +1,6 @@
 #include "bankfixture.h"
 #include "compose/papercontent.h"
+#include "compose/paperinfo.h"
 #include "core/questiontypes.h"
 #include "support/resultvalue.h"
 #include "support/testenv.h"
@@ -86,6 +87,8 @@ private slots:
     void replaceKeepsTypeAndCourse();
     void replacedOrderFitsTheNewQuestion_data();
     void replacedOrderFitsTheNewQuestion();
+    void replacePrefersQuestionsOfNoOtherVersion_data();
+    void replacePrefersQuestionsOfNoOtherVersion();
     void nothingToReplace_data();
     void nothingToReplace();
     void move_data();
@@ -214,6 +217,47 @@ void TestPaperContent::replacedOrderFitsTheNewQuestion() {
     QCOMPARE(sorted, letters);
     if (order.toString().size() == options)
         QCOMPARE(after.optionOrder, order);
+}
+
+// 换一题 in one version of a paper takes a question none of its other versions holds while
+// there is one; else one they hold, and says which versions share it.
+void TestPaperContent::replacePrefersQuestionsOfNoOtherVersion_data() {
+    QTest::addColumn<int>("heldByB"); // of the four 数学一般 questions, after the one A holds
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("one question in no version") << 2 << false;
+    QTest::newRow("every other one in B卷") << 3 << true;
+}
+
+void TestPaperContent::replacePrefersQuestionsOfNoOtherVersion() {
+    QFETCH(int, heldByB);
+    QFETCH(bool, shared);
+    ContentFixture f;
+    const QVector<qint64> ids = f.groups["数学一般"];
+    for (const char* version : {"A", "B", "C"}) {
+        PaperInfo info;
+        info.name = QString("期末") + version + "卷";
+        info.createdAt = QDateTime::currentDateTime();
+        info.version = version;
+        addPaperInfo(f.db(), info);
+    }
+    addPaperRow(f.db(), "期末A卷", kChoice, ids[0], 2, "数学");
+    for (int i = 1; i <= heldByB; ++i)
+        addPaperRow(f.db(), "期末B卷", kChoice, ids[i], 2, "数学");
+    addPaperRow(f.db(), "期末C卷", kFillIn, f.groups["填空"][0], 2, "数学");
+    addPaperRow(f.db(), "期末D卷", kChoice, ids[3], 2, "数学"); // no record: no version of it
+    QCOMPARE(otherVersions(f.db(), "期末A卷"), (QStringList{"期末B卷", "期末C卷"}));
+    QVERIFY(otherVersions(f.db(), kPaper).isEmpty());
+    QStringList sharedWith;
+    const PaperContent before = readPaperContent(f.db(), "期末A卷");
+    QCOMPARE(outcome(replacePaperQuestion(f.db(), before, 0, &sharedWith)), QString("done"));
+    const qint64 now = readPaperContent(f.db(), "期末A卷").rows[0].questionId.toLongLong();
+    if (!shared) {
+        QCOMPARE(now, ids[3]);
+        QVERIFY(sharedWith.isEmpty());
+        return;
+    }
+    QVERIFY(ids.mid(1, 3).contains(now));
+    QCOMPARE(sharedWith, QStringList{"期末B卷"}); // C卷 holds no 选择题
 }
 
 void TestPaperContent::nothingToReplace_data() {

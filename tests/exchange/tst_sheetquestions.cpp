@@ -143,6 +143,10 @@ void TestSheetQuestions::readsHeadersByName_data() {
         << QStringList{QStringLiteral("列的对应（第1行为列名）：A列“题型”→题型；B列“题目”→题目；"
                                       "C列“选项A”→A；D列“选项B”→B；E列“答案”→答案"),
                        QStringLiteral("忽略的列：正确答案（重复）")};
+    QTest::newRow("a stem starting with a number is kept whole")
+        << Rows{split("题型|题目|答案"), split("填空题|0.5 的倒数是____。|2")}
+        << QStringLiteral("填空题 ¦ 0.5 的倒数是____。 ¦ ||| ¦  ¦ 2 ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ")
+        << QStringList();
     QTest::newRow("row shorter than the header")
         << Rows{importHeader(), split("简答题|简述。")}
         << QStringLiteral("简答题 ¦ 简述。 ¦ ||| ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦  ¦ ") << QStringList();

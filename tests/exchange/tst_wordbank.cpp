@@ -185,6 +185,20 @@ void TestWordBank::questions_data() {
         << test::paragraphs({"四、计算题", "9999．倒数第二题", "10000．最后一题"})
         << Questions{written(kCalculation, "倒数第二题", ""),
                      written(kCalculation, "最后一题", "")};
+    QTest::newRow("text starting with a number after the question's own")
+        << test::paragraphs({"一、填空题", "1．0.5 的倒数是______。", "【答案】2",
+                             "2．3 的相反数是____。", "3．零的绝对值是____。", "二、判断题",
+                             "4．0 既不是正数，也不是负数。", "5.0.5 是分数。", "三、计算题",
+                             "6．长方形长", "2.5 米，宽 3 米，求面积。", "【答案】7.5 平方米",
+                             "1.5 米的一半是多少？", "7.1.2+3.4=?"})
+        << Questions{fillIn("0.5 的倒数是____。", {"2"}),
+                     fillIn("3 的相反数是____。", {}),
+                     fillIn("零的绝对值是____。", {}),
+                     trueFalse("0 既不是正数，也不是负数。", ""),
+                     trueFalse("0.5 是分数。", ""),
+                     written(kCalculation, "长方形长\n2.5 米，宽 3 米，求面积。",
+                             "7.5 平方米\n1.5 米的一半是多少？"),
+                     written(kCalculation, "1.2+3.4=?", "")};
     QTest::newRow("numbered steps of an answer stay in the answer")
         << test::paragraphs(
                {"四、计算题", "3．求 x。", "答案：", "1．移项", "2．化简", "4．下一题"})
@@ -327,6 +341,14 @@ void TestWordBank::referenceAnswers_data() {
     const QStringList restarting{"一、选择题",      "1．甲（ ）", three.first(), "二、填空题",
                                  "1．首都是____。", "参考答案",   "一、选择题",  "1．B",
                                  "二、填空题",      "1．北京",    "7．多余"};
+    QTest::newRow("a number that does not count on, a number left out: both noted")
+        << QStringList{"一、计算题", "1．甲", "2．乙", "2．丙", "5．丁"}
+        << Questions{written(kCalculation, "甲", ""), written(kCalculation, "乙\n2．丙", ""),
+                     written(kCalculation, "丁", "")}
+        << QStringList{"第 2 题（第 3 段）中第 4 段以题号 2 开始，但没有接着前一题的题号，已算作第 "
+                       "2 题的内容；若它是另一道题，请改正题号后再导入",
+                       "第 2 题之后是第 5 题（第 5 段），中间的题号没有找到；请检查它们的题号写法"
+                       "（如“3．”）"};
     QTest::newRow("numbers restarting per section, answers under the same headings")
         << restarting << Questions{choice("甲（ ）", kFour, "B"), fillIn("首都是____。", {"北京"})}
         << QStringList{"参考答案中的第 7 题找不到没有答案的同号试题，未使用"};
@@ -624,6 +646,19 @@ void TestWordBank::teachersBanks_data() {
                            "【解析】深圳在广东。"}
         << Questions{capital, southern} << QStringList{"北京是首都。", "深圳在广东。"}
         << QStringList{"“单项选择题”的试题建议每题2分（题库不存分值，组卷时设定）"};
+    QTest::newRow("a text file: stems starting with numbers, decimal answers")
+        << "题库.txt"
+        << QStringList{"二、填空题",
+                       "1.0.5 的倒数是____。",
+                       "2.3 的相反数是____。",
+                       "3.零的绝对值是____。",
+                       "参考答案",
+                       "1.2",
+                       "2.-3",
+                       "3.0"}
+        << Questions{fillIn("0.5 的倒数是____。", {"2"}), fillIn("3 的相反数是____。", {"-3"}),
+                     fillIn("零的绝对值是____。", {"0"})}
+        << QStringList{"", "", ""} << QStringList();
     QTest::newRow("参考答案 block of ranges, 1-5 BCADB")
         << "题库.txt"
         << QStringList{"1．甲（ ）"} + options + QStringList{"2．乙（ ）"} + options +

@@ -50,7 +50,7 @@ QString newBankLocation(const QString& folder) {
 int ScriptedMessages::messageBox(const QString& prompt, int style, const QString& caption) {
     boxes.push_back({prompt, style, caption});
     if (answers.empty())
-        return style == MsgYesNoAsk ? AnswerYes : AnswerOk;
+        return style == MsgYesNoAsk || style == MsgSaveDiscardCancel ? AnswerYes : AnswerOk;
     const int answer = answers.front();
     answers.pop_front();
     return answer;

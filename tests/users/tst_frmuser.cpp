@@ -153,14 +153,14 @@ private slots:
         QFETCH(QString, level);
         Session s;
         QVERIFY(s.level()->findText("管理员") >= 0);
-        s.fill("张老师", "口令1", "口令1", levelText);
+        s.fill("张老师", "口令123456", "口令123456", levelText);
         s.click("IsBAddUser");
         QCOMPARE(s.prompts(), QStringList());
         QCOMPARE(s.stored("UserLevel", "张老师"), level);
         QCOMPARE(s.stored("userID", "张老师"), level);
         const QString password = s.stored("Password", "张老师");
         QVERIFY(isHashedPassword(password));
-        QVERIFY(verifyPassword("口令1", password));
+        QVERIFY(verifyPassword("口令123456", password));
         QVERIFY(s.line("UsrUserName")->text().isEmpty());
         QVERIFY(s.line("txtPws1_0")->text().isEmpty() && s.line("txtPws1_1")->text().isEmpty());
         QCOMPARE(s.level()->currentText(), levelText);
@@ -220,9 +220,9 @@ private slots:
         QTest::addColumn<bool>("answered");
         QTest::addColumn<QString>("again");
         QTest::addColumn<QString>("message");
-        QTest::newRow("same twice") << true << "新密码9"
+        QTest::newRow("same twice") << true << "新密码9999"
                                     << "";
-        QTest::newRow("different") << true << "新密码8"
+        QTest::newRow("different") << true << "新密码8888"
                                    << "两次输入的密码不一致,密码没有修改!";
         QTest::newRow("second entry cancelled") << false << ""
                                                 << "";
@@ -244,7 +244,7 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->text(), QString());
         QCOMPARE(editor->echoMode(), QLineEdit::Password);
-        editor->setText("新密码9");
+        editor->setText("新密码9999");
         QTest::keyClick(editor, Qt::Key_Return); // the grid commits the edit queued
 
         QTRY_COMPARE(s.env.messages().passwordBoxes.size(), 1);
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(s.env.messages().passwordBoxes.first().caption, msgCaption());
         QCOMPARE(s.prompts(), message.isEmpty() ? QStringList() : QStringList{message});
         const bool changed = answered && message.isEmpty();
-        QCOMPARE(test::logsIn("admin", "新密码9"), changed);
+        QCOMPARE(test::logsIn("admin", "新密码9999"), changed);
         QCOMPARE(test::logsIn("admin", "secret"), !changed);
         QVERIFY(isHashedPassword(s.stored("Password", "admin")));
         QCOMPARE(cell.data().toString(), UserListModel::kMask);
@@ -429,7 +429,7 @@ private slots:
         QCOMPARE(s.prompts(), QStringList{"不能删除唯一一个超级管理员!"});
         s.env.messages().clear();
         for (const char* name : {"boss", "clerk", "guest"}) {
-            s.fill(name, "pw", "pw", "普通用户");
+            s.fill(name, "pw1234", "pw1234", "普通用户");
             s.click("IsBAddUser");
             QCOMPARE(grid->currentIndex().row(), s.row(name));
         }
@@ -444,19 +444,50 @@ private slots:
         QCOMPARE(CurrentDb().CountRecords("tblUser"), 2);
     }
 
-    // Only Cancel and the close box leave the window; Esc does nothing.
-    void escapeDoesNotClose() {
+    // 取消, 关闭, Esc and the close box leave the window, without the tests of the inputs.
+    void closedByCancelCloseEscapeAndCloseBox() {
         Session s;
+        s.line("UsrUserName")->setText("ADMIN"); // a name its test would refuse
         s.line("UsrUserName")->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(s.line("UsrUserName"), Qt::Key_Escape);
-        QTest::keyClick(s.w.get(), Qt::Key_Escape);
-        QVERIFY(s.w->isVisible());
-        s.click("IsBCancel");
         QVERIFY(!s.w->isVisible());
+        for (const char* button : {"IsBCancel", "cmdClose"}) {
+            s.w->show();
+            QCOMPARE(s.child<QPushButton>(button)->text(),
+                     QString(button[0] == 'I' ? "取消" : "关闭"));
+            s.click(button);
+            QVERIFY(!s.w->isVisible());
+        }
         s.w->show();
         QVERIFY(s.w->close());
         QVERIFY(!s.w->isVisible());
         QVERIFY(s.prompts().isEmpty());
+    }
+
+    // A password shorter than six characters is refused, in the inputs and in the grid, with
+    // the rule in the message; nothing is stored.
+    void shortPasswordsAreRefused() {
+        const QString rule = "密码太短: 至少要6个字符(字母、数字或符号均可),请重新输入!";
+        Session s;
+        s.fill("u1", "abcde", "abcde", "普通用户");
+        s.click("IsBAddUser");
+        QCOMPARE(s.prompts(), QStringList{rule});
+        QCOMPARE(s.focused(), QString("txtPws1_0"));
+        QCOMPARE(CurrentDb().CountRecords("tblUser"), 1);
+
+        s.env.messages().clear();
+        auto* grid = s.child<QTableView>("dgUser");
+        const QModelIndex cell =
+            grid->model()->index(s.row("admin"), UserListModel::PasswordColumn);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* editor = grid->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->setText("口令");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(s.prompts(), QStringList{rule + "\n密码没有修改。"});
+        QVERIFY(s.env.messages().passwordBoxes.isEmpty());
+        QVERIFY(test::logsIn("admin", "secret"));
     }
 
     // An administrator demoted or deleted by another while logged in loses the rights at
@@ -482,7 +513,7 @@ private slots:
         CurrentUserId = idOf("admin");
         const auto loggedOut = qScopeGuard([] { CurrentUserId = {}; });
         // Still level 1: the action is taken.
-        s.fill("u2", "a", "a", "普通用户");
+        s.fill("u2", "abcdef", "abcdef", "普通用户");
         s.click("IsBAddUser");
         QCOMPARE(CurrentDb().CountRecords("tblUser"), 4);
         QVERIFY(s.prompts().isEmpty());
@@ -490,7 +521,7 @@ private slots:
         const UserChangeResult changed = deleted ? deleteUser(CurrentDb(), idOf("admin"))
                                                  : setUserLevel(CurrentDb(), idOf("admin"), 2);
         QCOMPARE(changed, UserChangeResult::Done);
-        s.fill("u3", "a", "a", "超级管理员");
+        s.fill("u3", "abcdef", "abcdef", "超级管理员");
         s.click("IsBAddUser");
         QCOMPARE(s.prompts(), QStringList{message});
         QCOMPARE(CurrentUserLevel, level);

@@ -135,7 +135,7 @@ void TestLogin::reactivationKeepsTheFocus() {
     QVERIFY(QTest::qWaitForWindowActive(run.login));
     if (failEmptyName) {
         QVERIFY(run.password->hasFocus());
-        QCOMPARE(run.password->selectedText(), QStringLiteral("wrong"));
+        QVERIFY(run.password->text().isEmpty()); // emptied after the failed attempt
     } else {
         QVERIFY(run.user->hasFocus());
     }
@@ -228,7 +228,11 @@ void TestLogin::attempt() {
         QVERIFY(!Run::mainWindow());
         QVERIFY(ReadIniValue(QStringLiteral("UserName")).isEmpty());
         QVERIFY(run.password->hasFocus());
-        QCOMPARE(run.password->selectedText(), password);
+        // A wrong name or password is typed afresh; a refusal keeps the password, selected.
+        if (prompt.startsWith(kWrong.left(6)))
+            QVERIFY(run.password->text().isEmpty());
+        else
+            QCOMPARE(run.password->selectedText(), password);
         return;
     }
     QVERIFY(LoginOk);
@@ -339,10 +343,10 @@ void TestLogin::enterLogsInOnlyFromPasswordBox() {
     Run run;
     run.password->setText(QStringLiteral("secret"));
     run.user->setFocus();
-    QTest::keyClick(run.user, Qt::Key_Return);
+    QTest::keyClick(run.user, Qt::Key_Return); // moves on to the password, as Tab would
     QVERIFY(!LoginOk);
     QVERIFY(env.messages().boxes.isEmpty());
-    run.password->setFocus();
+    QVERIFY(run.password->hasFocus());
     QTest::keyClick(run.password, Qt::Key_Return);
     QTRY_VERIFY(LoginOk);
     QVERIFY(Run::mainWindow());

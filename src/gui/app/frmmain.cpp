@@ -228,11 +228,31 @@ void frmMain::buildMenus() {
         else
             connect(action, &QAction::triggered, this, [this, name] { showChildWindow(name); });
     }
+    markMenusForLevel(submenus);
     mnuStart_ = submenus.value(QStringLiteral("mnuStart"));
     mnuDblClickContent_ = findChild<QAction*>(QStringLiteral("mnuDblClickContent"));
     mnuDblClickContent_->setChecked(ReadIniValue(kDblClickContentKey) == QLatin1String("1"));
     setWindowOpener(QStringLiteral("mnuAbout"), [this] { return new frmAbout(this); });
 }
+
+// -- Menu entries the level may not use -------------------------------------------------
+// They stay in the menus (the action refuses when taken) and tell which levels may use them.
+void frmMain::markMenusForLevel(const QHash<QString, QMenu*>& submenus) {
+    const std::pair<const char*, int> needed[] = {
+        {"mnuDel", kSuperAdminLevel},    {"menuUser", kSuperAdminLevel},
+        {"mnuBackup", kSuperAdminLevel}, {"mnuHandMake", kEditorLevel},
+        {"mnuImport", kEditorLevel},     {"mnuPictures", kEditorLevel},
+    };
+    const int current = CurrentUserLevel.trimmed().toInt();
+    for (const auto& [name, level] : needed) {
+        QAction* action = findChild<QAction*>(QString::fromLatin1(name));
+        if (action && (current < 1 || current > level))
+            action->setToolTip(levelsAllowedText(level));
+    }
+    for (QMenu* menu : submenus)
+        menu->setToolTipsVisible(true);
+}
+// ---------------------------------------------------------------------------------------
 
 void frmMain::setWindowOpener(const QString& menuObjectName, const WindowFactory& factory) {
     factories_.insert(menuObjectName, factory);
@@ -411,8 +431,24 @@ void frmMain::mnuChangePassword_Click() {
 }
 
 void frmMain::mnuEnd_Click() {
+    if (!editorsClosed())
+        return;
     endProgram();
 }
+
+// -- Leaving with unsaved records ------------------------------------------------------
+// Each open record editor is closed first: one with an unsaved change asks 保存/放弃/取消,
+// and 取消 (or a save that fails) keeps it open and the program running.
+bool frmMain::editorsClosed() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible() || !w->inherits("juanzi::frmRecordEditor"))
+            continue;
+        if (!w->close())
+            return false;
+    }
+    return true;
+}
+// ---------------------------------------------------------------------------------------
 
 void frmMain::mnuContent_Click() {
     const QString name = selectedPaper();
@@ -497,6 +533,10 @@ void frmMain::showEvent(QShowEvent* event) {
 void frmMain::closeEvent(QCloseEvent* event) {
     if (!busyReason_.isEmpty()) {
         ShowMsg(busyReason_, MsgInformation);
+        event->ignore();
+        return;
+    }
+    if (!editorsClosed()) {
         event->ignore();
         return;
     }

@@ -83,6 +83,11 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Closes the record editors, each asking about its unsaved change; false when one of
+    // them stays open.
+    bool editorsClosed();
+    // Tooltips on the menu entries the logged-in level may not use.
+    void markMenusForLevel(const QHash<QString, QMenu*>& submenus);
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -51,7 +51,10 @@ void wireMainWindow(frmMain& main) {
         QObject::connect(window, &frmExam::papersChanged, &main, &frmMain::ListViewLoadData);
         return window;
     });
-    main.setWindowOpener(QStringLiteral("mnuHandMake"), [&main] {
+    // Composing by hand is the whole window: refused before any input is typed.
+    main.setWindowOpener(QStringLiteral("mnuHandMake"), [&main]() -> QWidget* {
+        if (!rightsHeldNow(kEditorLevel))
+            return nullptr;
         auto* window = new frmHand(&main);
         QObject::connect(window, &frmHand::papersChanged, &main, &frmMain::ListViewLoadData);
         return window;

@@ -622,6 +622,7 @@ void frmRecordEditor::buildBars() {
     cmdDelete_ = addButton(picButtons_, "cmdDelete", QStringLiteral("删除(&D)"));
     cmdRefresh_ = addButton(picButtons_, "cmdRefresh", QStringLiteral("刷新(&R)"));
     cmdClose_ = addButton(picButtons_, "cmdClose", QStringLiteral("关闭(&C)"));
+    markForLevel({cmdAdd_, cmdEdit_, cmdDelete_, cmdUpdate_}, kEditorLevel);
     layout()->addWidget(picButtons_);
 
     picStatBox_ = new QWidget(this);
@@ -794,7 +795,56 @@ void frmRecordEditor::filterGrid(const QString& text) {
     syncingGrid_ = true;
     shownRows_->setFindText(text);
     syncingGrid_ = false;
+    followFilter();
+}
+
+void frmRecordEditor::followFilter() {
+    const bool noneFound = shownRows_->rowCount() == 0 && !rs_->isEmpty();
+    // While a record is being added or edited the form stays on it.
+    const bool browsing = !cmdUpdate_->isVisibleTo(this);
+    if (browsing && !noneFound && shownRows_->rowCount() > 0 &&
+        !shownRows_->mapFromSource(rs_->index(rs_->CurrentRow(), 0)).isValid())
+        gridRowChosen(shownRows_->mapToSource(shownRows_->index(0, 0)).row());
+    showNoneFound(browsing && noneFound);
     syncGrid();
+}
+
+void frmRecordEditor::showNoneFound(bool none) {
+    if (none == noneFound_)
+        return;
+    noneFound_ = none;
+    QVector<QWidget*> inputs;
+    for (const Binding& b : bindings_)
+        inputs << b.widget;
+    inputs << QVector<QWidget*>(letterBoxes_.cbegin(), letterBoxes_.cend());
+    if (trueFalse_)
+        for (QAbstractButton* option : trueFalse_->buttons())
+            inputs << option;
+    for (QWidget* input : inputs)
+        if (input)
+            input->setEnabled(!none);
+    for (QWidget* button : std::initializer_list<QWidget*>{cmdEdit_, cmdDelete_, cmdFirst_,
+                                                           cmdPrevious_, cmdNext_, cmdLast_})
+        button->setEnabled(!none);
+    if (!none) {
+        fillInputs();
+        showPosition();
+        return;
+    }
+    // Nothing found: the form shows no record, so that nothing in it is taken for one.
+    filling_ = true;
+    for (const Binding& b : bindings_) {
+        if (b.kind == EditorInput::TrueFalse)
+            showTrueFalse(QString());
+        else if (auto* line = qobject_cast<QLineEdit*>(b.widget))
+            line->clear();
+        else if (auto* box = qobject_cast<QPlainTextEdit*>(b.widget))
+            box->clear();
+        else if (auto* combo = qobject_cast<QComboBox*>(b.widget))
+            combo->setEditText(QString());
+    }
+    filling_ = false;
+    lblStatus_->setText(QStringLiteral("没有找到"));
 }
 
 void frmRecordEditor::gridRowChosen(int row) {
@@ -836,6 +886,7 @@ bool frmRecordEditor::Load() {
 void frmRecordEditor::cmdAdd_Click() {
     if (!rightsGranted())
         return;
+    showNoneFound(false);
     const qint64 before = rs_->Bookmark();
     if (!showingDbErrors([&] { rs_->AddNew(); }))
         return;
@@ -871,8 +922,31 @@ bool frmRecordEditor::sameStemAccepted() {
                             MsgYesNoAsk) == AnswerYes;
 }
 
+bool frmRecordEditor::drawingAccepted() {
+    const int row = rs_->CurrentRow();
+    if (!isQuestionType(description_.table) || row < 0 || !rs_->isDirty(row))
+        return true;
+    QStringList empty;
+    for (const EditorInput& input : description_.inputs) {
+        const bool course = input.kind == EditorInput::Course;
+        if (!course && input.kind != EditorInput::Difficulty)
+            continue;
+        const int field = rs_->fieldIndex(input.field);
+        if (field >= 0 && textOf(rs_->value(field)).trimmed().isEmpty())
+            empty << (course ? QStringLiteral("所属课程") : QStringLiteral("难易度"));
+    }
+    return empty.isEmpty() ||
+           ShowMsg(QStringLiteral("该题的%1为空: 按课程或难易度组卷时不会抽到这道题。是否仍要保存?")
+                       .arg(empty.join(QStringLiteral("和"))),
+                   MsgYesNoAsk) == AnswerYes;
+}
+
+bool frmRecordEditor::savingAccepted() {
+    return sameStemAccepted() && drawingAccepted();
+}
+
 void frmRecordEditor::cmdUpdate_Click() {
-    if (!rightsGranted() || !sameStemAccepted())
+    if (!rightsGranted() || !savingAccepted())
         return;
     if (!showingDbErrors([&] { rs_->UpdateBatch(); }))
         return;
@@ -923,9 +997,34 @@ void frmRecordEditor::cmdDelete_Click() {
     if (!rightsGranted() || rs_->CurrentRow() < 0)
         return; // with no current record there is nothing to confirm
     const std::optional<QString> warning = deleteWarning();
-    if (!warning || !ConfirmDelete(*warning))
+    if (!warning || !ConfirmDelete(*warning, deletedRecordName()))
         return;
     showingDbErrors([&] { rs_->Delete(); });
+    followFilter(); // the row after it may be one the find box hides
+}
+
+QString frmRecordEditor::deletedRecordName() const {
+    if (rs_->isNew(rs_->CurrentRow()))
+        return {};
+    constexpr int kShownCharacters = 30;
+    const bool question = isQuestionType(description_.table);
+    // A question by its text; a course by its name, its editor's one text box.
+    QString named = QStringLiteral("题目");
+    for (const EditorInput& input : description_.inputs)
+        if (!question && input.kind == EditorInput::Line) {
+            named = input.field;
+            break;
+        }
+    const int field = rs_->fieldIndex(named);
+    if (field < 0)
+        return {};
+    const QString text = textOf(rs_->value(field)).simplified();
+    const QString shown =
+        text.size() > kShownCharacters ? text.left(kShownCharacters) + QStringLiteral("…") : text;
+    if (!question)
+        return QStringLiteral("课程: %1").arg(shown);
+    return QStringLiteral("ID %1: %2")
+        .arg(textOf(rs_->value(rs_->fieldIndex(QStringLiteral("ID")))), shown);
 }
 
 void frmRecordEditor::cmdRefresh_Click() {
@@ -976,11 +1075,18 @@ void frmRecordEditor::cmdPrevious_Click() {
 
 void frmRecordEditor::closeEvent(QCloseEvent* event) {
     if (rs_->hasPendingChanges()) {
+        raise(); // the question is about this window: show it
         const int answer =
-            ShowMsg(QStringLiteral("当前记录的修改尚未保存。是否保存后关闭?(选\"否\"则放弃修改)"),
-                    MsgYesNoAsk);
-        if (answer == AnswerYes && !showingDbErrors([&] { rs_->UpdateBatch(); })) {
+            ShowMsg(QStringLiteral(
+                        "%1: 当前记录的修改尚未保存。保存后关闭,放弃修改后关闭,还是取消并回到窗口?")
+                        .arg(windowTitle()),
+                    MsgSaveDiscardCancel);
+        const bool kept = answer == AnswerYes
+                              ? !(savingAccepted() && showingDbErrors([&] { rs_->UpdateBatch(); }))
+                              : answer != AnswerNo;
+        if (kept) {
             event->ignore();
+            activateWindow();
             return;
         }
     }

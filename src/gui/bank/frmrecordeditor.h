@@ -118,11 +118,22 @@ private:
     // When another question of the table has the same text as the current record's pending
     // change, asks whether to save it all the same. True to save.
     bool sameStemAccepted();
+    // Whether a question without a course or difficulty, which composition by course or
+    // difficulty never draws, is to be saved all the same: asked.
+    bool drawingAccepted();
+    bool savingAccepted(); // both questions above
     void inputEdited(const Binding& binding);
     void showPosition();
     void syncGrid();
     void gridRowChosen(int row);
     void filterGrid(const QString& text);
+    // The form follows the filtered grid: the current record, else the first row found;
+    // nothing found: an empty form with the editing and moving buttons off.
+    void followFilter();
+    void showNoneFound(bool none);
+    // The record to delete as the confirmation names it: a question's ID and first 30
+    // characters, a course's name.
+    QString deletedRecordName() const;
     // The warning put before the delete question: how many papers hold the question.
     // nullopt when that cannot be read (the error box has been shown).
     std::optional<QString> deleteWarning();
@@ -177,6 +188,7 @@ private:
     bool canEdit_ = false;
     bool filling_ = false;     // inputs being filled from the record set
     bool syncingGrid_ = false; // grid selection being set from the record set
+    bool noneFound_ = false;   // the find box lets no row through: the form shows none
 };
 
 } // namespace juanzi

@@ -24,16 +24,16 @@ bool userWantsConversion(const QString& path) {
 
 // Writes the new bank at `path` from the original kept aside, under a progress bar that
 // cannot be cancelled: a half-converted bank is never left.
-AccessMigration migrateShowingProgress(const QString& keptAs, const QString& path) {
+AccessMigration migrateShowingProgress(const AccessMigrationRequest& request) {
     RowProgressDialog progress(
-        QStringLiteral("正在转换 Access 题库 %1 …").arg(QDir::toNativeSeparators(path)), QString());
+        QStringLiteral("正在转换 Access 题库 %1 …").arg(QDir::toNativeSeparators(request.target)),
+        QString());
     progress.setObjectName(QStringLiteral("dlgAccessProgress"));
     progress.setWindowTitle(msgCaption());
     progress.setMinimumDuration(0);
     progress.setValue(0);
     const AccessMigration outcome =
-        migrateAccessBank(programMigrationRequest(keptAs, path), progress.tracker(), DocConverter(),
-                          windowSlowRunner(&progress));
+        migrateAccessBank(request, progress.tracker(), DocConverter(), windowSlowRunner(&progress));
     progress.close();
     return outcome;
 }
@@ -50,7 +50,7 @@ bool convertAccessBankAtStart(const QString& path) {
         showErrorBox(kept.message());
         return false;
     }
-    const AccessMigration outcome = migrateShowingProgress(*kept, path);
+    const AccessMigration outcome = migrateShowingProgress(programMigrationRequest(*kept, path));
     if (!outcome.bank) {
         const Status back = putOriginalBack(*kept, path);
         const QString& error = outcome.bank.message();
@@ -64,13 +64,19 @@ bool convertAccessBankAtStart(const QString& path) {
     return true;
 }
 
-bool importAccessBank(const QString& source, const QString& target) {
+bool importAccessBank(const QString& source, const QString& target, const QString& oldDocFolder,
+                      const QString& oldTemplate) {
     if (!isAccessFile(source)) {
         showErrorBox(QStringLiteral("%1 不是 Access 格式的题库,请选择 .mdb 或 .accdb 文件。")
                          .arg(QDir::toNativeSeparators(source)));
         return false;
     }
-    const AccessMigration outcome = migrateShowingProgress(source, target);
+    AccessMigrationRequest request = programMigrationRequest(source, target);
+    if (!oldDocFolder.isEmpty())
+        request.oldDocFolder = oldDocFolder;
+    if (!oldTemplate.isEmpty())
+        request.oldTemplate = oldTemplate;
+    const AccessMigration outcome = migrateShowingProgress(request);
     if (!outcome.bank) {
         showErrorBox(outcome.bank.message());
         return false;

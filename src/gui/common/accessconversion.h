@@ -11,8 +11,11 @@ namespace juanzi {
 bool convertAccessBankAtStart(const QString& path);
 
 // Writes a bank of ours at `target` (no file there yet) from the Access bank `source`, which
-// stays as it is, under a progress bar. True when converted (the summary shown); else the
-// reason is shown and nothing is left at `target`.
-bool importAccessBank(const QString& source, const QString& target);
+// stays as it is, under a progress bar; the .doc files of `oldDocFolder` and the old
+// template `oldTemplate` come along when given (empty: those the program finds itself).
+// True when converted (the summary shown); else the reason is shown and nothing is left at
+// `target`.
+bool importAccessBank(const QString& source, const QString& target,
+                      const QString& oldDocFolder = {}, const QString& oldTemplate = {});
 
 } // namespace juanzi

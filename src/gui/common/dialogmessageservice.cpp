@@ -19,6 +19,15 @@ int DialogMessageService::messageBox(const QString& prompt, int style, const QSt
         box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
         box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
         break;
+    case MsgSaveDiscardCancel:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("保存(&S)"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("放弃(&D)"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
     case MsgOkCancelAsk:
         box.setIcon(QMessageBox::Question);
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
@@ -49,6 +58,8 @@ int DialogMessageService::messageBox(const QString& prompt, int style, const QSt
     case QMessageBox::Cancel:
         return AnswerCancel;
     default:
+        if (buttons == MsgSaveDiscardCancel)
+            return AnswerCancel;
         return buttons == MsgYesNoAsk ? AnswerNo : AnswerOk;
     }
 }

@@ -35,7 +35,12 @@ int ShowMsg(const QString& prompt, int style) {
 }
 
 bool ConfirmDelete(const QString& warning) {
-    return ShowMsg(warning + QStringLiteral("您确认删除对应的信息?"),
+    return ConfirmDelete(warning, QString());
+}
+
+bool ConfirmDelete(const QString& warning, const QString& named) {
+    const QString line = named.isEmpty() ? QString() : QStringLiteral("\n") + named;
+    return ShowMsg(warning + QStringLiteral("您确认删除对应的信息?") + line,
                    MsgYesNoAsk | MsgDefaultSecond) == AnswerYes;
 }
 

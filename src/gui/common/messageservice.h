@@ -7,10 +7,11 @@ namespace juanzi {
 
 // Message box styles: a button set plus an icon.
 enum MsgStyle : int {
-    MsgOkOnly = 0,       // OK, no icon
-    MsgOkCancelAsk = 33, // question icon, OK and Cancel
-    MsgYesNoAsk = 36,    // question icon, Yes and No
-    MsgInformation = 64, // information icon, OK
+    MsgOkOnly = 0,             // OK, no icon
+    MsgOkCancelAsk = 33,       // question icon, OK and Cancel
+    MsgYesNoAsk = 36,          // question icon, Yes and No
+    MsgSaveDiscardCancel = 35, // question icon: 保存 (AnswerYes), 放弃 (AnswerNo), 取消
+    MsgInformation = 64,       // information icon, OK
     // Added to a style with two buttons: the second one (No, Cancel) is the default, so
     // that Enter does not answer a delete question with Yes.
     MsgDefaultSecond = 256,
@@ -43,6 +44,8 @@ int ShowMsg(const QString& prompt, int style);
 // "您确认删除对应的信息?" with Yes and No, No the default, after `warning` (what the
 // deletion also affects) when one is given; true on Yes.
 bool ConfirmDelete(const QString& warning = {});
+// The same question naming the record to delete on a line of its own after it.
+bool ConfirmDelete(const QString& warning, const QString& named);
 // The plain error box: OK, no icon, the short title as caption.
 void showErrorBox(const QString& description);
 // The refusal of an action the user's level does not allow: "权限不足,无法完成此动作!".

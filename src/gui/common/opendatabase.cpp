@@ -22,7 +22,13 @@ QString resolveDatabasePathAsking(QWidget* window) {
         endProgram();
         return {};
     }
-    const DatabaseLocation location = ResolveDatabasePath(askDatabaseLocation);
+    // An installed program's folder is none of the user's business: its own box asks, with
+    // 浏览….
+    const DatabaseLocation location = isInstalledProgram()
+                                          ? ResolveDatabasePath([window](const QString& offered) {
+                                                return askBankLocation(window, offered);
+                                            })
+                                          : ResolveDatabasePath(askDatabaseLocation);
     if (location.path.isEmpty()) {
         endProgram();
         return {};

@@ -6,6 +6,9 @@
 #include "messageservice.h"
 #include "users/userstore.h"
 
+#include <QStringList>
+#include <QWidget>
+
 namespace juanzi {
 
 namespace {
@@ -47,6 +50,23 @@ std::optional<RightsRefusal> rightsRefusal(int neededLevel) {
     if (current >= 1 && current <= neededLevel)
         return std::nullopt;
     return RightsRefusal{noRightsText()};
+}
+
+QString levelsAllowedText(int neededLevel) {
+    QStringList names;
+    for (int level = neededLevel; level >= kSuperAdminLevel; --level)
+        names << levelName(level);
+    return QStringLiteral("仅%1可用").arg(names.join(QStringLiteral("和")));
+}
+
+void markForLevel(const QList<QWidget*>& controls, int neededLevel) {
+    const int current = CurrentUserLevel.trimmed().toInt();
+    if (current >= 1 && current <= neededLevel)
+        return;
+    const QString allowed = levelsAllowedText(neededLevel);
+    for (QWidget* control : controls)
+        if (control)
+            control->setToolTip(allowed);
 }
 
 void showRefusal(const RightsRefusal& refusal) {

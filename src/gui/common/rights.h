@@ -1,7 +1,10 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
+
+class QWidget;
 
 namespace juanzi {
 
@@ -23,6 +26,12 @@ std::optional<RightsRefusal> rightsRefusal(int neededLevel);
 void showRefusal(const RightsRefusal& refusal);
 // rightsRefusal, the refusal shown; true when the action may go on.
 bool rightsHeldNow(int neededLevel);
+
+// Which levels may use an action of `neededLevel`: "仅管理员和超级管理员可用".
+QString levelsAllowedText(int neededLevel);
+// Gives each control the run-wide level may not use a tooltip naming the levels that may;
+// the control itself stays as it is (the action tests the rights again when it is taken).
+void markForLevel(const QList<QWidget*>& controls, int neededLevel);
 
 // Called after the run-wide level was found changed, to show the new one.
 void setLevelChangedListener(std::function<void()> listener);

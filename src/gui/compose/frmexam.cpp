@@ -11,15 +11,18 @@
 #include "gui/common/rights.h"
 #include "gui/compose/planpanel.h"
 #include "gui/compose/supplymark.h"
-#include "gui/controls/requiredfields.h"
 #include "gui/controls/usrtext.h"
 #include "report/paperlayout.h"
 #include "ui_frmexam.h"
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace juanzi {
 
@@ -45,6 +48,8 @@ constexpr int kCourseRow = 8;
 constexpr int kFreeColumn = 4;
 constexpr int kBaseHeight = 340;
 constexpr int kSupplyDelayMs = 300;
+constexpr int kSmallScreenHeight = 768 - 40 - 30; // a task bar and the window's title bar
+constexpr int kFrameAllowance = 30;               // the title bar
 
 QVector<PaperChoice> paperChoices(const clsCurrentDb& db) {
     QVector<PaperChoice> choices;
@@ -52,6 +57,18 @@ QVector<PaperChoice> paperChoices(const clsCurrentDb& db) {
         if (!paper.name.isEmpty())
             choices << PaperChoice{paper.name, paper.createdAt};
     return choices;
+}
+
+// The refusal of an empty input that must be filled, naming it; the focus goes there.
+void refuseEmpty(QWidget* box, const QString& name) {
+    ShowMsg(QStringLiteral("必填项,不允许为空!\n请填写“%1”。").arg(name), MsgInformation);
+    box->setFocus(Qt::OtherFocusReason);
+}
+
+// A count left empty asks for none of the type; the score of a type asked for none may be
+// left empty too.
+QString countOrZero(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("0") : text;
 }
 
 Result<ComposedPapers> composingDisabled(QWidget* window,
@@ -81,6 +98,9 @@ frmExam::frmExam(QWidget* parent)
         QLabel* supply = newSupplyLabel(QStringLiteral("lblSupply_%1").arg(types.size() - 1), this);
         ui.grid->addWidget(supply, types.size(), kFreeColumn);
         supplyLabels_[row.type] = supply;
+        // Only the name and the course must be filled; generate() tests the scores needed.
+        for (UsrText* box : {countBoxes_[row.type], scoreBoxes_[row.type]})
+            box->setProperty("Tag", QString());
         connect(countBoxes_[row.type], &UsrText::textChanged, this, &frmExam::showChecks);
         connect(scoreBoxes_[row.type], &UsrText::textChanged, this, &frmExam::showChecks);
     }
@@ -97,8 +117,19 @@ frmExam::frmExam(QWidget* parent)
     plan_ = new QFrame(this); // the check box above names it
     plan_->setObjectName(QStringLiteral("fraPlan"));
     plan_->setFrameShape(QFrame::StyledPanel);
-    panel_ = new PlanPanel(types, plan_);
-    (new QVBoxLayout(plan_))->addWidget(panel_);
+    // The plan scrolls when the window would not fit the screen's height.
+    auto* scroll = new QScrollArea(plan_);
+    scroll->setObjectName(QStringLiteral("scrPlan"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    panel_ = new PlanPanel(types, scroll);
+    scroll->setWidget(panel_);
+    scroll->setMinimumWidth(panel_->sizeHint().width() +
+                            scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    auto* planLayout = new QVBoxLayout(plan_);
+    planLayout->setContentsMargins(2, 2, 2, 2);
+    planLayout->addWidget(scroll);
     ui.layout->addWidget(planOn_);
     ui.layout->addWidget(plan_);
     baseWidth_ = qMax(640, ui.Label1->sizeHint().width() + 24);
@@ -122,6 +153,7 @@ frmExam::frmExam(QWidget* parent)
 
     connect(ui.Command1, &QPushButton::clicked, this, &frmExam::generate);
     connect(ui.cmdDel, &QPushButton::clicked, this, &frmExam::deletePaper);
+    markForLevel({ui.Command1, ui.cmdDel}, kEditorLevel);
     connect(ui.Command3, &QPushButton::clicked, this, &QWidget::close);
 
     // Load: set-up, then a fresh course list (every course once, text empty), then the
@@ -144,8 +176,13 @@ frmExam::frmExam(QWidget* parent)
 void frmExam::setPlanShown(bool shown) {
     plan_->setVisible(shown);
     planOn_->setFocusPolicy(shown ? Qt::StrongFocus : Qt::ClickFocus);
+    // Open, it is never taller than a 1366×768 screen leaves under its task bar, nor than
+    // the screen it is on; the plan scrolls inside.
+    int tallest = kSmallScreenHeight;
+    if (const QScreen* on = screen())
+        tallest = std::min(tallest, on->availableGeometry().height() - kFrameAllowance);
     const int height = shown
-                           ? layout()->sizeHint().height()
+                           ? std::min(layout()->sizeHint().height(), tallest)
                            : qMax(kBaseHeight + layout()->spacing() + planOn_->sizeHint().height(),
                                   layout()->sizeHint().height());
     setFixedSize(qMax(baseWidth_, layout()->minimumSize().width()), height);
@@ -212,10 +249,20 @@ void frmExam::showChecks() {
 void frmExam::generate() {
     if (!rightsHeldNow(kEditorLevel))
         return;
-    if (!CheckRequiredFields(this))
+    if (usrExamName->Text().isEmpty()) {
+        refuseEmpty(usrExamName, QStringLiteral("试卷名称"));
         return;
+    }
+    for (const TypeRow& row : kRows) {
+        const std::optional<int> count =
+            parseQuotaNumber(countOrZero(countBoxes_[row.type]->Text()));
+        if (count.value_or(0) > 0 && scoreBoxes_[row.type]->Text().isEmpty()) {
+            refuseEmpty(scoreBoxes_[row.type], row.type + QStringLiteral("分值"));
+            return;
+        }
+    }
     if (comSection->currentText().isEmpty()) {
-        reportMissingInput(comSection);
+        refuseEmpty(comSection, QStringLiteral("课程选择"));
         return;
     }
     RandomPaperRequest request{usrExamName->Text(), comSection->currentText(), {}};
@@ -239,10 +286,13 @@ bool frmExam::readQuotas(RandomPaperRequest* request) {
     for (const TypeRow& row : kRows) {
         UsrText* count = countBoxes_[row.type];
         UsrText* score = scoreBoxes_[row.type];
-        const auto quota = readTypeQuota(row.type, count->Text(), score->Text());
+        const QString countText = countOrZero(count->Text());
+        const QString scoreText =
+            parseQuotaNumber(countText) == 0 ? countOrZero(score->Text()) : score->Text();
+        const auto quota = readTypeQuota(row.type, countText, scoreText);
         if (!quota) {
             ShowMsg(quota.message(), MsgInformation);
-            (parseQuotaNumber(count->Text()) ? score : count)->setFocus();
+            (parseQuotaNumber(countText) ? score : count)->setFocus();
             return false;
         }
         request->quotas[row.type] = *quota;

@@ -1,6 +1,7 @@
 #include "frmhand.h"
 
 #include "compose/handpaper.h"
+#include "compose/papercontent.h"
 #include "compose/paperstore.h"
 #include "compose/questionuse.h"
 #include "compose/randompaper.h"
@@ -17,6 +18,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QSet>
+#include <QSpinBox>
 #include <array>
 
 namespace juanzi {
@@ -66,8 +68,16 @@ frmHand::frmHand(QWidget* parent)
     comSection->addItem(allCoursesText());
     fillCourses();
     comSection->setCurrentIndex(0);
+    Combo2->addItem(allCoursesText()); // every difficulty
     Combo2->addItems(difficulties());
     Combo2->setCurrentText(QStringLiteral("一般"));
+    txtScore_ = ui.txtScore;
+    txtScore_->setValue(kHandPickedScore);
+    txtScore_->setToolTip(QStringLiteral("此后选入试卷的该题型试题每题的分值"));
+    connect(txtScore_, &QSpinBox::valueChanged, this, [this](int score) {
+        if (!shownType_.isEmpty())
+            scores_[shownType_] = score;
+    });
 
     Text1->installEventFilter(this);
     lvw->viewport()->installEventFilter(this);
@@ -77,7 +87,8 @@ frmHand::frmHand(QWidget* parent)
         connect(box, &QComboBox::editTextChanged, this, &frmHand::refreshQuestionList);
         connect(box, &QComboBox::activated, this, &frmHand::refreshQuestionList);
     }
-    connect(ui.Command1, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui.Command1, &QPushButton::clicked, this, &frmHand::finish);
+    connect(ui.cmdClose, &QPushButton::clicked, this, &QWidget::close);
     connect(ui.Command2, &QPushButton::clicked, this, &frmHand::discardPaper);
 }
 
@@ -153,6 +164,8 @@ void frmHand::refreshQuestionList() {
 
 void frmHand::loadQuestionList(const QString& type) {
     lvw->clear();
+    shownType_ = type;
+    txtScore_->setValue(scores_.value(type, kHandPickedScore));
     QVector<QuestionItem> items;
     QSet<qint64> held;
     QHash<qint64, int> usedElsewhere;
@@ -192,9 +205,9 @@ void frmHand::storeChosenQuestions(const QString& type) {
     if (!rightsHeldNow(kEditorLevel))
         return;
     // A new paper scores its 多选题 as the 试卷版式 dialog last chose.
-    if (const Status stored = storeHandPickedQuestions(CurrentDb(), Text1->text(), type, ids,
-                                                       readPaperLayout().multiChoiceScoring,
-                                                       readPaperLayout().head.stored());
+    if (const Status stored = storeHandPickedQuestions(
+            CurrentDb(), Text1->text(), type, ids, readPaperLayout().multiChoiceScoring,
+            readPaperLayout().head.stored(), scores_.value(type, kHandPickedScore));
         !stored)
         showErrorBox(stored.message());
 }
@@ -211,6 +224,20 @@ void frmHand::discardPaper() {
     Text1->setEnabled(true);
     Text1->setFocus();
     clearQuestionList();
+}
+
+void frmHand::finish() {
+    const QString name = Text1->text();
+    const bool accepted = nameAccepted() && !name.trimmed().isEmpty();
+    close(); // stores what is chosen in the list on show
+    if (!accepted)
+        return;
+    int count = 0;
+    if (!showingDbErrors([&] { count = int(readPaperContent(CurrentDb(), name).rows.size()); }))
+        return;
+    ShowMsg(count > 0 ? QStringLiteral("成功生成试卷 %1(共 %2 题)").arg(name).arg(count)
+                      : QStringLiteral("试卷 %1 中没有选入试题,没有生成试卷").arg(name),
+            MsgInformation);
 }
 
 void frmHand::closeEvent(QCloseEvent* event) {

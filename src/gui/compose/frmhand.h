@@ -1,9 +1,11 @@
 #pragma once
+#include <QHash>
 #include <QWidget>
 
 class QButtonGroup;
 class QComboBox;
 class QLineEdit;
+class QSpinBox;
 class QTreeWidget;
 
 namespace juanzi {
@@ -27,6 +29,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // 完成: closes, the choices stored, and names the paper made.
+    void finish();
     void acceptName();
     bool nameAccepted() const; // the name box is locked on it
     void optClick(int index);
@@ -46,6 +50,9 @@ private:
     QString ListType;     // type of the list on show, once the user has clicked in it
     QString refusedName_; // the name last refused, while it stands in the name box
     bool closing_ = false;
+    QSpinBox* txtScore_ = nullptr; // the score of the questions chosen of the type on show
+    QString shownType_;            // the type the list shows
+    QHash<QString, int> scores_;   // the score chosen per type
 };
 
 } // namespace juanzi

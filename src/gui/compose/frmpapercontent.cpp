@@ -83,6 +83,7 @@ frmPaperContent::frmPaperContent(const QString& paperName, QWidget* parent)
     cmdScore_ = addButton(this, buttons, "cmdScore", QStringLiteral("修改分数"));
     buttons->addStretch();
     QPushButton* cmdClose = addButton(this, buttons, "cmdClose", QStringLiteral("关闭"));
+    markForLevel({cmdRemove_, cmdReplace_, cmdUp_, cmdDown_, cmdScore_}, kEditorLevel);
 
     auto* body = new QHBoxLayout;
     body->addWidget(GD_, 1);
@@ -197,7 +198,16 @@ void frmPaperContent::removeQuestion() {
 }
 
 void frmPaperContent::replaceQuestion() {
-    applyChange(&replacePaperQuestion, GD_->currentRow());
+    QStringList sharedWith;
+    applyChange(
+        [&sharedWith](clsCurrentDb& db, const PaperContent& shown, int row) {
+            return replacePaperQuestion(db, shown, row, &sharedWith);
+        },
+        GD_->currentRow());
+    if (!sharedWith.isEmpty())
+        ShowMsg(QStringLiteral("同组其他卷之外已没有可换的同类题目，换上的题目也在%1中。")
+                    .arg(sharedWith.join(QStringLiteral("、"))),
+                MsgInformation);
 }
 
 void frmPaperContent::moveQuestion(int step) {

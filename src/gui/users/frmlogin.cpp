@@ -56,7 +56,8 @@ frmLogin::frmLogin(QWidget* parent)
     IsBOK_ = ui.IsBOK;
     ui.imgKey->setPixmap(keyPicture());
     txtPws_->setMaxLength(kMaxPasswordLength);
-    txtPws_->installEventFilter(this); // Enter logs in from the password box only
+    txtPws_->installEventFilter(this);  // Enter logs in from the password box only
+    TxtUser_->installEventFilter(this); // Enter in the name box moves on to the password
     connect(IsBOK_, &QPushButton::clicked, this, &frmLogin::IsBOK_Click);
     connect(ui.IsBCancel, &QPushButton::clicked, this, &frmLogin::IsBCancel_Click);
 
@@ -82,6 +83,8 @@ void frmLogin::Form_Load() {
     if (QScreen* screen = screenOf(this))
         centreWindow(this, screen->geometry(), 0.25);
     resolveDatabasePathAsking(this); // may ask for the path or end the program
+    // A bank made at the first start has just remembered its administrator's name.
+    TxtUser_->setText(ReadIniValue(QStringLiteral("UserName"), TxtUser_->text()));
 }
 
 void frmLogin::Form_Activate() {
@@ -101,6 +104,13 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* event) {
                 IsBOK_->click();
                 return true;
             }
+        }
+    }
+    if (watched == TxtUser_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            txtPws_->setFocus(Qt::TabFocusReason);
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -196,6 +206,7 @@ void frmLogin::loginFailed() {
     ShowMsg(QStringLiteral("您输入的用户或密码不正确,请重新输入!\r\n还有%1机会!")
                 .arg(kMaxFailures - failures_),
             MsgInformation);
+    txtPws_->clear(); // the next try is typed afresh, not after the wrong one
     focusPassword();
 }
 

@@ -90,6 +90,14 @@ private:
     }
 };
 
+// The message for a password shorter than the window gives; empty when it is long enough.
+QString shortPasswordProblem(const QString& password) {
+    if (password.size() >= kMinPasswordLength)
+        return {};
+    return QStringLiteral("密码太短: 至少要%1个字符(字母、数字或符号均可),请重新输入!")
+        .arg(kMinPasswordLength);
+}
+
 QFont buttonFont() {
     QFont font(QStringLiteral("Verdana"));
     font.setPointSizeF(8.25);
@@ -118,7 +126,7 @@ frmUser::frmUser(QWidget* parent)
     ComUserLevel_->installEventFilter(this);
     ComUserLevel_->lineEdit()->installEventFilter(this);
     // Verdana at 8.25 point: a size Designer cannot hold (whole points only).
-    for (QPushButton* b : {IsBAddUser_, ui.IsBDel, IsBCancel_})
+    for (QPushButton* b : {IsBAddUser_, ui.IsBDel, IsBCancel_, ui.cmdClose})
         b->setFont(buttonFont());
 
     users_ = new UserListModel(CurrentDb(), this);
@@ -135,6 +143,7 @@ frmUser::frmUser(QWidget* parent)
     connect(IsBAddUser_, &QPushButton::clicked, this, &frmUser::IsBAddUser_Click);
     connect(ui.IsBDel, &QPushButton::clicked, this, &frmUser::IsBDel_Click);
     connect(IsBCancel_, &QPushButton::clicked, this, &frmUser::IsBCancel_Click);
+    connect(ui.cmdClose, &QPushButton::clicked, this, &frmUser::IsBCancel_Click);
     // Queued: a box shown while the grid commits an edit would disturb its editor.
     connect(
         users_, &UserListModel::writeFailed, this, [](const QString& why) { showErrorBox(why); },
@@ -245,6 +254,11 @@ void frmUser::IsBAddUser_Click() {
     nameTest();
     if (!nameAccepted_)
         return;
+    if (const QString tooShort = shortPasswordProblem(txtPws1_[0]->text()); !tooShort.isEmpty()) {
+        ShowMsg(tooShort, MsgInformation);
+        txtPws1_[0]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     const QString name = UsrUserName_->text();
     const std::optional<QString> failure = dbFailureOf([&] {
         addUser(CurrentDb(), name, txtPws1_[0]->text(), chosenLevel_);
@@ -290,6 +304,10 @@ void frmUser::IsBDel_Click() {
 void frmUser::confirmPassword(const QPersistentModelIndex& cell, const QString& password) {
     if (!cell.isValid())
         return;
+    if (const QString tooShort = shortPasswordProblem(password); !tooShort.isEmpty()) {
+        ShowMsg(tooShort + QStringLiteral("\n密码没有修改。"), MsgInformation);
+        return;
+    }
     const std::optional<QString> again = messageService().passwordBox(
         QStringLiteral("请再输入一次用户 %1 的新密码:").arg(users_->userName(cell.row())),
         msgCaption());
@@ -305,8 +323,10 @@ void frmUser::confirmPassword(const QPersistentModelIndex& cell, const QString& 
 }
 
 void frmUser::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Cancel))
+    if (event->matches(QKeySequence::Cancel)) {
+        IsBCancel_Click(); // closes as 取消 does, without the tests on leaving an input
         return;
+    }
     QDialog::keyPressEvent(event);
 }
 

@@ -26,7 +26,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override; // Esc does not leave the window
+    void keyPressEvent(QKeyEvent* event) override; // Esc closes as 取消 does
     void closeEvent(QCloseEvent* event) override;
 
 private:
