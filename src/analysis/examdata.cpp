@@ -39,7 +39,9 @@ std::vector<StatItem> paperItems(const clsCurrentDb& db, const QString& paper) {
     std::vector<StatItem> items;
     for (const QString& type : questionTypes()) {
         const bool options = hasOptions(type);
-        QString columns = QStringLiteral("\"ID\", \"答案\", \"知识点\"");
+        // A 填空题 keeps its answers per blank: it has no key to letter.
+        QString columns = type == kFillIn ? QStringLiteral("\"ID\", NULL, \"知识点\"")
+                                          : QStringLiteral("\"ID\", \"答案\", \"知识点\"");
         if (options)
             for (const QChar letter : kOptionLetters)
                 columns += QStringLiteral(", \"%1\"").arg(letter);
@@ -69,6 +71,9 @@ std::vector<StatItem> paperItems(const clsCurrentDb& db, const QString& paper) {
                     QStringList stored;
                     for (int o = 0; o < kMaxOptions; ++o)
                         stored << records.value(at, 3 + o).toString();
+                    // The options up to the last one holding text, at least two.
+                    while (stored.size() > kMinOptions && stored.last().trimmed().isEmpty())
+                        stored.removeLast();
                     const PrintedChoice printed =
                         printedChoice(stored, item.key, rows.value(r, 3).toString());
                     item.key = printed.answer;

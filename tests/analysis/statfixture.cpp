@@ -1,5 +1,6 @@
 #include "statfixture.h"
 
+#include "core/currentdb.h"
 #include "core/questiontypes.h"
 
 using namespace juanzi;
@@ -61,4 +62,55 @@ StatInput smallExam(bool weighted) {
                     {},
                     {}};
     return in;
+}
+
+void addSmallExam(clsCurrentDb& db, bool weighted) {
+    const StatInput in = smallExam(weighted);
+    const QString course = QStringLiteral("数学");
+    const QString paper = QStringLiteral("期中卷");
+    for (const StatItem& item : in.items) {
+        QStringList columns{QStringLiteral("题目"), QStringLiteral("课程"),
+                            QStringLiteral("难易度"), QStringLiteral("知识点")};
+        QVariantList values{QStringLiteral("第%1题").arg(item.number), course,
+                            QStringLiteral("一般"), item.points.join(u'、')};
+        if (item.type != kFillIn) {
+            columns << QStringLiteral("答案");
+            values << item.key;
+        }
+        for (int o = 0; o < item.optionCount && hasOptions(item.type); ++o) {
+            columns << QString(optionLetter(o));
+            values << QStringLiteral("选项%1").arg(optionLetter(o));
+        }
+        const QVariant id = db.insertRow(item.type, columns, values);
+        db.insertRow(QStringLiteral("试卷"),
+                     {QStringLiteral("试卷名称"), QStringLiteral("题目类型"),
+                      QStringLiteral("题目编号"), QStringLiteral("题目分值"),
+                      QStringLiteral("课程")},
+                     {paper, item.type, id, item.full, course});
+    }
+    const QVariant exam = db.insertRow(
+        QStringLiteral("考试"),
+        {QStringLiteral("名称"), QStringLiteral("试卷"), QStringLiteral("日期"),
+         QStringLiteral("课程"), QStringLiteral("考试形式"), QStringLiteral("任课教师")},
+        {QStringLiteral("期中考试"), paper, QStringLiteral("2027-01-04"), course,
+         QStringLiteral("闭卷"), QStringLiteral("张老师")});
+    const size_t k = in.items.size();
+    for (size_t s = 0; s < in.students.size(); ++s) {
+        const StatStudent& st = in.students[s];
+        const QVariant student =
+            db.insertRow(QStringLiteral("学生"),
+                         {QStringLiteral("考号"), QStringLiteral("姓名"), QStringLiteral("班级")},
+                         {st.id, st.name, st.className});
+        db.insertRow(QStringLiteral("考试学生"),
+                     {QStringLiteral("考试"), QStringLiteral("学生"), QStringLiteral("缺考")},
+                     {exam, student, st.absent ? 1 : 0});
+        if (st.absent)
+            continue;
+        for (size_t i = 0; i < k; ++i)
+            db.insertRow(QStringLiteral("作答"),
+                         {QStringLiteral("考试"), QStringLiteral("学生"), QStringLiteral("题号"),
+                          QStringLiteral("作答"), QStringLiteral("得分"), QStringLiteral("来源")},
+                         {exam, student, int(i) + 1, in.responses[s * k + i], in.score(s, i),
+                          QStringLiteral("手工")});
+    }
 }
