@@ -21,6 +21,8 @@ int runPapers(const QStringList& args);
 int runMakeDoc(const QStringList& args);
 int runExportQuestions(const QStringList& args);
 int runImportQuestions(const QStringList& args);
+// The 试卷分析 of an exam.
+int runAnalyse(const QStringList& args);
 
 // Messages for the user of the tool; errors go to standard error.
 void printOut(const QString& text);

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
@@ -134,6 +135,15 @@ const Command kCommands[] = {
      "备注=忽略). On a terminal, progress goes to standard error.\n"
      "Bad options give 2; a file that cannot be read, or nothing to import, gives 1.",
      runImportQuestions},
+    {"analyse",
+     "--db LOCATION --exam NAME --out 试卷分析.docx [--xlsx 统计.xlsx] [--class CLASS]...",
+     "Writes the 试卷分析 of the exam NAME: a .docx in the school's form (成绩分布,\n"
+     "定量统计 per 大题 and 小题 with item flags, 知识点得分率, 班级对比, 试卷评价与改进措施,\n"
+     "signatures, the definitions of every figure) with charts, and with --xlsx its\n"
+     "figures as a workbook (sheets 总体, 分数段, 小题, 大题, 知识点, 班级, 学生).\n"
+     "--class keeps the students of the classes named (repeat it or separate by commas);\n"
+     "default: every class. Bad options give 2; an unknown exam or class gives 1.",
+     runAnalyse},
 };
 
 // The command's usage line and what it does, as the full help lists it.
@@ -177,11 +187,14 @@ int main(int argc, char* argv[]) {
     // An import may draw an SVG picture to pixels, which takes fonts and so a
     // QGuiApplication; it runs on the offscreen platform, needing no display.
     const bool drawsPictures = argc > 1 && std::strcmp(argv[1], "import") == 0;
-    if (drawsPictures)
+    // The analysis draws its charts with Qt Charts, which takes a QApplication.
+    const bool drawsCharts = argc > 1 && std::strcmp(argv[1], "analyse") == 0;
+    if (drawsPictures || drawsCharts)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QCoreApplication> application =
-        drawsPictures ? std::make_unique<QGuiApplication>(argc, argv)
-                      : std::make_unique<QCoreApplication>(argc, argv);
+        drawsCharts     ? std::make_unique<QApplication>(argc, argv)
+        : drawsPictures ? std::make_unique<QGuiApplication>(argc, argv)
+                        : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication& app = *application;
     // A write waiting for another copy of the program says so, then waits.
     juanzi::setWriteWaitRunner([](const QString& what, const juanzi::SlowWork& work) {
