@@ -23,6 +23,8 @@ int runExportQuestions(const QStringList& args);
 int runImportQuestions(const QStringList& args);
 // The 试卷分析 of an exam.
 int runAnalyse(const QStringList& args);
+// Exams and their rosters.
+int runExam(const QStringList& args);
 
 // Messages for the user of the tool; errors go to standard error.
 void printOut(const QString& text);

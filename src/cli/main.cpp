@@ -144,6 +144,22 @@ const Command kCommands[] = {
      "--class keeps the students of the classes named (repeat it or separate by commas);\n"
      "default: every class. Bad options give 2; an unknown exam or class gives 1.",
      runAnalyse},
+    // Exams and their rosters.
+    {"exam",
+     "create --db LOCATION --name NAME --paper PAPER [--date yyyy-MM-dd] [--roster FILE]\n"
+     "  juanzi-cli exam list --db LOCATION",
+     "create: makes the exam NAME sat on the paper PAPER. When PAPER is one version of a\n"
+     "set composed with --versions (NAME+A卷, NAME+B卷, ...), or the set's name, the exam\n"
+     "covers every version of the set. Its full score and course are the paper's; --date\n"
+     "records the day. --roster FILE (.xlsx or .csv) puts its students on the exam: the\n"
+     "header row (among the first ten) names a 考号 column (or 学号, 准考证号, 考生号)\n"
+     "and may name 姓名 and 班级; rows without a 考号, with one that is not digits or\n"
+     "repeating an earlier one are left out and listed on standard error. The exam and\n"
+     "its roster are written together or not at all. A name in use, a missing paper or\n"
+     "an unreadable roster give 1; bad options or an invalid date give 2.\n"
+     "list: one line per exam (tab-separated): name, date, paper, versions (AB), full\n"
+     "score, students on the roster and those marked absent.",
+     runExam},
 };
 
 // The command's usage line and what it does, as the full help lists it.

@@ -50,13 +50,6 @@ const QString kScore = QStringLiteral("分值");
 const QString kPicture = QStringLiteral("图片"); // a picture's name or address: not imported
 const QString kIgnore = QStringLiteral("忽略");  // --map: leave the column out
 
-// A header as compared: without blanks, half-width, lower case.
-QString headerKey(const QString& name) {
-    QString key = wordlines::foldedWidth(name).toLower();
-    key.remove(QRegularExpression(QStringLiteral("\\s")));
-    return key;
-}
-
 // The names other sheets give the fields, by their compared form.
 const QHash<QString, QString>& headerSynonyms() {
     static const QHash<QString, QString> synonyms = [] {
@@ -347,6 +340,12 @@ QString csvField(const QString& text) {
 }
 
 } // namespace
+
+QString headerKey(const QString& name) {
+    QString key = wordlines::foldedWidth(name).toLower();
+    key.remove(QRegularExpression(QStringLiteral("\\s")));
+    return key;
+}
 
 Result<ExchangeRead> readQuestionSheet(const Sheet& sheet, const ColumnMap& map) {
     // The header is the row among the first ten that names a 题目 column and the most

@@ -33,6 +33,9 @@ using ColumnMap = QHash<QString, QString>;
 // Fails, saying why, for a sheet without a header row naming a 题目 column.
 Result<ExchangeRead> readQuestionSheet(const Sheet& sheet, const ColumnMap& map = {});
 
+// A sheet's header as compared: without blanks, half-width, lower case.
+QString headerKey(const QString& name);
+
 // The fields a ColumnMap may name.
 QStringList mappableFields();
 

@@ -237,11 +237,15 @@ int PaperReading::fullMarks() const {
     return marks;
 }
 
-void PaperReading::readQuestions(const ReportHooks& hooks) {
+void PaperReading::readRecords() {
     for (int s = 0; s < kSectionCount; ++s)
         if (sections_[size_t(s)].count > 0)
             records_[size_t(s)] =
                 std::make_unique<SectionRecords>(db_, paper_, sectionTypes().at(s));
+}
+
+void PaperReading::readQuestions(const ReportHooks& hooks) {
+    readRecords();
     for (const PaperRow& row : rows_) {
         const QString name = records_[size_t(row.section)]->record(row.questionId).document;
         const QString reason = unusableReason(name);

@@ -95,6 +95,8 @@ public:
     // LibreOffice command hooks.officeProgram (empty: soffice on PATH), through
     // hooks.runSlow; a cancel throws ReportCancelled. Call once, after the counts are shown.
     void readQuestions(const ReportHooks& hooks);
+    // Reads the question records only, for question(): no document is looked at.
+    void readRecords();
 
     // The question of a row (after readQuestions), the options and answer of a 选择题 or
     // 多选题 in the paper's printed order (its options up to the last one holding text, at
