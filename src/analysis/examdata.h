@@ -13,6 +13,7 @@ class clsCurrentDb;
 // An exam's record in 考试, as the report's header shows it.
 struct ExamHeader {
     QVariant id;
+    QStringList papers; // every version's paper
     QString name;
     QString paper;
     QString date;
@@ -24,12 +25,15 @@ struct ExamHeader {
     double full = 0;    // 满分 as recorded; 0 when not
 };
 
-// What the statistics are computed from: the exam, its paper's questions numbered through
-// the paper as the standard layout numbers them, its roster and every result in 作答 (a
-// question without a result counts 0, unanswered).
+// What the statistics are computed from: the exam, its paper's questions as its answer key
+// numbers them (exam/answerkey.h), its roster and every result in 作答 (a question without
+// a result counts 0, unanswered). With several versions, keys and options are those of the
+// first version.
 struct ExamData {
     ExamHeader exam;
     StatInput input;
+    std::vector<QVariant> questionIds; // per item: the question in the bank
+    std::vector<qint64> studentIds;    // per student: 学生.ID
 };
 
 // The exam named `exam` (names compared as the bank compares them); `classes`, when not
@@ -37,12 +41,6 @@ struct ExamData {
 // exam, a paper without questions, a class the roster does not name, or a database error.
 Result<ExamData> loadExamData(const clsCurrentDb& db, const QString& exam,
                               const QStringList& classes = {});
-
-// The questions of `paper` in the order the paper prints them, numbered 1…n: sections in
-// the standard layout's order (选择题, 多选题, 判断题, 填空题, 简答题, 设计题, 计算题), each
-// section's rows in the order they were written. The key of a 选择题/多选题 is lettered as
-// the paper prints its options. Throws DbError.
-std::vector<StatItem> paperItems(const clsCurrentDb& db, const QString& paper);
 
 // A 知识点 text split into its points (separated by commas, semicolons, 、 or spaces).
 QStringList knowledgePoints(const QString& text);
