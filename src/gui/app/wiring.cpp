@@ -8,6 +8,7 @@
 #include "gui/compose/frmexam.h"
 #include "gui/compose/frmhand.h"
 #include "gui/compose/frmpapercontent.h"
+#include "gui/exam/frmanalysis.h"
 #include "gui/exchange/frmexport.h"
 #include "gui/exchange/frmimport.h"
 #include "gui/report/desktopreport.h"
@@ -84,6 +85,9 @@ void wireMainWindow(frmMain& main) {
                                               hooks); // told there
                        }});
     main.setUserWindowOpener(showUserWindow);
+
+    // 试卷分析: the figures and report of an exam.
+    main.setWindowOpener(QStringLiteral("mnuAnalysis"), [&main] { return new frmAnalysis(&main); });
 }
 
 } // namespace juanzi
