@@ -2,6 +2,7 @@
 #include "terminal.h"
 
 #include "analysis/analysisreport.h"
+#include "analysis/measured.h"
 #include "core/currentdb.h"
 #include "core/savefile.h"
 #include "report/paperlayout.h"
@@ -66,6 +67,10 @@ int runAnalyse(const QStringList& args) {
         return 1;
     }
     report->school = readPaperLayout().school;
+    // The whole exam's figures go back to its questions in the bank.
+    if (report->classes.isEmpty())
+        if (const Status kept = recordMeasured(*db, report->data, report->stats.whole); !kept)
+            printError(QStringLiteral("未能记录题目的实测难度:%1").arg(kept.message()));
     const auto save = [](const QString& path, const Result<QByteArray>& bytes) {
         if (!bytes) {
             printError(bytes.failure().fullText());
@@ -90,6 +95,71 @@ int runAnalyse(const QStringList& args) {
                  .arg(t.present)
                  .arg(t.absent)
                  .arg(figure(t.mean)));
+    return 0;
+}
+
+} // namespace juanzi::cli
+
+namespace juanzi::cli {
+
+int runRegrade(const QStringList& args) {
+    const QString usage = QStringLiteral(
+        "用法: juanzi-cli regrade --db LOCATION [--easy P] [--hard P] [--min-students N] "
+        "[--dry-run]");
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("db"), QString(), QStringLiteral("LOCATION")});
+    parser.addOption({QStringLiteral("easy"), QString(), QStringLiteral("P")});
+    parser.addOption({QStringLiteral("hard"), QString(), QStringLiteral("P")});
+    parser.addOption({QStringLiteral("min-students"), QString(), QStringLiteral("N")});
+    parser.addOption({QStringLiteral("dry-run"), QString()});
+    if (!parser.parse(args) || !parser.positionalArguments().isEmpty() ||
+        !parser.isSet(QStringLiteral("db"))) {
+        printError(optionError(parser).isEmpty() ? usage
+                                                 : optionError(parser) + QLatin1Char('\n') + usage);
+        return 2;
+    }
+    DifficultyBands bands;
+    bool ok = true;
+    const auto take = [&](const char* name, auto& field) {
+        if (!parser.isSet(QLatin1String(name)))
+            return;
+        bool read = false;
+        const QString value = parser.value(QLatin1String(name));
+        if constexpr (std::is_same_v<std::decay_t<decltype(field)>, int>)
+            field = value.toInt(&read);
+        else
+            field = value.toDouble(&read);
+        if (!read) {
+            printError(QStringLiteral("--%1 的值 \"%2\" 不是数")
+                           .arg(QLatin1String(name), printable(value)));
+            ok = false;
+        }
+    };
+    take("easy", bands.easy);
+    take("hard", bands.hard);
+    take("min-students", bands.minStudents);
+    if (!ok)
+        return 2;
+    if (!bands.valid()) {
+        printError(regradeDifficulty(clsCurrentDb::closed(), bands, true).message());
+        return 2;
+    }
+    auto opened = openBank(parser.value(QStringLiteral("db")));
+    if (!opened) {
+        printError(opened.message());
+        return 1;
+    }
+    const bool dryRun = parser.isSet(QStringLiteral("dry-run"));
+    const Result<Regrade> done = regradeDifficulty(**opened, bands, dryRun);
+    if (!done) {
+        printError(done.message());
+        return 1;
+    }
+    printOut(QStringLiteral("%1 题有足够的实测数据(至少 %2 人),其中 %3 题的难易度%4\n")
+                 .arg(done->measured)
+                 .arg(bands.minStudents)
+                 .arg(done->changed)
+                 .arg(dryRun ? QStringLiteral("将会改变(未写入)") : QStringLiteral("已改变")));
     return 0;
 }
 

@@ -23,6 +23,8 @@ int runExportQuestions(const QStringList& args);
 int runImportQuestions(const QStringList& args);
 // The 试卷分析 of an exam.
 int runAnalyse(const QStringList& args);
+// 难易度 re-graded from measured difficulty.
+int runRegrade(const QStringList& args);
 // Exams and their rosters.
 int runExam(const QStringList& args);
 

@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "terminal.h"
 
+#include "analysis/measured.h"
 #include "compose/blueprint.h"
 #include "compose/paperstore.h"
 #include "core/currentdb.h"
@@ -163,6 +164,28 @@ bool readComposeOptions(const QCommandLineParser& parser, BlueprintRequest* requ
 
 } // namespace
 
+namespace {
+
+// The expected mean of each paper whose questions any exam measured, one line each.
+QString expectedMeans(const clsCurrentDb& db, const QStringList& papers) {
+    QString text;
+    try {
+        for (const QString& paper : papers) {
+            const ExpectedMean e = expectedMean(db, paper);
+            if (e.measured > 0)
+                text += QStringLiteral("%1 预计平均分 %2 (%3 题按实测难度,其余按难易度估计)\n")
+                            .arg(printable(paper))
+                            .arg(e.mean, 0, 'f', 1)
+                            .arg(e.measured);
+        }
+    } catch (const DbError&) {
+        // The paper is written; the estimate is only a help.
+    }
+    return text;
+}
+
+} // namespace
+
 int runCompose(const QStringList& args) {
     QCommandLineParser parser;
     for (const char* name :
@@ -201,6 +224,7 @@ int runCompose(const QStringList& args) {
     QString text = result->message + QStringLiteral(" (%1 题)\n").arg(result->rowsWritten);
     if (result->sharedQuestions > 0)
         text += QStringLiteral("各卷之间共用了 %1 道试题\n").arg(result->sharedQuestions);
+    text += expectedMeans(*db, result->papers);
     printOut(text);
     return 0;
 }

@@ -144,6 +144,13 @@ const Command kCommands[] = {
      "--class keeps the students of the classes named (repeat it or separate by commas);\n"
      "default: every class. Bad options give 2; an unknown exam or class gives 1.",
      runAnalyse},
+    {"regrade", "--db LOCATION [--easy P] [--hard P] [--min-students N] [--dry-run]",
+     "Sets the 难易度 of every question that exams measured (juanzi-cli analyse of a whole\n"
+     "exam records it) from its measured difficulty P, summed over the exams weighted by\n"
+     "students: P >= --easy (default 0.7) is 容易, P < --hard (default 0.4) 困难, between\n"
+     "一般; only questions measured on at least --min-students (default 30) students.\n"
+     "--dry-run counts the changes without writing. Bad options or bands give 2.",
+     runRegrade},
     // Exams and their rosters.
     {"exam",
      "create --db LOCATION --name NAME --paper PAPER [--date yyyy-MM-dd] [--roster FILE]\n"
