@@ -25,6 +25,8 @@ int runImportQuestions(const QStringList& args);
 int runAnalyse(const QStringList& args);
 // 难易度 re-graded from measured difficulty.
 int runRegrade(const QStringList& args);
+// An exam's scores in from a sheet and out to one.
+int runScores(const QStringList& args);
 // Exams and their rosters.
 int runExam(const QStringList& args);
 

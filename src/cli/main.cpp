@@ -151,6 +151,18 @@ const Command kCommands[] = {
      "一般; only questions measured on at least --min-students (default 30) students.\n"
      "--dry-run counts the changes without writing. Bad options or bands give 2.",
      runRegrade},
+    {"scores",
+     "import --db LOCATION --exam NAME FILE\n  juanzi-cli scores export --db LOCATION --exam NAME "
+     "FILE",
+     "import: stores the scores of FILE (.xlsx or .csv) as the exam's results (来源 导入):\n"
+     "a header row naming 考号 (or 姓名 and 班级; the names a roster may use), then one\n"
+     "column per question named by its number on the paper (1, 2, … or 第1题, …). A cell\n"
+     "holds the points, or for an objective question the letters marked (对/错 for a\n"
+     "判断题), scored by the exam's key. Bad cells and unknown students are listed with\n"
+     "their row and column on standard error and the rest stored; then the exit status\n"
+     "is 1. export: writes the roster and stored results in that layout (.csv when FILE\n"
+     "ends so, else .xlsx).",
+     runScores},
     // Exams and their rosters.
     {"exam",
      "create --db LOCATION --name NAME --paper PAPER [--date yyyy-MM-dd] [--roster FILE]\n"

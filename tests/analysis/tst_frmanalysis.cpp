@@ -1,6 +1,9 @@
+#include "analysis/examdata.h"
+#include "analysis/measured.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "exchange/sheetfile.h"
+#include "gui/bank/recordeditors.h"
 #include "gui/common/filechooser.h"
 #include "gui/exam/frmanalysis.h"
 #include "statfixture.h"
@@ -25,6 +28,7 @@ private slots:
     void showsTheExamAndItsClasses();
     void storesTheEvaluationAsTyped();
     void writesTheReport();
+    void editorShowsMeasuredDifficulty();
 };
 
 namespace {
@@ -93,6 +97,19 @@ void TestFrmAnalysis::writesTheReport() {
     QVERIFY(totals.ok());
     QCOMPARE(totals->name, QStringLiteral("总体"));
     QCOMPARE(env.messages().boxes.size(), 1);
+}
+
+void TestFrmAnalysis::editorShowsMeasuredDifficulty() {
+    TestEnvironment env;
+    env.createDatabase();
+    CurrentUserLevel = QStringLiteral("2");
+    addSmallExam(CurrentDb());
+    const Result<ExamData> data = loadExamData(CurrentDb(), QStringLiteral("期中考试"));
+    QVERIFY(data.ok());
+    QVERIFY(recordMeasured(CurrentDb(), *data, examStats(data->input).whole).ok());
+    std::unique_ptr<QWidget> editor(createRecordEditor(QStringLiteral("frm选择题"), nullptr));
+    QCOMPARE(editor->findChild<QLabel*>("lblUse")->text(),
+             QStringLiteral("已用于 1 份试卷；实测难度 0.20，区分度 1.00（5 人）"));
 }
 
 QTEST_MAIN(TestFrmAnalysis)

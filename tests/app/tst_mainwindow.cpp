@@ -194,6 +194,8 @@ void TestMainWindow::menusInOrder() {
                                "  mnuDel:删除选中试卷",
                                "  mnuLayoutBar:-",
                                "  mnuLayout:试卷版式…",
+                               "mnuScores:成绩",
+                               "  mnuAnalysis:试卷分析",
                                "mnuAbout:关于",
                                "mnuEnd:退出"};
     QCOMPARE(items, expected);
@@ -206,6 +208,8 @@ void TestMainWindow::menusInOrder() {
         "Alt+K Alt+X Alt+O Alt+P Alt+T Alt+J Alt+D Alt+S Alt+I Alt+E Alt+M Alt+G",
         "Alt+S",
         "Alt+N Alt+H Alt+M Alt+A Alt+T Alt+P Alt+F Alt+C Alt+K Alt+D Alt+L",
+        "Alt+R",
+        "Alt+A",
         "Alt+A",
         "Alt+X"};
     QCOMPARE(keys, expectedKeys);

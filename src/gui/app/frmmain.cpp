@@ -143,6 +143,8 @@ const std::pair<const char*, char> kMnemonics[] = {
     {"menLoadMulti", 'O'},
     {"menLoadTrueFalse", 'P'},
     {"mnuPictures", 'G'},
+    {"mnuScores", 'R'},
+    {"mnuAnalysis", 'A'},
 };
 
 QString captionOf(const MenuEntry& entry) {
