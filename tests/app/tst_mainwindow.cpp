@@ -195,6 +195,7 @@ void TestMainWindow::menusInOrder() {
                                "  mnuLayoutBar:-",
                                "  mnuLayout:试卷版式…",
                                "mnuScores:成绩",
+                               "  mnuScoreEntry:成绩录入",
                                "  mnuAnalysis:试卷分析",
                                "mnuAbout:关于",
                                "mnuEnd:退出"};
@@ -209,7 +210,7 @@ void TestMainWindow::menusInOrder() {
         "Alt+S",
         "Alt+N Alt+H Alt+M Alt+A Alt+T Alt+P Alt+F Alt+C Alt+K Alt+D Alt+L",
         "Alt+R",
-        "Alt+A",
+        "Alt+E Alt+A",
         "Alt+A",
         "Alt+X"};
     QCOMPARE(keys, expectedKeys);

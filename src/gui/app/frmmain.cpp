@@ -103,8 +103,9 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Separator, "mnuStart", "mnuLayoutBar", "-"},
     {MenuEntry::Command, "mnuStart", "mnuLayout", "试卷版式…", kNoPicture,
      &frmMain::mnuLayout_Click},
-    // 成绩: the analysis of an exam's results.
+    // 成绩: an exam's scores typed in, and the analysis of its results.
     {MenuEntry::Submenu, nullptr, "mnuScores", "成绩"},
+    {MenuEntry::Window, "mnuScores", "mnuScoreEntry", "成绩录入"},
     {MenuEntry::Window, "mnuScores", "mnuAnalysis", "试卷分析"},
     {MenuEntry::Window, nullptr, "mnuAbout", "关于"},
     {MenuEntry::Command, nullptr, "mnuEnd", "退出", kNoPicture, &frmMain::mnuEnd_Click},
@@ -145,6 +146,7 @@ const std::pair<const char*, char> kMnemonics[] = {
     {"mnuPictures", 'G'},
     {"mnuScores", 'R'},
     {"mnuAnalysis", 'A'},
+    {"mnuScoreEntry", 'E'},
 };
 
 QString captionOf(const MenuEntry& entry) {

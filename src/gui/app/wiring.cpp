@@ -9,6 +9,7 @@
 #include "gui/compose/frmhand.h"
 #include "gui/compose/frmpapercontent.h"
 #include "gui/exam/frmanalysis.h"
+#include "gui/exam/frmscores.h"
 #include "gui/exchange/frmexport.h"
 #include "gui/exchange/frmimport.h"
 #include "gui/report/desktopreport.h"
@@ -86,7 +87,8 @@ void wireMainWindow(frmMain& main) {
                        }});
     main.setUserWindowOpener(showUserWindow);
 
-    // 试卷分析: the figures and report of an exam.
+    // 成绩录入 and 试卷分析: an exam's scores typed in; its figures and report.
+    main.setWindowOpener(QStringLiteral("mnuScoreEntry"), [&main] { return new frmScores(&main); });
     main.setWindowOpener(QStringLiteral("mnuAnalysis"), [&main] { return new frmAnalysis(&main); });
 }
 
