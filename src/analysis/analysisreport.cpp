@@ -517,7 +517,7 @@ Result<QByteArray> analysisXlsx(const AnalysisReport& report) {
                                                                        : Cell(QString()));
             row.push_back(item.objective() ? Cell(s.blank) : Cell(QString()));
             row.push_back(item.objective() ? Cell(s.multi) : Cell(QString()));
-            row.push_back(flagText(s));
+            row.emplace_back(flagText(s));
             items.push_back(row);
         }
         SheetRows sections;

@@ -58,26 +58,73 @@ QString scoreText(double v) {
     return QString::number(v, 'g', 6);
 }
 
-} // namespace
-
-Result<ScoresImport> importScores(clsCurrentDb& db, const QString& exam, const Sheet& sheet,
-                                  const QString& user) {
+// The exam of that name with its key.
+struct ExamKey {
+    Exam exam;
+    AnswerKey key;
+};
+Result<ExamKey> examAndKey(const clsCurrentDb& db, const QString& name) {
     std::optional<Exam> found;
     Result<AnswerKey> key = fail(QString());
-    QVector<ExamStudent> roster;
     if (const Status read = dbStatus([&] {
-            found = findExam(db, exam);
-            if (!found)
-                return;
-            key = AnswerKey::read(db, *found);
-            roster = examStudents(db, found->id);
+            found = findExam(db, name);
+            if (found)
+                key = AnswerKey::read(db, *found);
         });
         !read)
         return read.failure();
     if (!found)
-        return fail(QStringLiteral("没有名为“%1”的考试。请先用“exam create”建立考试。").arg(exam));
+        return fail(QStringLiteral("没有名为“%1”的考试。请先用“exam create”建立考试。").arg(name));
     if (!key)
         return key.failure();
+    return ExamKey{*found, std::move(*key)};
+}
+
+} // namespace
+
+QString shownResult(const QuestionResult& result) {
+    return !result.response.isEmpty() ? result.response
+           : result.score.isNull()    ? QString()
+                                      : scoreText(result.score.toDouble());
+}
+
+Result<QuestionResult> cellResult(const AnswerKey& key, const KeyItem& item, const QString& version,
+                                  const QString& cell, const QString& source) {
+    QuestionResult result;
+    result.number = item.number;
+    result.source = source;
+    bool isNumber = false;
+    const double value = cell.toDouble(&isNumber);
+    if (isNumber) {
+        const std::optional<double> given = AnswerKey::givenScore(item, value);
+        if (!given)
+            return fail(QStringLiteral("%1 不是 0 到 %2 之间的分数（以 0.5 分为单位）")
+                            .arg(cell, scoreText(item.fullScore)));
+        result.score = *given;
+        return result;
+    }
+    const QString response = key.normalised(item, cell);
+    const std::optional<double> points =
+        response.isEmpty() ? std::nullopt : key.score(item, version, response);
+    if (!points)
+        return fail(item.kind == AnswerKind::Subjective
+                        ? QStringLiteral("“%1”不是分数").arg(cell)
+                        : QStringLiteral("“%1”既不是分数也不是选项").arg(cell));
+    result.response = response;
+    result.score = *points;
+    return result;
+}
+
+Result<ScoresImport> importScores(clsCurrentDb& db, const QString& exam, const Sheet& sheet,
+                                  const QString& user) {
+    const Result<ExamKey> ek = examAndKey(db, exam);
+    if (!ek)
+        return ek.failure();
+    const Exam& found = ek->exam;
+    const AnswerKey& key = ek->key;
+    QVector<ExamStudent> roster;
+    if (const Status read = dbStatus([&] { roster = examStudents(db, found.id); }); !read)
+        return read.failure();
     const Layout l = layoutOf(sheet);
     if (l.header < 0)
         return fail(QStringLiteral("表中没有“考号”列（或“姓名”和“班级”两列）。请在第一行写上"
@@ -93,7 +140,7 @@ Result<ScoresImport> importScores(clsCurrentDb& db, const QString& exam, const S
     }
     ScoresImport done;
     for (auto it = l.questions.cbegin(); it != l.questions.cend(); ++it)
-        if (!key->item(it.value()))
+        if (!key.item(it.value()))
             done.problems << QStringLiteral("第%1列：试卷没有第%2题，该列未导入")
                                  .arg(it.key() + 1)
                                  .arg(it.value());
@@ -121,44 +168,21 @@ Result<ScoresImport> importScores(clsCurrentDb& db, const QString& exam, const S
         }
         QVector<QuestionResult> results;
         for (auto it = l.questions.cbegin(); it != l.questions.cend(); ++it) {
-            const KeyItem* item = key->item(it.value());
+            const KeyItem* item = key.item(it.value());
             const QString cell = row.value(it.key()).trimmed();
             if (!item || cell.isEmpty())
                 continue;
-            QuestionResult result;
-            result.number = item->number;
-            result.source = kImported;
-            bool isNumber = false;
-            const double value = cell.toDouble(&isNumber);
-            if (isNumber) {
-                if (const std::optional<double> given = AnswerKey::givenScore(*item, value)) {
-                    result.score = *given;
-                    results << result;
-                } else {
-                    done.problems << cellName(r, it.key(), item->number) +
-                                         QStringLiteral(
-                                             "：%1 不是 0 到 %2 之间的分数（以 0.5 分为单位）")
-                                             .arg(cell, scoreText(item->fullScore));
-                }
-                continue;
-            }
-            const QString response = key->normalised(*item, cell);
-            const std::optional<double> points =
-                response.isEmpty() ? std::nullopt : key->score(*item, student->version, response);
-            if (!points) {
-                done.problems << cellName(r, it.key(), item->number) +
-                                     (item->kind == AnswerKind::Subjective
-                                          ? QStringLiteral("：“%1”不是分数").arg(cell)
-                                          : QStringLiteral("：“%1”既不是分数也不是选项").arg(cell));
-                continue;
-            }
-            result.response = response;
-            result.score = *points;
-            results << result;
+            const Result<QuestionResult> result =
+                cellResult(key, *item, student->version, cell, kImported);
+            if (result)
+                results << *result;
+            else
+                done.problems << cellName(r, it.key(), item->number) + QStringLiteral("：") +
+                                     result.message();
         }
         if (results.isEmpty())
             continue;
-        const Result<int> written = writeResults(db, found->id, student->id, results, user);
+        const Result<int> written = writeResults(db, found.id, student->id, results, user);
         if (!written)
             return written.failure();
         ++done.students;
@@ -168,44 +192,35 @@ Result<ScoresImport> importScores(clsCurrentDb& db, const QString& exam, const S
 }
 
 Result<QByteArray> exportScores(const clsCurrentDb& db, const QString& exam, bool csv) {
-    std::optional<Exam> found;
-    Result<AnswerKey> key = fail(QString());
+    const Result<ExamKey> ek = examAndKey(db, exam);
+    if (!ek)
+        return ek.failure();
+    const Exam& found = ek->exam;
+    const AnswerKey& key = ek->key;
     QVector<QStringList> rows;
     if (const Status read = dbStatus([&] {
-            found = findExam(db, exam);
-            if (!found)
-                return;
-            key = AnswerKey::read(db, *found);
-            if (!key)
-                return;
             QStringList header{QStringLiteral("考号"), QStringLiteral("姓名"),
                                QStringLiteral("班级")};
-            for (const KeyItem& item : key->items())
+            for (const KeyItem& item : key.items())
                 header << QString::number(item.number);
             rows << header;
-            for (const ExamStudent& s : examStudents(db, found->id)) {
+            for (const ExamStudent& s : examStudents(db, found.id)) {
                 QStringList row{s.examNumber, s.name, s.className};
                 if (s.absent) {
                     rows << (row << QStringLiteral("缺考"));
                     continue;
                 }
-                QStringList cells(key->items().size());
-                for (const QuestionResult& r : resultsOf(db, found->id, s.id)) {
+                QStringList cells(key.items().size());
+                for (const QuestionResult& r : resultsOf(db, found.id, s.id)) {
                     if (r.number < 1 || r.number > cells.size())
                         continue;
-                    cells[r.number - 1] = !r.response.isEmpty() ? r.response
-                                          : r.score.isNull()    ? QString()
-                                                                : scoreText(r.score.toDouble());
+                    cells[r.number - 1] = shownResult(r);
                 }
                 rows << row + cells;
             }
         });
         !read)
         return read.failure();
-    if (!found)
-        return fail(QStringLiteral("没有名为“%1”的考试。请先用“exam create”建立考试。").arg(exam));
-    if (!key)
-        return key.failure();
     if (csv) {
         QString text;
         for (const QStringList& row : rows) {

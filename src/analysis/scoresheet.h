@@ -5,10 +5,22 @@
 
 #include "core/result.h"
 
+#include "exam/answerkey.h"
+#include "exam/examstore.h"
+
 namespace juanzi {
 
 class clsCurrentDb;
 struct Sheet;
+
+// A typed cell as a question's result from `source`: points (0 to its full score, in
+// halves), or for an objective question the letters marked, scored by the key in
+// `version`. Fails with the reason, in words that follow the cell's place: “X”既不是分数也不是选项.
+// A stored result as a cell shows it: the letters given, else the points, else empty.
+QString shownResult(const QuestionResult& result);
+
+Result<QuestionResult> cellResult(const AnswerKey& key, const KeyItem& item, const QString& version,
+                                  const QString& cell, const QString& source);
 
 // An exam's scores as a sheet: a header row of 考号 (or 姓名 and 班级, by the names a
 // roster knows), then one column per question named by its number on the paper ("1" or

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "analysis/scoresheet.h"
 #include "core/currentdb.h"
 #include "core/globals.h"
 #include "gui/common/childform.h"
@@ -165,9 +166,7 @@ void frmScores::loadExam() {
             QTableWidgetItem* cell = grdScores_->item(r, kFixedColumns + result.number - 1);
             if (!cell || result.number < 1 || result.number > items.size())
                 continue;
-            const QString shown = !result.response.isEmpty() ? result.response
-                                  : result.score.isNull()    ? QString()
-                                                             : pointsText(result.score.toDouble());
+            const QString shown = shownResult(result);
             cell->setText(shown);
             cell->setData(kStoredRole, shown);
             cell->setData(Qt::UserRole, result.score);
@@ -228,35 +227,16 @@ void frmScores::cellChanged(QTableWidgetItem* item) {
         return;
     QuestionResult result;
     result.number = question->number;
-    result.source = kByHand;
-    bool isNumber = false;
-    const double value = typed.toDouble(&isNumber);
-    if (typed.isEmpty()) {
-        result.score = QVariant(); // cleared: not scored
-    } else if (isNumber) {
-        const std::optional<double> given = AnswerKey::givenScore(*question, value);
-        if (!given) {
-            refuse(item, QStringLiteral("第%1题满分 %2 分：%3 不是它能得的分数（0 到满分，以 0.5 "
-                                        "分为单位）。")
+    result.source = kByHand; // an empty cell clears the score: not scored
+    if (!typed.isEmpty()) {
+        Result<QuestionResult> read = cellResult(*key_, *question, student.version, typed, kByHand);
+        if (!read) {
+            refuse(item, QStringLiteral("第%1题（满分 %2 分）：%3。")
                              .arg(question->number)
-                             .arg(pointsText(question->fullScore), typed));
+                             .arg(pointsText(question->fullScore), read.message()));
             return;
         }
-        result.score = *given;
-    } else {
-        const QString response = key_->normalised(*question, typed);
-        const std::optional<double> points =
-            response.isEmpty() ? std::nullopt : key_->score(*question, student.version, response);
-        if (!points) {
-            refuse(item, question->kind == AnswerKind::Subjective
-                             ? QStringLiteral("第%1题是主观题：请输入分数。").arg(question->number)
-                             : QStringLiteral("第%1题：“%2”既不是分数也不是选项。")
-                                   .arg(question->number)
-                                   .arg(typed));
-            return;
-        }
-        result.response = response;
-        result.score = *points;
+        result = *read;
     }
     const Result<int> written =
         writeResults(CurrentDb(), exam_->id, student.id, {result}, CurrentUserName);
@@ -264,9 +244,7 @@ void frmScores::cellChanged(QTableWidgetItem* item) {
         refuse(item, written.message());
         return;
     }
-    const QString shown = !result.response.isEmpty() ? result.response
-                          : result.score.isNull()    ? QString()
-                                                     : pointsText(result.score.toDouble());
+    const QString shown = shownResult(result);
     filling_ = true;
     item->setText(shown);
     item->setData(kStoredRole, shown);
