@@ -1,4 +1,5 @@
 #include "frmanalysis.h"
+#include "examchoice.h"
 
 #include <QChart>
 #include <QChartView>
@@ -64,9 +65,7 @@ frmAnalysis::frmAnalysis(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("试卷分析"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    cboExam_ = new QComboBox(this);
-    cboExam_->setObjectName(QStringLiteral("cboExam"));
-    cboExam_->setMinimumContentsLength(16);
+    cboExam_ = examChoice(this);
     cboClass_ = new QComboBox(this);
     cboClass_->setObjectName(QStringLiteral("cboClass"));
     cboClass_->setMinimumContentsLength(10);
@@ -145,24 +144,13 @@ frmAnalysis::frmAnalysis(QWidget* parent) : QWidget(parent, Qt::Window) {
     });
     connect(cmdReport_, &QPushButton::clicked, this, &frmAnalysis::writeReport);
 
-    loadExams();
+    fillClasses();
+    analyse();
     InitChildForm(this);
 }
 
 frmAnalysis::~frmAnalysis() {
     storeEvaluation();
-}
-
-void frmAnalysis::loadExams() {
-    QVector<Exam> exams;
-    if (!showingDbErrors([&] { exams = listExams(CurrentDb()); }))
-        return;
-    filling_ = true;
-    for (const Exam& e : exams)
-        cboExam_->addItem(e.name, e.id);
-    filling_ = false;
-    fillClasses();
-    analyse();
 }
 
 void frmAnalysis::fillClasses() {

@@ -24,7 +24,6 @@ public:
     ~frmAnalysis() override;
 
 private:
-    void loadExams();
     // The exam chosen, analysed for the class chosen, into the tables and charts.
     void analyse();
     void fillClasses();

@@ -1,4 +1,5 @@
 #include "frmscores.h"
+#include "examchoice.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -64,9 +65,7 @@ frmScores::frmScores(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmScores"));
     setWindowTitle(QStringLiteral("成绩录入"));
     setAttribute(Qt::WA_DeleteOnClose);
-    cboExam_ = new QComboBox(this);
-    cboExam_->setObjectName(QStringLiteral("cboExam"));
-    cboExam_->setMinimumContentsLength(16);
+    cboExam_ = examChoice(this);
     lblStatus_ = new QLabel(this);
     lblStatus_->setObjectName(QStringLiteral("lblStatus"));
     grdScores_ = new QTableWidget(this);
@@ -91,22 +90,11 @@ frmScores::frmScores(QWidget* parent) : QWidget(parent, Qt::Window) {
             loadExam();
     });
     connect(grdScores_, &QTableWidget::itemChanged, this, &frmScores::cellChanged);
-    loadExams();
+    loadExam();
     InitChildForm(this);
 }
 
 frmScores::~frmScores() = default;
-
-void frmScores::loadExams() {
-    QVector<Exam> exams;
-    if (!showingDbErrors([&] { exams = listExams(CurrentDb()); }))
-        return;
-    filling_ = true;
-    for (const Exam& e : exams)
-        cboExam_->addItem(e.name, e.id);
-    filling_ = false;
-    loadExam();
-}
 
 void frmScores::loadExam() {
     exam_.reset();

@@ -24,7 +24,6 @@ public:
     ~frmScores() override;
 
 private:
-    void loadExams();
     void loadExam();
     void cellChanged(QTableWidgetItem* item);
     void showTotal(int row);
