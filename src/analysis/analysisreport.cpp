@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/currentdb.h"
+#include "core/engine.h"
 #include "exchange/xlsxbook.h"
 #include "ooxml/docxdocument.h"
 #include "ooxml/docxpackage.h"
@@ -417,6 +419,18 @@ private:
     OoxmlBlocks b_;
 };
 
+// The stem of each item as the bank holds it; empty where it has none.
+std::vector<QString> stemsOf(const clsCurrentDb& db, const ExamData& data) {
+    std::vector<QString> stems(data.input.items.size());
+    for (size_t i = 0; i < stems.size(); ++i)
+        if (!data.questionIds[i].isNull())
+            stems[i] =
+                db.LookupFirstValue(QStringLiteral("SELECT \"题目\" FROM %1 WHERE \"ID\" = ?")
+                                        .arg(quotedName(data.input.items[i].type)),
+                                    {data.questionIds[i]});
+    return stems;
+}
+
 } // namespace
 
 QString AnalysisReport::classLabel() const {
@@ -569,6 +583,90 @@ Result<QByteArray> analysisXlsx(const AnalysisReport& report) {
                 return stopped;
         return {};
     });
+}
+
+Result<QByteArray> wrongBookDocx(const clsCurrentDb& db, const AnalysisReport& report) {
+    std::vector<QString> stems;
+    if (const Status read = dbStatus([&] { stems = stemsOf(db, report.data); }); !read)
+        return read.failure();
+    const StatInput& in = report.data.input;
+    const QString unmarked = QStringLiteral("未标注知识点");
+    try {
+        ReadBudget budget;
+        DocxDocument document(blankPackage(), QStringLiteral("错题本"), budget);
+        OoxmlBlocks b;
+        std::string xml;
+        bool first = true;
+        for (size_t s = 0; s < in.students.size(); ++s) {
+            const StatStudent& st = in.students[s];
+            if (st.absent)
+                continue;
+            if (!first) // each student on a page of their own
+                xml += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
+            first = false;
+            ParagraphFormat centred;
+            centred.align = Align::Center;
+            b.paragraph(QStringLiteral("%1 错题本").arg(report.data.exam.name),
+                        TextStyle{kSizeTitle, true, true}, centred);
+            b.paragraph(QStringLiteral("考号：%1　姓名：%2　班级：%3　总分：%4／%5")
+                            .arg(st.id, st.name, st.className,
+                                 scoreText(report.stats.students[s].total),
+                                 scoreText(report.stats.whole.totals.full)),
+                        {}, centred);
+            // The points lost, 知识点 by 知识点 in the order they first come.
+            QStringList points;
+            std::vector<std::vector<size_t>> lost;
+            for (size_t i = 0; i < in.items.size(); ++i) {
+                if (in.score(s, i) >= in.items[i].full)
+                    continue;
+                QStringList named = in.items[i].points;
+                if (named.isEmpty())
+                    named << unmarked;
+                for (const QString& p : named) {
+                    qsizetype at = points.indexOf(p);
+                    if (at < 0) {
+                        at = points.size();
+                        points << p;
+                        lost.emplace_back();
+                    }
+                    lost[size_t(at)].push_back(i);
+                }
+            }
+            if (points.isEmpty())
+                b.paragraph(QStringLiteral("全部答对，没有错题。"));
+            for (qsizetype p = 0; p < points.size(); ++p) {
+                ParagraphFormat f;
+                f.spaceBefore = 200;
+                f.keepNext = true;
+                b.paragraph(points.at(p), kHeading, f);
+                for (const size_t i : lost[size_t(p)]) {
+                    const StatItem& item = in.items[i];
+                    QString line =
+                        QStringLiteral("第%1题（%2，得 %3／%4 分）")
+                            .arg(item.number)
+                            .arg(item.type, scoreText(in.score(s, i)), scoreText(item.full));
+                    if (item.objective())
+                        line += QStringLiteral("　你的答案：%1　正确答案：%2")
+                                    .arg(in.responses.empty() ||
+                                                 in.responses[s * in.items.size() + i].isEmpty()
+                                             ? QStringLiteral("未答")
+                                             : in.responses[s * in.items.size() + i],
+                                         item.key);
+                    b.paragraph(line, TextStyle{kSizeBody, true});
+                    if (!stems[i].isEmpty())
+                        b.markupParagraph(stems[i]);
+                }
+            }
+            xml += b.take();
+        }
+        if (first)
+            b.paragraph(QStringLiteral("没有参加考试的学生。"));
+        xml += b.take();
+        document.insertBlocks(xml);
+        return document.finish();
+    } catch (const ReportFailure& e) {
+        return fail(QStringLiteral("无法生成错题本：%1").arg(e.text()));
+    }
 }
 
 Result<QByteArray> analysisDocx(const AnalysisReport& report) {

@@ -42,4 +42,10 @@ Result<QByteArray> analysisXlsx(const AnalysisReport& report);
 // signatures and the definitions. Charts are drawn with Qt Charts: needs a QApplication.
 Result<QByteArray> analysisDocx(const AnalysisReport& report);
 
+// The 错题本: for each student present, a page of the questions that lost points,
+// grouped by 知识点 (a question of several points under each; one without any under
+// 未标注知识点), each with its score, the answer given and the right one, and its stem as
+// the bank holds it. Reads the stems from `db`.
+Result<QByteArray> wrongBookDocx(const clsCurrentDb& db, const AnalysisReport& report);
+
 } // namespace juanzi

@@ -17,7 +17,7 @@ namespace {
 
 const QString kUsage = QStringLiteral(
     "用法: juanzi-cli analyse --db LOCATION --exam NAME --out 试卷分析.docx [--xlsx 统计.xlsx]\n"
-    "                         [--class 班级[,班级…]]...");
+    "                         [--wrong-book 错题本.docx] [--class 班级[,班级…]]...");
 
 // The classes asked for: each --class value, split at commas.
 QStringList classesAsked(const QCommandLineParser& parser) {
@@ -39,6 +39,7 @@ int runAnalyse(const QStringList& args) {
     parser.addOption({QStringLiteral("out"), QString(), QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("xlsx"), QString(), QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("class"), QString(), QStringLiteral("CLASS")});
+    parser.addOption({QStringLiteral("wrong-book"), QString(), QStringLiteral("FILE")});
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty() ||
         !parser.isSet(QStringLiteral("db")) || !parser.isSet(QStringLiteral("exam")) ||
         !parser.isSet(QStringLiteral("out"))) {
@@ -47,7 +48,7 @@ int runAnalyse(const QStringList& args) {
                        : optionError(parser) + QLatin1Char('\n') + kUsage);
         return 2;
     }
-    for (const char* option : {"out", "xlsx"})
+    for (const char* option : {"out", "xlsx", "wrong-book"})
         if (parser.isSet(QLatin1String(option)) && parser.value(QLatin1String(option)).isEmpty()) {
             printError(QStringLiteral("--%1 的文件名是空的:请写上要生成的文件\n")
                            .arg(QLatin1String(option)) +
@@ -89,6 +90,10 @@ int runAnalyse(const QStringList& args) {
         return 1;
     if (!save(QFileInfo(parser.value(QStringLiteral("out"))).absoluteFilePath(),
               analysisDocx(*report)))
+        return 1;
+    if (parser.isSet(QStringLiteral("wrong-book")) &&
+        !save(QFileInfo(parser.value(QStringLiteral("wrong-book"))).absoluteFilePath(),
+              wrongBookDocx(*db, *report)))
         return 1;
     const TotalStats& t = report->stats.whole.totals;
     printOut(QStringLiteral("实考 %1 人，缺考 %2 人，平均分 %3\n")

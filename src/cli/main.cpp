@@ -136,13 +136,16 @@ const Command kCommands[] = {
      "Bad options give 2; a file that cannot be read, or nothing to import, gives 1.",
      runImportQuestions},
     {"analyse",
-     "--db LOCATION --exam NAME --out 试卷分析.docx [--xlsx 统计.xlsx] [--class CLASS]...",
+     "--db LOCATION --exam NAME --out 试卷分析.docx [--xlsx 统计.xlsx]\n"
+     "                     [--wrong-book 错题本.docx] [--class CLASS]...",
      "Writes the 试卷分析 of the exam NAME: a .docx in the school's form (成绩分布,\n"
      "定量统计 per 大题 and 小题 with item flags, 知识点得分率, 班级对比, 试卷评价与改进措施,\n"
      "signatures, the definitions of every figure) with charts, and with --xlsx its\n"
      "figures as a workbook (sheets 总体, 分数段, 小题, 大题, 知识点, 班级, 学生).\n"
+     "--wrong-book writes each student's 错题本: the questions that lost points, by 知识点.\n"
      "--class keeps the students of the classes named (repeat it or separate by commas);\n"
-     "default: every class. Bad options give 2; an unknown exam or class gives 1.",
+     "default: every class, and then each question's measured difficulty is recorded in\n"
+     "the bank. Bad options give 2; an unknown exam or class gives 1.",
      runAnalyse},
     {"regrade", "--db LOCATION [--easy P] [--hard P] [--min-students N] [--dry-run]",
      "Sets the 难易度 of every question that exams measured (juanzi-cli analyse of a whole\n"

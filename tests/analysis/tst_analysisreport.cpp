@@ -24,6 +24,7 @@ private slots:
     void documentShowsTheWorkbooksFigures();
     void commandWritesReports_data();
     void commandWritesReports();
+    void wrongBookListsLostQuestions();
 };
 
 namespace {
@@ -279,6 +280,39 @@ void TestAnalysisReport::commandWritesReports() {
     const Result<Sheet> classSheet = readSheetFile(xlsx, QStringLiteral("班级"));
     QVERIFY(classSheet.ok());
     QCOMPARE(classSheet->rows.size(), classRows + 1);
+}
+
+void TestAnalysisReport::wrongBookListsLostQuestions() {
+    TestEnvironment env;
+    env.createDatabase();
+    addSmallExam(CurrentDb());
+    const Result<QByteArray> docx = wrongBookDocx(CurrentDb(), report());
+    QVERIFY2(docx.ok(), qPrintable(docx.message()));
+    const DocxPackage package = DocxPackage::fromBytes(*docx, QStringLiteral("错题本.docx"));
+    pugi::xml_document doc;
+    doc.load_string(package.part("word/document.xml").c_str());
+    QStringList paragraphs;
+    int pages = 0;
+    for (const pugi::xpath_node& p : doc.select_nodes("//w:body/w:p")) {
+        QString text;
+        for (const pugi::xpath_node& t : p.node().select_nodes(".//w:t"))
+            text += QString::fromUtf8(t.node().text().get());
+        pages += p.node().select_node(".//w:br[@w:type='page']") ? 1 : 0;
+        if (!text.isEmpty())
+            paragraphs << text;
+    }
+    QCOMPARE(pages, 4); // five students present, the absent one left out
+    // S01 lost question 3 only.
+    QCOMPARE(paragraphs.mid(0, 5),
+             (QStringList{"期中考试 错题本", "考号：S01　姓名：甲　班级：一班　总分：3／4", "几何",
+                          "第3题（判断题，得 0／1 分）　你的答案：错　正确答案：对", "第3题"}));
+    // S02 lost questions 1 to 3: question 1 under both its points.
+    const qsizetype second = paragraphs.indexOf("考号：S02　姓名：乙　班级：一班　总分：1／4");
+    QVERIFY(second > 0);
+    QCOMPARE(paragraphs.mid(second + 1, 4),
+             (QStringList{"函数", "第1题（选择题，得 0／1 分）　你的答案：AB　正确答案：A", "第1题",
+                          "第2题（选择题，得 0／1 分）　你的答案：未答　正确答案：B"}));
+    QVERIFY(!paragraphs.join(u'|').contains(QStringLiteral("S06")));
 }
 
 QTEST_MAIN(TestAnalysisReport)
