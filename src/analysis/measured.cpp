@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <memory>
 
 #include "core/currentdb.h"
 #include "core/engine.h"
@@ -143,6 +144,18 @@ ExpectedMean expectedMean(const clsCurrentDb& db, const QString& paper) {
                 {rows.value(r, 1)}));
     }
     return e;
+}
+
+std::function<double(const QString& type, qint64 id, const QString& difficulty)>
+measuredShares(const clsCurrentDb& db) {
+    auto byType = std::make_shared<QHash<QString, QHash<qlonglong, Measured>>>();
+    return [&db, byType](const QString& type, qint64 id, const QString& difficulty) {
+        auto found = byType->find(type);
+        if (found == byType->end())
+            found = byType->insert(type, measuredOfType(db, type));
+        const auto m = found->constFind(id);
+        return m != found->constEnd() ? m->p : usualDifficulty(difficulty);
+    };
 }
 
 QString DifficultyBands::gradeOf(double p) const {

@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 #include "analysis/examdata.h"
@@ -45,6 +46,12 @@ struct ExpectedMean {
     int questions = 0;
 };
 ExpectedMean expectedMean(const clsCurrentDb& db, const QString& paper); // throws DbError
+
+// The share of its score a question is expected to earn, for composing towards an expected
+// mean (BlueprintRequest::expectedShare): its measured P, else usualDifficulty of its
+// 难易度. Reads the measures of a type once; throws DbError.
+std::function<double(const QString& type, qint64 id, const QString& difficulty)>
+measuredShares(const clsCurrentDb& db);
 
 // The bands an administrator re-grades 难易度 by: P at least `easy` is 容易, below `hard`
 // 困难, between 一般; only questions measured on at least `minStudents` students.

@@ -196,6 +196,7 @@ int runCompose(const QStringList& args) {
     parser.addOption({QStringLiteral("point"), QString(), QStringLiteral("POINT=COUNT")});
     parser.addOption({QStringLiteral("exclude-paper"), QString(), QStringLiteral("NAME")});
     parser.addOption({QStringLiteral("allow-shared"), QString()});
+    parser.addOption({QStringLiteral("target-mean"), QString(), QStringLiteral("MEAN")});
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
         printError(
             optionError(parser).isEmpty()
@@ -210,6 +211,18 @@ int runCompose(const QStringList& args) {
     const auto db = openDatabase(parser);
     if (!db)
         return 1;
+    // Aiming at an expected mean, by the questions' measured (or stated) difficulty.
+    if (parser.isSet(QStringLiteral("target-mean"))) {
+        bool ok = false;
+        const double mean = parser.value(QStringLiteral("target-mean")).toDouble(&ok);
+        if (!ok || mean < 0) {
+            printError(QStringLiteral("--target-mean 的值 \"%1\" 无效:请写预计平均分,例如 75")
+                           .arg(printable(parser.value(QStringLiteral("target-mean")))));
+            return 2;
+        }
+        request.targetMean = mean;
+        request.expectedShare = measuredShares(*db);
+    }
     const Result<ComposedPapers> result = composeBlueprintPapers(*db, request);
     if (!result) {
         const Failure& failure = result.failure();

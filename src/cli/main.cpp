@@ -60,7 +60,7 @@ const Command kCommands[] = {
      "--db LOCATION --name NAME --course COURSE --type TYPE=COUNTxSCORE ...\n"
      "        [--mix TYPE=DIFFICULTY:COUNT,...] [--point POINT=COUNT] [--exclude-paper NAME]\n"
      "        [--exclude-days N] [--versions K] [--allow-shared] [--creator NAME]\n"
-     "        [--multi-scoring 全对|部分:POINTS|按个数]",
+     "        [--multi-scoring 全对|部分:POINTS|按个数] [--target-mean MEAN]",
      "Composes a new paper at random, as the paper settings window does: for each\n"
      "--type (选择题, 多选题, 判断题, 填空题, 简答题, 设计题, 计算题; one option per\n"
      "type, a missing type asks for none) COUNT distinct questions of COURSE, each with\n"
@@ -79,6 +79,9 @@ const Command kCommands[] = {
      "chose (全对 when none). --type and --mix come once per type; --point\n"
      "and --exclude-paper may be repeated. A plan of no question at all is refused.\n"
      "The papers are written whole or not at all.\n"
+     "--target-mean MEAN keeps, of 50 draws, the paper whose expected mean (score × the\n"
+     "question's measured difficulty, or its 难易度's usual value) is nearest MEAN; the\n"
+     "expected mean is printed once any of the paper's questions was measured.\n"
      "Refusals (name in use, too few questions, shared questions) go to standard error\n"
      "with exit status 1; malformed options, counts or scores outside 0-32767 and\n"
      "counts by difficulty not adding up give 2.",

@@ -1,5 +1,6 @@
 #include "analysis/examdata.h"
 #include "analysis/measured.h"
+#include "compose/blueprint.h"
 #include "core/currentdb.h"
 #include "core/questiontypes.h"
 #include "statfixture.h"
@@ -19,6 +20,7 @@ private slots:
     void expectedMeanOfAPaper();
     void regradeByBands_data();
     void regradeByBands();
+    void composeAimsAtAnExpectedMean();
 };
 
 namespace {
@@ -130,6 +132,35 @@ void TestMeasured::regradeByBands() {
     QCOMPARE(grade(0), first);
     QCOMPARE(grade(1), second);
     QVERIFY(!regradeDifficulty(CurrentDb(), {0.3, 0.5, 1}, false).ok());
+}
+
+// Four questions measured easy and four hard: aiming at the mean of two easy ones, the
+// paper holds two easy ones (a single draw does so about one time in five, 50 draws
+// miss it about once in 100,000 runs).
+void TestMeasured::composeAimsAtAnExpectedMean() {
+    TestEnvironment env;
+    env.createDatabase();
+    clsCurrentDb& db = CurrentDb();
+    QVector<qint64> easy;
+    for (int i = 0; i < 8; ++i) {
+        const QVariant id = db.insertRow(kChoice, {"题目", "课程", "难易度", "A", "B", "答案"},
+                                         {QString("题%1").arg(i), "数学", "一般", "甲", "乙", "A"});
+        db.insertRow("题目统计", {"题型", "题目", "考试", "人数", "难度", "区分度", "反向"},
+                     {kChoice, id, 1, 40, i < 4 ? 0.9 : 0.1, 0.3, 0});
+        if (i < 4)
+            easy << id.toLongLong();
+    }
+    BlueprintRequest request;
+    request.name = "目标卷";
+    request.course = "数学";
+    request.types[kChoice] = TypeBlueprint{2, 5, {}};
+    request.targetMean = 9.0;
+    request.expectedShare = measuredShares(db);
+    const Result<ComposedPapers> composed = composeBlueprintPapers(db, request);
+    QVERIFY2(composed.ok(), qPrintable(composed.message()));
+    const ExpectedMean e = expectedMean(db, "目标卷");
+    QCOMPARE(e.measured, 2);
+    QVERIFY2(qAbs(e.mean - 9.0) < 1e-9, qPrintable(QString::number(e.mean)));
 }
 
 QTEST_MAIN(TestMeasured)
