@@ -11,6 +11,9 @@ packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt
           mdbtools-dev libxlsxwriter-dev qt6-translations-l10n libpq-dev
           qt6-svg-dev qt6-image-formats-plugins
           libopencv-imgproc-dev libzxing-dev libpoppler-cpp-dev)
+# Charts of the exam analysis, drawn as pictures for its report and live in its window
+# (Qt Charts' CMake files need those of Qt OpenGL).
+packages+=(qt6-charts-dev libqt6opengl6-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libreoffice-writer-nogui libreoffice-math-nogui libreoffice-calc-nogui poppler-utils clang-format
               postgresql libqt6sql6-psql clang-tidy

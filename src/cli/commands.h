@@ -21,6 +21,12 @@ int runPapers(const QStringList& args);
 int runMakeDoc(const QStringList& args);
 int runExportQuestions(const QStringList& args);
 int runImportQuestions(const QStringList& args);
+// The 试卷分析 of an exam.
+int runAnalyse(const QStringList& args);
+// 难易度 re-graded from measured difficulty.
+int runRegrade(const QStringList& args);
+// An exam's scores in from a sheet and out to one.
+int runScores(const QStringList& args);
 // Exams and their rosters.
 int runExam(const QStringList& args);
 // Answer sheets.

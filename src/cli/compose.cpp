@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "terminal.h"
 
+#include "analysis/measured.h"
 #include "compose/blueprint.h"
 #include "compose/paperstore.h"
 #include "core/currentdb.h"
@@ -163,6 +164,28 @@ bool readComposeOptions(const QCommandLineParser& parser, BlueprintRequest* requ
 
 } // namespace
 
+namespace {
+
+// The expected mean of each paper whose questions any exam measured, one line each.
+QString expectedMeans(const clsCurrentDb& db, const QStringList& papers) {
+    QString text;
+    try {
+        for (const QString& paper : papers) {
+            const ExpectedMean e = expectedMean(db, paper);
+            if (e.measured > 0)
+                text += QStringLiteral("%1 预计平均分 %2 (%3 题按实测难度,其余按难易度估计)\n")
+                            .arg(printable(paper))
+                            .arg(e.mean, 0, 'f', 1)
+                            .arg(e.measured);
+        }
+    } catch (const DbError&) {
+        // The paper is written; the estimate is only a help.
+    }
+    return text;
+}
+
+} // namespace
+
 int runCompose(const QStringList& args) {
     QCommandLineParser parser;
     for (const char* name :
@@ -173,6 +196,7 @@ int runCompose(const QStringList& args) {
     parser.addOption({QStringLiteral("point"), QString(), QStringLiteral("POINT=COUNT")});
     parser.addOption({QStringLiteral("exclude-paper"), QString(), QStringLiteral("NAME")});
     parser.addOption({QStringLiteral("allow-shared"), QString()});
+    parser.addOption({QStringLiteral("target-mean"), QString(), QStringLiteral("MEAN")});
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
         printError(
             optionError(parser).isEmpty()
@@ -187,6 +211,18 @@ int runCompose(const QStringList& args) {
     const auto db = openDatabase(parser);
     if (!db)
         return 1;
+    // Aiming at an expected mean, by the questions' measured (or stated) difficulty.
+    if (parser.isSet(QStringLiteral("target-mean"))) {
+        bool ok = false;
+        const double mean = parser.value(QStringLiteral("target-mean")).toDouble(&ok);
+        if (!ok || mean < 0) {
+            printError(QStringLiteral("--target-mean 的值 \"%1\" 无效:请写预计平均分,例如 75")
+                           .arg(printable(parser.value(QStringLiteral("target-mean")))));
+            return 2;
+        }
+        request.targetMean = mean;
+        request.expectedShare = measuredShares(*db);
+    }
     const Result<ComposedPapers> result = composeBlueprintPapers(*db, request);
     if (!result) {
         const Failure& failure = result.failure();
@@ -201,6 +237,7 @@ int runCompose(const QStringList& args) {
     QString text = result->message + QStringLiteral(" (%1 题)\n").arg(result->rowsWritten);
     if (result->sharedQuestions > 0)
         text += QStringLiteral("各卷之间共用了 %1 道试题\n").arg(result->sharedQuestions);
+    text += expectedMeans(*db, result->papers);
     printOut(text);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
@@ -59,7 +60,7 @@ const Command kCommands[] = {
      "--db LOCATION --name NAME --course COURSE --type TYPE=COUNTxSCORE ...\n"
      "        [--mix TYPE=DIFFICULTY:COUNT,...] [--point POINT=COUNT] [--exclude-paper NAME]\n"
      "        [--exclude-days N] [--versions K] [--allow-shared] [--creator NAME]\n"
-     "        [--multi-scoring 全对|部分:POINTS|按个数]",
+     "        [--multi-scoring 全对|部分:POINTS|按个数] [--target-mean MEAN]",
      "Composes a new paper at random, as the paper settings window does: for each\n"
      "--type (选择题, 多选题, 判断题, 填空题, 简答题, 设计题, 计算题; one option per\n"
      "type, a missing type asks for none) COUNT distinct questions of COURSE, each with\n"
@@ -78,6 +79,9 @@ const Command kCommands[] = {
      "chose (全对 when none). --type and --mix come once per type; --point\n"
      "and --exclude-paper may be repeated. A plan of no question at all is refused.\n"
      "The papers are written whole or not at all.\n"
+     "--target-mean MEAN keeps, of 50 draws, the paper whose expected mean (score × the\n"
+     "question's measured difficulty, or its 难易度's usual value) is nearest MEAN; the\n"
+     "expected mean is printed once any of the paper's questions was measured.\n"
      "Refusals (name in use, too few questions, shared questions) go to standard error\n"
      "with exit status 1; malformed options, counts or scores outside 0-32767 and\n"
      "counts by difficulty not adding up give 2.",
@@ -134,6 +138,37 @@ const Command kCommands[] = {
      "备注=忽略). On a terminal, progress goes to standard error.\n"
      "Bad options give 2; a file that cannot be read, or nothing to import, gives 1.",
      runImportQuestions},
+    {"analyse",
+     "--db LOCATION --exam NAME --out 试卷分析.docx [--xlsx 统计.xlsx]\n"
+     "                     [--wrong-book 错题本.docx] [--class CLASS]...",
+     "Writes the 试卷分析 of the exam NAME: a .docx in the school's form (成绩分布,\n"
+     "定量统计 per 大题 and 小题 with item flags, 知识点得分率, 班级对比, 试卷评价与改进措施,\n"
+     "signatures, the definitions of every figure) with charts, and with --xlsx its\n"
+     "figures as a workbook (sheets 总体, 分数段, 小题, 大题, 知识点, 班级, 学生).\n"
+     "--wrong-book writes each student's 错题本: the questions that lost points, by 知识点.\n"
+     "--class keeps the students of the classes named (repeat it or separate by commas);\n"
+     "default: every class, and then each question's measured difficulty is recorded in\n"
+     "the bank. Bad options give 2; an unknown exam or class gives 1.",
+     runAnalyse},
+    {"regrade", "--db LOCATION [--easy P] [--hard P] [--min-students N] [--dry-run]",
+     "Sets the 难易度 of every question that exams measured (juanzi-cli analyse of a whole\n"
+     "exam records it) from its measured difficulty P, summed over the exams weighted by\n"
+     "students: P >= --easy (default 0.7) is 容易, P < --hard (default 0.4) 困难, between\n"
+     "一般; only questions measured on at least --min-students (default 30) students.\n"
+     "--dry-run counts the changes without writing. Bad options or bands give 2.",
+     runRegrade},
+    {"scores",
+     "import --db LOCATION --exam NAME FILE\n  juanzi-cli scores export --db LOCATION --exam NAME "
+     "FILE",
+     "import: stores the scores of FILE (.xlsx or .csv) as the exam's results (来源 导入):\n"
+     "a header row naming 考号 (or 姓名 and 班级; the names a roster may use), then one\n"
+     "column per question named by its number on the paper (1, 2, … or 第1题, …). A cell\n"
+     "holds the points, or for an objective question the letters marked (对/错 for a\n"
+     "判断题), scored by the exam's key. Bad cells and unknown students are listed with\n"
+     "their row and column on standard error and the rest stored; then the exit status\n"
+     "is 1. export: writes the roster and stored results in that layout (.csv when FILE\n"
+     "ends so, else .xlsx).",
+     runScores},
     // Exams and their rosters.
     {"exam",
      "create --db LOCATION --name NAME --paper PAPER [--date yyyy-MM-dd] [--roster FILE]\n"
@@ -218,11 +253,14 @@ int main(int argc, char* argv[]) {
     // fonts and so a QGuiApplication; it runs on the offscreen platform, needing no display.
     const bool drawsPictures = argc > 1 && (std::strcmp(argv[1], "import") == 0 ||
                                             std::strcmp(argv[1], "answer-sheet") == 0);
-    if (drawsPictures)
+    // The analysis draws its charts with Qt Charts, which takes a QApplication.
+    const bool drawsCharts = argc > 1 && std::strcmp(argv[1], "analyse") == 0;
+    if (drawsPictures || drawsCharts)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QCoreApplication> application =
-        drawsPictures ? std::make_unique<QGuiApplication>(argc, argv)
-                      : std::make_unique<QCoreApplication>(argc, argv);
+        drawsCharts     ? std::make_unique<QApplication>(argc, argv)
+        : drawsPictures ? std::make_unique<QGuiApplication>(argc, argv)
+                        : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication& app = *application;
     // A write waiting for another copy of the program says so, then waits.
     juanzi::setWriteWaitRunner([](const QString& what, const juanzi::SlowWork& work) {

@@ -15,6 +15,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace juanzi {
 
@@ -488,15 +490,36 @@ Result<ComposedPapers> composeInTransaction(clsCurrentDb& db, const BlueprintReq
             if (!refusal.isEmpty())
                 return fail(ComposeRefusal::ShortSupply, refusal);
     }
-    VersionDrawer drawer(db, plan, supply, request);
-    QVector<CellQuestions> versions{drawer.drawVersion()};
+    auto drawer = std::make_unique<VersionDrawer>(db, plan, supply, request);
+    QVector<CellQuestions> versions{drawer->drawVersion()};
+    // Aiming at an expected mean: the nearest of several first versions, with its drawer.
+    if (request.targetMean && request.expectedShare) {
+        const auto offTarget = [&](const CellQuestions& draw) {
+            double mean = 0;
+            for (qsizetype c = 0; c < plan.cells.size(); ++c)
+                for (const DrawnQuestion& q : draw[c])
+                    mean += request.types.value(plan.cells[c].type).score *
+                            request.expectedShare(plan.cells[c].type, q.id, q.difficulty);
+            return std::abs(mean - *request.targetMean);
+        };
+        double best = offTarget(versions.first());
+        for (int i = 1; i < kMeanDraws && best > 0; ++i) {
+            auto other = std::make_unique<VersionDrawer>(db, plan, supply, request);
+            CellQuestions draw = other->drawVersion();
+            if (const double off = offTarget(draw); off < best) {
+                best = off;
+                drawer = std::move(other);
+                versions.first() = std::move(draw);
+            }
+        }
+    }
     if (supply.isEmpty()) {
         const QString refusal = cellShortage(db, plan, drawnSupply(versions.first()));
         if (!refusal.isEmpty())
             return fail(ComposeRefusal::ShortSupply, refusal);
     }
     while (versions.size() < request.versions)
-        versions << drawer.drawVersion();
+        versions << drawer->drawVersion();
     for (const CellQuestions& version : versions)
         for (qsizetype c = 0; c < plan.cells.size(); ++c)
             if (version[c].size() < plan.cells[c].quota) // cannot happen after the checks

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
+#include <optional>
 
 namespace juanzi {
 
@@ -58,7 +60,15 @@ struct BlueprintRequest {
     QDateTime createdAt;                        // recorded with the paper; invalid: now
     MultiChoiceScoring multiChoiceScoring = {}; // recorded with the paper (试卷信息.多选题评分)
     QString headParts = {};                     // recorded with the paper (试卷信息.版式)
+    // Aiming at an expected mean: the first version is, of kMeanDraws draws, the one whose
+    // sum of score × expectedShare(type, question ID, stated 难易度) comes nearest
+    // `targetMean`. Without either, one draw as always.
+    std::optional<double> targetMean = {};
+    std::function<double(const QString& type, qint64 id, const QString& difficulty)> expectedShare =
+        {};
 };
+// The draws compared when a request aims at an expected mean.
+inline constexpr int kMeanDraws = 50;
 
 // The plan of a plain request: its name, course, counts and scores, nothing more.
 BlueprintRequest planOf(const RandomPaperRequest& request);

@@ -213,6 +213,19 @@ QVector<SchemaTable> declareTables() {
                   {QStringLiteral("图片_SHA256"), {QStringLiteral("SHA256")}}},
                  4});
     declareExamTables(t);
+    // 题目统计: what one exam measured of one question (题型 + 题目, its ID in that type's
+    // table): 人数 students present, 难度 P, 区分度 D, 反向 1 when D or the item-rest
+    // correlation was below 0. A question's measured difficulty sums its exams weighted by
+    // 人数; an exam analysed again replaces its rows.
+    t.push_back({QStringLiteral("题目统计"),
+                 {key(), name("题型"), number("题目"), number("考试"), number("人数"),
+                  score("难度"), score("区分度"), number("反向"), text("时间")},
+                 {{QStringLiteral("题目统计_题目"),
+                   {QStringLiteral("题型"), QStringLiteral("题目"), QStringLiteral("考试")},
+                   true}},
+                 5});
+    for (SchemaColumn& c : t.back().columns)
+        c.since = 5;
     // The schema version of the bank, in its one row.
     t.push_back({QStringLiteral("题库版本"), {number("版本")}, {}, 2});
     return t;

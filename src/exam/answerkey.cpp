@@ -39,6 +39,7 @@ QVector<KeyItem> itemsOf(const clsCurrentDb& db, const QString& paper, const QSt
             item.type = type;
             item.kind = kindOf(type);
             item.fullScore = row.score;
+            item.questionId = row.questionId;
             const QuestionRecord q = reading.question(row);
             switch (item.kind) {
             case AnswerKind::Choice:

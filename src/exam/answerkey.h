@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 #include <optional>
 
@@ -32,6 +33,9 @@ struct KeyItem {
     // that version prints it: letters in order ("AC") for 选择题 and 多选题, 对 or 错 for a
     // 判断题; empty for a subjective question, or when the bank holds no answer usable.
     QMap<QString, QString> keys;
+    // The question in the bank (试卷.题目编号 of the first version's row): its statistics
+    // and 知识点 are kept by type and this ID.
+    QVariant questionId;
 };
 
 // The answer key of an exam: every question of its paper in the order of the standard paper

@@ -121,6 +121,10 @@ Status notOnRoster() {
 
 } // namespace
 
+QString rosterField(const QString& header) {
+    return rosterHeaders().value(headerKey(header));
+}
+
 QString Exam::paperOf(const QString& version) const {
     const qsizetype at = versions.indexOf(version);
     return at >= 0 ? papers.at(at) : papers.value(0, paper);

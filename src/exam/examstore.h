@@ -100,6 +100,9 @@ struct RosterRead {
 // repeating an earlier 考号 is left out and named in `problems`; blank rows are skipped.
 // Fails, saying what to do, for a sheet without a 考号 column or without any student.
 Result<RosterRead> readRoster(const Sheet& sheet);
+// The roster field ("考号", "姓名" or "班级") a header cell names, by the names readRoster
+// knows; empty for none. Score sheets find their students by it.
+QString rosterField(const QString& header);
 // readRoster of a .xlsx or .csv file.
 Result<RosterRead> readRosterFile(const QString& path);
 

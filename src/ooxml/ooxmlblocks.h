@@ -94,9 +94,10 @@ public:
     // The blocks written so far, taken out of the writer.
     std::string take();
 
-private:
+    // An inline picture in the current paragraph (a chart drawn for a report).
     void picture(const InlinePicture& picture);
 
+private:
     std::string xml_;
     bool inParagraph_ = false;
     PictureSource pictures_;

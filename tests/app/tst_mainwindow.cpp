@@ -220,6 +220,9 @@ void TestMainWindow::menusInOrder() {
                                "mnuExamMenu:考试",
                                "  mnuExams:考试管理",
                                "  mnuMarkReview:阅卷复核",
+                               "mnuScores:成绩",
+                               "  mnuScoreEntry:成绩录入",
+                               "  mnuAnalysis:试卷分析",
                                "mnuAbout:关于",
                                "mnuEnd:退出"};
     QCOMPARE(items, expected);
@@ -234,6 +237,8 @@ void TestMainWindow::menusInOrder() {
         "Alt+N Alt+H Alt+M Alt+A Alt+T Alt+P Alt+F Alt+C Alt+K Alt+D Alt+L",
         "Alt+E",
         "Alt+M Alt+R",
+        "Alt+R",
+        "Alt+E Alt+A",
         "Alt+A",
         "Alt+X"};
     QCOMPARE(keys, expectedKeys);

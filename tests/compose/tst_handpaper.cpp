@@ -123,6 +123,7 @@ private slots:
     void questionStoredOncePerPaper();
     void listMarksHeldQuestions();
     void listMarksQuestionsOtherPapersUse();
+    void listShowsMeasuredDifficulty();
 };
 
 void TestHandPaper::loadFilters_data() {
@@ -463,6 +464,18 @@ void TestHandPaper::listMarksQuestionsOtherPapersUse() {
     }
     QCOMPARE(f.list()->topLevelItem(0)->text(0), "(已选)" + kChoice + " 数学 1");
     QCOMPARE(f.list()->topLevelItem(1)->text(0), kChoice + " 数学 2");
+}
+
+// A question that exams measured says so in its tooltip, 反向 asking for a review.
+void TestHandPaper::listShowsMeasuredDifficulty() {
+    HandFixture f;
+    CurrentDb().insertRow("题目统计", {"题型", "题目", "考试", "人数", "难度", "区分度", "反向"},
+                          {kChoice, f.choice[2], 7, 40, 0.55, 0.3, 1});
+    f.enterName("手工卷");
+    f.pickType(OptChoice);
+    QCOMPARE(f.list()->topLevelItem(2)->toolTip(0),
+             QStringLiteral("实测难度 0.55，区分度 0.30（40 人），反向：请复核"));
+    QCOMPARE(f.list()->topLevelItem(1)->toolTip(0), QString());
 }
 
 QTEST_MAIN(TestHandPaper)

@@ -236,6 +236,7 @@ void TestCurrentDb::schemaHasItsTablesWithDatabaseIds() {
         questionTypes() + QStringList{"试卷",     "课程", "tblUser",  "试卷信息",
                                       "题库版本", "图片", "考试",     "学生",
                                       "考试学生", "作答", "答题卡页", "阅卷标记"};
+    expected << "题目统计";
     expected.sort();
     QCOMPARE(tables, expected);
     QCOMPARE(db.LookupFirstValue("SELECT group_concat(\"版本\") FROM \"题库版本\""),

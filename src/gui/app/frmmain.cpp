@@ -107,6 +107,10 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Submenu, nullptr, "mnuExamMenu", "考试"},
     {MenuEntry::Window, "mnuExamMenu", "mnuExams", "考试管理"},
     {MenuEntry::Window, "mnuExamMenu", "mnuMarkReview", "阅卷复核"},
+    // 成绩: an exam's scores typed in, and the analysis of its results.
+    {MenuEntry::Submenu, nullptr, "mnuScores", "成绩"},
+    {MenuEntry::Window, "mnuScores", "mnuScoreEntry", "成绩录入"},
+    {MenuEntry::Window, "mnuScores", "mnuAnalysis", "试卷分析"},
     {MenuEntry::Window, nullptr, "mnuAbout", "关于"},
     {MenuEntry::Command, nullptr, "mnuEnd", "退出", kNoPicture, &frmMain::mnuEnd_Click},
 };
@@ -148,6 +152,9 @@ const std::pair<const char*, char> kMnemonics[] = {
     {"mnuExamMenu", 'E'},
     {"mnuExams", 'M'},
     {"mnuMarkReview", 'R'},
+    {"mnuScores", 'R'},
+    {"mnuAnalysis", 'A'},
+    {"mnuScoreEntry", 'E'},
 };
 
 QString captionOf(const MenuEntry& entry) {

@@ -8,8 +8,10 @@
 #include "gui/compose/frmexam.h"
 #include "gui/compose/frmhand.h"
 #include "gui/compose/frmpapercontent.h"
+#include "gui/exam/frmanalysis.h"
 #include "gui/exam/frmexams.h"
 #include "gui/exam/frmmarkreview.h"
+#include "gui/exam/frmscores.h"
 #include "gui/exchange/frmexport.h"
 #include "gui/exchange/frmimport.h"
 #include "gui/report/desktopreport.h"
@@ -94,6 +96,9 @@ void wireMainWindow(frmMain& main) {
     main.setWindowOpener(QStringLiteral("mnuExams"), [&main] { return new frmExams(&main); });
     main.setWindowOpener(QStringLiteral("mnuMarkReview"),
                          [&main] { return new frmMarkReview(&main); });
+    // 成绩录入 and 试卷分析: an exam's scores typed in; its figures and report.
+    main.setWindowOpener(QStringLiteral("mnuScoreEntry"), [&main] { return new frmScores(&main); });
+    main.setWindowOpener(QStringLiteral("mnuAnalysis"), [&main] { return new frmAnalysis(&main); });
 }
 
 } // namespace juanzi

@@ -1,5 +1,6 @@
 #include "frmrecordeditor.h"
 
+#include "analysis/measured.h"
 #include "bank/bankstore.h"
 #include "bank/editrecordset.h"
 #include "bank/picturestore.h"
@@ -747,6 +748,13 @@ void frmRecordEditor::showUse(bool again) {
     if (id != 0 &&
         showingDbErrors([&] { papers = papersUsingQuestion(CurrentDb(), description_.table, id); }))
         lblUse_->setText(QStringLiteral("已用于 %1 份试卷").arg(papers));
+    // What exams measured of the question, beside its use; 反向 asks for a review.
+    QString measured;
+    if (id != 0 && showingDbErrors([&] {
+            measured = measuredText(measuredOf(CurrentDb(), description_.table, id));
+        }) &&
+        !measured.isEmpty())
+        lblUse_->setText(lblUse_->text() + QStringLiteral("；") + measured);
 }
 
 void frmRecordEditor::inputEdited(const Binding& b) {

@@ -1,5 +1,6 @@
 #include "frmhand.h"
 
+#include "analysis/measured.h"
 #include "compose/handpaper.h"
 #include "compose/papercontent.h"
 #include "compose/paperstore.h"
@@ -169,11 +170,13 @@ void frmHand::loadQuestionList(const QString& type) {
     QVector<QuestionItem> items;
     QSet<qint64> held;
     QHash<qint64, int> usedElsewhere;
+    QHash<qlonglong, Measured> measured;
     const bool loaded = showingDbErrors([&] {
         items =
             loadQuestionItems(CurrentDb(), type, comSection->currentText(), Combo2->currentText());
         held = paperQuestionIds(CurrentDb(), Text1->text(), type);
         usedElsewhere = papersUsingQuestions(CurrentDb(), type, Text1->text());
+        measured = measuredOfType(CurrentDb(), type);
     });
     if (!loaded)
         return;
@@ -186,6 +189,12 @@ void frmHand::loadQuestionList(const QString& type) {
         auto* row = new QTreeWidgetItem({held.contains(q.id) ? heldMark() + q.text : q.text});
         row->setData(0, kKeyRole, QStringLiteral("a%1").arg(q.id));
         markUse(row, usedElsewhere.value(q.id));
+        // What exams measured of it, in its tooltip; 反向 asks for a review.
+        if (const auto m = measured.constFind(q.id); m != measured.constEnd()) {
+            const QString tip = row->toolTip(0);
+            row->setToolTip(0,
+                            (tip.isEmpty() ? tip : tip + QStringLiteral("；")) + measuredText(*m));
+        }
         rows << row;
     }
     lvw->addTopLevelItems(rows);
