@@ -28,7 +28,10 @@ void appendEscaped(std::string& out, const QString& text) {
 }
 
 std::string runProperties(const TextStyle& style) {
-    const std::string eastAsia = style.sans ? "黑体" : "宋体";
+    // 宋体 and 黑体 under their English names: Word finds the same faces by either name,
+    // and fontconfig knows SimSun as a serif face and SimHei as a sans one, so LibreOffice
+    // without our font rules still prints in Noto Serif or Sans CJK SC.
+    const std::string eastAsia = style.sans ? "SimHei" : "SimSun";
     std::string xml = "<w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\" "
                       "w:eastAsia=\"" +
                       eastAsia + "\"/>";
@@ -105,8 +108,14 @@ void OoxmlBlocks::beginParagraph(const ParagraphFormat& format) {
             xml_ += "<w:tab w:val=\"left\" w:pos=\"" + std::to_string(pos) + "\"/>";
         xml_ += "</w:tabs>";
     }
-    if (format.spaceBefore > 0)
-        xml_ += "<w:spacing w:before=\"" + std::to_string(format.spaceBefore) + "\"/>";
+    if (format.spaceBefore > 0 || format.exactLine > 0) {
+        xml_ += "<w:spacing";
+        if (format.spaceBefore > 0)
+            xml_ += " w:before=\"" + std::to_string(format.spaceBefore) + "\"";
+        if (format.exactLine > 0)
+            xml_ += " w:line=\"" + std::to_string(format.exactLine) + "\" w:lineRule=\"exact\"";
+        xml_ += "/>";
+    }
     if (format.indent > 0)
         xml_ += "<w:ind w:left=\"" + std::to_string(format.indent) + "\"/>";
     if (format.align == Align::Center)
