@@ -104,7 +104,9 @@ bool isAnswerMode(const QVariant& AnswerMode) {
 }
 
 QString reportTimeText(const QDateTime& time) {
-    const QLocale locale;
+    const QLocale locale = QLocale().language() == QLocale::Chinese
+                               ? QLocale()
+                               : QLocale(QLocale::Chinese, QLocale::China);
     const QString date = locale.toString(time.date(), QLocale::ShortFormat);
     if (time.time() == QTime(0, 0))
         return date;

@@ -308,20 +308,30 @@ private slots:
         QCOMPARE(isAnswerMode(mode), answers);
     }
 
+    // The Chinese form whatever the locale's language: the paper is Chinese.
     void timeText_data() {
+        QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QDateTime>("time");
         QTest::addColumn<QString>("text");
-        QTest::newRow("morning") << QDateTime(QDate(2026, 3, 5), QTime(8, 9, 10))
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        QTest::newRow("morning") << chinese << QDateTime(QDate(2026, 3, 5), QTime(8, 9, 10))
                                  << "2026/3/5 08:09:10";
-        QTest::newRow("midnight") << QDateTime(QDate(2026, 12, 31), QTime(0, 0)) << "2026/12/31";
+        QTest::newRow("midnight") << chinese << QDateTime(QDate(2026, 12, 31), QTime(0, 0))
+                                  << "2026/12/31";
         QTest::newRow("one second after")
-            << QDateTime(QDate(2026, 12, 31), QTime(0, 0, 1)) << "2026/12/31 00:00:01";
+            << chinese << QDateTime(QDate(2026, 12, 31), QTime(0, 0, 1)) << "2026/12/31 00:00:01";
+        for (const QLocale& other : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                                     QLocale(QLocale::German, QLocale::Germany)})
+            QTest::newRow(qPrintable(other.name()))
+                << other << QDateTime(QDate(2027, 1, 4), QTime(14, 5, 6)) << "2027/1/4 14:05:06";
     }
     void timeText() {
+        QFETCH(QLocale, locale);
         QFETCH(QDateTime, time);
         QFETCH(QString, text);
-        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        QLocale::setDefault(locale);
         QCOMPARE(reportTimeText(time), text);
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     }
 
     // Every failure: the plain box with the description, nothing opened, and temp.docx
