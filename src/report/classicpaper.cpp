@@ -124,6 +124,13 @@ private:
         const QString& type = sectionTypes().at(s);
         putMarkup(QString::number(number) + QStringLiteral(". ") +
                   (type == kTrueFalse ? withAnswerBrackets(q.question) : q.question));
+        // An answer with a document of its own shows it after the answer, and the question's
+        // document stays with the question as on the paper; else the question's document
+        // follows the answer, once.
+        const bool written = !hasOptions(type) && type != kFillIn && type != kTrueFalse;
+        const QString own = answers_ && written ? paper_.answerDocumentOf(q) : QString();
+        if (!own.isEmpty())
+            insertDocument(q.document);
         if (answers_) {
             QString answer;
             if (type == kFillIn) {
@@ -136,6 +143,7 @@ private:
             putMarkup(QStringLiteral("     答案  ") + answer);
             put(QStringLiteral("\n\r"));
             put(kStars + kLineEnd);
+            insertDocument(own);
         }
         // A 多选题 or 判断题 may show a question document (a figure) before its options.
         if (type == kMultiChoice || type == kTrueFalse)
@@ -151,7 +159,8 @@ private:
         } else if (type == kFillIn || type == kTrueFalse) {
             put(kLineEnd + kLineEnd);
         } else {
-            insertDocument(q.document);
+            if (own.isEmpty())
+                insertDocument(q.document);
             put(kLineEnd.repeated(6));
         }
     }

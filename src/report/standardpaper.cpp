@@ -374,6 +374,7 @@ private:
         int height = parts_.answerMillimetres * kTwipsPerMillimetre;
         if (teacher_ && !q.answer.isEmpty()) {
             blocks_.markupParagraph(q.answer, kAnswerInPlace);
+            merge(paper_.answerDocumentOf(q));
             const int written = int(q.answer.count(QLatin1Char('\n'))) + 1;
             lines -= written;
             height -= written * kLinePitch;
@@ -475,7 +476,9 @@ private:
         } else {
             blocks_.markupParagraph(numbered + QStringLiteral("（%1分）").arg(row.score) +
                                     q.answer);
-            merge(q.document);
+            // The answer's own document stands for the question's figure when it has one.
+            const QString own = paper_.answerDocumentOf(q);
+            merge(own.isEmpty() ? q.document : own);
             writeAnalysis(q.analysis);
         }
     }

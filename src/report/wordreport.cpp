@@ -40,6 +40,7 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, ReportMod
                           budget);
     const bool answers = mode == ReportMode::Answers;
     PaperReading reading(db, paper);
+    reading.readAnswerDocuments(mode != ReportMode::Paper);
     if (!hooks.layout || hooks.layout->style == PaperStyle::Classic) {
         writeClassicPaper(document, reading, mode != ReportMode::Paper, hooks);
         addPageNumbers(document);

@@ -153,6 +153,54 @@ private slots:
         QCOMPARE(texts, ExpectedDocument(kPaper, expected));
     }
 
+    // An answer with a document of its own (答案文档名) shows it after the answer, the
+    // question's document staying with the question; without one, the question's document
+    // is shown once. Marks: Q the question, A its answer, q and a their documents.
+    void answerDocument_data() {
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<QString>("marks");
+        QTest::newRow("classic paper") << false << int(ReportMode::Paper) << true << "Qq";
+        QTest::newRow("classic answers") << false << int(ReportMode::Answers) << true << "QqAa";
+        QTest::newRow("classic answers, none")
+            << false << int(ReportMode::Answers) << false << "QAq";
+        QTest::newRow("standard paper") << true << int(ReportMode::Paper) << true << "Qq";
+        QTest::newRow("standard answers") << true << int(ReportMode::Answers) << true << "Aa";
+        QTest::newRow("standard answers, none")
+            << true << int(ReportMode::Answers) << false << "Aq";
+        QTest::newRow("教师用卷") << true << int(ReportMode::Teacher) << true << "QqAa";
+    }
+    void answerDocument() {
+        QFETCH(bool, standard);
+        QFETCH(int, mode);
+        QFETCH(bool, own);
+        QFETCH(QString, marks);
+        ReportFixture f;
+        if (standard) {
+            f.hooks.layout = PaperLayout();
+            f.hooks.layout->style = PaperStyle::Standard;
+        }
+        f.copyDemoDocument("二叉树结点数.docx", "q.docx");
+        f.copyDemoDocument("单链表逆置.docx", "a.docx");
+        f.addRow(kPaper, kDesign,
+                 f.addQuestion(kDesign, {{"题目", "甲题"},
+                                         {"答案", "乙答"},
+                                         {"题目文档名", "q.docx"},
+                                         {"答案文档名", own ? "a.docx" : ""}}),
+                 9);
+        QVERIFY(MakeWordReport(f.db(), kPaper, ReportMode(mode), f.hooks));
+        QString found;
+        for (const QString& text : BodyTexts(f.output())) {
+            const std::pair<const char*, QChar> kinds[] = {
+                {"甲题", 'Q'}, {"乙答", 'A'}, {"提示", 'q'}, {"单链表示意图", 'a'}};
+            for (const auto& [piece, mark] : kinds)
+                if (text.contains(QString::fromUtf8(piece)))
+                    found += mark;
+        }
+        QCOMPARE(found, marks);
+    }
+
     // The picture travels with its relationship and media part; the equation as OMML;
     // section settings and headers of the inserted file stay behind.
     void partsCarried() {
