@@ -151,10 +151,19 @@ std::string footerXml(PageSize page, SealPages seal) {
                               pageOfPages() + "</mc:Fallback></mc:AlternateContent></w:p>");
 }
 
-std::string headerXml(bool sealed, int pageHeight, const std::string& fields) {
-    return partXml("hdr", sealed
-                              ? "<w:p>" + sealRuns(pageHeight, kMargin, kMargin, fields) + "</w:p>"
-                              : "<w:p/>");
+// Drawing ids of the column rules of the front and back sides' headers.
+constexpr int kRuleDrawingId = 900011;
+
+// The header: the seal when `sealed`, and on a folded sheet the rule between the columns
+// on the fold, drawn the full height of the text whatever the columns hold.
+std::string headerXml(bool sealed, PageSize page, const std::string& fields, int ruleId) {
+    const Sheet sheet = sheetOf(page);
+    std::string runs;
+    if (sealed)
+        runs += sealRuns(sheet.height, kMargin, kMargin, fields);
+    if (foldedSheet(page))
+        runs += columnRuleRuns(sheet.width / 2, kMargin, kMargin, sheet.height, ruleId);
+    return partXml("hdr", runs.empty() ? "<w:p/>" : "<w:p>" + runs + "</w:p>");
 }
 
 // Puts the seal on the first page: in its first paragraph, which a page-anchored shape
@@ -300,8 +309,6 @@ void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal, bo
     pugi::xml_node columns = section.add("cols");
     section.attribute(columns, "num") = folded ? 2 : 1;
     section.attribute(columns, "space") = kColumnSpace;
-    if (folded)
-        section.attribute(columns, "sep") = 1;
     // Lines follow the paragraphs' own spacing, not the template's grid.
     section.remove("docGrid");
     // The template's own headers and footers give way to the paper's.
@@ -311,13 +318,13 @@ void applyStandardPage(DocxDocument& document, PageSize page, SealPages seal, bo
     // "第X页" counts from 1 in plain figures, whatever numbering the template set.
     section.remove("pgNumType");
     addReference(document, section, "header",
-                 headerXml(seal == SealPages::All, sheet.height, sealFields));
+                 headerXml(seal == SealPages::All, page, sealFields, kRuleDrawingId));
     const std::string footer = footerXml(page, seal);
     addReference(document, section, "footer", footer);
     if (duplex) {
         // The back of a sheet: margins mirrored, and no seal (it is on the front).
-        addReference(document, section, "header", headerXml(false, sheet.height, sealFields),
-                     "even");
+        addReference(document, section, "header",
+                     headerXml(false, page, sealFields, kRuleDrawingId + 1), "even");
         addReference(document, section, "footer", footer, "even");
         switchOnSettings(document, {"mirrorMargins", "evenAndOddHeaders"});
     }

@@ -182,7 +182,8 @@ void TestPageSetup::page() {
     QCOMPARE(section.child("w:pgSz").attribute("w:h").as_int(), 16838);
     QCOMPARE(section.child("w:pgSz").attribute("w:orient").value(), a3 ? "landscape" : "");
     QCOMPARE(section.child("w:cols").attribute("w:num").as_int(), a3 ? 2 : 1);
-    QCOMPARE(section.child("w:cols").attribute("w:sep").as_bool(), a3);
+    // The rule between the columns is drawn in the header, not left to the word processor.
+    QVERIFY(!section.child("w:cols").attribute("w:sep"));
     // Every page has the paper's header and footer.
     QVERIFY(!section.child("w:titlePg"));
     const int left = section.child("w:pgMar").attribute("w:left").as_int();
@@ -190,8 +191,10 @@ void TestPageSetup::page() {
     // The template's own header (rId3) is no longer referred to.
     for (const pugi::xml_node r : section.children("w:headerReference"))
         QVERIFY(std::string(r.attribute("r:id").value()) != "rId3");
-    // The seal's shapes lie in the left margin.
+    // The seal's shapes lie in the left margin; a folded sheet's column rule on the fold,
+    // from the top margin to the bottom one.
     const DocxPackage package = DocxPackage::fromBytes(docx, "out");
+    int rules = 0;
     for (const std::string& part : package.partNames()) {
         pugi::xml_document xml;
         xml.load_string(package.part(part).c_str());
@@ -199,9 +202,17 @@ void TestPageSetup::page() {
             const pugi::xml_node shape = anchor.node();
             const long long x = shape.child("wp:positionH").child("wp:posOffset").text().as_llong();
             const long long width = shape.child("wp:extent").attribute("cx").as_llong();
+            if (QString(shape.child("wp:docPr").attribute("name").value()).startsWith("分栏线")) {
+                ++rules;
+                QCOMPARE(x, 23811 / 2 * 635LL);
+                QCOMPARE(shape.child("wp:extent").attribute("cy").as_llong(),
+                         (16838 - 2 * 1247) * 635LL);
+                continue;
+            }
             QVERIFY2(x > 0 && x + width < left * 635LL, part.c_str());
         }
     }
+    QCOMPARE(rules, a3 ? 1 : 0);
 
     if (!printed_)
         QSKIP("LibreOffice (soffice) or poppler-utils are not installed");
