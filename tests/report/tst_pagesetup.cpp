@@ -128,6 +128,8 @@ private slots:
     void anyTemplateSection_data();
     void anyTemplateSection();
     void addedPartKeepsTemplatePart();
+    void sheetFooters_data();
+    void sheetFooters();
     void templateFields_data();
     void templateFields();
 
@@ -331,6 +333,81 @@ void TestPageSetup::addedPartKeepsTemplatePart() {
                                    .value();
     QVERIFY(target != "header1.xml");
     QCOMPARE(out.part("word/" + target), header);
+}
+
+// Given the sheet of each block's start and end, a section ends with the last block of each
+// sheet and its footer names the sheet's halves; a block running onto the next sheet where
+// it begins leaves nothing to break at. Blocks: "sheet of its start-sheet of its end".
+void TestPageSetup::sheetFooters_data() {
+    QTest::addColumn<QStringList>("blocks");
+    QTest::addColumn<int>("sheets");
+    QTest::addColumn<QStringList>("footers"); // per section; empty: refused
+    QTest::newRow("one sheet") << QStringList{"0-0", "0-0", "0-0"} << 1
+                               << QStringList{"第1页（共2页）第2页（共2页）"};
+    QTest::newRow("three sheets") << QStringList{"0-0", "0-0", "1-1", "1-1", "2-2"} << 3
+                                  << QStringList{"第1页（共6页）第2页（共6页）",
+                                                 "第3页（共6页）第4页（共6页）",
+                                                 "第5页（共6页）第6页（共6页）"};
+    QTest::newRow("split at the sheet's start")
+        << QStringList{"0-0", "0-1", "1-1"} << 2 << QStringList();
+    QTest::newRow("an unread mark") << QStringList{"0-0", "0-", "1-1"} << 2 << QStringList();
+}
+
+void TestPageSetup::sheetFooters() {
+    QFETCH(QStringList, blocks);
+    QFETCH(int, sheets);
+    QFETCH(QStringList, footers);
+    const QByteArray plain = pagedDocument(PageSize::A3, SealPages::None, int(blocks.size()));
+    // Each mark of the marked copy is a bookmark; the sheets as the test's layout gives them.
+    pugi::xml_document marked;
+    ParseDocument(marked, withBlockMarks(plain));
+    QHash<QString, int> pages;
+    for (const pugi::xpath_node& b : marked.select_nodes("//w:bookmarkStart")) {
+        const QString name = b.node().attribute("w:name").value();
+        const qsizetype index = name.mid(3).toInt();
+        QVERIFY(name.startsWith("jzs") || name.startsWith("jze"));
+        const int end = name.startsWith("jze") ? 1 : 0;
+        // The blocks after those listed (the template's closing paragraphs) end the paper.
+        const QString spec =
+            index < blocks.size() ? blocks[index] : QStringLiteral("%1-%1").arg(sheets - 1);
+        const QString sheet = spec.section('-', end, end);
+        if (!sheet.isEmpty())
+            pages.insert(name, sheet.toInt());
+    }
+    const QByteArray numbered =
+        withSheetFooters(plain, pages, sheets, PageSize::A3, SealPages::None, true);
+    if (footers.isEmpty()) {
+        QVERIFY(numbered.isEmpty());
+        return;
+    }
+    pugi::xml_document main;
+    ParseDocument(main, numbered);
+    const DocxPackage package = DocxPackage::fromBytes(numbered, "out");
+    QStringList texts;
+    // The text of the footer part a relationship of the main part names.
+    const auto footerText = [](const DocxPackage& docx, const QString& id) {
+        pugi::xml_document rels;
+        rels.load_string(docx.part("word/_rels/document.xml.rels").c_str());
+        for (const pugi::xml_node r : rels.document_element().children())
+            if (id == r.attribute("Id").value()) {
+                pugi::xml_document part;
+                part.load_string(
+                    docx.part("word/" + std::string(r.attribute("Target").value())).c_str());
+                return NodeText(part.document_element()).remove('\t');
+            }
+        return QString();
+    };
+    for (const pugi::xpath_node& s : main.select_nodes("//w:sectPr")) {
+        QStringList kinds;
+        QString text;
+        for (const pugi::xml_node r : s.node().children("w:footerReference")) {
+            kinds << r.attribute("w:type").value();
+            text = footerText(package, r.attribute("r:id").value());
+        }
+        QCOMPARE(kinds, (QStringList{"default", "even"}));
+        texts << text;
+    }
+    QCOMPARE(texts, footers);
 }
 
 void TestPageSetup::templateFields_data() {
