@@ -350,6 +350,26 @@ constexpr int kFirstMarkId = 7000000;
 
 } // namespace
 
+void useEnglishFaceNames(DocxDocument& document) {
+    const std::string part = "word/styles.xml";
+    const std::string& bytes = document.package().part(part);
+    pugi::xml_document styles;
+    if (bytes.empty() || !styles.load_buffer(bytes.data(), bytes.size()))
+        return;
+    static const std::pair<const char*, const char*> kNames[] = {{"宋体", "SimSun"},
+                                                                 {"黑体", "SimHei"}};
+    bool changed = false;
+    for (const pugi::xpath_node& fonts : styles.select_nodes("//*[local-name()='rFonts']"))
+        for (pugi::xml_attribute a : fonts.node().attributes())
+            for (const auto& [chinese, english] : kNames)
+                if (std::strcmp(a.value(), chinese) == 0) {
+                    a = english;
+                    changed = true;
+                }
+    if (changed)
+        document.package().setPart(part, docx::savePart(styles));
+}
+
 QByteArray withBlockMarks(const QByteArray& docx) {
     ReadBudget budget;
     DocxDocument document(DocxPackage::fromBytes(docx, QStringLiteral("试卷"), budget),

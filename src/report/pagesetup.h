@@ -36,6 +36,11 @@ QByteArray withBlockMarks(const QByteArray& docx);
 QByteArray withSheetFooters(const QByteArray& docx, const QHash<QString, int>& pageOfMark,
                             int sheets, PageSize page, SealPages seal, bool duplex);
 
+// Names 宋体 and 黑体 in the document's styles by their English names SimSun and SimHei:
+// Word finds the same faces by either name, and fontconfig knows these as serif and sans,
+// so LibreOffice opening the file without our font rules still prints the serif face.
+void useEnglishFaceNames(DocxDocument& document);
+
 // The width in twips of the text column that page set-up leaves: the one column of A4 or
 // 16K, or one of the two of a folded sheet, less the 密封线's margin when it is there.
 int textColumnTwips(PageSize page, SealPages seal);

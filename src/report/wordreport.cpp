@@ -44,6 +44,7 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, ReportMod
     if (!hooks.layout || hooks.layout->style == PaperStyle::Classic) {
         writeClassicPaper(document, reading, mode != ReportMode::Paper, hooks);
         addPageNumbers(document);
+        useEnglishFaceNames(document);
         sources = reading.documentFiles();
         unusable = reading.unusableDocuments();
         missingPictures = reading.missingPictures();
@@ -77,6 +78,7 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, ReportMod
         applyStandardPage(document, layout.page, layout.seal, layout.duplex,
                           layout.head.sealLine().toHtmlEscaped().toStdString());
     }
+    useEnglishFaceNames(document);
     sources = reading.documentFiles();
     unusable = reading.unusableDocuments();
     missingPictures = reading.missingPictures();
