@@ -246,8 +246,10 @@ void PaperReading::readQuestions(const ReportHooks& hooks) {
         if (sections_[size_t(s)].count > 0)
             records_[size_t(s)] =
                 std::make_unique<SectionRecords>(db_, paper_, sectionTypes().at(s));
+    // An answer's own document that cannot be shown is left out silently: the answer's text
+    // stands, and a document of the answer was never required.
     for (const PaperRow& row : rows_)
-        for (const QString& name : documentNames(row)) {
+        for (const QString& name : documentNames(row).mid(0, 1)) {
             const QString reason = unusableReason(name);
             const QString entry = QStringLiteral("%1(%2)").arg(name, reason);
             if (!reason.isEmpty() && !unusable_.contains(entry))

@@ -128,7 +128,8 @@ public:
 private:
     class SectionRecords;
     void convertOldDocuments(const ReportHooks& hooks);
-    // The names of the documents a row shows: its question's, and its answer's when read.
+    // The names of the documents a row shows: its question's (first, perhaps empty), and its
+    // answer's when read and named.
     QStringList documentNames(const PaperRow& row) const;
 
     const clsCurrentDb& db_;
