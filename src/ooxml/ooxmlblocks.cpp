@@ -82,6 +82,9 @@ void appendLine(std::string& out, const QString& line) {
     flush();
 }
 
+// A picture taller than two lines of text (in EMU: 11 mm).
+constexpr long long kTallPictureEmu = 396000;
+
 // Office Math for a formula at the size of `style`, red like an answer's text when it is.
 std::string formulaXml(const MathNode& formula, const TextStyle& style) {
     std::string xml = ommlFragment(formula, OmmlStyle{style.size});
@@ -138,7 +141,13 @@ void OoxmlBlocks::text(const QString& text, const TextStyle& style) {
 }
 
 void OoxmlBlocks::markup(const QString& text, const TextStyle& style) {
-    for (const MarkupSegment& segment : parseMarkup(text).segments) {
+    const MarkupDocument parsed = parseMarkup(text);
+    const std::vector<MarkupSegment>& segments = parsed.segments;
+    bool formulas = false;
+    for (const MarkupSegment& segment : segments)
+        formulas = formulas || segment.kind == SegmentKind::Formula;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const MarkupSegment& segment = segments[i];
         switch (segment.kind) {
         case SegmentKind::Formula:
             // The equation stands between the runs of the paragraph, at the text's size.
@@ -147,10 +156,21 @@ void OoxmlBlocks::markup(const QString& text, const TextStyle& style) {
         case SegmentKind::Picture: {
             const std::optional<InlinePicture> placed =
                 pictures_ ? pictures_(segment, pictureRoom_) : std::nullopt;
-            if (placed)
-                picture(*placed);
-            else
+            if (!placed) {
                 this->text(QStringLiteral("[图:%1]").arg(segment.pictureName), style);
+                break;
+            }
+            // LibreOffice centres an equation on its line: beside a tall picture it would
+            // float above the text's baseline, so such a picture takes a line of its own.
+            const bool apart = formulas && placed->heightEmu > kTallPictureEmu;
+            static const std::string kParagraphStart = "</w:pPr>";
+            if (apart && xml_.size() > kParagraphStart.size() &&
+                xml_.compare(xml_.size() - kParagraphStart.size(), kParagraphStart.size(),
+                             kParagraphStart) != 0)
+                xml_ += "<w:r><w:br/></w:r>";
+            picture(*placed);
+            if (apart && i + 1 < segments.size())
+                xml_ += "<w:r><w:br/></w:r>";
             break;
         }
         case SegmentKind::Text:

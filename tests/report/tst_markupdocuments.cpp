@@ -344,6 +344,33 @@ private slots:
                  qPrintable(QStringLiteral("%1 / %2").arg(letter.height()).arg(words.height())));
     }
 
+    // A formula stays on the baseline of its text in a stem that holds a tall, narrow
+    // picture: LibreOffice centres an equation on its line, so the picture takes a line of
+    // its own, and the text around the formula stays on one line.
+    void baselineBesideTallPicture() {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty() ||
+            !pdfToolsInstalled())
+            QSKIP("LibreOffice (soffice) or poppler-utils is not installed");
+        ReportFixture f;
+        f.db().inWriteTransaction([&] {
+            QVERIFY(addPicture(f.db(), PngBytes(40, 160, Qt::red), QStringLiteral("高图")));
+        });
+        f.addRow(kPaper, kShortAnswer,
+                 f.addQuestion(kShortAnswer, {{"题目", "甲乙 $y^{2}+k$ 丙丁[图:高图]戊己"}}), 5);
+        PaperLayout layout;
+        layout.style = PaperStyle::Standard;
+        f.hooks.layout = layout;
+        QVERIFY(MakeWordReport(f.db(), kPaper, ReportMode::Paper, f.hooks));
+        const QString pdf = f.env.folder() + QStringLiteral("卷.pdf");
+        QCOMPARE(convertDocxToPdf(f.tempPath(), pdf, {}).message(), QString());
+        const QRectF letter = wordBox(pdf, QStringLiteral("y"));
+        const QRectF text = wordBox(pdf, QStringLiteral("1．甲乙"));
+        const QRectF after = wordBox(pdf, QStringLiteral("戊己"));
+        QVERIFY2(qAbs(letter.bottom() - text.bottom()) < 3,
+                 qPrintable(QStringLiteral("%1 / %2").arg(letter.bottom()).arg(text.bottom())));
+        QVERIFY2(after.top() > text.bottom() + 30, qPrintable(QString::number(after.top())));
+    }
+
     // The picture sizes: natural at 96 dpi within the room and 60 mm high; a given width
     // wins over the height limit, not over the room.
     void pictureSizes_data() {
