@@ -18,19 +18,18 @@ namespace {
 const QString kLineEnd = QStringLiteral("\r\n");
 const QString kStars = QString(70, QLatin1Char('*'));
 
-// The heading of each of the five first sections, around its count and scores. Every one
-// is printed, even when empty.
+// The heading of each of the five first sections after its numeral, around its count and
+// scores; the sections after them (多选题, 判断题) take their type's name. Only sections
+// holding questions are printed, numbered in order as "一、", "二、" ….
 constexpr int kFixedSections = 5;
 const std::array<std::pair<const char*, const char*>, kFixedSections> kHeadings = {{
-    {"一、单选题( 共", "分 )"},
-    {"二、填空题( 共", "分 )"},
-    {"三.简答题(共", "分)"},
-    {"四.设计题(共", "分)"},
-    {"五.计算题(共", "分)"},
+    {"单选题( 共", "分 )"},
+    {"填空题( 共", "分 )"},
+    {"简答题(共", "分)"},
+    {"设计题(共", "分)"},
+    {"计算题(共", "分)"},
 }};
-// The sections after them (多选题, 判断题) are printed only when they hold questions,
-// numbered on from 六 in the style of the last three headings.
-const QString kLaterNumerals[] = {QStringLiteral("六"), QStringLiteral("七")};
+const QString kNumerals = QStringLiteral("一二三四五六七");
 // The text width of the template's A4 page, to reckon how many lines a question takes.
 constexpr int kColumnTwips = 9298;
 
@@ -45,15 +44,19 @@ public:
         writeTitle();
         progress_.start(paper_.questionCount());
         paper_.readQuestions(hooks_);
-        int later = 0;
+        int printed = 0;
         for (int s = 0; s < kSectionCount; ++s) {
+            if (paper_.section(s).count == 0)
+                continue;
+            if (printed > 0)
+                put(kLineEnd);
+            const QString numeral = kNumerals.at(printed++) + QStringLiteral("、");
             if (s < kFixedSections)
-                writeSection(s, QString::fromUtf8(kHeadings[size_t(s)].first),
+                writeSection(s, numeral + QString::fromUtf8(kHeadings[size_t(s)].first),
                              QString::fromUtf8(kHeadings[size_t(s)].second));
-            else if (paper_.section(s).count > 0)
+            else
                 writeSection(s,
-                             kLaterNumerals[later++] + QStringLiteral(".") +
-                                 sectionName(sectionTypes().at(s)) + QStringLiteral("(共"),
+                             numeral + sectionName(sectionTypes().at(s)) + QStringLiteral("(共"),
                              QStringLiteral("分)"));
         }
         put(kLineEnd + kLineEnd + kLineEnd);
@@ -95,8 +98,6 @@ private:
 
     void writeSection(int s, const QString& before, const QString& after) {
         const SectionTotals& totals = paper_.section(s);
-        if (s > 0)
-            put(kLineEnd);
         // "每题" only when every question of the section is worth the same; a section whose
         // scores differ (one changed in the paper editor) gives its real subtotal instead.
         const QString perQuestion = totals.uniform ? QStringLiteral("小题每题") +

@@ -460,7 +460,7 @@ private slots:
         for (const QString& needle :
              {QStringLiteral("求二叉树的结点总数"), QStringLiteral("答案四十九"), Stars(),
               QStringLiteral("提示"), QStringLiteral("单链表示意图"),
-              QStringLiteral("五.计算题(共2小题每题10分,小计20分)")})
+              QStringLiteral("一、计算题(共2小题每题10分,小计20分)")})
             QVERIFY2(squeezed.contains(needle), qPrintable(needle + "\n" + content));
         // Equations are drawn by LibreOffice's formula module.
         if (QFileInfo::exists("/usr/lib/libreoffice/program/libsmlo.so")) {
@@ -504,7 +504,7 @@ private slots:
                  0);
         const QStringList texts = BodyTexts(ReadFile(out));
         QVERIFY(texts.contains("一、单选题( 共10小题每题2分, 小计20分 )"));
-        QVERIFY(texts.contains("四.设计题(共1小题每题15分, 小计15分)"));
+        QVERIFY(texts.contains("四、设计题(共1小题每题15分, 小计15分)"));
         QVERIFY(texts.contains("     答案  B"));
         QVERIFY(texts.contains("单链表示意图(带头结点):")); // the demo's design document
 

@@ -289,7 +289,7 @@ private slots:
         f.addRow(name, kShortAnswer, f.addQuestion(kShortAnswer, {{"题目", "S"}}), 1);
         QCOMPARE(f.run(name, QString()), Ran::Written);
         QCOMPARE(f.texts().at(1), name + QStringLiteral("试卷 生成时间:2026/3/5 08:09:10"));
-        QVERIFY(f.texts().contains(QStringLiteral("三.简答题(共1小题每题1分, 小计1分)")));
+        QVERIFY(f.texts().contains(QStringLiteral("一、简答题(共1小题每题1分, 小计1分)")));
     }
 
     void answerMode_data() {
