@@ -1,5 +1,6 @@
 #include "classicpaper.h"
 
+#include "choicelayout.h"
 #include "inlinepictures.h"
 #include "paperreading.h"
 #include "wordreport.h"
@@ -55,8 +56,7 @@ public:
                 writeSection(s, numeral + QString::fromUtf8(kHeadings[size_t(s)].first),
                              QString::fromUtf8(kHeadings[size_t(s)].second));
             else
-                writeSection(s,
-                             numeral + sectionName(sectionTypes().at(s)) + QStringLiteral("(共"),
+                writeSection(s, numeral + sectionName(sectionTypes().at(s)) + QStringLiteral("(共"),
                              QStringLiteral("分)"));
         }
         put(kLineEnd + kLineEnd + kLineEnd);
@@ -150,12 +150,8 @@ private:
         if (type == kMultiChoice || type == kTrueFalse)
             insertDocument(q.document);
         if (hasOptions(type)) {
-            // One option to a line, whatever their count.
             put(kLineEnd);
-            for (int o = 0; o < q.options.size(); ++o) {
-                putMarkup(QStringLiteral(" %1. ").arg(optionLetter(o)) + q.options.at(o));
-                put(kLineEnd);
-            }
+            writeOptions(q.options);
             put(kLineEnd);
         } else if (type == kFillIn || type == kTrueFalse) {
             put(kLineEnd + kLineEnd);
@@ -163,6 +159,38 @@ private:
             if (own.isEmpty())
                 insertDocument(q.document);
             put(kLineEnd.repeated(6));
+        }
+    }
+
+    // The options four, two or one to a line by their width, as on the standard paper; on
+    // a line of several, each after a tab stop at its share of the line.
+    void writeOptions(const QStringList& options) {
+        const int perLine = optionsPerLine(options, kColumnTwips, 0, [this](const QString& option) {
+            return printedMarkupWidth(option, paper_, kColumnTwips) + 4; // " A. "
+        });
+        if (perLine == 1) {
+            for (int o = 0; o < options.size(); ++o) {
+                putMarkup(QStringLiteral(" %1. ").arg(optionLetter(o)) + options.at(o));
+                put(kLineEnd);
+            }
+            return;
+        }
+        const int slot = kColumnTwips / perLine;
+        ParagraphFormat format;
+        for (int k = 1; k < perLine; ++k)
+            format.tabs.push_back(k * slot);
+        for (int first = 0; first < options.size(); first += perLine) {
+            OoxmlBlocks blocks;
+            blocks.setPictures(pictures_, slot);
+            blocks.beginParagraph(format);
+            for (int o = first; o < std::min<int>(first + perLine, int(options.size())); ++o) {
+                if (o > first)
+                    blocks.tab();
+                blocks.text(QStringLiteral(" %1. ").arg(optionLetter(o)));
+                blocks.markup(options.at(o));
+            }
+            document_.insertBlocks(blocks.take());
+            put(kLineEnd);
         }
     }
 

@@ -113,7 +113,7 @@ private slots:
                                         after;
         QTest::newRow("多选题") << kMultiChoice << false
                                 << QStringList{"六.多项选择题(共1小题每题9分, 小计9分)", "1. Q"} +
-                                       document + QStringList{" A. a", " B. b", ""};
+                                       document + QStringList{" A. a\t B. b", ""};
         QTest::newRow("判断题") << kTrueFalse << false
                                 << QStringList{"六.判断题(共1小题每题9分, 小计9分)",
                                                "1. Q（　　）"} +
