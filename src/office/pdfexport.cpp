@@ -197,13 +197,17 @@ PdfPages readPdfPages(const QByteArray& pdf) {
     const QByteArray dests = referenced(root, "Dests");
     if (dests.isEmpty())
         return result;
-    static const QRegularExpression destination(
-        QStringLiteral("/([A-Za-z0-9_.-]+)\\s*\\[\\s*(\\d+)\\s+0\\s+R"));
+    static const QRegularExpression destination(QStringLiteral(
+        "/([A-Za-z0-9_.-]+)\\s*\\[\\s*(\\d+)\\s+0\\s+R\\s*(?:/XYZ\\s+([-\\d.]+)\\s+([-\\d.]+))?"));
     for (const QRegularExpressionMatch& m :
          destination.globalMatch(QString::fromLatin1(objectText(pdf, dests)))) {
         const qsizetype page = pages.indexOf(m.captured(2).toLatin1());
-        if (page >= 0)
-            result.destinationPage.insert(m.captured(1), int(page));
+        if (page < 0)
+            continue;
+        result.destinationPage.insert(m.captured(1), int(page));
+        if (!m.captured(3).isEmpty())
+            result.destinationPoint.insert(
+                m.captured(1), QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include "core/result.h"
 
 #include <QHash>
+#include <QPointF>
 #include <QString>
 
 namespace juanzi {
@@ -21,11 +22,13 @@ Result<Ended> convertDocxToPdf(const QString& docx, const QString& pdf,
                                int timeLimitMs = 300000, bool destinations = false);
 
 // Where a PDF written by LibreOffice puts things: its page count and the page (from 0) of
-// each named destination. Nothing when the file is not laid out as LibreOffice writes it
-// (a page tree and a destination dictionary in plain objects).
+// each named destination, and its point in points from the page's bottom left corner.
+// Nothing when the file is not laid out as LibreOffice writes it (a page tree and a
+// destination dictionary in plain objects).
 struct PdfPages {
     int count = 0;
     QHash<QString, int> destinationPage;
+    QHash<QString, QPointF> destinationPoint;
 };
 PdfPages readPdfPages(const QByteArray& pdf);
 

@@ -5,6 +5,7 @@
 #include "ooxml/docxdocument.h"
 
 #include <QString>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -345,6 +346,66 @@ void addBookmark(pugi::xml_node paragraph, const QString& name, int id, bool end
         .append_attribute((prefix + "id").c_str()) = id;
 }
 
+bool keepsWithNext(pugi::xml_node block) {
+    const std::string prefix = docx::prefixWithColon(block);
+    return block.child((prefix + "pPr").c_str()).child((prefix + "keepNext").c_str());
+}
+
+bool holdsText(pugi::xml_node block) {
+    for (const pugi::xpath_node& t : block.select_nodes(".//*[local-name()='t']"))
+        if (*t.node().text().get() != '\0')
+            return true;
+    return false;
+}
+
+// When the last sheet's second column is empty, a column break before the question (or
+// heading) starting nearest the middle of the first column shares them out. A question
+// starts where a paragraph with text follows one that does not keep with it.
+void shareLastSheet(const std::vector<pugi::xml_node>& blocks,
+                    const QHash<QString, int>& pageOfMark,
+                    const QHash<QString, QPointF>& pointOfMark, int lastSheet, double fold) {
+    size_t first = blocks.size();
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const QString mark = blockMark(i, false);
+        if (pageOfMark.value(mark, -1) != lastSheet)
+            continue;
+        if (!pointOfMark.contains(mark) || pointOfMark.value(mark).x() > fold)
+            return; // the second column holds something, or cannot be told
+        first = std::min(first, i);
+    }
+    if (first >= blocks.size())
+        return;
+    // The first column's text from its first mark down to its lowest.
+    const double top = pointOfMark.value(blockMark(first, false)).y();
+    double bottom = top;
+    for (size_t i = first; i < blocks.size(); ++i)
+        for (const bool end : {false, true})
+            if (const auto p = pointOfMark.constFind(blockMark(i, end)); p != pointOfMark.cend())
+                bottom = std::min(bottom, p->y());
+    const double middle = (top + bottom) / 2;
+    pugi::xml_node chosen;
+    double nearest = 0;
+    for (size_t i = first + 1; i < blocks.size(); ++i) {
+        const pugi::xml_node b = blocks[i];
+        if (std::strcmp(docx::localName(b), "p") != 0 || !holdsText(b) ||
+            keepsWithNext(blocks[i - 1]))
+            continue;
+        const double distance = std::abs(pointOfMark.value(blockMark(i, false)).y() - middle);
+        if (!chosen || distance < nearest) {
+            chosen = b;
+            nearest = distance;
+        }
+    }
+    if (!chosen)
+        return;
+    const std::string prefix = docx::prefixWithColon(chosen);
+    const pugi::xml_node properties = chosen.child((prefix + "pPr").c_str());
+    pugi::xml_node run = properties ? chosen.insert_child_after((prefix + "r").c_str(), properties)
+                                    : chosen.prepend_child((prefix + "r").c_str());
+    run.append_child((prefix + "br").c_str()).append_attribute((prefix + "type").c_str()) =
+        "column";
+}
+
 // Bookmark ids far above those of merged question documents.
 constexpr int kFirstMarkId = 7000000;
 
@@ -383,7 +444,8 @@ QByteArray withBlockMarks(const QByteArray& docx) {
 }
 
 QByteArray withSheetFooters(const QByteArray& docx, const QHash<QString, int>& pageOfMark,
-                            int sheets, PageSize page, SealPages seal, bool duplex) {
+                            int sheets, PageSize page, SealPages seal, bool duplex,
+                            const QHash<QString, QPointF>& pointOfMark) {
     if (sheets < 1 || !foldedSheet(page))
         return {};
     ReadBudget budget;
@@ -431,6 +493,7 @@ QByteArray withSheetFooters(const QByteArray& docx, const QHash<QString, int>& p
                    int(s) + 1);
     }
     setFooters(finalSection, sheets);
+    shareLastSheet(blocks, pageOfMark, pointOfMark, sheets - 1, sheetOf(page).width / 40.0);
     return document.finish();
 }
 

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMap>
+#include <QPointF>
 #include <QString>
 #include <string>
 
@@ -31,10 +32,13 @@ void addPageNumbers(DocxDocument& document);
 // the bookmarks as destinations), their pages tell where each sheet begins. withSheetFooters
 // then gives the document with a section per sheet, its footer the sheet's two halves'
 // numbers as text ("第3页（共6页）" … "第4页（共6页）"), broken where the first layout broke;
-// empty when a block runs from one sheet onto the next where the sheet begins.
+// empty when a block runs from one sheet onto the next where the sheet begins. When the
+// marks' points (in points from the page's bottom left) show the last sheet's second column
+// empty, a column break before the question nearest the middle of the first shares them out.
 QByteArray withBlockMarks(const QByteArray& docx);
 QByteArray withSheetFooters(const QByteArray& docx, const QHash<QString, int>& pageOfMark,
-                            int sheets, PageSize page, SealPages seal, bool duplex);
+                            int sheets, PageSize page, SealPages seal, bool duplex,
+                            const QHash<QString, QPointF>& pointOfMark = {});
 
 // Names 宋体 and 黑体 in the document's styles by their English names SimSun and SimHei:
 // Word finds the same faces by either name, and fontconfig knows these as serif and sans,

@@ -37,7 +37,7 @@ Result<Ended> convertFoldedPaper(const QString& docx, const QString& pdf, const 
                 const Result<QByteArray> firstPdf = readFileWhole(first);
                 const PdfPages pages = firstPdf ? readPdfPages(*firstPdf) : PdfPages();
                 numbered = withSheetFooters(*bytes, pages.destinationPage, pages.count, layout.page,
-                                            layout.seal, layout.duplex);
+                                            layout.seal, layout.duplex, pages.destinationPoint);
                 const QString numberedDocx = work.filePath(QStringLiteral("numbered.docx"));
                 const QString second = work.filePath(QStringLiteral("second.pdf"));
                 if (!numbered.isEmpty() && saveFileWhole(numberedDocx, numbered)) {

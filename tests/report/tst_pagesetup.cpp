@@ -130,6 +130,8 @@ private slots:
     void addedPartKeepsTemplatePart();
     void sheetFooters_data();
     void sheetFooters();
+    void lastSheetShared_data();
+    void lastSheetShared();
     void templateFields_data();
     void templateFields();
 
@@ -408,6 +410,47 @@ void TestPageSetup::sheetFooters() {
         texts << text;
     }
     QCOMPARE(texts, footers);
+}
+
+// The last sheet's second column empty: a column break before a paragraph in the middle
+// of the first column's text; none when the second column holds a mark.
+void TestPageSetup::lastSheetShared_data() {
+    QTest::addColumn<double>("lastX"); // of the last block's start, in points
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("second column empty") << 100.0 << true;
+    QTest::newRow("second column used") << 700.0 << false;
+}
+
+void TestPageSetup::lastSheetShared() {
+    QFETCH(double, lastX);
+    QFETCH(bool, shared);
+    const QByteArray plain = pagedDocument(PageSize::A3, SealPages::None, 8);
+    pugi::xml_document marked;
+    ParseDocument(marked, withBlockMarks(plain));
+    // Blocks 0 and 1 on the first sheet, the rest 40 points apart down the second.
+    QHash<QString, int> pages;
+    QHash<QString, QPointF> points;
+    int last = 0;
+    for (const pugi::xpath_node& b : marked.select_nodes("//w:bookmarkStart")) {
+        const QString name = b.node().attribute("w:name").value();
+        const int index = name.mid(3).toInt();
+        last = std::max(last, index);
+        pages.insert(name, index < 2 ? 0 : 1);
+        points.insert(name, QPointF(100, 800 - 40 * (index < 2 ? index : index - 2) -
+                                             (name.startsWith("jze") ? 20 : 0)));
+    }
+    points[QStringLiteral("jzs%1").arg(last)].setX(lastX);
+    pugi::xml_document main;
+    ParseDocument(main,
+                  withSheetFooters(plain, pages, 2, PageSize::A3, SealPages::None, false, points));
+    QStringList after;
+    for (const pugi::xpath_node& br : main.select_nodes("//w:br[@w:type='column']"))
+        after << NodeText(br.node().parent().parent());
+    QCOMPARE(after.size(), shared ? 1 : 0);
+    // Not before the sheet's first paragraph (the third), nor after its text: in its middle.
+    if (shared)
+        QVERIFY2(QRegularExpression("^\\n第[4-7]段").match(after.front()).hasMatch(),
+                 qPrintable(after.front()));
 }
 
 void TestPageSetup::templateFields_data() {
