@@ -7,7 +7,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
-          libsodium-dev libzip-dev libpugixml-dev fonts-noto-cjk sqlite3 libbenchmark-dev
+          libsodium-dev libzip-dev libpugixml-dev fonts-noto-cjk fonts-liberation2 sqlite3 libbenchmark-dev
           mdbtools-dev libxlsxwriter-dev qt6-translations-l10n libpq-dev
           qt6-svg-dev qt6-image-formats-plugins
           libopencv-imgproc-dev libzxing-dev libpoppler-cpp-dev)

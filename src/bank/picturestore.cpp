@@ -212,6 +212,10 @@ QByteArray thumbnailOf(const QByteArray& content) {
 
 } // namespace
 
+QString pictureRefusal(const QByteArray& file) {
+    return preparedPicture(file).message();
+}
+
 Result<AddedPicture> addPicture(clsCurrentDb& db, const QByteArray& file,
                                 const QString& suggestedName, const QString& course) {
     const Result<Prepared> prepared = preparedPicture(file);

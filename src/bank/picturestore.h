@@ -43,6 +43,10 @@ struct AddedPicture {
 Result<AddedPicture> addPicture(clsCurrentDb& db, const QByteArray& file,
                                 const QString& suggestedName, const QString& course = {});
 
+// Why addPicture would refuse `file` (its size, format or side; in Chinese), without
+// storing it; empty when it would take it.
+QString pictureRefusal(const QByteArray& file);
+
 // The picture of that name, letter case ignored as in every name; nullopt when there is none.
 // Throws DbError when the bank cannot be read.
 std::optional<Picture> readPicture(const clsCurrentDb& db, const QString& name);

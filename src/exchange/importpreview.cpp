@@ -2,6 +2,7 @@
 
 #include "bank/bankstore.h"
 #include "bank/docfolder.h"
+#include "bank/picturestore.h"
 #include "bank/stemnormal.h"
 #include "core/answerforms.h"
 #include "core/conversions.h"
@@ -114,6 +115,10 @@ QStringList blockingProblems(ExchangeQuestion& q) {
                         .arg(q.difficulty, difficulties().join(kListSeparator));
     if (q.course.isEmpty())
         blocking << QStringLiteral("没有课程：请在文件中填写，或在导入时选定课程");
+    // A picture the bank would refuse: told here, before the import writes anything.
+    for (const ExchangePicture& picture : q.pictures)
+        if (const QString refusal = pictureRefusal(picture.file); !refusal.isEmpty())
+            blocking << QStringLiteral("图片“%1”无法存入题库：%2").arg(picture.name, refusal);
     return blocking;
 }
 

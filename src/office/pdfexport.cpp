@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -89,7 +90,7 @@ QString formulaSettings() {
 
 Result<Ended> convertDocxToPdf(const QString& docx, const QString& pdf,
                                const QString& officeProgram, const CancelToken* cancel,
-                               int timeLimitMs) {
+                               int timeLimitMs, bool destinations) {
     if (!QFileInfo(docx).isFile())
         return fail(QStringLiteral("找不到要转换的文档 %1。").arg(docx));
     QTemporaryDir work;
@@ -106,8 +107,12 @@ Result<Ended> convertDocxToPdf(const QString& docx, const QString& pdf,
         return fonts.failure();
     const Result<OfficeRun> run = runOffice(
         {officeProgram.isEmpty() ? QStringLiteral("soffice") : officeProgram,
-         {QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), out,
-          link},
+         {QStringLiteral("--convert-to"),
+          destinations
+              ? QStringLiteral("pdf:writer_pdf_Export:{\"ExportBookmarksToPDFDestination\":"
+                               "{\"type\":\"boolean\",\"value\":\"true\"}}")
+              : QStringLiteral("pdf"),
+          QStringLiteral("--outdir"), out, link},
          timeLimitMs,
          pdfOfficeMissingMessage(),
          {{QStringLiteral("FONTCONFIG_FILE"), work.filePath(QStringLiteral("fonts.conf"))}},
@@ -127,6 +132,84 @@ Result<Ended> convertDocxToPdf(const QString& docx, const QString& pdf,
     if (const Status saved = saveFileWhole(pdf, *bytes); !saved)
         return saved.failure();
     return Ended::Done;
+}
+
+namespace {
+
+// The dictionary of object `number` ("N 0 obj" up to its stream or "endobj"); empty when
+// there is none.
+QByteArray objectText(const QByteArray& pdf, const QByteArray& number) {
+    const QByteArray head = number + " 0 obj";
+    qsizetype at = 0;
+    while ((at = pdf.indexOf(head, at)) >= 0) {
+        if (at == 0 || pdf.at(at - 1) == '\n' || pdf.at(at - 1) == '\r' || pdf.at(at - 1) == ' ')
+            break;
+        at += head.size();
+    }
+    if (at < 0)
+        return {};
+    const qsizetype end = pdf.indexOf("endobj", at);
+    QByteArray text = pdf.mid(at + head.size(), end < 0 ? -1 : end - at - head.size());
+    if (const qsizetype stream = text.indexOf("stream"); stream >= 0)
+        text.truncate(stream);
+    return text;
+}
+
+QByteArray referenced(const QByteArray& text, const char* key) {
+    const QRegularExpression ref(QStringLiteral("/%1\\s*(\\d+)\\s+0\\s+R").arg(QLatin1String(key)));
+    return ref.match(QString::fromLatin1(text)).captured(1).toLatin1();
+}
+
+// The page objects under the page tree node `number`, in order; at most 64 levels deep.
+void collectPages(const QByteArray& pdf, const QByteArray& number, QList<QByteArray>& pages,
+                  int depth = 0) {
+    const QByteArray node = objectText(pdf, number);
+    static const QRegularExpression kids(QStringLiteral("/Kids\\s*\\[([^\\]]*)\\]"));
+    const QRegularExpressionMatch m = kids.match(QString::fromLatin1(node));
+    if (!m.hasMatch() || depth > 64) {
+        pages << number;
+        return;
+    }
+    static const QRegularExpression kid(QStringLiteral("(\\d+)\\s+0\\s+R"));
+    for (const QRegularExpressionMatch& k : kid.globalMatch(m.captured(1)))
+        collectPages(pdf, k.captured(1).toLatin1(), pages, depth + 1);
+}
+
+} // namespace
+
+PdfPages readPdfPages(const QByteArray& pdf) {
+    static const QRegularExpression catalog(QStringLiteral("/Type\\s*/Catalog"));
+    const QString text = QString::fromLatin1(pdf);
+    const QRegularExpressionMatch found = catalog.match(text);
+    if (!found.hasMatch())
+        return {};
+    // The catalog's dictionary runs from the last "obj" before its type to the next "endobj".
+    const qsizetype from = text.lastIndexOf(QStringLiteral(" obj"), found.capturedStart());
+    const qsizetype to = text.indexOf(QStringLiteral("endobj"), found.capturedStart());
+    if (from < 0 || to < 0)
+        return {};
+    const QByteArray root = pdf.mid(from, to - from);
+    QList<QByteArray> pages;
+    if (const QByteArray tree = referenced(root, "Pages"); !tree.isEmpty())
+        collectPages(pdf, tree, pages);
+    PdfPages result;
+    result.count = int(pages.size());
+    const QByteArray dests = referenced(root, "Dests");
+    if (dests.isEmpty())
+        return result;
+    static const QRegularExpression destination(QStringLiteral(
+        "/([A-Za-z0-9_.-]+)\\s*\\[\\s*(\\d+)\\s+0\\s+R\\s*(?:/XYZ\\s+([-\\d.]+)\\s+([-\\d.]+))?"));
+    for (const QRegularExpressionMatch& m :
+         destination.globalMatch(QString::fromLatin1(objectText(pdf, dests)))) {
+        const qsizetype page = pages.indexOf(m.captured(2).toLatin1());
+        if (page < 0)
+            continue;
+        result.destinationPage.insert(m.captured(1), int(page));
+        if (!m.captured(3).isEmpty())
+            result.destinationPoint.insert(
+                m.captured(1), QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+    }
+    return result;
 }
 
 QString pdfOfficeMissingMessage() {

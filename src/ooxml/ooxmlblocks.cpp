@@ -28,7 +28,10 @@ void appendEscaped(std::string& out, const QString& text) {
 }
 
 std::string runProperties(const TextStyle& style) {
-    const std::string eastAsia = style.sans ? "黑体" : "宋体";
+    // 宋体 and 黑体 under their English names: Word finds the same faces by either name,
+    // and fontconfig knows SimSun as a serif face and SimHei as a sans one, so LibreOffice
+    // without our font rules still prints in Noto Serif or Sans CJK SC.
+    const std::string eastAsia = style.sans ? "SimHei" : "SimSun";
     std::string xml = "<w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\" "
                       "w:eastAsia=\"" +
                       eastAsia + "\"/>";
@@ -79,6 +82,9 @@ void appendLine(std::string& out, const QString& line) {
     flush();
 }
 
+// A picture taller than two lines of text (in EMU: 11 mm).
+constexpr long long kTallPictureEmu = 396000;
+
 // Office Math for a formula at the size of `style`, red like an answer's text when it is.
 std::string formulaXml(const MathNode& formula, const TextStyle& style) {
     std::string xml = ommlFragment(formula, OmmlStyle{style.size});
@@ -105,8 +111,14 @@ void OoxmlBlocks::beginParagraph(const ParagraphFormat& format) {
             xml_ += "<w:tab w:val=\"left\" w:pos=\"" + std::to_string(pos) + "\"/>";
         xml_ += "</w:tabs>";
     }
-    if (format.spaceBefore > 0)
-        xml_ += "<w:spacing w:before=\"" + std::to_string(format.spaceBefore) + "\"/>";
+    if (format.spaceBefore > 0 || format.exactLine > 0) {
+        xml_ += "<w:spacing";
+        if (format.spaceBefore > 0)
+            xml_ += " w:before=\"" + std::to_string(format.spaceBefore) + "\"";
+        if (format.exactLine > 0)
+            xml_ += " w:line=\"" + std::to_string(format.exactLine) + "\" w:lineRule=\"exact\"";
+        xml_ += "/>";
+    }
     if (format.indent > 0)
         xml_ += "<w:ind w:left=\"" + std::to_string(format.indent) + "\"/>";
     if (format.align == Align::Center)
@@ -129,7 +141,13 @@ void OoxmlBlocks::text(const QString& text, const TextStyle& style) {
 }
 
 void OoxmlBlocks::markup(const QString& text, const TextStyle& style) {
-    for (const MarkupSegment& segment : parseMarkup(text).segments) {
+    const MarkupDocument parsed = parseMarkup(text);
+    const std::vector<MarkupSegment>& segments = parsed.segments;
+    bool formulas = false;
+    for (const MarkupSegment& segment : segments)
+        formulas = formulas || segment.kind == SegmentKind::Formula;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const MarkupSegment& segment = segments[i];
         switch (segment.kind) {
         case SegmentKind::Formula:
             // The equation stands between the runs of the paragraph, at the text's size.
@@ -138,10 +156,21 @@ void OoxmlBlocks::markup(const QString& text, const TextStyle& style) {
         case SegmentKind::Picture: {
             const std::optional<InlinePicture> placed =
                 pictures_ ? pictures_(segment, pictureRoom_) : std::nullopt;
-            if (placed)
-                picture(*placed);
-            else
+            if (!placed) {
                 this->text(QStringLiteral("[图:%1]").arg(segment.pictureName), style);
+                break;
+            }
+            // LibreOffice centres an equation on its line: beside a tall picture it would
+            // float above the text's baseline, so such a picture takes a line of its own.
+            const bool apart = formulas && placed->heightEmu > kTallPictureEmu;
+            static const std::string kParagraphStart = "</w:pPr>";
+            if (apart && xml_.size() > kParagraphStart.size() &&
+                xml_.compare(xml_.size() - kParagraphStart.size(), kParagraphStart.size(),
+                             kParagraphStart) != 0)
+                xml_ += "<w:r><w:br/></w:r>";
+            picture(*placed);
+            if (apart && i + 1 < segments.size())
+                xml_ += "<w:r><w:br/></w:r>";
             break;
         }
         case SegmentKind::Text:

@@ -33,6 +33,7 @@ struct ParagraphFormat {
     int spaceBefore = 0;      // in twips
     bool keepNext = false;    // on the same page as the next paragraph
     int markSize = kSizeBody; // the size of the paragraph mark: the height of an empty line
+    int exactLine = 0;        // every line exactly this high in twips; 0: the document's pitch
 };
 
 // One row of a simple table: a centred paragraph of text per cell.

@@ -1,5 +1,6 @@
 #include "classicpaper.h"
 
+#include "choicelayout.h"
 #include "inlinepictures.h"
 #include "paperreading.h"
 #include "wordreport.h"
@@ -18,19 +19,18 @@ namespace {
 const QString kLineEnd = QStringLiteral("\r\n");
 const QString kStars = QString(70, QLatin1Char('*'));
 
-// The heading of each of the five first sections, around its count and scores. Every one
-// is printed, even when empty.
+// The heading of each of the five first sections after its numeral, around its count and
+// scores; the sections after them (多选题, 判断题) take their type's name. Only sections
+// holding questions are printed, numbered in order as "一、", "二、" ….
 constexpr int kFixedSections = 5;
 const std::array<std::pair<const char*, const char*>, kFixedSections> kHeadings = {{
-    {"一、单选题( 共", "分 )"},
-    {"二、填空题( 共", "分 )"},
-    {"三.简答题(共", "分)"},
-    {"四.设计题(共", "分)"},
-    {"五.计算题(共", "分)"},
+    {"单选题( 共", "分 )"},
+    {"填空题( 共", "分 )"},
+    {"简答题(共", "分)"},
+    {"设计题(共", "分)"},
+    {"计算题(共", "分)"},
 }};
-// The sections after them (多选题, 判断题) are printed only when they hold questions,
-// numbered on from 六 in the style of the last three headings.
-const QString kLaterNumerals[] = {QStringLiteral("六"), QStringLiteral("七")};
+const QString kNumerals = QStringLiteral("一二三四五六七");
 // The text width of the template's A4 page, to reckon how many lines a question takes.
 constexpr int kColumnTwips = 9298;
 
@@ -45,15 +45,18 @@ public:
         writeTitle();
         progress_.start(paper_.questionCount());
         paper_.readQuestions(hooks_);
-        int later = 0;
+        int printed = 0;
         for (int s = 0; s < kSectionCount; ++s) {
+            if (paper_.section(s).count == 0)
+                continue;
+            if (printed > 0)
+                put(kLineEnd);
+            const QString numeral = kNumerals.at(printed++) + QStringLiteral("、");
             if (s < kFixedSections)
-                writeSection(s, QString::fromUtf8(kHeadings[size_t(s)].first),
+                writeSection(s, numeral + QString::fromUtf8(kHeadings[size_t(s)].first),
                              QString::fromUtf8(kHeadings[size_t(s)].second));
-            else if (paper_.section(s).count > 0)
-                writeSection(s,
-                             kLaterNumerals[later++] + QStringLiteral(".") +
-                                 sectionName(sectionTypes().at(s)) + QStringLiteral("(共"),
+            else
+                writeSection(s, numeral + sectionName(sectionTypes().at(s)) + QStringLiteral("(共"),
                              QStringLiteral("分)"));
         }
         put(kLineEnd + kLineEnd + kLineEnd);
@@ -95,8 +98,6 @@ private:
 
     void writeSection(int s, const QString& before, const QString& after) {
         const SectionTotals& totals = paper_.section(s);
-        if (s > 0)
-            put(kLineEnd);
         // "每题" only when every question of the section is worth the same; a section whose
         // scores differ (one changed in the paper editor) gives its real subtotal instead.
         const QString perQuestion = totals.uniform ? QStringLiteral("小题每题") +
@@ -124,6 +125,13 @@ private:
         const QString& type = sectionTypes().at(s);
         putMarkup(QString::number(number) + QStringLiteral(". ") +
                   (type == kTrueFalse ? withAnswerBrackets(q.question) : q.question));
+        // An answer with a document of its own shows it after the answer, and the question's
+        // document stays with the question as on the paper; else the question's document
+        // follows the answer, once.
+        const bool written = !hasOptions(type) && type != kFillIn && type != kTrueFalse;
+        const QString own = answers_ && written ? paper_.answerDocumentOf(q) : QString();
+        if (!own.isEmpty())
+            insertDocument(q.document);
         if (answers_) {
             QString answer;
             if (type == kFillIn) {
@@ -136,23 +144,53 @@ private:
             putMarkup(QStringLiteral("     答案  ") + answer);
             put(QStringLiteral("\n\r"));
             put(kStars + kLineEnd);
+            insertDocument(own);
         }
         // A 多选题 or 判断题 may show a question document (a figure) before its options.
         if (type == kMultiChoice || type == kTrueFalse)
             insertDocument(q.document);
         if (hasOptions(type)) {
-            // One option to a line, whatever their count.
             put(kLineEnd);
-            for (int o = 0; o < q.options.size(); ++o) {
-                putMarkup(QStringLiteral(" %1. ").arg(optionLetter(o)) + q.options.at(o));
-                put(kLineEnd);
-            }
+            writeOptions(q.options);
             put(kLineEnd);
         } else if (type == kFillIn || type == kTrueFalse) {
             put(kLineEnd + kLineEnd);
         } else {
-            insertDocument(q.document);
+            if (own.isEmpty())
+                insertDocument(q.document);
             put(kLineEnd.repeated(6));
+        }
+    }
+
+    // The options four, two or one to a line by their width, as on the standard paper; on
+    // a line of several, each after a tab stop at its share of the line.
+    void writeOptions(const QStringList& options) {
+        const int perLine = optionsPerLine(options, kColumnTwips, 0, [this](const QString& option) {
+            return printedMarkupWidth(option, paper_, kColumnTwips) + 4; // " A. "
+        });
+        if (perLine == 1) {
+            for (int o = 0; o < options.size(); ++o) {
+                putMarkup(QStringLiteral(" %1. ").arg(optionLetter(o)) + options.at(o));
+                put(kLineEnd);
+            }
+            return;
+        }
+        const int slot = kColumnTwips / perLine;
+        ParagraphFormat format;
+        for (int k = 1; k < perLine; ++k)
+            format.tabs.push_back(k * slot);
+        for (int first = 0; first < options.size(); first += perLine) {
+            OoxmlBlocks blocks;
+            blocks.setPictures(pictures_, slot);
+            blocks.beginParagraph(format);
+            for (int o = first; o < std::min<int>(first + perLine, int(options.size())); ++o) {
+                if (o > first)
+                    blocks.tab();
+                blocks.text(QStringLiteral(" %1. ").arg(optionLetter(o)));
+                blocks.markup(options.at(o));
+            }
+            document_.insertBlocks(blocks.take());
+            put(kLineEnd);
         }
     }
 

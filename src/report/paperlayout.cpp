@@ -99,7 +99,8 @@ struct HeadNumber {
 };
 const HeadNumber kHeadNumbers[] = {{"digits", &PaperHeadParts::candidateDigits, 20},
                                    {"blankmm", &PaperHeadParts::blankMillimetres, 200},
-                                   {"lines", &PaperHeadParts::answerLines, 40}};
+                                   {"lines", &PaperHeadParts::answerLines, 40},
+                                   {"answermm", &PaperHeadParts::answerMillimetres, 250}};
 const QStringList kExamForms{QStringLiteral("开卷"), QStringLiteral("闭卷")};
 
 // The fields of a 密封线 as typed: separated by "、", "，" or ","; the stored form's own

@@ -41,6 +41,7 @@ struct PaperHeadParts {
     int candidateDigits = 0;        // 考号 boxes, one per digit; 0: none
     int blankMillimetres = 0;       // 填空 blanks that wide; 0: from the answer's length
     int answerLines = 0;            // lines below each written question; 0: by its score
+    int answerMillimetres = 0;      // answer space that high instead of by lines; 0: by lines
     // The 密封线's fields in their order and wording, separated by "、".
     QString sealFields = defaultSealFields();
 

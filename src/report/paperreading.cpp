@@ -28,7 +28,8 @@ namespace {
 
 constexpr QuestionPart kShownParts[] = {QuestionPart::Question,         QuestionPart::Answer,
                                         QuestionPart::Option,           QuestionPart::Blank,
-                                        QuestionPart::QuestionDocument, QuestionPart::Analysis};
+                                        QuestionPart::QuestionDocument, QuestionPart::Analysis,
+                                        QuestionPart::AnswerDocument};
 
 [[noreturn]] void overflow(const QString& what) {
     throw ReportFailure(QStringLiteral("溢出: %1超出 %2").arg(what).arg(kInt16Max));
@@ -136,6 +137,9 @@ public:
                 break;
             case QuestionPart::Analysis:
                 q.analysis = value;
+                break;
+            case QuestionPart::AnswerDocument:
+                q.answerDocument = value;
                 break;
             default: // not read
                 break;
@@ -246,14 +250,27 @@ void PaperReading::readRecords() {
 
 void PaperReading::readQuestions(const ReportHooks& hooks) {
     readRecords();
-    for (const PaperRow& row : rows_) {
-        const QString name = records_[size_t(row.section)]->record(row.questionId).document;
-        const QString reason = unusableReason(name);
-        const QString entry = QStringLiteral("%1(%2)").arg(name, reason);
-        if (!reason.isEmpty() && !unusable_.contains(entry))
-            unusable_ << entry;
-    }
+    // An answer's own document that cannot be shown is left out silently: the answer's text
+    // stands, and a document of the answer was never required.
+    for (const PaperRow& row : rows_)
+        for (const QString& name : documentNames(row).mid(0, 1)) {
+            const QString reason = unusableReason(name);
+            const QString entry = QStringLiteral("%1(%2)").arg(name, reason);
+            if (!reason.isEmpty() && !unusable_.contains(entry))
+                unusable_ << entry;
+        }
     convertOldDocuments(hooks);
+}
+
+QStringList PaperReading::documentNames(const PaperRow& row) const {
+    const auto& records = records_[size_t(row.section)];
+    if (!records)
+        return {};
+    const QuestionRecord q = records->record(row.questionId);
+    QStringList names{q.document};
+    if (answerDocuments_ && !q.answerDocument.isEmpty())
+        names << q.answerDocument;
+    return names;
 }
 
 const Picture* PaperReading::picture(const QString& name) {
@@ -282,17 +299,19 @@ QString PaperReading::documentPath(const QString& name) const {
     return converted_.value(name, pathInDocFolder(name));
 }
 
+QString PaperReading::answerDocumentOf(const QuestionRecord& q) const {
+    return q.answerDocument.isEmpty() || documentPath(q.answerDocument).isEmpty()
+               ? QString()
+               : q.answerDocument;
+}
+
 QStringList PaperReading::documentFiles() const {
     QStringList files;
-    for (const PaperRow& row : rows_) {
-        const auto& records = records_[size_t(row.section)];
-        if (!records)
-            continue;
-        const QString name = records->record(row.questionId).document;
-        for (const QString& path : {pathInDocFolder(name), converted_.value(name)})
-            if (!path.isEmpty() && !files.contains(path))
-                files << path;
-    }
+    for (const PaperRow& row : rows_)
+        for (const QString& name : documentNames(row))
+            for (const QString& path : {pathInDocFolder(name), converted_.value(name)})
+                if (!path.isEmpty() && !files.contains(path))
+                    files << path;
     return files;
 }
 
@@ -301,17 +320,18 @@ QStringList PaperReading::documentFiles() const {
 // every later run until the .doc is changed.
 void PaperReading::convertOldDocuments(const ReportHooks& hooks) {
     QStringList stale;
-    for (const PaperRow& row : rows_) {
-        const QString name = records_[size_t(row.section)]->record(row.questionId).document;
-        const QString path = pathInDocFolder(name);
-        if (path.isEmpty() || !isOldWordName(name) || converted_.contains(name) || isZipFile(path))
-            continue;
-        const QString beside = docFolder() + docxNameFor(name);
-        converted_.insert(name, beside);
-        const QFileInfo copy(beside);
-        if (!copy.isFile() || copy.lastModified() < QFileInfo(path).lastModified())
-            stale << path;
-    }
+    for (const PaperRow& row : rows_)
+        for (const QString& name : documentNames(row)) {
+            const QString path = pathInDocFolder(name);
+            if (path.isEmpty() || !isOldWordName(name) || converted_.contains(name) ||
+                isZipFile(path))
+                continue;
+            const QString beside = docFolder() + docxNameFor(name);
+            converted_.insert(name, beside);
+            const QFileInfo copy(beside);
+            if (!copy.isFile() || copy.lastModified() < QFileInfo(path).lastModified())
+                stale << path;
+        }
     if (stale.isEmpty())
         return;
     // The records are read above, on this thread: only LibreOffice runs through runSlow.

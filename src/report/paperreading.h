@@ -44,10 +44,11 @@ QString withAnswerBrackets(const QString& stem);
 struct QuestionRecord {
     QString question;
     QString answer;
-    QStringList options; // of a 选择题 or 多选题, in the order printed on this paper
-    QStringList blanks;  // answers of a fill-in question's blanks
-    QString document;    // name of the document shown with the question
-    QString analysis;    // 解析: how the answer is reached; empty when the bank has none
+    QStringList options;    // of a 选择题 or 多选题, in the order printed on this paper
+    QStringList blanks;     // answers of a fill-in question's blanks
+    QString document;       // name of the document shown with the question
+    QString answerDocument; // name of the answer's own document (设计题), shown with answers
+    QString analysis;       // 解析: how the answer is reached; empty when the bank has none
 };
 
 // The count and scores of one section.
@@ -97,6 +98,9 @@ public:
     void readQuestions(const ReportHooks& hooks);
     // Reads the question records only, for question(): no document is looked at.
     void readRecords();
+    // Whether the answers' own documents are read too (answer documents and the 教师用卷);
+    // set before readQuestions.
+    void readAnswerDocuments(bool read) { answerDocuments_ = read; }
 
     // The question of a row (after readQuestions), the options and answer of a 选择题 or
     // 多选题 in the paper's printed order (its options up to the last one holding text, at
@@ -106,6 +110,8 @@ public:
     // The path of a question document to merge (a converted copy for an old .doc); empty
     // when there is none to show.
     QString documentPath(const QString& name) const;
+    // The answer's own document of `q` when it names one that can be shown; else empty.
+    QString answerDocumentOf(const QuestionRecord& q) const;
 
     // Every file the question documents of the paper are read from (after readQuestions):
     // each document in doc/ and the converted copy of an old .doc.
@@ -124,6 +130,9 @@ public:
 private:
     class SectionRecords;
     void convertOldDocuments(const ReportHooks& hooks);
+    // The names of the documents a row shows: its question's (first, perhaps empty), and its
+    // answer's when read and named.
+    QStringList documentNames(const PaperRow& row) const;
 
     const clsCurrentDb& db_;
     const QString paper_;
@@ -133,6 +142,7 @@ private:
     std::array<std::unique_ptr<SectionRecords>, kSectionCount> records_;
     QHash<QString, QString> converted_; // old .doc document name → path of its .docx
     QStringList unusable_;
+    bool answerDocuments_ = false;
     std::map<QString, std::optional<Picture>> pictures_; // case-folded name → picture
     QStringList missingPictures_;
     QString course_;

@@ -26,8 +26,10 @@ std::string emu(int twips) {
     return std::to_string(twips * kEmuPerTwip);
 }
 
-// A shape anchored to the page, behind the text, moving nothing; `z` orders the shapes.
-std::string anchored(const Box& box, int id, int z, const Shape& shape) {
+// A shape anchored to the page, behind the text, moving nothing; `z` orders the shapes,
+// `name` and the id name it.
+std::string anchored(const Box& box, int id, int z, const Shape& shape,
+                     const char* name = "密封线 ") {
     const std::string size = "cx=\"" + emu(box.width) + "\" cy=\"" + emu(box.height) + "\"";
     return "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing>"
            "<wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" "
@@ -42,7 +44,7 @@ std::string anchored(const Box& box, int id, int z, const Shape& shape) {
            emu(box.y) + "</wp:posOffset></wp:positionV><wp:extent " + size +
            "/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapNone/>"
            "<wp:docPr id=\"" +
-           std::to_string(id) + "\" name=\"密封线 " + std::to_string(id) +
+           std::to_string(id) + "\" name=\"" + name + std::to_string(id) +
            "\"/><wp:cNvGraphicFramePr/><a:graphic><a:graphicData "
            "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
            "<wps:wsp>" +
@@ -70,11 +72,13 @@ Shape verticalText(const char* text, bool opaque) {
             "anchor=\"ctr\" anchorCtr=\"0\"><a:noAutofit/></wps:bodyPr>"};
 }
 
-Shape dashedLine() {
-    return {"<wps:cNvCnPr/>",
-            "<a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom><a:ln w=\"9525\"><a:solidFill>"
-            "<a:srgbClr val=\"000000\"/></a:solidFill><a:prstDash val=\"dash\"/></a:ln>",
-            "<wps:bodyPr/>"};
+Shape ruleLine(const char* dash) {
+    return {
+        "<wps:cNvCnPr/>",
+        std::string("<a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom><a:ln w=\"9525\">"
+                    "<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill><a:prstDash val=\"") +
+            dash + "\"/></a:ln>",
+        "<wps:bodyPr/>"};
 }
 
 } // namespace
@@ -88,8 +92,13 @@ std::string sealRuns(int pageHeight, int top, int bottom, const std::string& fie
     const Box seal{lineX - 198, top + (length - sealLength) / 2, 397, sealLength};
     const std::string fieldsText = fields.empty() ? std::string(kFieldsText) : fields;
     return anchored(fieldsBox, kFirstDrawingId, 1, verticalText(fieldsText.c_str(), false)) +
-           anchored(line, kFirstDrawingId + 1, 2, dashedLine()) +
+           anchored(line, kFirstDrawingId + 1, 2, ruleLine("dash")) +
            anchored(seal, kFirstDrawingId + 2, 3, verticalText(kSealText, true));
+}
+
+std::string columnRuleRuns(int x, int top, int bottom, int pageHeight, int drawingId) {
+    return anchored({x, top, 0, pageHeight - top - bottom}, drawingId, 1, ruleLine("solid"),
+                    "分栏线 ");
 }
 
 } // namespace juanzi

@@ -22,4 +22,9 @@ inline constexpr const char* kSealNamespaces =
 // `fields`: the fields' line in place of the default one.
 std::string sealRuns(int pageHeight, int top, int bottom, const std::string& fields = {});
 
+// The run of a thin solid line `x` twips from the page's left edge, anchored to the page
+// behind the text from `top` to `pageHeight - bottom`: the rule between the columns of a
+// folded sheet, as long on a page whose columns end early as on a full one.
+std::string columnRuleRuns(int x, int top, int bottom, int pageHeight, int drawingId);
+
 } // namespace juanzi

@@ -361,14 +361,31 @@ private:
         } else {
             blocks_.markupParagraph(numbered + q.question);
             merge(q.document);
-            int lines = parts_.answerLines > 0 ? parts_.answerLines : answerLines(row.score);
-            if (teacher_ && !q.answer.isEmpty()) {
-                blocks_.markupParagraph(q.answer, kAnswerInPlace);
-                lines -= int(q.answer.count(QLatin1Char('\n'))) + 1;
-            }
-            for (; lines > 0; --lines)
-                blocks_.paragraph({});
+            writeAnswerSpace(row.score, q);
         }
+    }
+
+    // The empty lines below a question answered in writing: as many as the settings or
+    // the score give, or lines of one exact pitch filling the settings' height, so that a
+    // long answer space still splits only between its lines. The teacher's copy has the
+    // answer at the top of the space.
+    void writeAnswerSpace(int score, const QuestionRecord& q) {
+        int lines = parts_.answerLines > 0 ? parts_.answerLines : answerLines(score);
+        int height = parts_.answerMillimetres * kTwipsPerMillimetre;
+        if (teacher_ && !q.answer.isEmpty()) {
+            blocks_.markupParagraph(q.answer, kAnswerInPlace);
+            merge(paper_.answerDocumentOf(q));
+            const int written = int(q.answer.count(QLatin1Char('\n'))) + 1;
+            lines -= written;
+            height -= written * kLinePitch;
+        }
+        ParagraphFormat exact;
+        if (parts_.answerMillimetres > 0) {
+            lines = height > 0 ? (height + kLinePitch - 1) / kLinePitch : 0;
+            exact.exactLine = lines > 0 ? height / lines : 0;
+        }
+        for (; lines > 0; --lines)
+            blocks_.paragraph({}, {}, exact);
     }
 
     // A 填空题 with each blank ("____", "＿＿") an underlined space as wide as its answer
@@ -459,7 +476,9 @@ private:
         } else {
             blocks_.markupParagraph(numbered + QStringLiteral("（%1分）").arg(row.score) +
                                     q.answer);
-            merge(q.document);
+            // The answer's own document stands for the question's figure when it has one.
+            const QString own = paper_.answerDocumentOf(q);
+            merge(own.isEmpty() ? q.document : own);
             writeAnalysis(q.analysis);
         }
     }

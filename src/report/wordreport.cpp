@@ -40,9 +40,11 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, ReportMod
                           budget);
     const bool answers = mode == ReportMode::Answers;
     PaperReading reading(db, paper);
+    reading.readAnswerDocuments(mode != ReportMode::Paper);
     if (!hooks.layout || hooks.layout->style == PaperStyle::Classic) {
         writeClassicPaper(document, reading, mode != ReportMode::Paper, hooks);
         addPageNumbers(document);
+        useEnglishFaceNames(document);
         sources = reading.documentFiles();
         unusable = reading.unusableDocuments();
         missingPictures = reading.missingPictures();
@@ -76,6 +78,7 @@ QByteArray buildDocument(const clsCurrentDb& db, const QString& paper, ReportMod
         applyStandardPage(document, layout.page, layout.seal, layout.duplex,
                           layout.head.sealLine().toHtmlEscaped().toStdString());
     }
+    useEnglishFaceNames(document);
     sources = reading.documentFiles();
     unusable = reading.unusableDocuments();
     missingPictures = reading.missingPictures();
@@ -104,7 +107,9 @@ bool isAnswerMode(const QVariant& AnswerMode) {
 }
 
 QString reportTimeText(const QDateTime& time) {
-    const QLocale locale;
+    const QLocale locale = QLocale().language() == QLocale::Chinese
+                               ? QLocale()
+                               : QLocale(QLocale::Chinese, QLocale::China);
     const QString date = locale.toString(time.date(), QLocale::ShortFormat);
     if (time.time() == QTime(0, 0))
         return date;

@@ -102,7 +102,8 @@ Status checkTemplate(const QByteArray& bytes, const QString& label);
 bool isAnswerMode(const QVariant& AnswerMode);
 
 // The date and time of the title block in the default locale's short date and long time
-// form, without the time zone; the time is left out at exactly midnight.
+// form, without the time zone; the time is left out at exactly midnight. A locale of
+// another language gives the Chinese form (2027/1/4 08:09:10): the paper is Chinese.
 QString reportTimeText(const QDateTime& time);
 
 // The refusal to write the output `target` (`what`: 文档 or PDF) over the bank file or one

@@ -340,7 +340,8 @@ void TestImportFile::wordFormulasAndPicturesReachTheBank() {
     QCOMPARE(stored->course, "数学");
 }
 
-// A picture the bank refuses ends the import with its reason, and nothing is written.
+// A picture the bank refuses keeps its question out in the preview, with the store's
+// reason; the import then writes nothing.
 void TestImportFile::refusedPictureLeavesBankUnchanged() {
     TestEnvironment env;
     env.createDatabase();
@@ -354,11 +355,11 @@ void TestImportFile::refusedPictureLeavesBankUnchanged() {
     const Result<ExchangeRead> read = readAs("题库.docx", package.toBytes());
     QVERIFY2(read, qPrintable(read.message()));
     const ImportPreview preview = previewImport(db, *read, {"数学", "一般", DuplicatePolicy::Skip});
-    const Result<ImportedQuestions> imported = commitImport(db, preview);
-    QVERIFY(!imported);
-    QVERIFY2(imported.message().startsWith("试题没有导入，题库没有改变：图片“题库-image1”："),
-             qPrintable(imported.message()));
-    QVERIFY2(imported.message().contains("10"), qPrintable(imported.message()));
+    QCOMPARE(preview.importable(), 0);
+    const QString skipped = preview.questions.value(0).skipped;
+    QVERIFY2(skipped.startsWith("图片“题库-image1”无法存入题库：") && skipped.contains("10 MB"),
+             qPrintable(skipped));
+    (void)commitImport(db, preview);
     QCOMPARE(storedRows(db, kFillIn), QStringList());
     QCOMPARE(listPictures(db).size(), 0);
 }

@@ -94,22 +94,22 @@ QString Stars() {
 }
 
 QStringList ExpectedDocument(const QString& paper, const QList<QStringList>& sections) {
-    static const QStringList empty[5] = {{"一、单选题( 共0小题每题0分, 小计0分 )"},
-                                         {"二、填空题( 共0小题每题0分, 小计0分 )"},
-                                         {"三.简答题(共0小题每题0分, 小计0分)"},
-                                         {"四.设计题(共0小题每题0分, 小计0分)"},
-                                         {"五.计算题(共0小题每题0分, 小计0分)"}};
     QStringList lines{
         Stars(),   paper + QStringLiteral("试卷 生成时间:2026/3/5 08:09:10"),
         Stars(),   QStringLiteral("学校___________ 班级________  姓名___________ 得分_____"),
         QString(), QString()};
-    for (int s = 0; s < sections.size() || s < 5; ++s) {
-        const bool given = s < sections.size() && !sections[s].isEmpty();
-        if (s >= 5 && !given)
-            continue; // 多选题 and 判断题 are printed only when the paper holds them
-        if (s > 0)
+    // Only the sections given are printed, their headings numbered in order in one style:
+    // "四.设计题…" given alone prints as "一、设计题…".
+    int printed = 0;
+    for (const QStringList& given : sections) {
+        if (given.isEmpty())
+            continue;
+        if (printed > 0)
             lines << QString();
-        lines << (given ? sections[s] : empty[s]);
+        QStringList section = given;
+        section[0] = QStringLiteral("一二三四五六七").at(printed++) + QStringLiteral("、") +
+                     section[0].mid(2);
+        lines << section;
     }
     return lines << QString() << QString() << QString() << QString();
 }

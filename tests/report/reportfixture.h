@@ -52,8 +52,8 @@ public:
 };
 
 // The closed paragraphs of a whole document for the fixture's clock: the title block, the
-// five first sections (an empty list: the empty section's heading alone), the 多选题 and
-// 判断题 sections given (an empty list: none) and the closing lines.
+// sections given in the classic order (an empty list: none; a heading's numeral is replaced
+// by its number among those printed) and the closing lines.
 QStringList ExpectedDocument(const QString& paper, const QList<QStringList>& sections);
 QString Stars();
 

@@ -136,6 +136,8 @@ private slots:
             field<QSpinBox>(dialog, "spnCandidateDigits")->setValue(9);
             field<QSpinBox>(dialog, "spnBlankWidth")->setValue(35);
             field<QSpinBox>(dialog, "spnAnswerLines")->setValue(5);
+            QCOMPARE(field<QSpinBox>(dialog, "spnAnswerHeight")->text(), QStringLiteral("按行数"));
+            field<QSpinBox>(dialog, "spnAnswerHeight")->setValue(60);
             QCOMPARE(field<QLineEdit>(dialog, "txtSealFields")->text(),
                      QStringLiteral("学校、班级、姓名、考号"));
             field<QLineEdit>(dialog, "txtSealFields")->setText(QStringLiteral("学院，专业 学号"));
@@ -149,6 +151,7 @@ private slots:
         expected.candidateDigits = 9;
         expected.blankMillimetres = 35;
         expected.answerLines = 5;
+        expected.answerMillimetres = 60;
         expected.sealFields = QStringLiteral("学院、专业、学号");
         QCOMPARE(readPaperLayout().head.stored(), expected.stored());
         dlgPaperLayout again;

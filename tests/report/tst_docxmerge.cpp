@@ -113,7 +113,7 @@ private slots:
                                         after;
         QTest::newRow("多选题") << kMultiChoice << false
                                 << QStringList{"六.多项选择题(共1小题每题9分, 小计9分)", "1. Q"} +
-                                       document + QStringList{" A. a", " B. b", ""};
+                                       document + QStringList{" A. a\t B. b", ""};
         QTest::newRow("判断题") << kTrueFalse << false
                                 << QStringList{"六.判断题(共1小题每题9分, 小计9分)",
                                                "1. Q（　　）"} +
@@ -151,6 +151,54 @@ private slots:
         QList<QStringList> expected{{}, {}, {}, {}, {}, {}, {}};
         expected[sectionTypes().indexOf(type)] = section;
         QCOMPARE(texts, ExpectedDocument(kPaper, expected));
+    }
+
+    // An answer with a document of its own (答案文档名) shows it after the answer, the
+    // question's document staying with the question; without one, the question's document
+    // is shown once. Marks: Q the question, A its answer, q and a their documents.
+    void answerDocument_data() {
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<QString>("marks");
+        QTest::newRow("classic paper") << false << int(ReportMode::Paper) << true << "Qq";
+        QTest::newRow("classic answers") << false << int(ReportMode::Answers) << true << "QqAa";
+        QTest::newRow("classic answers, none")
+            << false << int(ReportMode::Answers) << false << "QAq";
+        QTest::newRow("standard paper") << true << int(ReportMode::Paper) << true << "Qq";
+        QTest::newRow("standard answers") << true << int(ReportMode::Answers) << true << "Aa";
+        QTest::newRow("standard answers, none")
+            << true << int(ReportMode::Answers) << false << "Aq";
+        QTest::newRow("教师用卷") << true << int(ReportMode::Teacher) << true << "QqAa";
+    }
+    void answerDocument() {
+        QFETCH(bool, standard);
+        QFETCH(int, mode);
+        QFETCH(bool, own);
+        QFETCH(QString, marks);
+        ReportFixture f;
+        if (standard) {
+            f.hooks.layout = PaperLayout();
+            f.hooks.layout->style = PaperStyle::Standard;
+        }
+        f.copyDemoDocument("二叉树结点数.docx", "q.docx");
+        f.copyDemoDocument("单链表逆置.docx", "a.docx");
+        f.addRow(kPaper, kDesign,
+                 f.addQuestion(kDesign, {{"题目", "甲题"},
+                                         {"答案", "乙答"},
+                                         {"题目文档名", "q.docx"},
+                                         {"答案文档名", own ? "a.docx" : ""}}),
+                 9);
+        QVERIFY(MakeWordReport(f.db(), kPaper, ReportMode(mode), f.hooks));
+        QString found;
+        for (const QString& text : BodyTexts(f.output())) {
+            const std::pair<const char*, QChar> kinds[] = {
+                {"甲题", 'Q'}, {"乙答", 'A'}, {"提示", 'q'}, {"单链表示意图", 'a'}};
+            for (const auto& [piece, mark] : kinds)
+                if (text.contains(QString::fromUtf8(piece)))
+                    found += mark;
+        }
+        QCOMPARE(found, marks);
     }
 
     // The picture travels with its relationship and media part; the equation as OMML;
@@ -412,7 +460,7 @@ private slots:
         for (const QString& needle :
              {QStringLiteral("求二叉树的结点总数"), QStringLiteral("答案四十九"), Stars(),
               QStringLiteral("提示"), QStringLiteral("单链表示意图"),
-              QStringLiteral("五.计算题(共2小题每题10分,小计20分)")})
+              QStringLiteral("一、计算题(共2小题每题10分,小计20分)")})
             QVERIFY2(squeezed.contains(needle), qPrintable(needle + "\n" + content));
         // Equations are drawn by LibreOffice's formula module.
         if (QFileInfo::exists("/usr/lib/libreoffice/program/libsmlo.so")) {
@@ -456,7 +504,7 @@ private slots:
                  0);
         const QStringList texts = BodyTexts(ReadFile(out));
         QVERIFY(texts.contains("一、单选题( 共10小题每题2分, 小计20分 )"));
-        QVERIFY(texts.contains("四.设计题(共1小题每题15分, 小计15分)"));
+        QVERIFY(texts.contains("四、设计题(共1小题每题15分, 小计15分)"));
         QVERIFY(texts.contains("     答案  B"));
         QVERIFY(texts.contains("单链表示意图(带头结点):")); // the demo's design document
 

@@ -6,6 +6,7 @@
 
 #include "bank/picturestore.h"
 #include "core/questiontypes.h"
+#include "exchange/wordbank.h"
 #include "office/pdfexport.h"
 #include "ooxml/docxdocument.h"
 #include "ooxml/docxpackage.h"
@@ -342,6 +343,91 @@ private slots:
             wordBox(pdf, standard ? QStringLiteral("1．已知函数") : QStringLiteral("已知函数"));
         QVERIFY2(qAbs(letter.height() / words.height() - 1) < 0.08,
                  qPrintable(QStringLiteral("%1 / %2").arg(letter.height()).arg(words.height())));
+    }
+
+    // A paper written as Word and read back by the Word import gives the formulas it was
+    // made from, in stems and options of every type that prints them.
+    void wordReimport_data() {
+        QTest::addColumn<bool>("standard");
+        QTest::newRow("standard") << true;
+        QTest::newRow("classic") << false;
+    }
+    void wordReimport() {
+        QFETCH(bool, standard);
+        ReportFixture f;
+        const QString formulas[] = {"x^2+1",
+                                    "\\frac{1}{x-1}",
+                                    "\\sqrt[3]{x+1}",
+                                    "\\alpha+\\beta\\le\\gamma",
+                                    "\\angle ABC=90^{\\circ}",
+                                    "\\lim_{x\\to 0}\\frac{\\sin x}{x}",
+                                    "\\mathrm{H_2O}",
+                                    "\\begin{pmatrix}1&2\\\\3&4\\end{pmatrix}",
+                                    "\\vec{a}\\perp\\vec{b}"};
+        const auto dollars = [&formulas](int i) { return "$" + formulas[i] + "$"; };
+        f.addRow(kPaper, kChoice,
+                 f.addQuestion(kChoice, {{"题目", "已知 " + dollars(0) + " 的值"},
+                                         {"A", dollars(1)},
+                                         {"B", dollars(2)},
+                                         {"C", "甲"},
+                                         {"D", "乙"},
+                                         {"答案", "A"}}),
+                 2);
+        f.addRow(kPaper, kFillIn,
+                 f.addQuestion(kFillIn, {{"题目", "若 " + dollars(3) + "，则____"}, {"K1", "1"}}),
+                 2);
+        f.addRow(kPaper, kTrueFalse,
+                 f.addQuestion(kTrueFalse, {{"题目", dollars(4) + " 是直角"}, {"答案", "对"}}), 2);
+        f.addRow(kPaper, kShortAnswer,
+                 f.addQuestion(kShortAnswer,
+                               {{"题目", "求 " + dollars(5) + "，写出 " + dollars(6) + " 与 " +
+                                             dollars(7) + "，说明 " + dollars(8)}}),
+                 5);
+        if (standard) {
+            f.hooks.layout = PaperLayout();
+            f.hooks.layout->style = PaperStyle::Standard;
+        }
+        QVERIFY(MakeWordReport(f.db(), kPaper, ReportMode::Paper, f.hooks));
+        const Result<ExchangeRead> read = readWordBank(f.output(), QStringLiteral("卷.docx"));
+        QVERIFY2(read, qPrintable(read.message()));
+        QStringList back;
+        static const QRegularExpression formula(QStringLiteral("\\$([^$]+)\\$"));
+        for (ExchangeQuestion q : read->questions)
+            for (const QString* text : q.texts())
+                for (const QRegularExpressionMatch& m : formula.globalMatch(*text))
+                    back << m.captured(1);
+        // The layouts order the sections each in their own way.
+        QStringList made(std::begin(formulas), std::end(formulas));
+        made.sort();
+        back.sort();
+        QCOMPARE(back, made);
+    }
+
+    // A formula stays on the baseline of its text in a stem that holds a tall, narrow
+    // picture: LibreOffice centres an equation on its line, so the picture takes a line of
+    // its own, and the text around the formula stays on one line.
+    void baselineBesideTallPicture() {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty() ||
+            !pdfToolsInstalled())
+            QSKIP("LibreOffice (soffice) or poppler-utils is not installed");
+        ReportFixture f;
+        f.db().inWriteTransaction([&] {
+            QVERIFY(addPicture(f.db(), PngBytes(40, 160, Qt::red), QStringLiteral("高图")));
+        });
+        f.addRow(kPaper, kShortAnswer,
+                 f.addQuestion(kShortAnswer, {{"题目", "甲乙 $y^{2}+k$ 丙丁[图:高图]戊己"}}), 5);
+        PaperLayout layout;
+        layout.style = PaperStyle::Standard;
+        f.hooks.layout = layout;
+        QVERIFY(MakeWordReport(f.db(), kPaper, ReportMode::Paper, f.hooks));
+        const QString pdf = f.env.folder() + QStringLiteral("卷.pdf");
+        QCOMPARE(convertDocxToPdf(f.tempPath(), pdf, {}).message(), QString());
+        const QRectF letter = wordBox(pdf, QStringLiteral("y"));
+        const QRectF text = wordBox(pdf, QStringLiteral("1．甲乙"));
+        const QRectF after = wordBox(pdf, QStringLiteral("戊己"));
+        QVERIFY2(qAbs(letter.bottom() - text.bottom()) < 3,
+                 qPrintable(QStringLiteral("%1 / %2").arg(letter.bottom()).arg(text.bottom())));
+        QVERIFY2(after.top() > text.bottom() + 30, qPrintable(QString::number(after.top())));
     }
 
     // The picture sizes: natural at 96 dpi within the room and 60 mm high; a given width

@@ -128,6 +128,10 @@ private slots:
     void anyTemplateSection_data();
     void anyTemplateSection();
     void addedPartKeepsTemplatePart();
+    void sheetFooters_data();
+    void sheetFooters();
+    void lastSheetShared_data();
+    void lastSheetShared();
     void templateFields_data();
     void templateFields();
 
@@ -182,7 +186,8 @@ void TestPageSetup::page() {
     QCOMPARE(section.child("w:pgSz").attribute("w:h").as_int(), 16838);
     QCOMPARE(section.child("w:pgSz").attribute("w:orient").value(), a3 ? "landscape" : "");
     QCOMPARE(section.child("w:cols").attribute("w:num").as_int(), a3 ? 2 : 1);
-    QCOMPARE(section.child("w:cols").attribute("w:sep").as_bool(), a3);
+    // The rule between the columns is drawn in the header, not left to the word processor.
+    QVERIFY(!section.child("w:cols").attribute("w:sep"));
     // Every page has the paper's header and footer.
     QVERIFY(!section.child("w:titlePg"));
     const int left = section.child("w:pgMar").attribute("w:left").as_int();
@@ -190,8 +195,10 @@ void TestPageSetup::page() {
     // The template's own header (rId3) is no longer referred to.
     for (const pugi::xml_node r : section.children("w:headerReference"))
         QVERIFY(std::string(r.attribute("r:id").value()) != "rId3");
-    // The seal's shapes lie in the left margin.
+    // The seal's shapes lie in the left margin; a folded sheet's column rule on the fold,
+    // from the top margin to the bottom one.
     const DocxPackage package = DocxPackage::fromBytes(docx, "out");
+    int rules = 0;
     for (const std::string& part : package.partNames()) {
         pugi::xml_document xml;
         xml.load_string(package.part(part).c_str());
@@ -199,9 +206,17 @@ void TestPageSetup::page() {
             const pugi::xml_node shape = anchor.node();
             const long long x = shape.child("wp:positionH").child("wp:posOffset").text().as_llong();
             const long long width = shape.child("wp:extent").attribute("cx").as_llong();
+            if (QString(shape.child("wp:docPr").attribute("name").value()).startsWith("分栏线")) {
+                ++rules;
+                QCOMPARE(x, 23811 / 2 * 635LL);
+                QCOMPARE(shape.child("wp:extent").attribute("cy").as_llong(),
+                         (16838 - 2 * 1247) * 635LL);
+                continue;
+            }
             QVERIFY2(x > 0 && x + width < left * 635LL, part.c_str());
         }
     }
+    QCOMPARE(rules, a3 ? 1 : 0);
 
     if (!printed_)
         QSKIP("LibreOffice (soffice) or poppler-utils are not installed");
@@ -320,6 +335,122 @@ void TestPageSetup::addedPartKeepsTemplatePart() {
                                    .value();
     QVERIFY(target != "header1.xml");
     QCOMPARE(out.part("word/" + target), header);
+}
+
+// Given the sheet of each block's start and end, a section ends with the last block of each
+// sheet and its footer names the sheet's halves; a block running onto the next sheet where
+// it begins leaves nothing to break at. Blocks: "sheet of its start-sheet of its end".
+void TestPageSetup::sheetFooters_data() {
+    QTest::addColumn<QStringList>("blocks");
+    QTest::addColumn<int>("sheets");
+    QTest::addColumn<QStringList>("footers"); // per section; empty: refused
+    QTest::newRow("one sheet") << QStringList{"0-0", "0-0", "0-0"} << 1
+                               << QStringList{"第1页（共2页）第2页（共2页）"};
+    QTest::newRow("three sheets") << QStringList{"0-0", "0-0", "1-1", "1-1", "2-2"} << 3
+                                  << QStringList{"第1页（共6页）第2页（共6页）",
+                                                 "第3页（共6页）第4页（共6页）",
+                                                 "第5页（共6页）第6页（共6页）"};
+    QTest::newRow("split at the sheet's start")
+        << QStringList{"0-0", "0-1", "1-1"} << 2 << QStringList();
+    QTest::newRow("an unread mark") << QStringList{"0-0", "0-", "1-1"} << 2 << QStringList();
+}
+
+void TestPageSetup::sheetFooters() {
+    QFETCH(QStringList, blocks);
+    QFETCH(int, sheets);
+    QFETCH(QStringList, footers);
+    const QByteArray plain = pagedDocument(PageSize::A3, SealPages::None, int(blocks.size()));
+    // Each mark of the marked copy is a bookmark; the sheets as the test's layout gives them.
+    pugi::xml_document marked;
+    ParseDocument(marked, withBlockMarks(plain));
+    QHash<QString, int> pages;
+    for (const pugi::xpath_node& b : marked.select_nodes("//w:bookmarkStart")) {
+        const QString name = b.node().attribute("w:name").value();
+        const qsizetype index = name.mid(3).toInt();
+        QVERIFY(name.startsWith("jzs") || name.startsWith("jze"));
+        const int end = name.startsWith("jze") ? 1 : 0;
+        // The blocks after those listed (the template's closing paragraphs) end the paper.
+        const QString spec =
+            index < blocks.size() ? blocks[index] : QStringLiteral("%1-%1").arg(sheets - 1);
+        const QString sheet = spec.section('-', end, end);
+        if (!sheet.isEmpty())
+            pages.insert(name, sheet.toInt());
+    }
+    const QByteArray numbered =
+        withSheetFooters(plain, pages, sheets, PageSize::A3, SealPages::None, true);
+    if (footers.isEmpty()) {
+        QVERIFY(numbered.isEmpty());
+        return;
+    }
+    pugi::xml_document main;
+    ParseDocument(main, numbered);
+    const DocxPackage package = DocxPackage::fromBytes(numbered, "out");
+    QStringList texts;
+    // The text of the footer part a relationship of the main part names.
+    const auto footerText = [](const DocxPackage& docx, const QString& id) {
+        pugi::xml_document rels;
+        rels.load_string(docx.part("word/_rels/document.xml.rels").c_str());
+        for (const pugi::xml_node r : rels.document_element().children())
+            if (id == r.attribute("Id").value()) {
+                pugi::xml_document part;
+                part.load_string(
+                    docx.part("word/" + std::string(r.attribute("Target").value())).c_str());
+                return NodeText(part.document_element()).remove('\t');
+            }
+        return QString();
+    };
+    for (const pugi::xpath_node& s : main.select_nodes("//w:sectPr")) {
+        QStringList kinds;
+        QString text;
+        for (const pugi::xml_node r : s.node().children("w:footerReference")) {
+            kinds << r.attribute("w:type").value();
+            text = footerText(package, r.attribute("r:id").value());
+        }
+        QCOMPARE(kinds, (QStringList{"default", "even"}));
+        texts << text;
+    }
+    QCOMPARE(texts, footers);
+}
+
+// The last sheet's second column empty: a column break before a paragraph in the middle
+// of the first column's text; none when the second column holds a mark.
+void TestPageSetup::lastSheetShared_data() {
+    QTest::addColumn<double>("lastX"); // of the last block's start, in points
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("second column empty") << 100.0 << true;
+    QTest::newRow("second column used") << 700.0 << false;
+}
+
+void TestPageSetup::lastSheetShared() {
+    QFETCH(double, lastX);
+    QFETCH(bool, shared);
+    const QByteArray plain = pagedDocument(PageSize::A3, SealPages::None, 8);
+    pugi::xml_document marked;
+    ParseDocument(marked, withBlockMarks(plain));
+    // Blocks 0 and 1 on the first sheet, the rest 40 points apart down the second.
+    QHash<QString, int> pages;
+    QHash<QString, QPointF> points;
+    int last = 0;
+    for (const pugi::xpath_node& b : marked.select_nodes("//w:bookmarkStart")) {
+        const QString name = b.node().attribute("w:name").value();
+        const int index = name.mid(3).toInt();
+        last = std::max(last, index);
+        pages.insert(name, index < 2 ? 0 : 1);
+        points.insert(name, QPointF(100, 800 - 40 * (index < 2 ? index : index - 2) -
+                                             (name.startsWith("jze") ? 20 : 0)));
+    }
+    points[QStringLiteral("jzs%1").arg(last)].setX(lastX);
+    pugi::xml_document main;
+    ParseDocument(main,
+                  withSheetFooters(plain, pages, 2, PageSize::A3, SealPages::None, false, points));
+    QStringList after;
+    for (const pugi::xpath_node& br : main.select_nodes("//w:br[@w:type='column']"))
+        after << NodeText(br.node().parent().parent());
+    QCOMPARE(after.size(), shared ? 1 : 0);
+    // Not before the sheet's first paragraph (the third), nor after its text: in its middle.
+    if (shared)
+        QVERIFY2(QRegularExpression("^\\n第[4-7]段").match(after.front()).hasMatch(),
+                 qPrintable(after.front()));
 }
 
 void TestPageSetup::templateFields_data() {

@@ -6,6 +6,7 @@
 #include "core/questiontypes.h"
 #include "office/pdfexport.h"
 #include "ooxml/docxpackage.h"
+#include "report/pdfreport.h"
 
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -122,9 +123,9 @@ private slots:
         layout.seal = duplex ? SealPages::All : SealPages::First;
         f.hooks.layout = layout;
         addLongPaper(f);
-        QCOMPARE(f.run(kPaper, 0), Ran::Written);
         const QString pdf = f.env.folder() + QStringLiteral("卷.pdf");
-        QCOMPARE(convertDocxToPdf(f.tempPath(), pdf, {}).message(), QString());
+        QCOMPARE(MakePdfReport(f.db(), kPaper, ReportMode::Paper, pdf, f.hooks).message(),
+                 QString());
         const QSizeF size = pdfPageSizePoints(pdf);
         QVERIFY2(qAbs(size.width() - points.width()) < 2 &&
                      qAbs(size.height() - points.height()) < 2,
@@ -157,8 +158,17 @@ private slots:
                 side += columns[(p - 1) * perPage + c];
             QVERIFY2(!withoutFooter(side).isEmpty(),
                      qPrintable(QStringLiteral("第%1页是空白").arg(p)));
-            QVERIFY2(all.contains(QStringLiteral("第%1页（共%2页）").arg(p).arg(pages)),
-                     qPrintable(QString::number(p)));
+            // A folded sheet's halves are numbered as pages, each under its column.
+            if (perPage == 2) {
+                for (int c = 0; c < 2; ++c)
+                    QVERIFY2(
+                        columns[(p - 1) * 2 + c].contains(
+                            QStringLiteral("第%1页（共%2页）").arg(p * 2 - 1 + c).arg(pages * 2)),
+                        qPrintable(columns[(p - 1) * 2 + c]));
+            } else {
+                QVERIFY2(all.contains(QStringLiteral("第%1页（共%2页）").arg(p).arg(pages)),
+                         qPrintable(QString::number(p)));
+            }
             if (standard)
                 QCOMPARE(side.contains(QStringLiteral("密封线内不要答题")),
                          duplex ? p % 2 == 1 : p == 1);

@@ -663,6 +663,7 @@ private slots:
         parts.candidateDigits = 8;
         parts.blankMillimetres = 30;
         parts.answerLines = 6;
+        parts.answerMillimetres = 45;
         parts.sealFields = QStringLiteral("学院、姓名、学号");
         QCOMPARE(PaperHeadParts::fromStored(parts.stored()).stored(), parts.stored());
         QCOMPARE(PaperHeadParts::fromStored("digits=99;form=半开卷;secret=x;lines=-1").stored(),
@@ -714,6 +715,39 @@ private slots:
         QCOMPARE(lines.mid(written + 1), (QStringList{"要点", "", ""}));
         f.write(kPaper, false);
         QVERIFY(redTexts(f.output()).isEmpty());
+    }
+
+    // A fixed answer height is filled by lines of one exact pitch, whole lines only (so
+    // that the space splits between them), also below the teacher's answer.
+    void answerHeight_data() {
+        QTest::addColumn<int>("millimetres");
+        QTest::addColumn<bool>("teacher");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("60 mm") << 60 << false << 11;
+        QTest::newRow("60 mm under the answer") << 60 << true << 10;
+        QTest::newRow("5 mm") << 5 << false << 1;
+    }
+    void answerHeight() {
+        QFETCH(int, millimetres);
+        QFETCH(bool, teacher);
+        QFETCH(int, lines);
+        StandardFixture f;
+        f.hooks.layout->head.answerLines = 3; // the height wins over the lines
+        f.hooks.layout->head.answerMillimetres = millimetres;
+        f.addRows(kPaper, kCalculation, {writtenQ("算", "42")}, {30});
+        f.writeMode(kPaper, teacher ? ReportMode::Teacher : ReportMode::Paper);
+        pugi::xml_document doc;
+        ParseDocument(doc, f.output());
+        int total = 0;
+        int count = 0;
+        for (const pugi::xpath_node& spacing :
+             doc.select_nodes("//w:p/w:pPr/w:spacing[@w:lineRule='exact']")) {
+            total += spacing.node().attribute("w:line").as_int();
+            ++count;
+        }
+        QCOMPARE(count, lines);
+        const int height = millimetres * 57 - (teacher ? 315 : 0);
+        QVERIFY2(total <= height && total > height - lines, qPrintable(QString::number(total)));
     }
 
     // The answer document gives each question's 解析 where the bank has one: after the

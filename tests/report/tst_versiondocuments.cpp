@@ -19,12 +19,13 @@ QVariantMap choiceQ(const QString& text, const QString& answer) {
 }
 
 // The option lines of a question, followed by the empty line after them.
+// Four short options share a line, a tab before each but the first.
 QStringList optionLines(const QString& text, const QString& printedOrder) {
-    QStringList lines;
+    QStringList options;
     for (int o = 0; o < 4; ++o)
-        lines << QStringLiteral(" %1. %2%3")
-                     .arg(QChar(u'A' + o), text, QString(printedOrder.at(o).toLower()));
-    return lines << QString();
+        options << QStringLiteral(" %1. %2%3")
+                       .arg(QChar(u'A' + o), text, QString(printedOrder.at(o).toLower()));
+    return {options.join(QLatin1Char('\t')), QString()};
 }
 
 QStringList answerFrame(const QString& answer) {
@@ -38,10 +39,10 @@ QString optionUnderAnswer(const QStringList& texts, const QString& numbered) {
     const QString answerLine = texts.value(question + 2);
     const QString letter = answerLine.mid(answerLine.lastIndexOf(' ') + 1);
     const QString prefix = QStringLiteral(" %1. ").arg(letter);
-    // The answer frame and the blank line (4 lines), then the 4 option lines.
-    for (int i = question + 5; i < question + 9 && i < texts.size(); ++i)
-        if (texts.at(i).startsWith(prefix))
-            return texts.at(i).mid(prefix.size());
+    // The answer frame and the blank line (4 lines), then the options' line.
+    for (const QString& option : texts.value(question + 5).split(QLatin1Char('\t')))
+        if (option.startsWith(prefix))
+            return option.mid(prefix.size());
     return {};
 }
 

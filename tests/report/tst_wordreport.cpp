@@ -49,8 +49,9 @@ private slots:
         QTest::addColumn<bool>("answers");
         QTest::addColumn<QStringList>("section");
         const QVariantList one{QVariant(choiceQ())};
-        const QStringList options{" A. a", " B. b", " C. c", " D. d", ""};
-        const QStringList noOptions{" A. ", " B. ", ""};
+        // Short options share a line, each after a tab stop at its quarter of the line.
+        const QStringList options{" A. a\t B. b\t C. c\t D. d", ""};
+        const QStringList noOptions{" A. \t B. ", ""};
 
         QTest::newRow("选择题 paper")
             << kChoice << one << QVariantList{0} << QVariantList{2} << false
@@ -123,20 +124,16 @@ private slots:
             << kChoice
             << QVariantList{QVariantMap{{"题目", "a\tb  "}, {"A", " x "}, {"B", "b"}, {"C", "c"}}}
             << QVariantList{0} << QVariantList{2} << false
-            << QStringList{"一、单选题( 共1小题每题2分, 小计2分 )",
-                           "1. a\tb  ",
-                           " A.  x ",
-                           " B. b",
-                           " C. c",
-                           ""};
-        // Every option on a line of its own, whatever their count and width.
+            << QStringList{"一、单选题( 共1小题每题2分, 小计2分 )", "1. a\tb  ",
+                           " A.  x \t B. b\t C. c", ""};
+        // Four short options to a line, the rest on the next; one long option puts each on a
+        // line of its own.
         const QVariantMap six{{"题目", "六"}, {"A", "a"}, {"B", "b"}, {"C", "c"},
                               {"D", "d"},     {"E", "e"}, {"F", "f"}, {"答案", "F"}};
         QTest::newRow("six options")
             << kChoice << QVariantList{six} << QVariantList{0} << QVariantList{2} << true
             << QStringList{"一、单选题( 共1小题每题2分, 小计2分 )", "1. 六"} + frame("F") +
-                   blanks(1) +
-                   QStringList{" A. a", " B. b", " C. c", " D. d", " E. e", " F. f", ""};
+                   blanks(1) + QStringList{" A. a\t B. b\t C. c\t D. d", " E. e\t F. f", ""};
         QVariantMap five = six;
         five.remove("F");
         five["E"] = QString(40, u'长');
@@ -153,8 +150,7 @@ private slots:
         const QVariantMap two{{"题目", "二"}, {"A", "是"}, {"B", "否"}, {"答案", "A"}};
         QTest::newRow("two options")
             << kChoice << QVariantList{two} << QVariantList{0} << QVariantList{2} << false
-            << QStringList{"一、单选题( 共1小题每题2分, 小计2分 )", "1. 二", " A. 是", " B. 否",
-                           ""};
+            << QStringList{"一、单选题( 共1小题每题2分, 小计2分 )", "1. 二", " A. 是\t B. 否", ""};
         const QVariantList multi{QVariantMap{{"题目", "M"},
                                              {"A", "a"},
                                              {"B", "b"},
@@ -162,7 +158,7 @@ private slots:
                                              {"D", "d"},
                                              {"E", "e"},
                                              {"答案", "ABD"}}};
-        const QStringList multiOptions{" A. a", " B. b", " C. c", " D. d", " E. e", ""};
+        const QStringList multiOptions{" A. a\t B. b\t C. c\t D. d", " E. e", ""};
         QTest::newRow("多选题 paper")
             << kMultiChoice << multi << QVariantList{0} << QVariantList{4} << false
             << QStringList{"六.多项选择题(共1小题每题4分, 小计4分)", "1. M"} + multiOptions;
@@ -228,7 +224,7 @@ private slots:
                  ExpectedDocument(
                      kPaper,
                      {QStringList{"一、单选题( 共1小题每题2分, 小计2分 )", "1. Q"} + frame("B") +
-                          blanks(1) + QStringList{" A. a", " B. b", " C. c", " D. d", ""},
+                          blanks(1) + QStringList{" A. a\t B. b\t C. c\t D. d", ""},
                       QStringList{"二、填空题( 共1小题每题2分, 小计2分 )", "1. F"} +
                           frame(" 空1x 空2 空3 空4 空5") + blanks(2),
                       written("三.简答题(共1小题每题10分, 小计10分)", kShortAnswer),
@@ -236,7 +232,7 @@ private slots:
                       written("五.计算题(共1小题每题10分, 小计10分)", kCalculation),
                       QStringList{"六.多项选择题(共1小题每题4分, 小计4分)",
                                   MultiChoiceScoring::fromStored("按个数").description(), "1. M"} +
-                          frame("AB") + blanks(1) + QStringList{" A. a", " B. b", ""},
+                          frame("AB") + blanks(1) + QStringList{" A. a\t B. b", ""},
                       QStringList{"七.判断题(共1小题每题1分, 小计1分)", "1. T（　　）"} +
                           frame("×") + blanks(2)}));
         QCOMPARE(f.maxima, QVector<int>{7});
@@ -255,7 +251,7 @@ private slots:
         QCOMPARE(f.run(kPaper, QString()), Ran::Written);
         QCOMPARE(f.texts(),
                  ExpectedDocument(kPaper, {{"一、单选题( 共1小题每题2分, 小计2分 )", "1. Q",
-                                            " A. a", " B. b", " C. c", " D. d", ""},
+                                            " A. a\t B. b\t C. c\t D. d", ""},
                                            {},
                                            {"三.简答题(共2小题每题5分, 小计10分)", "1. S", "", "",
                                             "", "", "", "2. S", "", "", "", "", ""}}));
@@ -289,7 +285,7 @@ private slots:
         f.addRow(name, kShortAnswer, f.addQuestion(kShortAnswer, {{"题目", "S"}}), 1);
         QCOMPARE(f.run(name, QString()), Ran::Written);
         QCOMPARE(f.texts().at(1), name + QStringLiteral("试卷 生成时间:2026/3/5 08:09:10"));
-        QVERIFY(f.texts().contains(QStringLiteral("三.简答题(共1小题每题1分, 小计1分)")));
+        QVERIFY(f.texts().contains(QStringLiteral("一、简答题(共1小题每题1分, 小计1分)")));
     }
 
     void answerMode_data() {
@@ -308,20 +304,30 @@ private slots:
         QCOMPARE(isAnswerMode(mode), answers);
     }
 
+    // The Chinese form whatever the locale's language: the paper is Chinese.
     void timeText_data() {
+        QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QDateTime>("time");
         QTest::addColumn<QString>("text");
-        QTest::newRow("morning") << QDateTime(QDate(2026, 3, 5), QTime(8, 9, 10))
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        QTest::newRow("morning") << chinese << QDateTime(QDate(2026, 3, 5), QTime(8, 9, 10))
                                  << "2026/3/5 08:09:10";
-        QTest::newRow("midnight") << QDateTime(QDate(2026, 12, 31), QTime(0, 0)) << "2026/12/31";
+        QTest::newRow("midnight") << chinese << QDateTime(QDate(2026, 12, 31), QTime(0, 0))
+                                  << "2026/12/31";
         QTest::newRow("one second after")
-            << QDateTime(QDate(2026, 12, 31), QTime(0, 0, 1)) << "2026/12/31 00:00:01";
+            << chinese << QDateTime(QDate(2026, 12, 31), QTime(0, 0, 1)) << "2026/12/31 00:00:01";
+        for (const QLocale& other : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                                     QLocale(QLocale::German, QLocale::Germany)})
+            QTest::newRow(qPrintable(other.name()))
+                << other << QDateTime(QDate(2027, 1, 4), QTime(14, 5, 6)) << "2027/1/4 14:05:06";
     }
     void timeText() {
+        QFETCH(QLocale, locale);
         QFETCH(QDateTime, time);
         QFETCH(QString, text);
-        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        QLocale::setDefault(locale);
         QCOMPARE(reportTimeText(time), text);
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     }
 
     // Every failure: the plain box with the description, nothing opened, and temp.docx

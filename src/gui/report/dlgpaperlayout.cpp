@@ -282,6 +282,10 @@ QWidget* dlgPaperLayout::headParts() {
     spnBlankWidth_ =
         number("spnBlankWidth", 200, QStringLiteral("按答案长度"), QStringLiteral(" 毫米"));
     spnAnswerLines_ = number("spnAnswerLines", 40, QStringLiteral("按分值"), QStringLiteral(" 行"));
+    spnAnswerHeight_ =
+        number("spnAnswerHeight", 250, QStringLiteral("按行数"), QStringLiteral(" 毫米"));
+    spnAnswerHeight_->setToolTip(QStringLiteral("设了高度时，每道简答、设计、计算题下留出这么高的"
+                                                "答题空间，不再按行数"));
     txtSealFields_ = named(new QLineEdit, "txtSealFields");
     txtSealFields_->setToolTip(QStringLiteral("按顺序写出密封线内要填的栏目，用“、”分开，"
                                               "例如 学校、班级、姓名、学号"));
@@ -300,7 +304,8 @@ QWidget* dlgPaperLayout::headParts() {
         {QStringLiteral("密封线栏目："), txtSealFields_},
         {QStringLiteral("考号方格："), spnCandidateDigits_},
         {QStringLiteral("填空横线宽："), spnBlankWidth_},
-        {QStringLiteral("解答题答题行数："), spnAnswerLines_}};
+        {QStringLiteral("解答题答题行数："), spnAnswerLines_},
+        {QStringLiteral("解答题答题高度："), spnAnswerHeight_}};
     int row = (at + 2) / 3;
     for (const auto& [label, box] : rows) {
         grid->addWidget(new QLabel(label), row, 0);
@@ -325,6 +330,7 @@ void dlgPaperLayout::showHeadParts(const PaperHeadParts& parts) {
     spnCandidateDigits_->setValue(parts.candidateDigits);
     spnBlankWidth_->setValue(parts.blankMillimetres);
     spnAnswerLines_->setValue(parts.answerLines);
+    spnAnswerHeight_->setValue(parts.answerMillimetres);
     txtSealFields_->setText(parts.sealFields);
 }
 
@@ -341,6 +347,7 @@ PaperHeadParts dlgPaperLayout::chosenHeadParts() const {
     parts.candidateDigits = spnCandidateDigits_->value();
     parts.blankMillimetres = spnBlankWidth_->value();
     parts.answerLines = spnAnswerLines_->value();
+    parts.answerMillimetres = spnAnswerHeight_->value();
     // Emptied: the default fields.
     parts.sealFields =
         PaperHeadParts::fromStored(QStringLiteral("seal=") + txtSealFields_->text()).sealFields;

@@ -67,6 +67,7 @@ private:
     QSpinBox* spnCandidateDigits_ = nullptr;
     QSpinBox* spnBlankWidth_ = nullptr;
     QSpinBox* spnAnswerLines_ = nullptr;
+    QSpinBox* spnAnswerHeight_ = nullptr;
     QLineEdit* txtSealFields_ = nullptr;
 };
 
