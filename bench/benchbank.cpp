@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace juanzi {
 
@@ -117,7 +118,15 @@ void onBothEngines(const char* name, void (*benchmark)(benchmark::State&, BankEn
         settings(benchmark::RegisterBenchmark(
                      (std::string(name) + '/' + engineName(engine)).c_str(),
                      [benchmark, engine](benchmark::State& state) { benchmark(state, engine); })
-                     ->UseRealTime());
+                     ->UseRealTime()
+                     // Repeated runs report their least and greatest beside the median.
+                     ->ComputeStatistics("min",
+                                         [](const std::vector<double>& v) {
+                                             return *std::min_element(v.begin(), v.end());
+                                         })
+                     ->ComputeStatistics("max", [](const std::vector<double>& v) {
+                         return *std::max_element(v.begin(), v.end());
+                     }));
 }
 
 void closeBenchBanks() {
