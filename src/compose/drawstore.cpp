@@ -84,9 +84,16 @@ QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& sc
                                      const QVector<DrawLimit>& limits, const QString& point) {
     // One statement per difficulty, a random order cut at its limit: SQLite sorts each in a
     // temporary table, and several in one statement cost more to set up than they save.
+    // The draw reads the course index alone; a choice question's options are then read for
+    // the drawn rows only, by their keys.
     QVector<DrawnQuestion> drawn;
-    const QString columns =
-        QStringLiteral("\"ID\", \"难易度\", \"知识点\"") + optionColumnsOf(scope.type);
+    const QString table = quotedName(scope.type);
+    const QString columns = QStringLiteral("\"ID\", \"难易度\", \"知识点\"");
+    const QString options = optionColumnsOf(scope.type);
+    const QString draw = options.isEmpty()
+                             ? QStringLiteral("SELECT %1%5 FROM %2 WHERE %3 ORDER BY %4 LIMIT ?")
+                             : QStringLiteral("SELECT %1%5 FROM %2 WHERE \"ID\" IN (SELECT "
+                                              "\"ID\" FROM %2 WHERE %3 ORDER BY %4 LIMIT ?)");
     for (const DrawLimit& limit : limits) {
         QVariantList params;
         QString condition = scopeCondition(db, scope, &params);
@@ -100,9 +107,7 @@ QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& sc
         }
         params << limit.limit;
         const Recordset rs = db.OpenRecordset(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ?")
-                .arg(columns, quotedName(scope.type), condition, db.engine().randomOrder()),
-            params);
+            draw.arg(columns, table, condition, db.engine().randomOrder(), options), params);
         for (int row = 0; row < rs.RecordCount(); ++row)
             drawn.push_back({rs.value(row, 0).toLongLong(), rs.value(row, 1).toString(),
                              rs.value(row, 2).toString(), optionCountOfRow(rs, row, 3)});

@@ -14,6 +14,7 @@ class QSqlQuery;
 namespace juanzi {
 
 struct SchemaColumn;
+struct SchemaIndex;
 struct SchemaTable;
 class WriterTurn;
 enum class ColumnKind;
@@ -29,6 +30,9 @@ QString quotedName(const QString& identifier);
 // with each column's type, and each indexed column's expression, as the engine gives them.
 QStringList createStatements(const QVector<SchemaTable>& tables,
                              const std::function<QString(const SchemaColumn&)>& columnType,
+                             const std::function<QString(const SchemaColumn&)>& indexed);
+// The CREATE INDEX statement of one index of the table, as createStatements makes it.
+QString createIndexStatement(const SchemaTable& table, const SchemaIndex& index,
                              const std::function<QString(const SchemaColumn&)>& indexed);
 
 // Everything that differs between database engines. Each connection holds one, chosen
@@ -50,6 +54,10 @@ public:
 
     // The statements that create the tables and their indexes on an empty database.
     virtual QStringList schemaStatements(const QVector<SchemaTable>& tables) const = 0;
+    // The statement that creates the index on an existing table.
+    virtual QString indexStatement(const SchemaTable& table, const SchemaIndex& index) const = 0;
+    // Query of every index's name, one row each (those the engine makes by itself included).
+    virtual QString indexNamesQuery() const = 0;
     // The type a column of that kind is created with.
     virtual QString columnType(ColumnKind kind) const = 0;
     // The statement that adds the column, empty, to an existing table.

@@ -226,6 +226,12 @@ QString asciiFolded(const QString& expression) {
     return QStringLiteral("lower(CAST(%1 AS text) COLLATE \"C\")").arg(expression);
 }
 
+// A column as an index holds it: a name by its folded form, which the name conditions
+// compare (nameKey).
+QString indexedColumn(const SchemaColumn& c) {
+    return c.kind == ColumnKind::Name ? asciiFolded(quotedName(c.name)) : quotedName(c.name);
+}
+
 class PostgresEngine : public Engine {
 public:
     explicit PostgresEngine(const QString& location)
@@ -284,11 +290,17 @@ public:
 
     QStringList schemaStatements(const QVector<SchemaTable>& tables) const override {
         return createStatements(
-            tables, [](const SchemaColumn& c) { return typeOf(c.kind); },
-            [](const SchemaColumn& c) {
-                return c.kind == ColumnKind::Name ? asciiFolded(quotedName(c.name))
-                                                  : quotedName(c.name);
-            });
+            tables, [](const SchemaColumn& c) { return typeOf(c.kind); }, indexedColumn);
+    }
+
+    QString indexStatement(const SchemaTable& table, const SchemaIndex& index) const override {
+        return createIndexStatement(table, index, indexedColumn);
+    }
+
+    QString indexNamesQuery() const override {
+        return QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c "
+                              "WHERE c.relnamespace = current_schema()::regnamespace "
+                              "AND c.relkind = 'i'");
     }
 
     QString columnType(ColumnKind kind) const override { return typeOf(kind); }

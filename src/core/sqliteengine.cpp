@@ -49,6 +49,11 @@ QString typeOf(ColumnKind kind) {
     return QStringLiteral("TEXT");
 }
 
+// A column as an index holds it: the column itself, compared by its own collation.
+QString indexedColumn(const SchemaColumn& c) {
+    return quotedName(c.name);
+}
+
 bool saysBusy(const QString& engineText) {
     return engineText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
            engineText.contains(QLatin1String("database is busy"), Qt::CaseInsensitive);
@@ -73,8 +78,15 @@ public:
 
     QStringList schemaStatements(const QVector<SchemaTable>& tables) const override {
         return createStatements(
-            tables, [](const SchemaColumn& c) { return typeOf(c.kind); },
-            [](const SchemaColumn& c) { return quotedName(c.name); });
+            tables, [](const SchemaColumn& c) { return typeOf(c.kind); }, indexedColumn);
+    }
+
+    QString indexStatement(const SchemaTable& table, const SchemaIndex& index) const override {
+        return createIndexStatement(table, index, indexedColumn);
+    }
+
+    QString indexNamesQuery() const override {
+        return QStringLiteral("SELECT \"name\" FROM \"sqlite_master\" WHERE \"type\" = 'index'");
     }
 
     QString columnType(ColumnKind kind) const override { return typeOf(kind); }
