@@ -8,6 +8,7 @@
 
 #include "core/conversions.h"
 #include "core/currentdb.h"
+#include "core/engine.h"
 #include "core/questiontypes.h"
 
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace juanzi {
 
@@ -469,16 +471,31 @@ int writeVersion(clsCurrentDb& db, const BlueprintRequest& request, const Plan& 
     return written;
 }
 
-Result<ComposedPapers> composeInTransaction(clsCurrentDb& db, const BlueprintRequest& request,
-                                            const ComposeProgress& progress) {
-    const QStringList names = versionNames(request.name, request.versions);
+// The papers drawn, before any is written.
+struct DrawnPapers {
+    Plan plan;
+    QVector<CellQuestions> versions;
+    int shared = 0;
+};
+
+// The refusal when a version's name is in use; empty text when none is.
+Status namesFree(const clsCurrentDb& db, const QStringList& names) {
     for (const QString& name : names)
         if (paperExists(db, name))
             return fail(ComposeRefusal::NameInUse, nameInUseText());
+    return {};
+}
+
+// Every check and draw of the request, outside the write: reads only, so that copies
+// composing at once draw side by side and queue only for their writes.
+Result<DrawnPapers> drawPapers(const clsCurrentDb& db, const BlueprintRequest& request) {
+    if (const Status free = namesFree(db, versionNames(request.name, request.versions)); !free)
+        return free.failure();
     for (const QString& paper : request.exclusion.papers)
         if (!paperExists(db, paper))
             return invalid(QStringLiteral("要排除的试卷“%1”不存在。").arg(paper));
-    const Plan plan = planOf(request);
+    DrawnPapers drawn{planOf(request), {}, 0};
+    const Plan& plan = drawn.plan;
     // With knowledge points the supply is counted first, to assign them. Without, the
     // first version's draws tell what a short cell holds: they take all it has.
     QVector<CellSupply> supply;
@@ -489,29 +506,69 @@ Result<ComposedPapers> composeInTransaction(clsCurrentDb& db, const BlueprintReq
                 return fail(ComposeRefusal::ShortSupply, refusal);
     }
     VersionDrawer drawer(db, plan, supply, request);
-    QVector<CellQuestions> versions{drawer.drawVersion()};
+    drawn.versions << drawer.drawVersion();
     if (supply.isEmpty()) {
-        const QString refusal = cellShortage(db, plan, drawnSupply(versions.first()));
+        const QString refusal = cellShortage(db, plan, drawnSupply(drawn.versions.first()));
         if (!refusal.isEmpty())
             return fail(ComposeRefusal::ShortSupply, refusal);
     }
-    while (versions.size() < request.versions)
-        versions << drawer.drawVersion();
-    for (const CellQuestions& version : versions)
+    while (drawn.versions.size() < request.versions)
+        drawn.versions << drawer.drawVersion();
+    for (const CellQuestions& version : drawn.versions)
         for (qsizetype c = 0; c < plan.cells.size(); ++c)
             if (version[c].size() < plan.cells[c].quota) // cannot happen after the checks
                 throw DbError(shortSupplyText(plan.cells[c].type) +
                               QString::number(version[c].size()));
-    const int shared = sharedQuestions(versions, plan.cells.size());
-    if (shared > 0 && !request.allowShared)
-        return fail(ComposeRefusal::NeedsSharing, sharingText(request.versions, shared));
+    drawn.shared = sharedQuestions(drawn.versions, plan.cells.size());
+    if (drawn.shared > 0 && !request.allowShared)
+        return fail(ComposeRefusal::NeedsSharing, sharingText(request.versions, drawn.shared));
+    return drawn;
+}
 
+// Whether every drawn question is still in its table: one deleted since the draw would
+// leave its paper short.
+bool drawnStillThere(const clsCurrentDb& db, const DrawnPapers& drawn) {
+    QHash<QString, QSet<qint64>> idsByType;
+    for (const CellQuestions& version : drawn.versions)
+        for (qsizetype c = 0; c < drawn.plan.cells.size(); ++c)
+            for (const DrawnQuestion& q : version[c])
+                idsByType[drawn.plan.cells[c].type].insert(q.id);
+    constexpr qsizetype kKeysPerStatement = 1000;
+    for (auto it = idsByType.cbegin(); it != idsByType.cend(); ++it) {
+        const QList<qint64> ids = it->values();
+        for (qsizetype first = 0; first < ids.size(); first += kKeysPerStatement) {
+            const qsizetype n = std::min(kKeysPerStatement, ids.size() - first);
+            QVariantList params;
+            for (qsizetype i = first; i < first + n; ++i)
+                params << ids[i];
+            const int found =
+                db.LookupFirstValue(
+                      QStringLiteral("SELECT count(*) FROM %1 WHERE \"ID\" IN (%2)")
+                          .arg(quotedName(it.key()), QStringList(n, QStringLiteral("?")).join(',')),
+                      params)
+                    .toInt();
+            if (found != n)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Writes the drawn papers inside the write transaction, after the test that must hold
+// when it commits: every version's name still unused.
+Result<ComposedPapers> storePapers(clsCurrentDb& db, const BlueprintRequest& request,
+                                   const DrawnPapers& drawn, const ComposeProgress& progress) {
+    const QStringList names = versionNames(request.name, request.versions);
+    if (const Status free = namesFree(db, names); !free)
+        return free.failure();
     int written = 0;
     for (int v = 0; v < request.versions; ++v) {
         const QString letter = request.versions > 1 ? QString(QChar(u'A' + v)) : QString();
-        written = writeVersion(db, request, plan, names[v], letter, versions[v], written, progress);
+        written = writeVersion(db, request, drawn.plan, names[v], letter, drawn.versions[v],
+                               written, progress);
     }
-    return ComposedPapers{composedText(names.join(QStringLiteral("、"))), written, names, shared};
+    return ComposedPapers{composedText(names.join(QStringLiteral("、"))), written, names,
+                          drawn.shared};
 }
 
 } // namespace
@@ -520,14 +577,31 @@ Result<ComposedPapers> composeBlueprintPapers(clsCurrentDb& db, const BlueprintR
                                               const ComposeProgress& progress) {
     if (const Status valid = validate(request); !valid)
         return valid.failure();
-    std::optional<Result<ComposedPapers>> result;
+    // The draws run before the write transaction; the write holds the bank only for the
+    // name test and the rows. A question deleted in between (another copy's write) makes
+    // the draw start again.
+    constexpr int kDraws = 5;
     try {
-        db.inWriteTransaction([&] { result = composeInTransaction(db, request, progress); },
-                              QStringLiteral("正在组卷"));
+        for (int attempt = 1;; ++attempt) {
+            const Result<DrawnPapers> drawn = drawPapers(db, request);
+            if (!drawn)
+                return drawn.failure();
+            std::optional<Result<ComposedPapers>> result;
+            db.inWriteTransaction(
+                [&] {
+                    if (drawnStillThere(db, *drawn))
+                        result = storePapers(db, request, *drawn, progress);
+                    else if (attempt == kDraws)
+                        result = fail(QStringLiteral("组卷期间题库中的试题一直在被删除,没有生成"
+                                                     "试卷。请稍后再试。"));
+                },
+                QStringLiteral("正在组卷"));
+            if (result)
+                return *result;
+        }
     } catch (const DbError& e) {
         return fail(e.text());
     }
-    return *result;
 }
 
 } // namespace juanzi
