@@ -100,6 +100,15 @@ public:
     virtual std::unique_ptr<WriterTurn> writerTurn(QSqlDatabase& db, const QString& location,
                                                    const QString& activity) const = 0;
 
+    // Whether copyRows can add rows to a table here; else they are inserted.
+    virtual bool copiesRows() const { return false; }
+    // Adds rows to the table in the running transaction, by the engine's bulk load: the
+    // values of `columns`, row after row. A failure is described as beginWrite's.
+    virtual Status copyRows(QSqlDatabase& /*db*/, const QString& /*table*/,
+                            const QStringList& /*columns*/, const QVariantList& /*values*/) const {
+        return fail(QStringLiteral("数据库不支持批量写入"));
+    }
+
     // Starts a read-only transaction whose reads all see the bank as it was at its first
     // read, whatever other copies write meanwhile. Fails as beginWrite does.
     virtual Status beginSnapshot(QSqlDatabase& db) const = 0;

@@ -26,15 +26,69 @@ namespace {
 // it ends the session, libpq prints on stderr by itself. The step that then fails says what
 // happened in Chinese, so those lines are dropped: while the session starts (before a
 // connection exists to tell) by QuietStderr, then by the connection's notice processor.
-void keepServerMessagesOffTheTerminal(const QSqlDatabase& db) {
+// The libpq connection under the Qt one; null when the driver gives none.
+PGconn* connectionOf(const QSqlDatabase& db) {
     const QVariant handle = db.driver()->handle();
     // Qt names the handle's type by libpq's struct: "pg_conn*" (older builds "PGconn*").
     const char* type = handle.typeName();
     if (!type || (qstrcmp(type, "pg_conn*") != 0 && qstrcmp(type, "PGconn*") != 0))
-        return;
-    if (auto* connection = *static_cast<PGconn* const*>(handle.constData()))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+void keepServerMessagesOffTheTerminal(const QSqlDatabase& db) {
+    if (PGconn* connection = connectionOf(db))
         PQsetNoticeProcessor(
             connection, [](void*, const char*) {}, nullptr);
+}
+
+// Appends one value as COPY's text format writes it: \N for null, bytes as bytea's hex
+// form, text with backslash, tab and line ends escaped.
+void appendCopyValue(QByteArray& out, const QVariant& value) {
+    if (value.isNull()) {
+        out += "\\N";
+        return;
+    }
+    if (value.typeId() == QMetaType::QByteArray) {
+        out += "\\\\x";
+        out += value.toByteArray().toHex();
+        return;
+    }
+    const QByteArray text = value.toString().toUtf8();
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+// The text of the connection's last failure, libpq's line end dropped.
+QString errorOf(PGconn* connection) {
+    return QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+}
+
+// The outcome of the statement that ended: its failure's text, empty when it succeeded.
+QString outcomeOf(PGconn* connection) {
+    QString failure;
+    while (PGresult* result = PQgetResult(connection)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && failure.isEmpty())
+            failure = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        PQclear(result);
+    }
+    return failure;
 }
 
 // How long a statement waits for another copy's lock (as on a file), and a connection for
@@ -334,6 +388,51 @@ public:
     // Text equality under the server's deterministic collations is already exact.
     QString holdsExactly(const QString& column) const override {
         return quotedName(column) + QStringLiteral(" IS NOT DISTINCT FROM ?");
+    }
+
+    bool copiesRows() const override { return true; }
+
+    // COPY … FROM STDIN in text format, sent in pieces of about 1 MiB: the server parses
+    // the rows itself, without a statement per batch or a bound parameter per value.
+    Status copyRows(QSqlDatabase& db, const QString& table, const QStringList& columns,
+                    const QVariantList& values) const override {
+        PGconn* connection = connectionOf(db);
+        if (!connection)
+            return fail(QStringLiteral("数据库不支持批量写入"));
+        QStringList quoted;
+        for (const QString& column : columns)
+            quoted << quotedName(column);
+        const QByteArray copy = QStringLiteral("COPY %1 (%2) FROM STDIN")
+                                    .arg(quotedName(table), quoted.join(QStringLiteral(", ")))
+                                    .toUtf8();
+        PGresult* started = PQexec(connection, copy.constData());
+        const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
+        QString failure = copying ? QString() : QString::fromUtf8(PQresultErrorMessage(started));
+        PQclear(started);
+        if (!copying) {
+            outcomeOf(connection);
+            return failureOf(failure.trimmed());
+        }
+        constexpr qsizetype kPiece = 1 << 20;
+        const qsizetype width = columns.size();
+        QByteArray piece;
+        piece.reserve(kPiece + 4096);
+        for (qsizetype i = 0; i < values.size() && failure.isEmpty(); ++i) {
+            appendCopyValue(piece, values.at(i));
+            piece += (i + 1) % width == 0 ? '\n' : '\t';
+            if (piece.size() >= kPiece || i + 1 == values.size()) {
+                if (PQputCopyData(connection, piece.constData(), int(piece.size())) != 1)
+                    failure = errorOf(connection);
+                piece.clear();
+            }
+        }
+        if (PQputCopyEnd(connection, failure.isEmpty() ? nullptr : "stopped") != 1 &&
+            failure.isEmpty())
+            failure = errorOf(connection);
+        const QString outcome = outcomeOf(connection);
+        if (failure.isEmpty())
+            failure = outcome;
+        return failure.isEmpty() ? Status() : failureOf(failure);
     }
 
     Status beginWrite(QSqlDatabase& db) const override {
