@@ -526,30 +526,23 @@ Result<DrawnPapers> drawPapers(const clsCurrentDb& db, const BlueprintRequest& r
 }
 
 // Whether every drawn question is still in its table: one deleted since the draw would
-// leave its paper short.
+// leave its paper short. One statement per type, its keys bound as one list.
 bool drawnStillThere(const clsCurrentDb& db, const DrawnPapers& drawn) {
     QHash<QString, QSet<qint64>> idsByType;
     for (const CellQuestions& version : drawn.versions)
         for (qsizetype c = 0; c < drawn.plan.cells.size(); ++c)
             for (const DrawnQuestion& q : version[c])
                 idsByType[drawn.plan.cells[c].type].insert(q.id);
-    constexpr qsizetype kKeysPerStatement = 1000;
+    const Engine& engine = db.engine();
     for (auto it = idsByType.cbegin(); it != idsByType.cend(); ++it) {
-        const QList<qint64> ids = it->values();
-        for (qsizetype first = 0; first < ids.size(); first += kKeysPerStatement) {
-            const qsizetype n = std::min(kKeysPerStatement, ids.size() - first);
-            QVariantList params;
-            for (qsizetype i = first; i < first + n; ++i)
-                params << ids[i];
-            const int found =
-                db.LookupFirstValue(
-                      QStringLiteral("SELECT count(*) FROM %1 WHERE \"ID\" IN (%2)")
-                          .arg(quotedName(it.key()), QStringList(n, QStringLiteral("?")).join(',')),
-                      params)
-                    .toInt();
-            if (found != n)
-                return false;
-        }
+        const QVector<qint64> ids(it->cbegin(), it->cend());
+        const int found = db.LookupFirstValue(QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
+                                                  .arg(quotedName(it.key()),
+                                                       engine.inKeyList(QStringLiteral("ID"))),
+                                              {engine.keyList(ids)})
+                              .toInt();
+        if (found != ids.size())
+            return false;
     }
     return true;
 }

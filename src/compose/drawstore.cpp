@@ -5,9 +5,13 @@
 #include "core/engine.h"
 #include "core/questiontypes.h"
 
+#include <QSqlDatabase>
+
 namespace juanzi {
 
 namespace {
+
+const QString kPaperTable = QStringLiteral("试卷");
 
 // "?, ?, ?" for n markers.
 QString markers(qsizetype n, const QString& marker = QStringLiteral("?")) {
@@ -118,20 +122,36 @@ QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& sc
 void addDrawnRows(clsCurrentDb& db, const QString& paper, const QString& type, int score,
                   const QString& course, const QVector<qint64>& ids,
                   const QStringList& optionOrders) {
+    const QStringList columns{QStringLiteral("试卷名称"), QStringLiteral("题目类型"),
+                              QStringLiteral("题目编号"), QStringLiteral("题目分值"),
+                              QStringLiteral("课程"),     QStringLiteral("选项顺序")};
+    const qsizetype width = columns.size();
+    QVariantList values;
+    values.reserve(ids.size() * width);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QString order = optionOrders.value(i);
+        values << paper << type << ids[i] << score << course
+               << (order.isEmpty() ? QVariant() : QVariant(order));
+    }
+    const Engine& engine = db.engine();
+    if (engine.copiesRows()) { // the engine's bulk load: no statement per batch
+        QSqlDatabase connection = db.database();
+        if (const Status copied = engine.copyRows(connection, kPaperTable, columns, values);
+            !copied)
+            throw DbError(copied.message());
+        return;
+    }
     // Several rows per statement: one statement per row would cost more than the draw.
     constexpr qsizetype kRowsPerStatement = 200;
+    QStringList quoted;
+    for (const QString& column : columns)
+        quoted << quotedName(column);
     for (qsizetype first = 0; first < ids.size(); first += kRowsPerStatement) {
         const qsizetype n = std::min(kRowsPerStatement, ids.size() - first);
-        QVariantList params;
-        for (qsizetype i = first; i < first + n; ++i) {
-            const QString order = optionOrders.value(i);
-            params << paper << type << ids[i] << score << course
-                   << (order.isEmpty() ? QVariant() : QVariant(order));
-        }
-        db.ExeSql(QStringLiteral("INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", "
-                                 "\"题目分值\", \"课程\", \"选项顺序\") VALUES %1")
-                      .arg(markers(n, QStringLiteral("(?, ?, ?, ?, ?, ?)"))),
-                  params);
+        db.ExeSql(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                      .arg(quotedName(kPaperTable), quoted.join(QStringLiteral(", ")),
+                           markers(n, QStringLiteral("(?, ?, ?, ?, ?, ?)"))),
+                  values.mid(first * width, n * width));
     }
 }
 

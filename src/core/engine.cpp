@@ -42,6 +42,14 @@ QStringList createStatements(const QVector<SchemaTable>& tables,
     return statements;
 }
 
+QString numberList(const QVector<qint64>& numbers, QChar open, QChar close) {
+    QStringList texts;
+    texts.reserve(numbers.size());
+    for (const qint64 n : numbers)
+        texts << QString::number(n);
+    return open + texts.join(QLatin1Char(',')) + close;
+}
+
 Status Engine::execute(QSqlDatabase& db, const QString& statement) const {
     QSqlQuery q(db);
     if (q.exec(statement))

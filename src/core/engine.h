@@ -23,6 +23,9 @@ enum class ColumnKind;
 // none was found, or it refused the one given.
 enum class OpenFailure { Other, PasswordMissing, PasswordWrong };
 
+// The numbers, comma-separated, between `open` and `close`: "[1,2,3]".
+QString numberList(const QVector<qint64>& numbers, QChar open, QChar close);
+
 // An identifier quoted for SQL text ("name", inner quotes doubled), as every engine takes it.
 QString quotedName(const QString& identifier);
 
@@ -99,6 +102,11 @@ public:
     // write does, for the runs that wait. Null where runs are not queued.
     virtual std::unique_ptr<WriterTurn> writerTurn(QSqlDatabase& db, const QString& location,
                                                    const QString& activity) const = 0;
+
+    // Condition that the column holds one of the keys bound to its one "?" marker as
+    // keyList() gives them: a long list in one value, not a marker per key.
+    virtual QString inKeyList(const QString& column) const = 0;
+    virtual QVariant keyList(const QVector<qint64>& keys) const = 0;
 
     // Whether copyRows can add rows to a table here; else they are inserted.
     virtual bool copiesRows() const { return false; }

@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <pwd.h>
@@ -113,6 +115,7 @@ const QString kWriteLockHolder =
                    "FROM pg_catalog.pg_locks l "
                    "LEFT JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
                    "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 "
+                   "AND l.mode = 'ExclusiveLock' "
                    "AND l.database = (SELECT oid FROM pg_catalog.pg_database "
                    "WHERE datname = current_database()) "
                    "AND CAST(l.classid AS bigint) = ? AND CAST(l.objid AS bigint) = ? "
@@ -390,6 +393,14 @@ public:
         return quotedName(column) + QStringLiteral(" IS NOT DISTINCT FROM ?");
     }
 
+    // The keys as an array's text form, cast to one.
+    QString inKeyList(const QString& column) const override {
+        return quotedName(column) + QStringLiteral(" = ANY(CAST(? AS bigint[]))");
+    }
+    QVariant keyList(const QVector<qint64>& keys) const override {
+        return numberList(keys, QLatin1Char('{'), QLatin1Char('}'));
+    }
+
     bool copiesRows() const override { return true; }
 
     // COPY … FROM STDIN in text format, sent in pieces of about 1 MiB: the server parses
@@ -547,6 +558,50 @@ private:
     QString server_;
 };
 
+// Waits on the server, on a connection of its own, until no session holds the write lock:
+// a shared request on its key is granted the moment the holder lets go (every waiter's at
+// once, so none queues behind another), and let go again at once. The wait ends by the
+// server's lock_timeout, or by a cancel request when `cancel` comes.
+LockWait waitForRelease(QSqlDatabase& db, const CancelToken& cancel, int limitMs) {
+    PGconn* connection = connectionOf(db);
+    QSqlQuery limit(db);
+    limit.prepare(QStringLiteral("SELECT set_config('lock_timeout', ?, false)"));
+    limit.addBindValue(QString::number(std::max(1, limitMs)));
+    if (!connection || !limit.exec())
+        return LockWait::Taken; // let the writer try again, and fail saying why
+    PGcancel* canceller = PQgetCancel(connection);
+    std::atomic<bool> cancelled{false};
+    bool granted = false;
+    bool timedOut = false;
+    {
+        const CancelToken::Subscription onCancel = cancel.subscribe([&] {
+            cancelled = true;
+            char why[256];
+            if (canceller)
+                PQcancel(canceller, why, sizeof why);
+        });
+        if (!cancelled) {
+            QSqlQuery wait(db);
+            wait.prepare(QStringLiteral("SELECT pg_advisory_lock_shared(?)"));
+            wait.addBindValue(kWriteLockKey);
+            granted = wait.exec();
+            timedOut = !granted && wait.lastError().text().contains(QLatin1String("lock timeout"));
+        }
+    }
+    PQfreeCancel(canceller);
+    if (cancelled)
+        return LockWait::Cancelled;
+    if (timedOut)
+        return LockWait::TimedOut;
+    if (!granted)
+        return LockWait::Taken; // the connection failed: let the writer try, and say why
+    QSqlQuery release(db);
+    release.prepare(QStringLiteral("SELECT pg_advisory_unlock_shared(?)"));
+    release.addBindValue(kWriteLockKey);
+    (void)release.exec(); // the connection closes next anyway
+    return LockWait::Taken;
+}
+
 // The write lock taken as a session lock before the transaction, whose own transaction lock
 // then is granted at once: a session lock can be waited for on a second connection, from
 // another thread, while the window stays responsive.
@@ -602,8 +657,7 @@ public:
             const PostgresEngine engine(location_);
             if (engine.open(connection, location_)) {
                 QSqlDatabase db = QSqlDatabase::database(connection, false);
-                QString name;
-                waited = pollUntil([&] { return !writeLockHeld(db, &name); }, cancel, limitMs);
+                waited = waitForRelease(db, cancel, limitMs);
                 db.close();
             } else {
                 waited = LockWait::Taken; // let the writer try again, and fail saying why

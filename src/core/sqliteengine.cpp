@@ -117,6 +117,14 @@ public:
         return quotedName(column) + QStringLiteral(" IS ? COLLATE BINARY");
     }
 
+    // The keys as a JSON array, read back as rows by json_each.
+    QString inKeyList(const QString& column) const override {
+        return quotedName(column) + QStringLiteral(" IN (SELECT \"value\" FROM json_each(?))");
+    }
+    QVariant keyList(const QVector<qint64>& keys) const override {
+        return numberList(keys, QLatin1Char('['), QLatin1Char(']'));
+    }
+
     Status beginWrite(QSqlDatabase& db) const override {
         return execute(db, QStringLiteral("BEGIN IMMEDIATE"));
     }
