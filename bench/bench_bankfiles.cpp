@@ -15,8 +15,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <optional>
@@ -186,8 +186,9 @@ void BM_CopyIntoServer(benchmark::State& state) {
         [](clsCurrentDb& db) {
             for (const QString& type : {kChoice, kFillIn, kShortAnswer, kDesign, kCalculation})
                 insertRows(db, type,
-                           {QStringLiteral("题目"), QStringLiteral("难易度"), QStringLiteral("课程"),
-                            QStringLiteral("知识点"), QStringLiteral("解析")},
+                           {QStringLiteral("题目"), QStringLiteral("难易度"),
+                            QStringLiteral("课程"), QStringLiteral("知识点"),
+                            QStringLiteral("解析")},
                            20000, [&](int row) {
                                return QVariantList{stem(row), difficulties().at(row % 3),
                                                    QStringLiteral("数据结构"),
@@ -210,16 +211,19 @@ void BM_CopyIntoServer(benchmark::State& state) {
         process.start(program, arguments);
         process.waitForFinished(-1);
         if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            error = program + QStringLiteral(": ") +
-                    QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
+            error =
+                program + QStringLiteral(": ") +
+                QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
     };
+    // JUANZI_CLI names another build's juanzi-cli, to compare.
+    const QString cli = qEnvironmentVariable("JUANZI_CLI", QStringLiteral(JUANZI_CLI));
     static int round = 0; // each copy and restore goes to a database of its own
     double ours = 0;
     double restored = 0;
     for (auto _ : state) {
         ++round;
-        const QString copy = source ? newServerDatabase(QStringLiteral("copy%1").arg(round), &error)
-                                    : QString();
+        const QString copy =
+            source ? newServerDatabase(QStringLiteral("copy%1").arg(round), &error) : QString();
         const QString restore =
             copy.isEmpty() ? QString()
                            : newServerDatabase(QStringLiteral("restore%1").arg(round), &error);
@@ -227,7 +231,7 @@ void BM_CopyIntoServer(benchmark::State& state) {
             break;
         QElapsedTimer clock;
         clock.start();
-        run(QStringLiteral(JUANZI_CLI), {QStringLiteral("copy-db"), source->path(), copy});
+        run(cli, {QStringLiteral("copy-db"), source->path(), copy});
         ours += double(clock.nsecsElapsed()) / 1e6;
         state.PauseTiming();
         if (!QFile::exists(dump))

@@ -122,10 +122,9 @@ void insertRows(clsCurrentDb& db, const QString& table, const QStringList& colum
 
 benchmark::internal::Benchmark* withMinAndMax(benchmark::internal::Benchmark* b) {
     return b
-        ->ComputeStatistics("min",
-                            [](const std::vector<double>& v) {
-                                return *std::min_element(v.begin(), v.end());
-                            })
+        ->ComputeStatistics(
+            "min",
+            [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
         ->ComputeStatistics("max", [](const std::vector<double>& v) {
             return *std::max_element(v.begin(), v.end());
         });
@@ -134,10 +133,11 @@ benchmark::internal::Benchmark* withMinAndMax(benchmark::internal::Benchmark* b)
 void onBothEngines(const char* name, void (*benchmark)(benchmark::State&, BankEngine),
                    const std::function<void(benchmark::internal::Benchmark*)>& settings) {
     for (const BankEngine engine : {BankEngine::File, BankEngine::Server})
-        settings(withMinAndMax(benchmark::RegisterBenchmark(
-                     (std::string(name) + '/' + engineName(engine)).c_str(),
-                     [benchmark, engine](benchmark::State& state) { benchmark(state, engine); })
-                     ->UseRealTime()));
+        settings(withMinAndMax(
+            benchmark::RegisterBenchmark(
+                (std::string(name) + '/' + engineName(engine)).c_str(),
+                [benchmark, engine](benchmark::State& state) { benchmark(state, engine); })
+                ->UseRealTime()));
 }
 
 void closeBenchBanks() {

@@ -206,16 +206,22 @@ clsCurrentDb* largeCourse(benchmark::State& state, BankEngine engine) {
     clsCurrentDb* db = benchBank(
         engine, QStringLiteral("large_%1").arg(perType),
         [perType](clsCurrentDb& bank) {
+            // Every question answered; the 选择题 with two options.
             for (const QString& type : kLargeTypes)
                 insertRows(bank, type,
-                           {QStringLiteral("题目"), QStringLiteral("A"), QStringLiteral("难易度"),
-                            QStringLiteral("课程"), QStringLiteral("知识点")},
+                           {QStringLiteral("题目"), QStringLiteral("难易度"),
+                            QStringLiteral("课程"), QStringLiteral("知识点"),
+                            type == kFillIn ? QStringLiteral("K1") : QStringLiteral("答案")},
                            perType, [&](int row) {
                                return QVariantList{QStringLiteral("%1 第%2题").arg(type).arg(row),
-                                                   QStringLiteral("选项%1").arg(row),
                                                    difficulties().at(row % 3), kLargeCourse,
-                                                   QStringLiteral("知识点%1").arg(row / 3 % 10)};
+                                                   QStringLiteral("知识点%1").arg(row / 3 % 10),
+                                                   QStringLiteral("答案%1").arg(row)};
                            });
+            for (const QString& option : {QStringLiteral("A"), QStringLiteral("B")})
+                bank.ExeSql(QStringLiteral("UPDATE %1 SET %2 = ?")
+                                .arg(quotedName(kChoice), quotedName(option)),
+                            {QStringLiteral("选项") + option});
             // As a server's autovacuum leaves a table long filled: its statistics known.
             if (isServerLocation(bank.path()))
                 bank.executeUnprepared(QStringLiteral("VACUUM ANALYZE"));
