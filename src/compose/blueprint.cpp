@@ -440,6 +440,9 @@ QString sharingText(int versions, int shared) {
 int writeVersion(clsCurrentDb& db, const BlueprintRequest& request, const Plan& plan,
                  const QString& name, const QString& version, const CellQuestions& chosen,
                  int written, const ComposeProgress& progress) {
+    // Every type's rows in one write; the progress then tells them type by type.
+    QVector<PaperRow> rows;
+    QVector<int> writtenByType;
     for (const QString& type : generationOrder()) {
         QVector<DrawnQuestion> questions;
         for (qsizetype c = 0; c < plan.cells.size(); ++c)
@@ -448,22 +451,21 @@ int writeVersion(clsCurrentDb& db, const BlueprintRequest& request, const Plan& 
         if (questions.isEmpty())
             continue;
         std::shuffle(questions.begin(), questions.end(), *QRandomGenerator::global());
-        QVector<qint64> ids;
-        QStringList optionOrders;
+        const int score = request.types.value(type).score;
         for (const DrawnQuestion& q : questions) {
-            ids << q.id;
             // Versions print each question's options in an order of their own; a question
             // of fewer than two options has none to shuffle.
-            if (hasOptions(type) && request.versions > 1)
-                optionOrders << (q.options >= kMinOptions ? randomOptionOrder(q.options)
-                                                          : QString());
+            const bool ordered =
+                hasOptions(type) && request.versions > 1 && q.options >= kMinOptions;
+            rows.push_back({type, q.id, score, ordered ? randomOptionOrder(q.options) : QString()});
         }
-        addDrawnRows(db, name, type, request.types.value(type).score, request.course, ids,
-                     optionOrders);
-        written += int(ids.size());
-        if (progress)
-            progress(written);
+        writtenByType << written + int(rows.size());
     }
+    addDrawnRows(db, name, request.course, rows);
+    for (const int w : writtenByType)
+        if (progress)
+            progress(w);
+    written += int(rows.size());
     const QDateTime createdAt =
         request.createdAt.isValid() ? request.createdAt : QDateTime::currentDateTime();
     addPaperInfo(db, {name, createdAt, request.createdBy, request.course, request.examMinutes,
@@ -526,25 +528,28 @@ Result<DrawnPapers> drawPapers(const clsCurrentDb& db, const BlueprintRequest& r
 }
 
 // Whether every drawn question is still in its table: one deleted since the draw would
-// leave its paper short. One statement per type, its keys bound as one list.
+// leave its paper short. One statement, each type's keys bound as one list.
 bool drawnStillThere(const clsCurrentDb& db, const DrawnPapers& drawn) {
     QHash<QString, QSet<qint64>> idsByType;
     for (const CellQuestions& version : drawn.versions)
         for (qsizetype c = 0; c < drawn.plan.cells.size(); ++c)
             for (const DrawnQuestion& q : version[c])
                 idsByType[drawn.plan.cells[c].type].insert(q.id);
+    if (idsByType.isEmpty())
+        return true;
     const Engine& engine = db.engine();
+    QStringList counts;
+    QVariantList lists;
+    qsizetype expected = 0;
     for (auto it = idsByType.cbegin(); it != idsByType.cend(); ++it) {
-        const QVector<qint64> ids(it->cbegin(), it->cend());
-        const int found = db.LookupFirstValue(QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
-                                                  .arg(quotedName(it.key()),
-                                                       engine.inKeyList(QStringLiteral("ID"))),
-                                              {engine.keyList(ids)})
-                              .toInt();
-        if (found != ids.size())
-            return false;
+        counts << QStringLiteral("(SELECT count(*) FROM %1 WHERE %2)")
+                      .arg(quotedName(it.key()), engine.inKeyList(QStringLiteral("ID")));
+        lists << engine.keyList(QVector<qint64>(it->cbegin(), it->cend()));
+        expected += it->size();
     }
-    return true;
+    return db.LookupFirstValue(QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")),
+                               lists)
+               .toLongLong() == expected;
 }
 
 // Writes the drawn papers inside the write transaction, after the test that must hold

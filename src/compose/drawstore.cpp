@@ -119,20 +119,19 @@ QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& sc
     return drawn;
 }
 
-void addDrawnRows(clsCurrentDb& db, const QString& paper, const QString& type, int score,
-                  const QString& course, const QVector<qint64>& ids,
-                  const QStringList& optionOrders) {
+void addDrawnRows(clsCurrentDb& db, const QString& paper, const QString& course,
+                  const QVector<PaperRow>& rows) {
+    if (rows.isEmpty())
+        return;
     const QStringList columns{QStringLiteral("试卷名称"), QStringLiteral("题目类型"),
                               QStringLiteral("题目编号"), QStringLiteral("题目分值"),
                               QStringLiteral("课程"),     QStringLiteral("选项顺序")};
     const qsizetype width = columns.size();
     QVariantList values;
-    values.reserve(ids.size() * width);
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        const QString order = optionOrders.value(i);
-        values << paper << type << ids[i] << score << course
-               << (order.isEmpty() ? QVariant() : QVariant(order));
-    }
+    values.reserve(rows.size() * width);
+    for (const PaperRow& row : rows)
+        values << paper << row.type << row.id << row.score << course
+               << (row.optionOrder.isEmpty() ? QVariant() : QVariant(row.optionOrder));
     const Engine& engine = db.engine();
     if (engine.copiesRows()) { // the engine's bulk load: no statement per batch
         QSqlDatabase connection = db.database();
@@ -146,8 +145,8 @@ void addDrawnRows(clsCurrentDb& db, const QString& paper, const QString& type, i
     QStringList quoted;
     for (const QString& column : columns)
         quoted << quotedName(column);
-    for (qsizetype first = 0; first < ids.size(); first += kRowsPerStatement) {
-        const qsizetype n = std::min(kRowsPerStatement, ids.size() - first);
+    for (qsizetype first = 0; first < rows.size(); first += kRowsPerStatement) {
+        const qsizetype n = std::min(kRowsPerStatement, rows.size() - first);
         db.ExeSql(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
                       .arg(quotedName(kPaperTable), quoted.join(QStringLiteral(", ")),
                            markers(n, QStringLiteral("(?, ?, ?, ?, ?, ?)"))),
