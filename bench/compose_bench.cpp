@@ -104,13 +104,14 @@ void literalCompose(clsCurrentDb& db, const RandomPaperRequest& r) {
     }
 }
 
-// A 100-question plan: 20 questions of each type split 7:7:6 by difficulty, 10 of them of
-// one knowledge point, in that many versions kept apart.
-BlueprintRequest blueprint(int versions) {
+// A plan of 20 questions of each type split 7:7:6 by difficulty, 10 of them of one
+// knowledge point, in that many versions kept apart.
+BlueprintRequest blueprint(int versions, const QString& course = kCourse,
+                           const QStringList& types = questionTypes()) {
     BlueprintRequest r;
     r.name = kName;
-    r.course = kCourse;
-    for (const QString& type : questionTypes())
+    r.course = course;
+    for (const QString& type : types)
         r.types[type] = {20,
                          2,
                          {{QStringLiteral("容易"), 7},
@@ -232,21 +233,6 @@ clsCurrentDb* largeCourse(benchmark::State& state, BankEngine engine) {
     return db;
 }
 
-// 20 questions of each large type split 7:7:6 by difficulty, 10 of them of one point.
-BlueprintRequest largeBlueprint() {
-    BlueprintRequest r;
-    r.name = kName;
-    r.course = kLargeCourse;
-    for (const QString& type : kLargeTypes)
-        r.types[type] = {20,
-                         2,
-                         {{QStringLiteral("容易"), 7},
-                          {QStringLiteral("一般"), 7},
-                          {QStringLiteral("困难"), 6}}};
-    r.points = {{QStringLiteral("知识点3"), 10}};
-    return r;
-}
-
 // The floor of a composition on the large course: the SQL it cannot do without, by hand.
 // Per type one draw of `perCell` questions per difficulty (none given: one draw of any),
 // with `pointDraw` of them of the point; the rows then written in one statement and
@@ -318,7 +304,8 @@ void againstFloor(benchmark::State& state, BankEngine engine,
 
 void BM_LargeCourse_Blueprint(benchmark::State& state, BankEngine engine) {
     againstFloor(
-        state, engine, [](clsCurrentDb& db) { byPlan(db, largeBlueprint()); },
+        state, engine,
+        [](clsCurrentDb& db) { byPlan(db, blueprint(1, kLargeCourse, kLargeTypes)); },
         [](clsCurrentDb& db) { floorCompose(db, difficulties(), 7, 10); });
 }
 
