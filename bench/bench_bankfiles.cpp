@@ -4,6 +4,7 @@
 // empty bank; the Word bank is also imported whole once. The counter peak_MB is the process's peak
 // resident memory so far (run one benchmark alone, with --benchmark_filter, for its own peak).
 #include "benchbank.h"
+#include "core/currentdb.h"
 #include "core/questiontypes.h"
 #include "exchange/importcommit.h"
 #include "exchange/importfile.h"
@@ -13,7 +14,9 @@
 #include "../tests/exchange/wordfixture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <optional>
@@ -172,6 +175,81 @@ void BM_PreviewSheet(benchmark::State& state) {
     previewFile(state, xlsxFile());
 }
 
+// copy-db of a bank file of 100,000 questions (5 types x 20,000) and 20,000 paper rows into
+// a new database on the server, beside pg_restore of a dump of the copy into another one,
+// both whole processes, timed in turn within each iteration; x_restore is ours over
+// pg_restore's.
+void BM_CopyIntoServer(benchmark::State& state) {
+    QString error;
+    clsCurrentDb* source = benchBank(
+        BankEngine::File, QStringLiteral("copysource"),
+        [](clsCurrentDb& db) {
+            for (const QString& type : {kChoice, kFillIn, kShortAnswer, kDesign, kCalculation})
+                insertRows(db, type,
+                           {QStringLiteral("题目"), QStringLiteral("难易度"),
+                            QStringLiteral("课程"), QStringLiteral("知识点"),
+                            QStringLiteral("解析")},
+                           20000, [&](int row) {
+                               return QVariantList{stem(row), difficulties().at(row % 3),
+                                                   QStringLiteral("数据结构"),
+                                                   QStringLiteral("线性表%1").arg(row % 10),
+                                                   QStringLiteral("顺序表按下标直接存取。")};
+                           });
+            insertRows(db, QStringLiteral("试卷"),
+                       {QStringLiteral("试卷名称"), QStringLiteral("题目类型"),
+                        QStringLiteral("题目编号"), QStringLiteral("题目分值")},
+                       20000, [](int row) {
+                           return QVariantList{QStringLiteral("试卷%1").arg(row / 100), kChoice,
+                                               row + 1, 2};
+                       });
+        },
+        &error);
+    const QTemporaryDir dumps;
+    const QString dump = dumps.filePath(QStringLiteral("copy.dump"));
+    const auto run = [&](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        process.waitForFinished(-1);
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            error =
+                program + QStringLiteral(": ") +
+                QString::fromUtf8(process.readAllStandardError() + process.readAllStandardOutput());
+    };
+    // JUANZI_CLI names another build's juanzi-cli, to compare.
+    const QString cli = qEnvironmentVariable("JUANZI_CLI", QStringLiteral(JUANZI_CLI));
+    static int round = 0; // each copy and restore goes to a database of its own
+    double ours = 0;
+    double restored = 0;
+    for (auto _ : state) {
+        ++round;
+        const QString copy =
+            source ? newServerDatabase(QStringLiteral("copy%1").arg(round), &error) : QString();
+        const QString restore =
+            copy.isEmpty() ? QString()
+                           : newServerDatabase(QStringLiteral("restore%1").arg(round), &error);
+        if (restore.isEmpty())
+            break;
+        QElapsedTimer clock;
+        clock.start();
+        run(cli, {QStringLiteral("copy-db"), source->path(), copy});
+        ours += double(clock.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        if (!QFile::exists(dump))
+            run(serverProgram(QStringLiteral("pg_dump")),
+                {QStringLiteral("-Fc"), QStringLiteral("-f"), dump, copy});
+        clock.restart();
+        run(serverProgram(QStringLiteral("pg_restore")), {QStringLiteral("-d"), restore, dump});
+        restored += double(clock.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
+        if (!error.isEmpty())
+            break;
+    }
+    if (!error.isEmpty())
+        state.SkipWithError(qPrintable(error));
+    else
+        state.counters["x_restore"] = ours / restored;
+}
+
 BENCHMARK(BM_PreviewWordBank)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PreviewSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportWordBank)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -181,6 +259,11 @@ BENCHMARK(BM_ImportWordBank)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    withMinAndMax(benchmark::RegisterBenchmark("BM_CopyIntoServer", BM_CopyIntoServer))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3)
+        ->Repetitions(3);
     benchmark::RunSpecifiedBenchmarks();
     closeBenchBanks();
     benchmark::Shutdown();

@@ -138,18 +138,35 @@ void BM_OpenEditorWindow(benchmark::State& state, BankEngine engine) {
     closeCurrentDb();
 }
 
-// Typing into a row and leaving it: one checked update and the row read back.
+// Typing into a row and leaving it: one checked update and the row read back. Its counter
+// x_commit is its time over that of the least a save needs, timed in turn within each
+// iteration: a write transaction updating the one row by its key.
 void BM_SaveOnMove(benchmark::State& state, BankEngine engine) {
-    clsCurrentDb* db = fullTable(state, engine, 32767);
+    clsCurrentDb* db = fullTable(state, engine, int(state.range(0)));
     if (!db)
         return;
     EditRecordset rs(*db, kShortAnswer, kFields);
     rs.Requery();
+    const QVariant lastKey = rs.value(rs.RecordCount() - 1, 0);
+    const QString update =
+        QStringLiteral("UPDATE \"%1\" SET \"题目\" = ? WHERE \"ID\" = ?").arg(kShortAnswer);
     int n = 0;
+    double saved = 0;
+    double committed = 0;
     for (auto _ : state) {
-        rs.setValue(1, QString("改过的题目 %1").arg(++n));
-        rs.MoveTo(rs.CurrentRow() == 0 ? 1 : 0);
+        saved += millisecondsOf([&] {
+            rs.setValue(1, QString("改过的题目 %1").arg(++n));
+            rs.MoveTo(rs.CurrentRow() == 0 ? 1 : 0);
+        });
+        state.PauseTiming();
+        committed += millisecondsOf([&] {
+            db->inWriteTransaction([&] {
+                db->ExeSql(update, {QString("改过的题目 %1").arg(n), lastKey});
+            });
+        });
+        state.ResumeTiming();
     }
+    state.counters["x_commit"] = saved / committed;
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
@@ -165,8 +182,9 @@ void registerBenchmarks() {
     onBothEngines("BM_LoadTable", BM_LoadTable, sizes);
     onBothEngines("BM_LoadAndReadEveryValue", BM_LoadAndReadEveryValue, sizes);
     onBothEngines("BM_OpenEditorWindow", BM_OpenEditorWindow, sizes);
-    onBothEngines("BM_SaveOnMove", BM_SaveOnMove,
-                  [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond); });
+    onBothEngines("BM_SaveOnMove", BM_SaveOnMove, [](benchmark::internal::Benchmark* b) {
+        b->Arg(32767)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+    });
 }
 
 } // namespace

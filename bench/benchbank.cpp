@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace juanzi {
 
@@ -63,6 +64,14 @@ const char* engineName(BankEngine engine) {
     return engine == BankEngine::File ? "file" : "server";
 }
 
+QString newServerDatabase(const QString& name, QString* error) {
+    return newLocation(BankEngine::Server, name, error);
+}
+
+QString serverProgram(const QString& name) {
+    return banks().server ? banks().server->program(name) : QString();
+}
+
 clsCurrentDb* benchBank(BankEngine engine, const QString& name,
                         const std::function<void(clsCurrentDb&)>& fill, QString* error) {
     std::unique_ptr<clsCurrentDb>& db = banks().open[{engine, name}];
@@ -111,13 +120,24 @@ void insertRows(clsCurrentDb& db, const QString& table, const QStringList& colum
     });
 }
 
+benchmark::internal::Benchmark* withMinAndMax(benchmark::internal::Benchmark* b) {
+    return b
+        ->ComputeStatistics(
+            "min",
+            [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics("max", [](const std::vector<double>& v) {
+            return *std::max_element(v.begin(), v.end());
+        });
+}
+
 void onBothEngines(const char* name, void (*benchmark)(benchmark::State&, BankEngine),
                    const std::function<void(benchmark::internal::Benchmark*)>& settings) {
     for (const BankEngine engine : {BankEngine::File, BankEngine::Server})
-        settings(benchmark::RegisterBenchmark(
-                     (std::string(name) + '/' + engineName(engine)).c_str(),
-                     [benchmark, engine](benchmark::State& state) { benchmark(state, engine); })
-                     ->UseRealTime());
+        settings(withMinAndMax(
+            benchmark::RegisterBenchmark(
+                (std::string(name) + '/' + engineName(engine)).c_str(),
+                [benchmark, engine](benchmark::State& state) { benchmark(state, engine); })
+                ->UseRealTime()));
 }
 
 void closeBenchBanks() {

@@ -13,6 +13,7 @@
 #include "core/questiontypes.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
 using namespace juanzi;
@@ -103,13 +104,14 @@ void literalCompose(clsCurrentDb& db, const RandomPaperRequest& r) {
     }
 }
 
-// A 100-question plan: 20 questions of each type split 7:7:6 by difficulty, 10 of them of
-// one knowledge point, in that many versions kept apart.
-BlueprintRequest blueprint(int versions) {
+// A plan of 20 questions of each type split 7:7:6 by difficulty, 10 of them of one
+// knowledge point, in that many versions kept apart.
+BlueprintRequest blueprint(int versions, const QString& course = kCourse,
+                           const QStringList& types = questionTypes()) {
     BlueprintRequest r;
     r.name = kName;
-    r.course = kCourse;
-    for (const QString& type : questionTypes())
+    r.course = course;
+    for (const QString& type : types)
         r.types[type] = {20,
                          2,
                          {{QStringLiteral("容易"), 7},
@@ -194,11 +196,144 @@ void BM_OpenBank(benchmark::State& state, BankEngine engine) {
     }
 }
 
+// A large course: 选择题, 填空题 and 简答题 of one course, range(0) of each, difficulties
+// and ten knowledge points spread evenly, in a bank of its own per size.
+const QStringList kLargeTypes{kChoice, kFillIn, kShortAnswer};
+const QString kLargeCourse = QStringLiteral("大课程");
+
+clsCurrentDb* largeCourse(benchmark::State& state, BankEngine engine) {
+    const int perType = int(state.range(0));
+    QString error;
+    clsCurrentDb* db = benchBank(
+        engine, QStringLiteral("large_%1").arg(perType),
+        [perType](clsCurrentDb& bank) {
+            // Every question answered; the 选择题 with two options.
+            for (const QString& type : kLargeTypes)
+                insertRows(bank, type,
+                           {QStringLiteral("题目"), QStringLiteral("难易度"),
+                            QStringLiteral("课程"), QStringLiteral("知识点"),
+                            type == kFillIn ? QStringLiteral("K1") : QStringLiteral("答案")},
+                           perType, [&](int row) {
+                               return QVariantList{QStringLiteral("%1 第%2题").arg(type).arg(row),
+                                                   difficulties().at(row % 3), kLargeCourse,
+                                                   QStringLiteral("知识点%1").arg(row / 3 % 10),
+                                                   QStringLiteral("答案%1").arg(row)};
+                           });
+            for (const QString& option : {QStringLiteral("A"), QStringLiteral("B")})
+                bank.ExeSql(QStringLiteral("UPDATE %1 SET %2 = ?")
+                                .arg(quotedName(kChoice), quotedName(option)),
+                            {QStringLiteral("选项") + option});
+            // As a server's autovacuum leaves a table long filled: its statistics known.
+            if (isServerLocation(bank.path()))
+                bank.executeUnprepared(QStringLiteral("VACUUM ANALYZE"));
+        },
+        &error);
+    if (!db)
+        state.SkipWithError(qPrintable(error));
+    return db;
+}
+
+// The floor of a composition on the large course: the SQL it cannot do without, by hand.
+// Per type one draw of `perCell` questions per difficulty (none given: one draw of any),
+// with `pointDraw` of them of the point; the rows then written in one statement and
+// committed.
+void floorCompose(clsCurrentDb& db, const QStringList& cellDifficulties, int perCell,
+                  int pointDraw) {
+    const Engine& engine = db.engine();
+    QVariantList rows;
+    for (const QString& type : kLargeTypes) {
+        QStringList conditions;
+        QVector<QVariantList> params;
+        for (const QString& difficulty : cellDifficulties) {
+            conditions << QStringLiteral(" AND \"难易度\" = ?");
+            params << QVariantList{kLargeCourse, difficulty, perCell};
+        }
+        if (cellDifficulties.isEmpty()) {
+            conditions << QString();
+            params << QVariantList{kLargeCourse, perCell};
+        }
+        if (pointDraw > 0) {
+            conditions << QStringLiteral(" AND \"知识点\" = ?");
+            params << QVariantList{kLargeCourse, QStringLiteral("知识点3"), pointDraw};
+        }
+        for (qsizetype i = 0; i < conditions.size(); ++i) {
+            const Recordset rs = db.OpenRecordset(
+                QStringLiteral("SELECT \"ID\" FROM %1 WHERE %2%3 ORDER BY %4 LIMIT ?")
+                    .arg(quotedName(type), engine.sameName(QStringLiteral("课程")), conditions[i],
+                         engine.randomOrder()),
+                params[i]);
+            for (int row = 0; row < rs.RecordCount(); ++row)
+                rows << kName << type << rs.value(row, 0) << 2 << kLargeCourse;
+        }
+    }
+    const qsizetype n = rows.size() / 5;
+    db.inWriteTransaction([&] {
+        db.ExeSql(QStringLiteral("INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", "
+                                 "\"题目分值\", \"课程\") VALUES %1")
+                      .arg(QStringList(n, QStringLiteral("(?, ?, ?, ?, ?)")).join(',')),
+                  rows);
+    });
+}
+
+// Ours beside the floor on the large course, timed in turn within each iteration; x_floor
+// is ours over the floor.
+void againstFloor(benchmark::State& state, BankEngine engine,
+                  const std::function<void(clsCurrentDb&)>& compose,
+                  const std::function<void(clsCurrentDb&)>& floor) {
+    clsCurrentDb* db = largeCourse(state, engine);
+    if (!db)
+        return;
+    double ours = 0;
+    double least = 0;
+    const auto timed = [&](const std::function<void(clsCurrentDb&)>& work) {
+        QElapsedTimer clock;
+        clock.start();
+        work(*db);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        deletePaper(*db, kName);
+        return ms;
+    };
+    for (auto _ : state) {
+        ours += timed(compose);
+        state.PauseTiming();
+        least += timed(floor);
+        state.ResumeTiming();
+    }
+    state.counters["x_floor"] = ours / least;
+}
+
+void BM_LargeCourse_Blueprint(benchmark::State& state, BankEngine engine) {
+    againstFloor(
+        state, engine,
+        [](clsCurrentDb& db) { byPlan(db, blueprint(1, kLargeCourse, kLargeTypes)); },
+        [](clsCurrentDb& db) { floorCompose(db, difficulties(), 7, 10); });
+}
+
+void BM_LargeCourse_Random(benchmark::State& state, BankEngine engine) {
+    RandomPaperRequest r{kName, kLargeCourse, {}};
+    for (const QString& type : kLargeTypes)
+        r.quotas[type] = {20, 2};
+    againstFloor(
+        state, engine, [r](clsCurrentDb& db) { ours(db, r); },
+        [](clsCurrentDb& db) { floorCompose(db, {}, 20, 0); });
+}
+
 void fiveRuns(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 }
 
+void largeCourses(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->Arg(20000)
+        ->Arg(200000)
+        ->Iterations(10)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly();
+}
+
 void registerBenchmarks() {
+    onBothEngines("BM_LargeCourse_Blueprint", BM_LargeCourse_Blueprint, largeCourses);
+    onBothEngines("BM_LargeCourse_Random", BM_LargeCourse_Random, largeCourses);
     onBothEngines("BM_OpenBank", BM_OpenBank, fiveRuns);
     onBothEngines("BM_OneRowCommit", BM_OneRowCommit, fiveRuns);
     onBothEngines("BM_Paper100_Ours", BM_Paper100_Ours, fiveRuns);

@@ -56,9 +56,11 @@ QString EditRecordset::columnList() const {
 }
 
 QString EditRecordset::unchangedCondition() const {
+    // The key is never null: matched with "=", the engine finds the row by its primary key.
     QStringList parts;
-    for (const QString& f : fields_)
-        parts << db_.engine().holdsExactly(f);
+    for (int c = 0; c < fieldCount(); ++c)
+        parts << (c == key_ ? quotedName(fields_.at(c)) + QStringLiteral(" = ?")
+                            : db_.engine().holdsExactly(fields_.at(c)));
     return parts.join(QStringLiteral(" AND "));
 }
 

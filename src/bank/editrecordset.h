@@ -144,7 +144,7 @@ private:
     void storeWritten(int row, const QVariantList& values);
     bool rowExists(const QVariant& key) const;
     QString columnList() const;
-    // "a" IS ? AND "b" IS ? ... over every field: the row is exactly as it was read.
+    // "ID" = ? AND "a" IS ? AND ... over every field: the row is exactly as it was read.
     QString unchangedCondition() const;
     void setCurrent(int row);
     // Reads the row that becomes current when the current row goes, before it goes.

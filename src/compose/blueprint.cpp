@@ -8,6 +8,7 @@
 
 #include "core/conversions.h"
 #include "core/currentdb.h"
+#include "core/engine.h"
 #include "core/questiontypes.h"
 
 #include <QHash>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace juanzi {
 
@@ -440,6 +442,9 @@ QString sharingText(int versions, int shared) {
 int writeVersion(clsCurrentDb& db, const BlueprintRequest& request, const Plan& plan,
                  const QString& name, const QString& version, const CellQuestions& chosen,
                  int written, const ComposeProgress& progress) {
+    // Every type's rows in one write; the progress then tells them type by type.
+    QVector<PaperRow> rows;
+    QVector<int> writtenByType;
     for (const QString& type : generationOrder()) {
         QVector<DrawnQuestion> questions;
         for (qsizetype c = 0; c < plan.cells.size(); ++c)
@@ -448,22 +453,21 @@ int writeVersion(clsCurrentDb& db, const BlueprintRequest& request, const Plan& 
         if (questions.isEmpty())
             continue;
         std::shuffle(questions.begin(), questions.end(), *QRandomGenerator::global());
-        QVector<qint64> ids;
-        QStringList optionOrders;
+        const int score = request.types.value(type).score;
         for (const DrawnQuestion& q : questions) {
-            ids << q.id;
             // Versions print each question's options in an order of their own; a question
             // of fewer than two options has none to shuffle.
-            if (hasOptions(type) && request.versions > 1)
-                optionOrders << (q.options >= kMinOptions ? randomOptionOrder(q.options)
-                                                          : QString());
+            const bool ordered =
+                hasOptions(type) && request.versions > 1 && q.options >= kMinOptions;
+            rows.push_back({type, q.id, score, ordered ? randomOptionOrder(q.options) : QString()});
         }
-        addDrawnRows(db, name, type, request.types.value(type).score, request.course, ids,
-                     optionOrders);
-        written += int(ids.size());
-        if (progress)
-            progress(written);
+        writtenByType << written + int(rows.size());
     }
+    addDrawnRows(db, name, request.course, rows);
+    for (const int w : writtenByType)
+        if (progress)
+            progress(w);
+    written += int(rows.size());
     const QDateTime createdAt =
         request.createdAt.isValid() ? request.createdAt : QDateTime::currentDateTime();
     addPaperInfo(db, {name, createdAt, request.createdBy, request.course, request.examMinutes,
@@ -471,16 +475,31 @@ int writeVersion(clsCurrentDb& db, const BlueprintRequest& request, const Plan& 
     return written;
 }
 
-Result<ComposedPapers> composeInTransaction(clsCurrentDb& db, const BlueprintRequest& request,
-                                            const ComposeProgress& progress) {
-    const QStringList names = versionNames(request.name, request.versions);
+// The papers drawn, before any is written.
+struct DrawnPapers {
+    Plan plan;
+    QVector<CellQuestions> versions;
+    int shared = 0;
+};
+
+// The refusal when a version's name is in use; empty text when none is.
+Status namesFree(const clsCurrentDb& db, const QStringList& names) {
     for (const QString& name : names)
         if (paperExists(db, name))
             return fail(ComposeRefusal::NameInUse, nameInUseText());
+    return {};
+}
+
+// Every check and draw of the request, outside the write: reads only, so that copies
+// composing at once draw side by side and queue only for their writes.
+Result<DrawnPapers> drawPapers(const clsCurrentDb& db, const BlueprintRequest& request) {
+    if (const Status free = namesFree(db, versionNames(request.name, request.versions)); !free)
+        return free.failure();
     for (const QString& paper : request.exclusion.papers)
         if (!paperExists(db, paper))
             return invalid(QStringLiteral("要排除的试卷“%1”不存在。").arg(paper));
-    const Plan plan = planOf(request);
+    DrawnPapers drawn{planOf(request), {}, 0};
+    const Plan& plan = drawn.plan;
     // With knowledge points the supply is counted first, to assign them. Without, the
     // first version's draws tell what a short cell holds: they take all it has.
     QVector<CellSupply> supply;
@@ -491,7 +510,7 @@ Result<ComposedPapers> composeInTransaction(clsCurrentDb& db, const BlueprintReq
                 return fail(ComposeRefusal::ShortSupply, refusal);
     }
     auto drawer = std::make_unique<VersionDrawer>(db, plan, supply, request);
-    QVector<CellQuestions> versions{drawer->drawVersion()};
+    drawn.versions << drawer->drawVersion();
     // Aiming at an expected mean: the nearest of several first versions, with its drawer.
     if (request.targetMean && request.expectedShare) {
         const auto offTarget = [&](const CellQuestions& draw) {
@@ -502,39 +521,75 @@ Result<ComposedPapers> composeInTransaction(clsCurrentDb& db, const BlueprintReq
                             request.expectedShare(plan.cells[c].type, q.id, q.difficulty);
             return std::abs(mean - *request.targetMean);
         };
-        double best = offTarget(versions.first());
+        double best = offTarget(drawn.versions.first());
         for (int i = 1; i < kMeanDraws && best > 0; ++i) {
             auto other = std::make_unique<VersionDrawer>(db, plan, supply, request);
             CellQuestions draw = other->drawVersion();
             if (const double off = offTarget(draw); off < best) {
                 best = off;
                 drawer = std::move(other);
-                versions.first() = std::move(draw);
+                drawn.versions.first() = std::move(draw);
             }
         }
     }
     if (supply.isEmpty()) {
-        const QString refusal = cellShortage(db, plan, drawnSupply(versions.first()));
+        const QString refusal = cellShortage(db, plan, drawnSupply(drawn.versions.first()));
         if (!refusal.isEmpty())
             return fail(ComposeRefusal::ShortSupply, refusal);
     }
-    while (versions.size() < request.versions)
-        versions << drawer->drawVersion();
-    for (const CellQuestions& version : versions)
+    while (drawn.versions.size() < request.versions)
+        drawn.versions << drawer->drawVersion();
+    for (const CellQuestions& version : drawn.versions)
         for (qsizetype c = 0; c < plan.cells.size(); ++c)
             if (version[c].size() < plan.cells[c].quota) // cannot happen after the checks
                 throw DbError(shortSupplyText(plan.cells[c].type) +
                               QString::number(version[c].size()));
-    const int shared = sharedQuestions(versions, plan.cells.size());
-    if (shared > 0 && !request.allowShared)
-        return fail(ComposeRefusal::NeedsSharing, sharingText(request.versions, shared));
+    drawn.shared = sharedQuestions(drawn.versions, plan.cells.size());
+    if (drawn.shared > 0 && !request.allowShared)
+        return fail(ComposeRefusal::NeedsSharing, sharingText(request.versions, drawn.shared));
+    return drawn;
+}
 
+// Whether every drawn question is still in its table: one deleted since the draw would
+// leave its paper short. One statement, each type's keys bound as one list.
+bool drawnStillThere(const clsCurrentDb& db, const DrawnPapers& drawn) {
+    QHash<QString, QSet<qint64>> idsByType;
+    for (const CellQuestions& version : drawn.versions)
+        for (qsizetype c = 0; c < drawn.plan.cells.size(); ++c)
+            for (const DrawnQuestion& q : version[c])
+                idsByType[drawn.plan.cells[c].type].insert(q.id);
+    if (idsByType.isEmpty())
+        return true;
+    const Engine& engine = db.engine();
+    QStringList counts;
+    QVariantList lists;
+    qsizetype expected = 0;
+    for (auto it = idsByType.cbegin(); it != idsByType.cend(); ++it) {
+        counts << QStringLiteral("(SELECT count(*) FROM %1 WHERE %2)")
+                      .arg(quotedName(it.key()), engine.inKeyList(QStringLiteral("ID")));
+        lists << engine.keyList(QVector<qint64>(it->cbegin(), it->cend()));
+        expected += it->size();
+    }
+    return db.LookupFirstValue(QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")),
+                               lists)
+               .toLongLong() == expected;
+}
+
+// Writes the drawn papers inside the write transaction, after the test that must hold
+// when it commits: every version's name still unused.
+Result<ComposedPapers> storePapers(clsCurrentDb& db, const BlueprintRequest& request,
+                                   const DrawnPapers& drawn, const ComposeProgress& progress) {
+    const QStringList names = versionNames(request.name, request.versions);
+    if (const Status free = namesFree(db, names); !free)
+        return free.failure();
     int written = 0;
     for (int v = 0; v < request.versions; ++v) {
         const QString letter = request.versions > 1 ? QString(QChar(u'A' + v)) : QString();
-        written = writeVersion(db, request, plan, names[v], letter, versions[v], written, progress);
+        written = writeVersion(db, request, drawn.plan, names[v], letter, drawn.versions[v],
+                               written, progress);
     }
-    return ComposedPapers{composedText(names.join(QStringLiteral("、"))), written, names, shared};
+    return ComposedPapers{composedText(names.join(QStringLiteral("、"))), written, names,
+                          drawn.shared};
 }
 
 } // namespace
@@ -543,14 +598,31 @@ Result<ComposedPapers> composeBlueprintPapers(clsCurrentDb& db, const BlueprintR
                                               const ComposeProgress& progress) {
     if (const Status valid = validate(request); !valid)
         return valid.failure();
-    std::optional<Result<ComposedPapers>> result;
+    // The draws run before the write transaction; the write holds the bank only for the
+    // name test and the rows. A question deleted in between (another copy's write) makes
+    // the draw start again.
+    constexpr int kDraws = 5;
     try {
-        db.inWriteTransaction([&] { result = composeInTransaction(db, request, progress); },
-                              QStringLiteral("正在组卷"));
+        for (int attempt = 1;; ++attempt) {
+            const Result<DrawnPapers> drawn = drawPapers(db, request);
+            if (!drawn)
+                return drawn.failure();
+            std::optional<Result<ComposedPapers>> result;
+            db.inWriteTransaction(
+                [&] {
+                    if (drawnStillThere(db, *drawn))
+                        result = storePapers(db, request, *drawn, progress);
+                    else if (attempt == kDraws)
+                        result = fail(QStringLiteral("组卷期间题库中的试题一直在被删除,没有生成"
+                                                     "试卷。请稍后再试。"));
+                },
+                QStringLiteral("正在组卷"));
+            if (result)
+                return *result;
+        }
     } catch (const DbError& e) {
         return fail(e.text());
     }
-    return *result;
 }
 
 } // namespace juanzi

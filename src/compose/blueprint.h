@@ -94,8 +94,9 @@ QuestionSupply availableSupply(const clsCurrentDb& db, const QString& course,
 // The knowledge points the course's questions name, each once, sorted. Throws DbError.
 QStringList knowledgePointsOfCourse(const clsCurrentDb& db, const QString& course);
 
-// Composes the paper or papers of the plan in one write transaction: the name tests (every
-// version's name is unused), the checks, every row and every 试卷信息 record, or nothing.
+// Composes the paper or papers of the plan: the checks and draws first, reading only, then
+// one write transaction holding the name tests (every version's name is unused), every row
+// and every 试卷信息 record, or nothing.
 // Each cell (type × difficulty, or type when not split) is drawn uniformly among the
 // course's questions of that cell that the exclusion leaves, after the knowledge-point
 // minimums are met. Refusals (nothing written), failures tagged with a ComposeRefusal:

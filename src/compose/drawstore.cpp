@@ -5,9 +5,13 @@
 #include "core/engine.h"
 #include "core/questiontypes.h"
 
+#include <QSqlDatabase>
+
 namespace juanzi {
 
 namespace {
+
+const QString kPaperTable = QStringLiteral("试卷");
 
 // "?, ?, ?" for n markers.
 QString markers(qsizetype n, const QString& marker = QStringLiteral("?")) {
@@ -84,9 +88,16 @@ QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& sc
                                      const QVector<DrawLimit>& limits, const QString& point) {
     // One statement per difficulty, a random order cut at its limit: SQLite sorts each in a
     // temporary table, and several in one statement cost more to set up than they save.
+    // The draw reads the course index alone; a choice question's options are then read for
+    // the drawn rows only, by their keys.
     QVector<DrawnQuestion> drawn;
-    const QString columns =
-        QStringLiteral("\"ID\", \"难易度\", \"知识点\"") + optionColumnsOf(scope.type);
+    const QString table = quotedName(scope.type);
+    const QString columns = QStringLiteral("\"ID\", \"难易度\", \"知识点\"");
+    const QString options = optionColumnsOf(scope.type);
+    const QString draw = options.isEmpty()
+                             ? QStringLiteral("SELECT %1%5 FROM %2 WHERE %3 ORDER BY %4 LIMIT ?")
+                             : QStringLiteral("SELECT %1%5 FROM %2 WHERE \"ID\" IN (SELECT "
+                                              "\"ID\" FROM %2 WHERE %3 ORDER BY %4 LIMIT ?)");
     for (const DrawLimit& limit : limits) {
         QVariantList params;
         QString condition = scopeCondition(db, scope, &params);
@@ -100,9 +111,7 @@ QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& sc
         }
         params << limit.limit;
         const Recordset rs = db.OpenRecordset(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ?")
-                .arg(columns, quotedName(scope.type), condition, db.engine().randomOrder()),
-            params);
+            draw.arg(columns, table, condition, db.engine().randomOrder(), options), params);
         for (int row = 0; row < rs.RecordCount(); ++row)
             drawn.push_back({rs.value(row, 0).toLongLong(), rs.value(row, 1).toString(),
                              rs.value(row, 2).toString(), optionCountOfRow(rs, row, 3)});
@@ -110,23 +119,38 @@ QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& sc
     return drawn;
 }
 
-void addDrawnRows(clsCurrentDb& db, const QString& paper, const QString& type, int score,
-                  const QString& course, const QVector<qint64>& ids,
-                  const QStringList& optionOrders) {
+void addDrawnRows(clsCurrentDb& db, const QString& paper, const QString& course,
+                  const QVector<PaperRow>& rows) {
+    if (rows.isEmpty())
+        return;
+    const QStringList columns{QStringLiteral("试卷名称"), QStringLiteral("题目类型"),
+                              QStringLiteral("题目编号"), QStringLiteral("题目分值"),
+                              QStringLiteral("课程"),     QStringLiteral("选项顺序")};
+    const qsizetype width = columns.size();
+    QVariantList values;
+    values.reserve(rows.size() * width);
+    for (const PaperRow& row : rows)
+        values << paper << row.type << row.id << row.score << course
+               << (row.optionOrder.isEmpty() ? QVariant() : QVariant(row.optionOrder));
+    const Engine& engine = db.engine();
+    if (engine.copiesRows()) { // the engine's bulk load: no statement per batch
+        QSqlDatabase connection = db.database();
+        if (const Status copied = engine.copyRows(connection, kPaperTable, columns, values);
+            !copied)
+            throw DbError(copied.message());
+        return;
+    }
     // Several rows per statement: one statement per row would cost more than the draw.
     constexpr qsizetype kRowsPerStatement = 200;
-    for (qsizetype first = 0; first < ids.size(); first += kRowsPerStatement) {
-        const qsizetype n = std::min(kRowsPerStatement, ids.size() - first);
-        QVariantList params;
-        for (qsizetype i = first; i < first + n; ++i) {
-            const QString order = optionOrders.value(i);
-            params << paper << type << ids[i] << score << course
-                   << (order.isEmpty() ? QVariant() : QVariant(order));
-        }
-        db.ExeSql(QStringLiteral("INSERT INTO \"试卷\" (\"试卷名称\", \"题目类型\", \"题目编号\", "
-                                 "\"题目分值\", \"课程\", \"选项顺序\") VALUES %1")
-                      .arg(markers(n, QStringLiteral("(?, ?, ?, ?, ?, ?)"))),
-                  params);
+    QStringList quoted;
+    for (const QString& column : columns)
+        quoted << quotedName(column);
+    for (qsizetype first = 0; first < rows.size(); first += kRowsPerStatement) {
+        const qsizetype n = std::min(kRowsPerStatement, rows.size() - first);
+        db.ExeSql(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                      .arg(quotedName(kPaperTable), quoted.join(QStringLiteral(", ")),
+                           markers(n, QStringLiteral("(?, ?, ?, ?, ?, ?)"))),
+                  values.mid(first * width, n * width));
     }
 }
 

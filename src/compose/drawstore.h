@@ -47,11 +47,17 @@ struct DrawLimit {
 QVector<DrawnQuestion> drawQuestions(const clsCurrentDb& db, const DrawScope& scope,
                                      const QVector<DrawLimit>& limits, const QString& point);
 
-// Adds one row per question, in order, each with the type, score and course, and the
-// option order at the same position of `optionOrders` (missing or empty: none).
-void addDrawnRows(clsCurrentDb& db, const QString& paper, const QString& type, int score,
-                  const QString& course, const QVector<qint64>& ids,
-                  const QStringList& optionOrders);
+// One row of a paper: its question and score, and the order its options print in (empty:
+// as stored).
+struct PaperRow {
+    QString type;
+    qint64 id = 0;
+    int score = 0;
+    QString optionOrder;
+};
+// Adds the rows to the paper, in order, each with the course.
+void addDrawnRows(clsCurrentDb& db, const QString& paper, const QString& course,
+                  const QVector<PaperRow>& rows);
 
 // ", \"A\", …, \"F\"": the option columns to read after others of a 选择题 or 多选题
 // table; empty text for the other types.

@@ -5,6 +5,8 @@
 #include "engine.h"
 #include "schema.h"
 
+#include <QSqlDatabase>
+
 namespace juanzi {
 
 namespace {
@@ -61,7 +63,15 @@ void BankWriter::write(const SchemaTable& table, const QVariantList& values) {
     if (count == 0)
         return;
     try {
-        insertRows(target_, table.name, table.columnNames(), values);
+        const Engine& engine = target_.engine();
+        if (!engine.copiesRows()) {
+            insertRows(target_, table.name, table.columnNames(), values);
+        } else {
+            QSqlDatabase db = target_.database();
+            if (const Status copied = engine.copyRows(db, table.name, table.columnNames(), values);
+                !copied)
+                throw DbError(copied.message());
+        }
     } catch (const DbError& e) {
         const int key = keyColumnOf(table);
         // Only the reason's first line: the engine goes on quoting the rows' values.

@@ -23,7 +23,8 @@ public:
     // The rows to write in all; tells the progress that none is written yet.
     void setTotal(qint64 rows);
     // Appends rows to the table: the values of table.columnNames() in that order, row after
-    // row. Throws DbError naming the IDs of the rows the target refused.
+    // row, through the engine's bulk load where it has one. Throws DbError naming the IDs of
+    // the rows the target refused.
     void write(const SchemaTable& table, const QVariantList& values);
     // After a table's last rows: IDs given later follow the highest one written.
     void finish(const SchemaTable& table);

@@ -13,6 +13,18 @@ QString quotedName(const QString& identifier) {
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
+QString createIndexStatement(const SchemaTable& table, const SchemaIndex& index,
+                             const std::function<QString(const SchemaColumn&)>& indexed) {
+    QStringList parts;
+    for (const QString& column : index.columns)
+        for (const SchemaColumn& c : table.columns)
+            if (c.name == column)
+                parts << indexed(c);
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quotedName(index.name),
+             quotedName(table.name), parts.join(QStringLiteral(", ")));
+}
+
 QStringList createStatements(const QVector<SchemaTable>& tables,
                              const std::function<QString(const SchemaColumn&)>& columnType,
                              const std::function<QString(const SchemaColumn&)>& indexed) {
@@ -25,18 +37,17 @@ QStringList createStatements(const QVector<SchemaTable>& tables,
                           .arg(quotedName(table.name), defs.join(QStringLiteral(", ")));
     }
     for (const SchemaTable& table : tables)
-        for (const SchemaIndex& index : table.indexes) {
-            QStringList parts;
-            for (const QString& column : index.columns)
-                for (const SchemaColumn& c : table.columns)
-                    if (c.name == column)
-                        parts << indexed(c);
-            statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                              .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
-                                   quotedName(index.name), quotedName(table.name),
-                                   parts.join(QStringLiteral(", ")));
-        }
+        for (const SchemaIndex& index : table.indexes)
+            statements << createIndexStatement(table, index, indexed);
     return statements;
+}
+
+QString numberList(const QVector<qint64>& numbers, QChar open, QChar close) {
+    QStringList texts;
+    texts.reserve(numbers.size());
+    for (const qint64 n : numbers)
+        texts << QString::number(n);
+    return open + texts.join(QLatin1Char(',')) + close;
 }
 
 Status Engine::execute(QSqlDatabase& db, const QString& statement) const {

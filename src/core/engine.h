@@ -14,6 +14,7 @@ class QSqlQuery;
 namespace juanzi {
 
 struct SchemaColumn;
+struct SchemaIndex;
 struct SchemaTable;
 class WriterTurn;
 enum class ColumnKind;
@@ -22,6 +23,9 @@ enum class ColumnKind;
 // none was found, or it refused the one given.
 enum class OpenFailure { Other, PasswordMissing, PasswordWrong };
 
+// The numbers, comma-separated, between `open` and `close`: "[1,2,3]".
+QString numberList(const QVector<qint64>& numbers, QChar open, QChar close);
+
 // An identifier quoted for SQL text ("name", inner quotes doubled), as every engine takes it.
 QString quotedName(const QString& identifier);
 
@@ -29,6 +33,9 @@ QString quotedName(const QString& identifier);
 // with each column's type, and each indexed column's expression, as the engine gives them.
 QStringList createStatements(const QVector<SchemaTable>& tables,
                              const std::function<QString(const SchemaColumn&)>& columnType,
+                             const std::function<QString(const SchemaColumn&)>& indexed);
+// The CREATE INDEX statement of one index of the table, as createStatements makes it.
+QString createIndexStatement(const SchemaTable& table, const SchemaIndex& index,
                              const std::function<QString(const SchemaColumn&)>& indexed);
 
 // Everything that differs between database engines. Each connection holds one, chosen
@@ -50,6 +57,10 @@ public:
 
     // The statements that create the tables and their indexes on an empty database.
     virtual QStringList schemaStatements(const QVector<SchemaTable>& tables) const = 0;
+    // The statement that creates the index on an existing table.
+    virtual QString indexStatement(const SchemaTable& table, const SchemaIndex& index) const = 0;
+    // Query of every index's name, one row each (those the engine makes by itself included).
+    virtual QString indexNamesQuery() const = 0;
     // The type a column of that kind is created with.
     virtual QString columnType(ColumnKind kind) const = 0;
     // The statement that adds the column, empty, to an existing table.
@@ -91,6 +102,20 @@ public:
     // write does, for the runs that wait. Null where runs are not queued.
     virtual std::unique_ptr<WriterTurn> writerTurn(QSqlDatabase& db, const QString& location,
                                                    const QString& activity) const = 0;
+
+    // Condition that the column holds one of the keys bound to its one "?" marker as
+    // keyList() gives them: a long list in one value, not a marker per key.
+    virtual QString inKeyList(const QString& column) const = 0;
+    virtual QVariant keyList(const QVector<qint64>& keys) const = 0;
+
+    // Whether copyRows can add rows to a table here; else they are inserted.
+    virtual bool copiesRows() const { return false; }
+    // Adds rows to the table in the running transaction, by the engine's bulk load: the
+    // values of `columns`, row after row. A failure is described as beginWrite's.
+    virtual Status copyRows(QSqlDatabase& /*db*/, const QString& /*table*/,
+                            const QStringList& /*columns*/, const QVariantList& /*values*/) const {
+        return fail(QStringLiteral("数据库不支持批量写入"));
+    }
 
     // Starts a read-only transaction whose reads all see the bank as it was at its first
     // read, whatever other copies write meanwhile. Fails as beginWrite does.

@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <pwd.h>
@@ -26,15 +28,69 @@ namespace {
 // it ends the session, libpq prints on stderr by itself. The step that then fails says what
 // happened in Chinese, so those lines are dropped: while the session starts (before a
 // connection exists to tell) by QuietStderr, then by the connection's notice processor.
-void keepServerMessagesOffTheTerminal(const QSqlDatabase& db) {
+// The libpq connection under the Qt one; null when the driver gives none.
+PGconn* connectionOf(const QSqlDatabase& db) {
     const QVariant handle = db.driver()->handle();
     // Qt names the handle's type by libpq's struct: "pg_conn*" (older builds "PGconn*").
     const char* type = handle.typeName();
     if (!type || (qstrcmp(type, "pg_conn*") != 0 && qstrcmp(type, "PGconn*") != 0))
-        return;
-    if (auto* connection = *static_cast<PGconn* const*>(handle.constData()))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+void keepServerMessagesOffTheTerminal(const QSqlDatabase& db) {
+    if (PGconn* connection = connectionOf(db))
         PQsetNoticeProcessor(
             connection, [](void*, const char*) {}, nullptr);
+}
+
+// Appends one value as COPY's text format writes it: \N for null, bytes as bytea's hex
+// form, text with backslash, tab and line ends escaped.
+void appendCopyValue(QByteArray& out, const QVariant& value) {
+    if (value.isNull()) {
+        out += "\\N";
+        return;
+    }
+    if (value.typeId() == QMetaType::QByteArray) {
+        out += "\\\\x";
+        out += value.toByteArray().toHex();
+        return;
+    }
+    const QByteArray text = value.toString().toUtf8();
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+// The text of the connection's last failure, libpq's line end dropped.
+QString errorOf(PGconn* connection) {
+    return QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+}
+
+// The outcome of the statement that ended: its failure's text, empty when it succeeded.
+QString outcomeOf(PGconn* connection) {
+    QString failure;
+    while (PGresult* result = PQgetResult(connection)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && failure.isEmpty())
+            failure = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        PQclear(result);
+    }
+    return failure;
 }
 
 // How long a statement waits for another copy's lock (as on a file), and a connection for
@@ -59,6 +115,7 @@ const QString kWriteLockHolder =
                    "FROM pg_catalog.pg_locks l "
                    "LEFT JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid "
                    "WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1 "
+                   "AND l.mode = 'ExclusiveLock' "
                    "AND l.database = (SELECT oid FROM pg_catalog.pg_database "
                    "WHERE datname = current_database()) "
                    "AND CAST(l.classid AS bigint) = ? AND CAST(l.objid AS bigint) = ? "
@@ -226,6 +283,12 @@ QString asciiFolded(const QString& expression) {
     return QStringLiteral("lower(CAST(%1 AS text) COLLATE \"C\")").arg(expression);
 }
 
+// A column as an index holds it: a name by its folded form, which the name conditions
+// compare (nameKey).
+QString indexedColumn(const SchemaColumn& c) {
+    return c.kind == ColumnKind::Name ? asciiFolded(quotedName(c.name)) : quotedName(c.name);
+}
+
 class PostgresEngine : public Engine {
 public:
     explicit PostgresEngine(const QString& location)
@@ -284,11 +347,17 @@ public:
 
     QStringList schemaStatements(const QVector<SchemaTable>& tables) const override {
         return createStatements(
-            tables, [](const SchemaColumn& c) { return typeOf(c.kind); },
-            [](const SchemaColumn& c) {
-                return c.kind == ColumnKind::Name ? asciiFolded(quotedName(c.name))
-                                                  : quotedName(c.name);
-            });
+            tables, [](const SchemaColumn& c) { return typeOf(c.kind); }, indexedColumn);
+    }
+
+    QString indexStatement(const SchemaTable& table, const SchemaIndex& index) const override {
+        return createIndexStatement(table, index, indexedColumn);
+    }
+
+    QString indexNamesQuery() const override {
+        return QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c "
+                              "WHERE c.relnamespace = current_schema()::regnamespace "
+                              "AND c.relkind = 'i'");
     }
 
     QString columnType(ColumnKind kind) const override { return typeOf(kind); }
@@ -322,6 +391,59 @@ public:
     // Text equality under the server's deterministic collations is already exact.
     QString holdsExactly(const QString& column) const override {
         return quotedName(column) + QStringLiteral(" IS NOT DISTINCT FROM ?");
+    }
+
+    // The keys as an array's text form, cast to one.
+    QString inKeyList(const QString& column) const override {
+        return quotedName(column) + QStringLiteral(" = ANY(CAST(? AS bigint[]))");
+    }
+    QVariant keyList(const QVector<qint64>& keys) const override {
+        return numberList(keys, QLatin1Char('{'), QLatin1Char('}'));
+    }
+
+    bool copiesRows() const override { return true; }
+
+    // COPY … FROM STDIN in text format, sent in pieces of about 1 MiB: the server parses
+    // the rows itself, without a statement per batch or a bound parameter per value.
+    Status copyRows(QSqlDatabase& db, const QString& table, const QStringList& columns,
+                    const QVariantList& values) const override {
+        PGconn* connection = connectionOf(db);
+        if (!connection)
+            return fail(QStringLiteral("数据库不支持批量写入"));
+        QStringList quoted;
+        for (const QString& column : columns)
+            quoted << quotedName(column);
+        const QByteArray copy = QStringLiteral("COPY %1 (%2) FROM STDIN")
+                                    .arg(quotedName(table), quoted.join(QStringLiteral(", ")))
+                                    .toUtf8();
+        PGresult* started = PQexec(connection, copy.constData());
+        const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
+        QString failure = copying ? QString() : QString::fromUtf8(PQresultErrorMessage(started));
+        PQclear(started);
+        if (!copying) {
+            outcomeOf(connection);
+            return failureOf(failure.trimmed());
+        }
+        constexpr qsizetype kPiece = 1 << 20;
+        const qsizetype width = columns.size();
+        QByteArray piece;
+        piece.reserve(kPiece + 4096);
+        for (qsizetype i = 0; i < values.size() && failure.isEmpty(); ++i) {
+            appendCopyValue(piece, values.at(i));
+            piece += (i + 1) % width == 0 ? '\n' : '\t';
+            if (piece.size() >= kPiece || i + 1 == values.size()) {
+                if (PQputCopyData(connection, piece.constData(), int(piece.size())) != 1)
+                    failure = errorOf(connection);
+                piece.clear();
+            }
+        }
+        if (PQputCopyEnd(connection, failure.isEmpty() ? nullptr : "stopped") != 1 &&
+            failure.isEmpty())
+            failure = errorOf(connection);
+        const QString outcome = outcomeOf(connection);
+        if (failure.isEmpty())
+            failure = outcome;
+        return failure.isEmpty() ? Status() : failureOf(failure);
     }
 
     Status beginWrite(QSqlDatabase& db) const override {
@@ -436,6 +558,50 @@ private:
     QString server_;
 };
 
+// Waits on the server, on a connection of its own, until no session holds the write lock:
+// a shared request on its key is granted the moment the holder lets go (every waiter's at
+// once, so none queues behind another), and let go again at once. The wait ends by the
+// server's lock_timeout, or by a cancel request when `cancel` comes.
+LockWait waitForRelease(QSqlDatabase& db, const CancelToken& cancel, int limitMs) {
+    PGconn* connection = connectionOf(db);
+    QSqlQuery limit(db);
+    limit.prepare(QStringLiteral("SELECT set_config('lock_timeout', ?, false)"));
+    limit.addBindValue(QString::number(std::max(1, limitMs)));
+    if (!connection || !limit.exec())
+        return LockWait::Taken; // let the writer try again, and fail saying why
+    PGcancel* canceller = PQgetCancel(connection);
+    std::atomic<bool> cancelled{false};
+    bool granted = false;
+    bool timedOut = false;
+    {
+        const CancelToken::Subscription onCancel = cancel.subscribe([&] {
+            cancelled = true;
+            char why[256];
+            if (canceller)
+                PQcancel(canceller, why, sizeof why);
+        });
+        if (!cancelled) {
+            QSqlQuery wait(db);
+            wait.prepare(QStringLiteral("SELECT pg_advisory_lock_shared(?)"));
+            wait.addBindValue(kWriteLockKey);
+            granted = wait.exec();
+            timedOut = !granted && wait.lastError().text().contains(QLatin1String("lock timeout"));
+        }
+    }
+    PQfreeCancel(canceller);
+    if (cancelled)
+        return LockWait::Cancelled;
+    if (timedOut)
+        return LockWait::TimedOut;
+    if (!granted)
+        return LockWait::Taken; // the connection failed: let the writer try, and say why
+    QSqlQuery release(db);
+    release.prepare(QStringLiteral("SELECT pg_advisory_unlock_shared(?)"));
+    release.addBindValue(kWriteLockKey);
+    (void)release.exec(); // the connection closes next anyway
+    return LockWait::Taken;
+}
+
 // The write lock taken as a session lock before the transaction, whose own transaction lock
 // then is granted at once: a session lock can be waited for on a second connection, from
 // another thread, while the window stays responsive.
@@ -491,8 +657,7 @@ public:
             const PostgresEngine engine(location_);
             if (engine.open(connection, location_)) {
                 QSqlDatabase db = QSqlDatabase::database(connection, false);
-                QString name;
-                waited = pollUntil([&] { return !writeLockHeld(db, &name); }, cancel, limitMs);
+                waited = waitForRelease(db, cancel, limitMs);
                 db.close();
             } else {
                 waited = LockWait::Taken; // let the writer try again, and fail saying why

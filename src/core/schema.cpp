@@ -171,11 +171,16 @@ QVector<SchemaTable> declareTables() {
         columns.push_back({QStringLiteral("解析"), ColumnKind::Text, Part::Analysis, 4});
         for (SchemaColumn& c : columns)
             c.since = std::max(c.since, since);
-        t.push_back(
-            {type,
-             columns,
-             {{type + QStringLiteral("_课程"), {QStringLiteral("课程"), QStringLiteral("难易度")}}},
-             since});
+        // Counts by course and difficulty and the draws read this index alone: it holds
+        // every column they read.
+        t.push_back({type,
+                     columns,
+                     {{type + QStringLiteral("_课程_难易度_知识点"),
+                       {QStringLiteral("课程"), QStringLiteral("难易度"), QStringLiteral("知识点"),
+                        QStringLiteral("ID")},
+                       false,
+                       type + QStringLiteral("_课程")}},
+                     since});
     }
     t.push_back({QStringLiteral("课程"), {key(), name("课程名称")}, {}});
     // Password holds the hashed form (about 100 characters); text has no width limit here.
@@ -260,12 +265,26 @@ void writeVersion(clsCurrentDb& db) {
               {kSchemaVersion});
 }
 
-// What makes the bank hold every declared table and column: new tables with their indexes
-// are created whole, missing columns added.
-QStringList upgradeStatements(const clsCurrentDb& db, const QHash<QString, QSet<QString>>& found) {
+// The names of the indexes the database holds, each in the engine's compared form.
+QSet<QString> indexNames(const clsCurrentDb& db) {
     const Engine& engine = db.engine();
+    QSet<QString> names;
+    const Recordset rs = db.OpenRecordset(engine.indexNamesQuery());
+    for (int i = 0; i < rs.RecordCount(); ++i)
+        names.insert(engine.comparableName(rs.value(i, 0).toString()));
+    return names;
+}
+
+// What makes the bank hold every declared table, column and index: new tables with their
+// indexes are created whole, missing columns added, then missing indexes that are not
+// unique created, each in place of the index it replaces.
+QStringList upgradeStatements(const clsCurrentDb& db) {
+    const Engine& engine = db.engine();
+    const QHash<QString, QSet<QString>> found = columnsByTable(db);
+    const QSet<QString> indexes = indexNames(db);
     QVector<SchemaTable> newTables;
     QStringList addedColumns;
+    QStringList addedIndexes;
     for (const SchemaTable& table : schemaTables()) {
         const auto columns = found.constFind(engine.comparableName(table.name));
         if (columns == found.cend()) {
@@ -275,8 +294,18 @@ QStringList upgradeStatements(const clsCurrentDb& db, const QHash<QString, QSet<
         for (const SchemaColumn& c : table.columns)
             if (!columns->contains(engine.comparableName(c.name)))
                 addedColumns << engine.addColumnStatement(table.name, c);
+        // A unique index is never added to rows already there: rows that break its rule
+        // would make the whole upgrade fail.
+        for (const SchemaIndex& index : table.indexes) {
+            if (index.unique || indexes.contains(engine.comparableName(index.name)))
+                continue;
+            if (!index.replaces.isEmpty())
+                addedIndexes << QStringLiteral("DROP INDEX IF EXISTS ") +
+                                    quotedName(index.replaces);
+            addedIndexes << engine.indexStatement(table, index);
+        }
     }
-    return engine.schemaStatements(newTables) + addedColumns;
+    return engine.schemaStatements(newTables) + addedColumns + addedIndexes;
 }
 
 } // namespace
@@ -326,13 +355,13 @@ int schemaVersion(const clsCurrentDb& db) {
 }
 
 bool needsUpgrade(const clsCurrentDb& db) {
-    return !upgradeStatements(db, columnsByTable(db)).isEmpty();
+    return !upgradeStatements(db).isEmpty();
 }
 
 bool upgradeSchema(clsCurrentDb& db) {
     bool upgraded = false;
     db.inWriteTransaction([&] {
-        const QStringList statements = upgradeStatements(db, columnsByTable(db));
+        const QStringList statements = upgradeStatements(db);
         if (statements.isEmpty())
             return;
         for (const QString& statement : statements)

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <utility>
+
 namespace juanzi {
 
 class clsCurrentDb;
@@ -47,9 +49,17 @@ struct SchemaColumn {
 };
 
 struct SchemaIndex {
+    SchemaIndex() = default;
+    SchemaIndex(QString name, QStringList columns, bool unique = false, QString replaces = {})
+        : name(std::move(name)), columns(std::move(columns)), unique(unique),
+          replaces(std::move(replaces)) {}
+
     QString name;
     QStringList columns;
     bool unique = false;
+    // The index of an earlier version this one takes the place of: an upgrade that adds
+    // this one drops it.
+    QString replaces;
 };
 
 struct SchemaTable {
@@ -94,7 +104,8 @@ int schemaVersion(const clsCurrentDb& db);
 // DbError when it cannot be read.
 bool needsUpgrade(const clsCurrentDb& db);
 // Brings a bank of an earlier version up to this one in one write transaction: adds the
-// tables, indexes and columns it lacks (empty) and records kSchemaVersion. What it lacks is
+// tables, columns (empty) and indexes it lacks (but no unique index on a table it holds
+// already), drops the indexes those replace, and records kSchemaVersion. What it lacks is
 // read again inside the transaction, so of two copies upgrading at once the second finds it
 // done. Returns whether it changed the bank; throws DbError, the bank unchanged, on failure.
 bool upgradeSchema(clsCurrentDb& db);

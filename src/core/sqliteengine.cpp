@@ -49,6 +49,11 @@ QString typeOf(ColumnKind kind) {
     return QStringLiteral("TEXT");
 }
 
+// A column as an index holds it: the column itself, compared by its own collation.
+QString indexedColumn(const SchemaColumn& c) {
+    return quotedName(c.name);
+}
+
 bool saysBusy(const QString& engineText) {
     return engineText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
            engineText.contains(QLatin1String("database is busy"), Qt::CaseInsensitive);
@@ -73,8 +78,15 @@ public:
 
     QStringList schemaStatements(const QVector<SchemaTable>& tables) const override {
         return createStatements(
-            tables, [](const SchemaColumn& c) { return typeOf(c.kind); },
-            [](const SchemaColumn& c) { return quotedName(c.name); });
+            tables, [](const SchemaColumn& c) { return typeOf(c.kind); }, indexedColumn);
+    }
+
+    QString indexStatement(const SchemaTable& table, const SchemaIndex& index) const override {
+        return createIndexStatement(table, index, indexedColumn);
+    }
+
+    QString indexNamesQuery() const override {
+        return QStringLiteral("SELECT \"name\" FROM \"sqlite_master\" WHERE \"type\" = 'index'");
     }
 
     QString columnType(ColumnKind kind) const override { return typeOf(kind); }
@@ -103,6 +115,14 @@ public:
 
     QString holdsExactly(const QString& column) const override {
         return quotedName(column) + QStringLiteral(" IS ? COLLATE BINARY");
+    }
+
+    // The keys as a JSON array, read back as rows by json_each.
+    QString inKeyList(const QString& column) const override {
+        return quotedName(column) + QStringLiteral(" IN (SELECT \"value\" FROM json_each(?))");
+    }
+    QVariant keyList(const QVector<qint64>& keys) const override {
+        return numberList(keys, QLatin1Char('['), QLatin1Char(']'));
     }
 
     Status beginWrite(QSqlDatabase& db) const override {

@@ -158,6 +158,12 @@ void TestCopyDb::multipleAnswersTrueFalseAndSixOptionsBothWays() {
             db->insertRow("判断题", {"题目", "答案", "知识点"}, {"地球是圆的", "对", "地理"});
             db->insertRow("判断题", {"题目", "答案", "题目文档名"},
                           {"一加一等于三", "错", "a.docx"});
+            // Characters a bulk load must escape, "\\N" that must stay text, an empty text
+            // apart from a null, and a fraction of a score.
+            db->insertRow("简答题", {"题目", "答案", "知识点", "解析"},
+                          {"列\t表\\路径\r\n第二行\n", "\\N", "", "\\x41"});
+            db->insertRow("试卷", {"试卷名称", "题目类型", "题目编号", "题目分值"},
+                          {"期中", "简答题", 1, 2.5});
         });
     }
     const QString server = newLocation(true, dir);

@@ -30,6 +30,10 @@ QVector<SchemaTable> tablesOfVersion(int version) {
         if (table.since > version)
             continue;
         table.columns.removeIf([&](const SchemaColumn& c) { return c.since > version; });
+        // Before version 5 the question tables' index held the course and difficulty alone.
+        for (SchemaIndex& index : table.indexes)
+            if (version < 5 && !index.replaces.isEmpty())
+                index = {index.replaces, {"课程", "难易度"}};
         tables << table;
     }
     return tables;
@@ -137,6 +141,15 @@ QStringList missingAsOfVersion(const clsCurrentDb& db, int version) {
     return missing;
 }
 
+// The names of the indexes the bank holds.
+QStringList indexesOf(const clsCurrentDb& db) {
+    QStringList names;
+    const Recordset rs = db.OpenRecordset(db.engine().indexNamesQuery());
+    for (int r = 0; r < rs.RecordCount(); ++r)
+        names << rs.value(r, 0).toString();
+    return names;
+}
+
 std::unique_ptr<clsCurrentDb> opened(const QString& location) {
     return valueOf(clsCurrentDb::open(location));
 }
@@ -178,6 +191,7 @@ private slots:
     void openingUpgradesKeepingEveryRow();
     void versionTwoBankUpgradesKeepingEveryRow();
     void versionThreeBankUpgradesKeepingEveryRow();
+    void versionFourBankGainsTheDrawIndexes();
     void upgradedBankWorksAsANewOne();
     void laterVersionOpensAsItIs();
     void oldBankThatCannotBeWrittenIsRefused();
@@ -279,6 +293,44 @@ void TestSchemaUpgrade::versionThreeBankUpgradesKeepingEveryRow() {
     const Result<AddedPicture> added = addPicture(*db, gif, "图");
     QVERIFY2(added.ok(), qPrintable(added.message()));
     QCOMPARE(readPicture(*db, "图")->width, 1);
+}
+
+// A bank of the version before exams: every row kept, each question table's course index
+// replaced by the one the counts and draws read alone, in the same upgrade.
+void TestSchemaUpgrade::versionFourBankGainsTheDrawIndexes() {
+    QTemporaryDir dir;
+    const QString location = bankOfVersion(dir.path(), 4);
+    QStringList before;
+    readBeforeUpgrade(location, 4, before);
+    if (QTest::currentTestFailed())
+        return;
+    {
+        const auto old = valueOf(clsCurrentDb::openAsIs(location));
+        const QStringList indexes = indexesOf(*old);
+        for (const QString& type : questionTypes()) {
+            QVERIFY(indexes.contains(type + "_课程"));
+            QVERIFY(!indexes.contains(type + "_课程_难易度_知识点"));
+        }
+    }
+
+    const auto db = opened(location);
+    QVERIFY(db);
+    QCOMPARE(contentOf(*db, 4), before);
+    QCOMPARE(schemaVersion(*db), kSchemaVersion);
+    const QStringList indexes = indexesOf(*db);
+    for (const SchemaTable& table : schemaTables())
+        for (const SchemaIndex& index : table.indexes) {
+            QVERIFY2(indexes.contains(index.name), qPrintable(index.name));
+            if (!index.replaces.isEmpty())
+                QVERIFY2(!indexes.contains(index.replaces), qPrintable(index.replaces));
+        }
+    QVERIFY(!needsUpgrade(*db));
+    QVERIFY(!upgradeSchema(*db));
+    writeAsVersion(*db, 4, before);
+    // The course's questions are counted and found through the new index.
+    QCOMPARE(count(*db, "SELECT count(*) FROM \"选择题\" WHERE \"课程\" = '课程 3' AND "
+                        "\"难易度\" = '难易度 3'"),
+             1);
 }
 
 // The added table keeps its rule: one record per paper name, letter case ignored.

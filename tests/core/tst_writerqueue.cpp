@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace juanzi;
@@ -124,6 +126,24 @@ private slots:
         setWriteWaitRunner({});
         QCOMPARE(shown, QStringList{QStringLiteral("正在等待%1写完题库…").arg(named)});
         QVERIFY2(error.contains("已取消") && error.contains(named), qPrintable(error));
+
+        // Pressed while the wait goes on, it ends the wait then, not when the wait would.
+        setLockWaits({60000, 300});
+        QElapsedTimer clock;
+        clock.start();
+        setWriteWaitRunner([&](const QString&, const SlowWork& work) {
+            CancelToken cancel;
+            std::thread presser([&cancel] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                cancel.cancel();
+            });
+            work(cancel);
+            presser.join();
+        });
+        error = failureOf(addCourse);
+        setWriteWaitRunner({});
+        QVERIFY2(error.contains("已取消"), qPrintable(error));
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
 
         holder->kill(); // a crash mid-write: its lock goes with it
         QVERIFY(holder->waitForFinished(10000));
