@@ -22,6 +22,23 @@ int rows(clsCurrentDb& db, const char* table) {
     return db.CountRecords(QString::fromUtf8(table));
 }
 
+// A bank whose exam has 张三 on its roster, and his sheet of version A, nothing marked.
+struct OneSheet {
+    ExamBank bank;
+    const Exam exam = bank.exam();
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath("a.png");
+
+    OneSheet() {
+        valueOf(importRoster(bank.db, exam.id, {{"20260001", "张三", "一班"}}));
+        const Sheets sheets = sheetsOf(bank, exam);
+        sheets
+            .image({static_cast<int>(exam.id), "A", {"20260001", "张三", "一班"}},
+                   noMarks(sheets.page()))
+            .save(sheet);
+    }
+};
+
 } // namespace
 
 class TestSheetIntake : public QObject {
@@ -210,17 +227,10 @@ void TestSheetIntake::aMissingPageIsKeptUntilItIsRead() {
 }
 
 void TestSheetIntake::aCancelledReadingKeepsNoUnreadPage() {
-    ExamBank bank;
-    const Exam exam = bank.exam();
-    QVERIFY(importRoster(bank.db, exam.id, {{"20260001", "张三", "一班"}}));
-    const Sheets sheets = sheetsOf(bank, exam);
-    QTemporaryDir dir;
-    const QString sheet = dir.filePath("a.png");
-    QVERIFY(sheets
-                .image({static_cast<int>(exam.id), "A", {"20260001", "张三", "一班"}},
-                       noMarks(sheets.page()))
-                .save(sheet));
-    SheetIntakeRequest request{{sheet}, 1, "王老师", nullptr, {}};
+    OneSheet f;
+    ExamBank& bank = f.bank;
+    const Exam& exam = f.exam;
+    SheetIntakeRequest request{{f.sheet}, 1, "王老师", nullptr, {}};
     QPair<int, int> told{-1, -1};
     request.progress = [&](int done, int total) { told = {done, total}; };
     // The window's Cancel pressed before a page was read: the page is neither a row nor
@@ -244,16 +254,12 @@ void TestSheetIntake::aCancelledReadingKeepsNoUnreadPage() {
 }
 
 void TestSheetIntake::theCommandListsPagesAndWritesItsCsv() {
-    ExamBank bank;
-    const Exam exam = bank.exam();
-    QVERIFY(importRoster(bank.db, exam.id, {{"20260001", "张三", "一班"}}));
-    const Sheets sheets = sheetsOf(bank, exam);
-    QTemporaryDir dir;
-    const QString sheet = dir.filePath("a.png"), other = dir.filePath("blank.png");
-    QVERIFY(sheets
-                .image({static_cast<int>(exam.id), "A", {"20260001", "张三", "一班"}},
-                       noMarks(sheets.page()))
-                .save(sheet));
+    OneSheet f;
+    const ExamBank& bank = f.bank;
+    const Exam& exam = f.exam;
+    const QTemporaryDir& dir = f.dir;
+    const QString& sheet = f.sheet;
+    const QString other = dir.filePath("blank.png");
     QImage blank(600, 800, QImage::Format_RGB32);
     blank.fill(Qt::white);
     QVERIFY(blank.save(other));
