@@ -3,6 +3,7 @@
 
 #include "core/currentdb.h"
 #include "core/savefile.h"
+#include "exam/examsheets.h"
 #include "exam/examstore.h"
 #include "sheet/sheetdrawing.h"
 #include "sheet/sheetlayout.h"
@@ -10,8 +11,6 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <algorithm>
-#include <tuple>
 
 namespace juanzi::cli {
 
@@ -23,22 +22,6 @@ const QString kUsage =
 
 // The most blank sheets one run writes.
 constexpr int kMaxBlankSheets = 1000;
-
-// The faces of the exam's roster, by 班级 and 考号, each with the version it sits when
-// the roster says.
-QVector<SheetFace> rosterFaces(const clsCurrentDb& db, const Exam& exam) {
-    QVector<ExamStudent> students = examStudents(db, exam.id);
-    std::stable_sort(
-        students.begin(), students.end(), [](const ExamStudent& a, const ExamStudent& b) {
-            return std::tie(a.className, a.examNumber) < std::tie(b.className, b.examNumber);
-        });
-    QVector<SheetFace> faces;
-    for (const ExamStudent& s : students)
-        faces << SheetFace{int(exam.id),
-                           exam.versions.contains(s.version) ? s.version : QString(),
-                           {s.examNumber, s.name, s.className}};
-    return faces;
-}
 
 } // namespace
 
@@ -91,13 +74,11 @@ int runAnswerSheet(const QStringList& args) {
                     .arg(printable(examName)));
             return 1;
         }
-        Result<SheetPaper> paper = readSheetPaper(*db, exam->papers, exam->versions);
+        Result<SheetPaper> paper = examSheetPaper(*db, *exam);
         if (!paper) {
             printError(paper.message());
             return 1;
         }
-        paper->title = exam->name;
-        paper->idDigits = exam->idDigits;
         if (isCount) {
             faces.fill(SheetFace{int(exam->id), {}, {}}, blanks);
         } else {
@@ -109,15 +90,10 @@ int runAnswerSheet(const QStringList& args) {
                 return 1;
             }
         }
-        for (const SheetFace& face : faces)
-            if (face.student.id.size() > paper->idDigits) {
-                printError(QStringLiteral("学生 %1 的考号 %2 有 %3 位,超过考试的考号位数 %4:"
-                                          "请修改考试的考号位数")
-                               .arg(printable(face.student.name), printable(face.student.id))
-                               .arg(face.student.id.size())
-                               .arg(paper->idDigits));
-                return 1;
-            }
+        if (const Status fits = checkIdDigits(faces, paper->idDigits); !fits) {
+            printError(printable(fits.message()));
+            return 1;
+        }
         layout = layOutSheet(*paper,
                              page == QLatin1String("a3") ? SheetPageSize::A3 : SheetPageSize::A4);
     } catch (const DbError& e) {

@@ -2,6 +2,7 @@
 
 #include "core/currentdb.h"
 #include "exam/answerkey.h"
+#include "exam/examsheets.h"
 #include "exam/examstore.h"
 #include "omr/sheetbatch.h"
 #include "sheet/sheetlayout.h"
@@ -232,11 +233,9 @@ private:
 
 Result<SheetIntake> readSheetsIntoExam(clsCurrentDb& db, const Exam& exam,
                                        const SheetIntakeRequest& request) {
-    Result<SheetPaper> paper = readSheetPaper(db, exam.papers, exam.versions);
+    const Result<SheetPaper> paper = examSheetPaper(db, exam);
     if (!paper)
         return paper.failure();
-    paper->title = exam.name;
-    paper->idDigits = exam.idDigits;
     const QVector<SheetGeometry> layouts{layOutSheet(*paper, SheetPageSize::A4).geometry,
                                          layOutSheet(*paper, SheetPageSize::A3).geometry};
     Result<AnswerKey> key = AnswerKey::read(db, exam);
@@ -246,12 +245,17 @@ Result<SheetIntake> readSheetsIntoExam(clsCurrentDb& db, const Exam& exam,
     BatchOptions options;
     options.jobs = request.jobs;
     options.keepPages = true;
-    options.cancel = request.cancel;
     options.progress = request.progress;
-    const QVector<BatchPage> pages =
-        readSheetFiles(request.files, layouts, static_cast<int>(exam.id), options);
+    QVector<BatchPage> pages;
+    bool cancelled = false;
+    runSlow(request.reading, QStringLiteral("正在读取答题卡…"), [&](const CancelToken& token) {
+        options.cancel = request.reading ? &token : request.cancel;
+        pages = readSheetFiles(request.files, layouts, static_cast<int>(exam.id), options);
+        cancelled = options.cancel && options.cancel->cancelled();
+    });
 
     SheetIntake intake;
+    intake.cancelled = cancelled;
     intake.questions = static_cast<int>(key->items().size());
     const QString now =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -260,6 +264,11 @@ Result<SheetIntake> readSheetsIntoExam(clsCurrentDb& db, const Exam& exam,
             [&] {
                 PageIntake store(db, exam, *key, request.user, now);
                 for (const BatchPage& page : pages) {
+                    if (cancelled && page.reading.refusal == PageRefusal::NoImage &&
+                        page.reading.reason == QStringLiteral("已取消")) {
+                        ++intake.unread; // to be read another time, not kept as refused
+                        continue;
+                    }
                     SheetIntakeRow row;
                     row.file = page.file;
                     row.filePage = page.filePage;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/cancel.h"
 #include "core/result.h"
 
 #include <QString>
@@ -9,7 +10,6 @@
 
 namespace juanzi {
 
-class CancelToken;
 class clsCurrentDb;
 struct Exam;
 
@@ -25,6 +25,9 @@ struct SheetIntakeRequest {
     QString user; // 读取人 and 修改人
     const CancelToken* cancel = nullptr;
     std::function<void(int done, int total)> progress;
+    // Runs the reading of the files, which reaches no database (a window's dialog); its
+    // token, not `cancel`, then stops the reading. Empty: read here.
+    SlowRunner reading = {};
 };
 
 // One page as the batch's list shows it.
@@ -46,6 +49,8 @@ struct SheetIntake {
     int questions = 0; // n of the key
     QVector<SheetIntakeRow> rows;
     int read = 0, refused = 0, before = 0, checks = 0;
+    bool cancelled = false; // the reading stopped early: the pages read so far are kept,
+    int unread = 0;         // these not yet read are left out of the rows and the bank
 };
 
 // Reads the files as sheets of `exam`. Fails only when the exam's paper or key cannot be

@@ -1,13 +1,18 @@
 #include "core/globals.h"
 #include "examfixture.h"
 #include "gui/common/filechooser.h"
+#include "gui/common/messageservice.h"
 #include "gui/exam/frmexams.h"
+#include "gui/exam/frmmarkreview.h"
+#include "sheetfixture.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -22,6 +27,9 @@ private slots:
     void refusalsShown_data();
     void refusalsShown();
     void rosterAndAbsence();
+    void sheetsPrinted_data();
+    void sheetsPrinted();
+    void sheetsReadReviewedAndTotalled();
 };
 
 namespace {
@@ -43,6 +51,11 @@ struct ExamsWindow : ExamBank {
     }
     QTreeWidget* exams() const { return child<QTreeWidget>("lvwExams"); }
     QTableWidget* students() const { return child<QTableWidget>("grdStudents"); }
+    // The window again, showing what the bank holds now.
+    void reopen() {
+        w = std::make_unique<frmExams>();
+        w->show();
+    }
 };
 
 } // namespace
@@ -126,6 +139,132 @@ void TestFrmExams::rosterAndAbsence() {
     QCOMPARE(grid->item(1, 4)->checkState(), Qt::Checked);
     QVERIFY(examStudent(f.db, exam.id, "20260002")->absent);
     QCOMPARE(f.env.messages().prompts(), QStringList{"权限不足,无法完成此动作!"});
+}
+
+void TestFrmExams::sheetsPrinted_data() {
+    QTest::addColumn<bool>("roster");
+    QTest::addColumn<int>("blanks");
+    QTest::addColumn<bool>("a3");
+    QTest::addColumn<bool>("exists"); // a file of that name is there: not replaced
+    QTest::addColumn<QString>("box");
+    QTest::newRow("roster") << true << 0 << false << false << "2 份答题卡,每份 1 页,共 2 页";
+    QTest::newRow("blank A3") << false << 3 << true << false << "3 份答题卡,每份 1 页,共 3 页";
+    QTest::newRow("no roster") << true << -1 << false << false
+                               << "考试“期中考试”的名单中还没有学生:请先导入名单,"
+                                  "或选择空白答题卡";
+    QTest::newRow("kept") << true << 0 << false << true << "已存在,是否替换?";
+}
+
+void TestFrmExams::sheetsPrinted() {
+    QFETCH(bool, roster);
+    QFETCH(int, blanks);
+    QFETCH(bool, a3);
+    QFETCH(bool, exists);
+    QFETCH(QString, box);
+    ExamsWindow f("3"); // printing writes nothing into the bank
+    const Exam exam = f.exam();
+    if (blanks == 0)
+        QVERIFY(importRoster(f.db, exam.id,
+                             {{"20260001", "张三", "一班"}, {"20260002", "李四", "一班"}}));
+    f.reopen();
+    const QString pdf = f.env.folder() + "答题卡.pdf";
+    if (exists) {
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        f.env.messages().queueAnswer(AnswerNo);
+    }
+    setNewFileChooser([&](QWidget*) { return pdf; });
+    f.child<QRadioButton>(roster ? "optRosterSheets" : "optBlankSheets")->setChecked(true);
+    if (blanks > 0)
+        f.child<QSpinBox>("spnBlankSheets")->setValue(blanks);
+    f.child<QComboBox>("cboSheetPage")->setCurrentIndex(a3 ? 1 : 0);
+    f.child<QPushButton>("cmdPrintSheets")->click();
+    QCOMPARE(f.env.messages().boxes.size(), 1);
+    QVERIFY2(f.env.messages().prompts().first().contains(box),
+             qPrintable(f.env.messages().prompts().first()));
+    QFile file(pdf);
+    if (blanks < 0) {
+        QVERIFY(!file.exists());
+        return;
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(4), exists ? QByteArray("old") : QByteArray("%PDF"));
+}
+
+void TestFrmExams::sheetsReadReviewedAndTotalled() {
+    ExamsWindow f;
+    CurrentUserName = "王老师";
+    const Exam exam = f.exam();
+    QVERIFY(
+        importRoster(f.db, exam.id, {{"20260001", "张三", "一班"}, {"20260002", "李四", "一班"}}));
+    f.reopen();
+    const Sheets sheets = sheetsOf(f, exam);
+    // 张三 answers every objective question of version A right (12 points) and gets 7 for
+    // the 计算题; the 填空题's strip is marked past its 5 points: one place to check.
+    QMap<int, QString> right;
+    QMap<int, QStringList> scores;
+    for (const KeyItem& item : sheets.key.items()) {
+        if (item.kind != AnswerKind::Subjective)
+            right.insert(item.number, item.kind == AnswerKind::TrueFalse
+                                          ? (item.keys.value("A") == "对" ? "T" : "F")
+                                          : item.keys.value("A"));
+        else
+            scores.insert(item.number,
+                          item.fullScore == 10 ? QStringList{"7"} : QStringList{"4", "5"});
+    }
+    const QString sheet = f.env.folder() + "张三.png";
+    QVERIFY(sheets
+                .image({static_cast<int>(exam.id), "A", {"20260001", "张三", "一班"}},
+                       sheets.marked(right, scores))
+                .save(sheet));
+    const QString blank = f.env.folder() + "空白.png";
+    QImage white(800, 1100, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QVERIFY(white.save(blank));
+    setNewFileChooser([&](QWidget*) { return sheet + "\n" + blank; });
+    f.child<QPushButton>("cmdReadSheets")->click();
+    QVERIFY(f.env.messages().boxes.isEmpty());
+
+    auto* summary = f.w->findChild<QWidget*>("frmSheetIntake");
+    QVERIFY(summary);
+    QCOMPARE(childOf<QLabel>(summary, "lblIntake")->text(),
+             QString("共 2 页:已读 1 页(1 名学生),拒收 1 页。\n"
+                     "待复核 1 处:请在“阅卷复核”中逐一确认。"));
+    auto* refused = childOf<QTableWidget>(summary, "grdRefused");
+    QCOMPARE(refused->rowCount(), 1);
+    QCOMPARE(refused->item(0, 0)->text(), QString("空白.png"));
+    QCOMPARE(refused->item(0, 1)->text(), QString("1"));
+    QVERIFY(!refused->item(0, 2)->text().isEmpty());
+    saveShot(summary, "sheetintake.png");
+    QTableWidget* grid = f.students();
+    QCOMPARE(grid->item(0, 5)->text(), QString("19"));
+    QCOMPARE(grid->item(1, 5)->text(), QString());
+    saveShot(f.w.get(), "frmexams-sheets.png");
+
+    // The place to check settled in 阅卷复核 with 5 points: the total follows.
+    childOf<QPushButton>(summary, "cmdOpenReview")->click();
+    auto* review = f.w->findChild<frmMarkReview*>();
+    QVERIFY(review);
+    auto* marks = childOf<QTableWidget>(review, "grdMarks");
+    QCOMPARE(marks->rowCount(), 1);
+    QTest::keyClick(marks, Qt::Key_5);
+    QTest::keyClick(marks, Qt::Key_Return);
+    QCOMPARE(marks->rowCount(), 0);
+    QCOMPARE(grid->item(0, 5)->text(), QString("24"));
+
+    // Read again: nothing stored twice.
+    const int pages = f.db.CountRecords("答题卡页");
+    f.child<QPushButton>("cmdReadSheets")->click();
+    summary = nullptr;
+    for (auto* window : f.w->findChildren<QWidget*>("frmSheetIntake"))
+        if (window->isVisible())
+            summary = window;
+    QVERIFY(summary);
+    QVERIFY(childOf<QLabel>(summary, "lblIntake")->text().contains("1 页以前读过,未重复保存"));
+    QCOMPARE(f.db.CountRecords("答题卡页"), pages);
+    QCOMPARE(grid->item(0, 5)->text(), QString("24"));
 }
 
 QTEST_MAIN(TestFrmExams)

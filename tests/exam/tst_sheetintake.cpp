@@ -1,5 +1,6 @@
 #include "../cli/clitest.h"
 #include "examfixture.h"
+#include "sheetfixture.h"
 
 #include "core/currentdb.h"
 #include "exam/answerkey.h"
@@ -17,60 +18,26 @@ using namespace juanzi::test;
 
 namespace {
 
-// Sheets of the exam as the sheet writer lays them out, marked as a student would.
-struct Sheets {
-    SheetLayout layout;
-    AnswerKey key;
-    const SheetPageGeometry& page() const { return layout.geometry.pages.first(); }
-
-    // The index of `question`'s option `value` among the page's bubbles.
-    int bubble(int question, const QString& value) const {
-        for (int i = 0; i < page().bubbles.size(); ++i)
-            if (page().bubbles[i].question == question && page().bubbles[i].value == value)
-                return i;
-        return -1;
-    }
-    int scoreCell(int question, const QString& value) const {
-        for (int i = 0; i < page().scoreCells.size(); ++i)
-            if (page().scoreCells[i].question == question && page().scoreCells[i].value == value)
-                return i;
-        return -1;
-    }
-
-    // Marks `answers` (question → letters as printed, T/F for 判断) and teacher scores
-    // (question → strip values).
-    SheetMarks marked(const QMap<int, QString>& answers,
-                      const QMap<int, QStringList>& scores) const {
-        SheetMarks m = noMarks(page());
-        for (auto it = answers.cbegin(); it != answers.cend(); ++it)
-            for (const QChar letter : it.value())
-                m.bubbles[bubble(it.key(), letter)] = Mark::Dark;
-        for (auto it = scores.cbegin(); it != scores.cend(); ++it)
-            for (const QString& v : it.value())
-                m.scores[scoreCell(it.key(), v)] = Mark::Dark;
-        return m;
-    }
-
-    QImage image(const SheetFace& face, const SheetMarks& marks) const {
-        const double s = 200 / 25.4;
-        return paintLaidOutSheet(
-            layout, 0, face, marks,
-            QSize(static_cast<int>(page().width * s), static_cast<int>(page().height * s)),
-            QTransform::fromScale(s, s));
-    }
-};
-
 int rows(clsCurrentDb& db, const char* table) {
     return db.CountRecords(QString::fromUtf8(table));
 }
 
-// The exam's sheets as `answer-sheet` lays them out (A4).
-Sheets sheetsOf(ExamBank& bank, const Exam& exam) {
-    SheetPaper paper = valueOf(readSheetPaper(bank.db, exam.papers, exam.versions));
-    paper.title = exam.name;
-    paper.idDigits = exam.idDigits;
-    return Sheets{layOutSheet(paper), valueOf(AnswerKey::read(bank.db, exam))};
-}
+// A bank whose exam has 张三 on its roster, and his sheet of version A, nothing marked.
+struct OneSheet {
+    ExamBank bank;
+    const Exam exam = bank.exam();
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath("a.png");
+
+    OneSheet() {
+        valueOf(importRoster(bank.db, exam.id, {{"20260001", "张三", "一班"}}));
+        const Sheets sheets = sheetsOf(bank, exam);
+        sheets
+            .image({static_cast<int>(exam.id), "A", {"20260001", "张三", "一班"}},
+                   noMarks(sheets.page()))
+            .save(sheet);
+    }
+};
 
 } // namespace
 
@@ -79,6 +46,7 @@ class TestSheetIntake : public QObject {
 private slots:
     void sheetsAreScoredStoredOnceAndChecked();
     void aMissingPageIsKeptUntilItIsRead();
+    void aCancelledReadingKeepsNoUnreadPage();
     void theCommandListsPagesAndWritesItsCsv();
     void theCommandRefuses_data();
     void theCommandRefuses();
@@ -258,17 +226,40 @@ void TestSheetIntake::aMissingPageIsKeptUntilItIsRead() {
              QStringLiteral("已补齐"));
 }
 
+void TestSheetIntake::aCancelledReadingKeepsNoUnreadPage() {
+    OneSheet f;
+    ExamBank& bank = f.bank;
+    const Exam& exam = f.exam;
+    SheetIntakeRequest request{{f.sheet}, 1, "王老师", nullptr, {}};
+    QPair<int, int> told{-1, -1};
+    request.progress = [&](int done, int total) { told = {done, total}; };
+    // The window's Cancel pressed before a page was read: the page is neither a row nor
+    // stored as refused, so that reading it later reads it.
+    request.reading = [](const QString&, const SlowWork& work) {
+        CancelToken token;
+        token.cancel();
+        work(token);
+    };
+    const SheetIntake cancelled = valueOf(readSheetsIntoExam(bank.db, exam, request));
+    QVERIFY(cancelled.cancelled);
+    QCOMPARE(cancelled.unread, 1);
+    QVERIFY(cancelled.rows.isEmpty());
+    QCOMPARE(rows(bank.db, "答题卡页"), 0);
+    request.reading = [](const QString&, const SlowWork& work) { work(CancelToken()); };
+    const SheetIntake done = valueOf(readSheetsIntoExam(bank.db, exam, request));
+    QVERIFY(!done.cancelled);
+    QCOMPARE(done.read, 1);
+    QCOMPARE(told, qMakePair(1, 1));
+    QCOMPARE(rows(bank.db, "答题卡页"), 1);
+}
+
 void TestSheetIntake::theCommandListsPagesAndWritesItsCsv() {
-    ExamBank bank;
-    const Exam exam = bank.exam();
-    QVERIFY(importRoster(bank.db, exam.id, {{"20260001", "张三", "一班"}}));
-    const Sheets sheets = sheetsOf(bank, exam);
-    QTemporaryDir dir;
-    const QString sheet = dir.filePath("a.png"), other = dir.filePath("blank.png");
-    QVERIFY(sheets
-                .image({static_cast<int>(exam.id), "A", {"20260001", "张三", "一班"}},
-                       noMarks(sheets.page()))
-                .save(sheet));
+    OneSheet f;
+    const ExamBank& bank = f.bank;
+    const Exam& exam = f.exam;
+    const QTemporaryDir& dir = f.dir;
+    const QString& sheet = f.sheet;
+    const QString other = dir.filePath("blank.png");
     QImage blank(600, 800, QImage::Format_RGB32);
     blank.fill(Qt::white);
     QVERIFY(blank.save(other));

@@ -25,6 +25,12 @@ QString chooseExistingFile(QWidget* parent, const QString& caption, const QStrin
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
+QStringList chooseExistingFiles(QWidget* parent, const QString& caption, const QString& filter) {
+    if (chooser())
+        return chooser()(parent).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QFileDialog::getOpenFileNames(parent, caption, QString(), filter);
+}
+
 QString chooseFolder(QWidget* parent, const QString& caption, const QString& start) {
     if (chooser())
         return chooser()(parent);

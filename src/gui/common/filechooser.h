@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -17,7 +18,11 @@ QString chooseExistingFile(QWidget* parent, const QString& caption, const QStrin
 // Asks for an existing folder, starting in `start`; empty when the user cancels.
 QString chooseFolder(QWidget* parent, const QString& caption, const QString& start);
 
-// Answers chooseNewFile, chooseExistingFile and chooseFolder in the dialog's place (tests); null
+// Asks for existing files to read; empty when the user cancels. A test's chooser answers
+// with the files one per line.
+QStringList chooseExistingFiles(QWidget* parent, const QString& caption, const QString& filter);
+
+// Answers chooseNewFile, chooseExistingFile(s) and chooseFolder in the dialog's place (tests); null
 // restores the dialog.
 using NewFileChooser = std::function<QString(QWidget* parent)>;
 void setNewFileChooser(NewFileChooser chooser);

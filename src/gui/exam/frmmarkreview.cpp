@@ -346,7 +346,9 @@ void frmMarkReview::accept() {
         ShowMsg(settled.failure().fullText(), MsgInformation);
         return;
     }
+    const qint64 exam = exams_.at(at).id;
     loadMarks(row); // the next one takes its place
+    emit markSettled(exam);
 }
 
 void frmMarkReview::skip() {

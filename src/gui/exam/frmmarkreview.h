@@ -31,6 +31,10 @@ public:
     // Shows the exam of that ID, if the list holds it.
     void showExam(qint64 exam);
 
+signals:
+    // A mark was settled: the exam's results may have changed.
+    void markSettled(qint64 exam);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
