@@ -7,6 +7,7 @@
 #include "core/conversions.h"
 #include "core/currentdb.h"
 #include "core/filecopy.h"
+#include "core/knowledgelinks.h"
 #include "core/questiontypes.h"
 #include "core/savefile.h"
 #include "core/schema.h"
@@ -419,6 +420,7 @@ Result<ImportedQuestions> commitImport(clsCurrentDb& db, const ImportPreview& pr
                     if (progress && !progress(done, questions.size()))
                         throw Cancelled{};
                 });
+            linkKnowledgeTexts(db, LinkMode::CreateMissing);
         });
         documents.commit();
     } catch (const Cancelled&) {
