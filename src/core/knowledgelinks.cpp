@@ -57,6 +57,8 @@ public:
         for (int r = 0; r < rs.RecordCount(); ++r) {
             const QString course = courseKey(rs.value(r, 1).toString());
             add(course, rs.value(r, 0).toLongLong(), rs.value(r, 2).toString());
+            if (const QString code = rs.value(r, 4).toString(); !code.isEmpty())
+                byCode_[course][code] << rs.value(r, 0).toLongLong();
             if (rs.value(r, 3).toLongLong() == 0)
                 topCodes_[course] =
                     std::max(topCodes_.value(course), rs.value(r, 4).toString().toInt());
@@ -71,6 +73,9 @@ public:
             return {PointMatch::Exact, exact.first()};
         if (exact.size() > 1)
             return {PointMatch::Ambiguous, 0};
+        const QVector<qint64> coded = byCode_.value(key).value(text);
+        if (coded.size() == 1)
+            return {PointMatch::Code, coded.first()};
         const QVector<qint64> near = byNormal_.value(key).value(normalizedPointName(text));
         if (near.size() == 1)
             return {PointMatch::Normalised, near.first()};
@@ -87,6 +92,7 @@ public:
                                        {storedCourse(course), QString::number(code), text, code})
                               .toLongLong();
         add(key, id, text);
+        byCode_[key][QString::number(code)] << id;
         return id;
     }
 
@@ -98,6 +104,7 @@ private:
 
     QHash<QString, QHash<QString, QVector<qint64>>> byName_;
     QHash<QString, QHash<QString, QVector<qint64>>> byNormal_;
+    QHash<QString, QHash<QString, QVector<qint64>>> byCode_;
     QHash<QString, int> topCodes_;
 };
 

@@ -17,6 +17,7 @@ QString normalizedPointName(const QString& name);
 // How a question's knowledge-point text found its entry in the course's tree.
 enum class PointMatch {
     Exact,      // one entry has that very name
+    Code,       // no entry has that name, one has it as its code ("2.3.1")
     Normalised, // one entry has it after normalizedPointName
     Created,    // no entry had it: one was added at the top of the course's tree
     Ambiguous,  // several entries have it: left for the administrator to place
@@ -39,9 +40,9 @@ enum class LinkMode {
 };
 
 // Links every question that carries 知识点 text but no link yet to the tree's entries of its
-// course: by exact name, then by a unique normalised name. Returns every text met, sorted by
-// course and text; texts Ambiguous or Unknown keep their questions unlinked and their text
-// untouched. Runs inside the caller's write transaction when there is one.
+// course: by exact name, then by code, then by a unique normalised name. Returns every text met,
+// sorted by course and text; texts Ambiguous or Unknown keep their questions unlinked and their
+// text untouched. Runs inside the caller's write transaction when there is one.
 QVector<PointMatchRow> linkKnowledgeTexts(clsCurrentDb& db, LinkMode mode);
 
 // Links one question anew after its course or 知识点 text changed: its old links go, each

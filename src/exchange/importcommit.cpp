@@ -53,6 +53,7 @@ QVariantMap columnValues(const ExchangeQuestion& q) {
     put(QStringLiteral("课程"), q.course);
     put(QStringLiteral("知识点"), q.knowledgePoint);
     put(QStringLiteral("解析"), q.analysis);
+    put(QStringLiteral("认知层次"), q.cognitiveLevel);
     if (hasOptions(q.type)) {
         // A 选择题's first four options are never null, as the bank has always kept them.
         for (int i = 0; i < kMaxOptions; ++i)

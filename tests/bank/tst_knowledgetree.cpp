@@ -6,6 +6,10 @@
 #include "core/currentdb.h"
 #include "core/knowledgelinks.h"
 #include "core/questiontypes.h"
+#include "exchange/exchangestore.h"
+#include "exchange/importcommit.h"
+#include "exchange/importpreview.h"
+#include "exchange/sheetquestions.h"
 #include "support/testenv.h"
 
 #include <QtTest>
@@ -32,6 +36,8 @@ QString matchName(PointMatch match) {
     switch (match) {
     case PointMatch::Exact:
         return "exact";
+    case PointMatch::Code:
+        return "code";
     case PointMatch::Normalised:
         return "normalised";
     case PointMatch::Created:
@@ -76,6 +82,7 @@ private slots:
     void matchingTable();
     void editorsKeepTheLinks();
     void treeInOrderOfCodes();
+    void importAndExportCarryPointsAndLevel();
 };
 
 void TestKnowledgeTree::splitAndNormalised() {
@@ -105,15 +112,17 @@ void TestKnowledgeTree::matchingTable() {
     addUnlinked(db, kShortAnswer, "数学", "二次　函数");
     addUnlinked(db, kTrueFalse, "语文", "有理数");
     addUnlinked(db, kTrueFalse, "数学", "");
+    addUnlinked(db, kDesign, "数学", "3.1；4.1");
 
-    QCOMPARE(described(db, linkKnowledgeTexts(db, LinkMode::LinkExisting)),
-             QStringList({"数学|二次　函数|ambiguous|1|", "数学|函数|ambiguous|1|",
-                          "数学|有 理 数|normalised|1|有理数", "数学|有理数|exact|1|有理数",
-                          "数学|立体几何|unknown|1|", "数学|Ｘ轴|normalised|1|X轴",
-                          "语文|有理数|unknown|1|"}));
+    QCOMPARE(
+        described(db, linkKnowledgeTexts(db, LinkMode::LinkExisting)),
+        QStringList({"数学|3.1|code|1|函数", "数学|4.1|code|1|函数", "数学|二次　函数|ambiguous|1|",
+                     "数学|函数|ambiguous|1|", "数学|有 理 数|normalised|1|有理数",
+                     "数学|有理数|exact|1|有理数", "数学|立体几何|unknown|1|",
+                     "数学|Ｘ轴|normalised|1|X轴", "语文|有理数|unknown|1|"}));
     QCOMPARE(namesOf(pointsOfQuestion(db, kChoice, exact)), QStringList{"1 有理数"});
     QCOMPARE(namesOf(pointsOfQuestion(db, kFillIn, several)), QStringList({"1 有理数", "2 X轴"}));
-    QCOMPARE(linkCount(db), 3);
+    QCOMPARE(linkCount(db), 5);
     // Linked questions are not matched again; the texts are kept as written.
     QCOMPARE(described(db, linkKnowledgeTexts(db, LinkMode::LinkExisting)).size(), 3);
     QCOMPARE(db.LookupField("知识点", kFillIn, "\"ID\" = ?", {several}),
@@ -126,7 +135,7 @@ void TestKnowledgeTree::matchingTable() {
     // The question with a known and an unknown part was linked: it is not met again, and
     // its unknown part stays unplaced (listed once more only when the question is relinked).
     QCOMPARE(namesOf(readKnowledgeTree(db, "语文")), QStringList{"1 有理数"});
-    QCOMPARE(linkCount(db), 4);
+    QCOMPARE(linkCount(db), 6);
 }
 
 // Saving in an editor and adding a question link it; deleting drops its links; the editors'
@@ -171,6 +180,40 @@ void TestKnowledgeTree::treeInOrderOfCodes() {
     QCOMPARE(namesOf(readKnowledgeTree(db, "数学")),
              QStringList({"1 有理数", "9.1 无主", "2 方程", "2.9 不等式", "2.10 不等式组"}));
     QVERIFY(codeBefore("2.9", "2.10") && !codeBefore("2.10", "2.9") && codeBefore("2", "2.1"));
+}
+
+// An imported question names its knowledge points by code or name, several in one cell, and
+// its level; the sheet export gives them back.
+void TestKnowledgeTree::importAndExportCarryPointsAndLevel() {
+    test::TestEnvironment env;
+    env.createDatabase(false);
+    clsCurrentDb& db = CurrentDb();
+    addEntry(db, "数学", "2", "函数");
+    ImportPreview preview;
+    ExchangeQuestion q;
+    q.type = kShortAnswer;
+    q.stem = "求导数";
+    q.answer = "略";
+    q.course = "数学";
+    q.difficulty = "一般";
+    q.knowledgePoint = "2；导数,极限";
+    q.cognitiveLevel = "应用";
+    preview.questions << q;
+    const Result<ImportedQuestions> imported = commitImport(db, preview, {});
+    QVERIFY2(imported.ok(), qPrintable(imported.message()));
+    const qint64 id = db.LookupFirstValue("SELECT max(\"ID\") FROM \"简答题\"").toLongLong();
+    QCOMPARE(namesOf(pointsOfQuestion(db, kShortAnswer, id)),
+             QStringList({"2 函数", "3 导数", "4 极限"}));
+
+    const auto stored = storedQuestions(db, kShortAnswer, "数学", {});
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().second.cognitiveLevel, QString("应用"));
+    const QVector<QStringList> rows = questionSheetRows({stored.first().second});
+    const auto cell = [&](const QString& column) {
+        return rows.at(1).at(rows.at(0).indexOf(column));
+    };
+    QCOMPARE(cell("知识点"), QString("2；导数,极限"));
+    QCOMPARE(cell("认知层次"), QString("应用"));
 }
 
 QTEST_GUILESS_MAIN(TestKnowledgeTree)
