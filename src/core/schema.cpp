@@ -176,6 +176,14 @@ void declareKnowledgeTables(QVector<SchemaTable>& t) {
                    true},
                   {QStringLiteral("题目知识点_知识点"), {QStringLiteral("知识点")}}},
                  5});
+    // 试卷细目: the 双向细目表 a paper was composed to, one cell a row in 顺序; 知识点 the
+    // entry's ID, with its code and name as they were.
+    t.push_back({QStringLiteral("试卷细目"),
+                 {v5(key()), v5(name("试卷名称")), v5(number("顺序")), v5(number("知识点")),
+                  v5(text("知识点编码")), v5(text("知识点名称")), v5(text("认知层次")),
+                  v5(text("题型")), v5(number("题数")), v5(score("每题分值")), v5(text("难度"))},
+                 {{QStringLiteral("试卷细目_试卷名称"), {QStringLiteral("试卷名称")}}},
+                 5});
     t.push_back(
         {QStringLiteral("认知层次"),
          {v5(key()), v5(name("课程")), v5(text("名称")), v5(number("顺序"))},
