@@ -25,6 +25,8 @@ int runImportQuestions(const QStringList& args);
 int runExam(const QStringList& args);
 // Answer sheets.
 int runAnswerSheet(const QStringList& args);
+// The courses' knowledge trees.
+int runKnowledge(const QStringList& args);
 
 // Messages for the user of the tool; errors go to standard error.
 void printOut(const QString& text);

@@ -1,0 +1,89 @@
+#include "commands.h"
+#include "terminal.h"
+
+#include "core/currentdb.h"
+#include "core/savefile.h"
+#include "exchange/planfile.h"
+#include "exchange/sheetfile.h"
+#include "exchange/sheetquestions.h"
+
+#include <QCommandLineParser>
+
+namespace juanzi::cli {
+
+namespace {
+
+const QString kUsage = QStringLiteral(
+    "用法: juanzi-cli knowledge import|export --db LOCATION --course COURSE FILE.xlsx");
+
+int exportTree(clsCurrentDb& db, const QString& course, const QString& file) {
+    QVector<QStringList> rows;
+    const Status read = dbStatus([&] { rows = knowledgeTreeRows(db, course); });
+    if (!read) {
+        printError(read.message());
+        return 1;
+    }
+    const Result<QByteArray> xlsx = xlsxOfRows(rows, QStringLiteral("知识点"));
+    if (!xlsx) {
+        printError(xlsx.message());
+        return 1;
+    }
+    if (const Status saved = saveFileWhole(file, *xlsx); !saved) {
+        printError(saved.message());
+        return 1;
+    }
+    printOut(QStringLiteral("已导出课程“%1”的 %2 个知识点到 %3\n")
+                 .arg(printable(course))
+                 .arg(rows.size() - 1)
+                 .arg(file));
+    return 0;
+}
+
+int importTree(clsCurrentDb& db, const QString& course, const QString& file) {
+    const Result<Sheet> sheet = readSheetFile(file);
+    if (!sheet) {
+        printError(sheet.message());
+        return 1;
+    }
+    const Result<KnowledgeImported> imported = importKnowledgeTree(db, course, *sheet);
+    if (!imported) {
+        printError(QStringLiteral("%1: %2").arg(file, imported.message()));
+        return 1;
+    }
+    printOut(QStringLiteral("课程“%1”: 新增 %2 个知识点,更新 %3 个;%4 道试题归入了知识点\n")
+                 .arg(printable(course))
+                 .arg(imported->added)
+                 .arg(imported->changed)
+                 .arg(imported->placed));
+    return 0;
+}
+
+} // namespace
+
+int runKnowledge(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("db"), QString(), QStringLiteral("LOCATION")});
+    parser.addOption({QStringLiteral("course"), QString(), QStringLiteral("COURSE")});
+    const QStringList positional =
+        parser.parse(args) ? parser.positionalArguments() : QStringList();
+    const QString action = positional.value(0);
+    if (positional.size() != 2 ||
+        (action != QStringLiteral("import") && action != QStringLiteral("export"))) {
+        printError(optionError(parser).isEmpty() ? kUsage : optionError(parser));
+        return 2;
+    }
+    const QString course = parser.value(QStringLiteral("course"));
+    if (parser.value(QStringLiteral("db")).isEmpty() || course.isEmpty()) {
+        printError(QStringLiteral("请用 --db 指定题库、用 --course 指定课程\n") + kUsage);
+        return 2;
+    }
+    auto db = openBank(parser.value(QStringLiteral("db")));
+    if (!db) {
+        printError(db.message());
+        return 1;
+    }
+    return action == QStringLiteral("export") ? exportTree(**db, course, positional.at(1))
+                                              : importTree(**db, course, positional.at(1));
+}
+
+} // namespace juanzi::cli
