@@ -6,6 +6,7 @@
 #include "exchange/planfile.h"
 #include "exchange/sheetfile.h"
 #include "exchange/sheetquestions.h"
+#include "exchange/twowaytable.h"
 
 #include <QCommandLineParser>
 
@@ -84,6 +85,56 @@ int runKnowledge(const QStringList& args) {
     }
     return action == QStringLiteral("export") ? exportTree(**db, course, positional.at(1))
                                               : importTree(**db, course, positional.at(1));
+}
+
+int runTwoWayTable(const QStringList& args) {
+    QCommandLineParser parser;
+    for (const char* name : {"db", "paper", "out"})
+        parser.addOption({QString::fromLatin1(name), QString(), QStringLiteral("VALUE")});
+    const QString usage =
+        QStringLiteral("用法: juanzi-cli two-way-table --db LOCATION --paper NAME --out FILE.xlsx");
+    if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
+        printError(optionError(parser).isEmpty() ? usage : optionError(parser));
+        return 2;
+    }
+    const QString out = parser.value(QStringLiteral("out"));
+    if (parser.value(QStringLiteral("db")).isEmpty() ||
+        parser.value(QStringLiteral("paper")).isEmpty() || out.isEmpty()) {
+        printError(QStringLiteral("--db、--paper 和 --out 都要给出\n") + usage);
+        return 2;
+    }
+    if (!out.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+        printError(QStringLiteral("--out 应为 .xlsx 文件(双向细目表目前只写成 .xlsx)"));
+        return 2;
+    }
+    auto db = openBank(parser.value(QStringLiteral("db")));
+    if (!db) {
+        printError(db.message());
+        return 1;
+    }
+    Result<TwoWayTable> table = fail(QString());
+    if (const Status read =
+            dbStatus([&] { table = twoWayTableOf(**db, parser.value(QStringLiteral("paper"))); });
+        !read) {
+        printError(read.message());
+        return 1;
+    }
+    if (!table) {
+        printError(table.message());
+        return 1;
+    }
+    const Result<QByteArray> xlsx = twoWayTableXlsx(*table);
+    if (!xlsx) {
+        printError(xlsx.message());
+        return 1;
+    }
+    if (const Status saved = saveFileWhole(out, *xlsx); !saved) {
+        printError(saved.message());
+        return 1;
+    }
+    printOut(QStringLiteral("已写出试卷“%1”的双向细目表: %2\n")
+                 .arg(printable(parser.value(QStringLiteral("paper"))), out));
+    return 0;
 }
 
 } // namespace juanzi::cli
