@@ -17,6 +17,14 @@ namespace {
 const QString kUsage = QStringLiteral(
     "用法: juanzi-cli knowledge import|export --db LOCATION --course COURSE FILE.xlsx");
 
+// Saves the built workbook as the file; false, the reason printed, when either failed.
+bool savedXlsx(const Result<QByteArray>& xlsx, const QString& file) {
+    const Status saved = xlsx ? saveFileWhole(file, *xlsx) : Status(xlsx.failure());
+    if (!saved)
+        printError(saved.message());
+    return saved.ok();
+}
+
 int exportTree(clsCurrentDb& db, const QString& course, const QString& file) {
     QVector<QStringList> rows;
     const Status read = dbStatus([&] { rows = knowledgeTreeRows(db, course); });
@@ -24,15 +32,8 @@ int exportTree(clsCurrentDb& db, const QString& course, const QString& file) {
         printError(read.message());
         return 1;
     }
-    const Result<QByteArray> xlsx = xlsxOfRows(rows, QStringLiteral("知识点"));
-    if (!xlsx) {
-        printError(xlsx.message());
+    if (!savedXlsx(xlsxOfRows(rows, QStringLiteral("知识点")), file))
         return 1;
-    }
-    if (const Status saved = saveFileWhole(file, *xlsx); !saved) {
-        printError(saved.message());
-        return 1;
-    }
     printOut(QStringLiteral("已导出课程“%1”的 %2 个知识点到 %3\n")
                  .arg(printable(course))
                  .arg(rows.size() - 1)
@@ -123,15 +124,8 @@ int runTwoWayTable(const QStringList& args) {
         printError(table.message());
         return 1;
     }
-    const Result<QByteArray> xlsx = twoWayTableXlsx(*table);
-    if (!xlsx) {
-        printError(xlsx.message());
+    if (!savedXlsx(twoWayTableXlsx(*table), out))
         return 1;
-    }
-    if (const Status saved = saveFileWhole(out, *xlsx); !saved) {
-        printError(saved.message());
-        return 1;
-    }
     printOut(QStringLiteral("已写出试卷“%1”的双向细目表: %2\n")
                  .arg(printable(parser.value(QStringLiteral("paper"))), out));
     return 0;

@@ -124,7 +124,7 @@ void TestTwoWayPlan::shortCellsAreNamed() {
     const Result<ComposedPapers> composed = composePlannedPapers(db, request);
     QVERIFY(!composed.ok());
     QVERIFY(composed.failure().is(ComposeRefusal::ShortSupply));
-    const QString message = composed.message();
+    const QString& message = composed.message();
     QVERIFY2(message.contains("1.1 函数 × 理解 的选择题(容易): 需要 3 道,可用 2 道"),
              qPrintable(message));
     QVERIFY2(message.contains("2 几何 × 评价 的简答题: 需要 1 道,可用 0 道"), qPrintable(message));
