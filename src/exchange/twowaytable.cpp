@@ -2,10 +2,14 @@
 
 #include "bank/knowledgetree.h"
 #include "compose/papercontent.h"
+#include "compose/twowayplan.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
+#include "core/savefile.h"
 #include "xlsxbook.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
@@ -129,6 +133,31 @@ Result<QByteArray> twoWayTableXlsx(const TwoWayTable& table) {
             refusal = addLayoutSheet(book, QStringLiteral("汇总"), table.summary);
         return refusal;
     });
+}
+
+Result<QString> saveTwoWayTableBeside(const clsCurrentDb& db, const QString& paper,
+                                      const QString& document) {
+    Result<TwoWayTable> table = fail(QString());
+    bool planned = false;
+    if (const Status read = dbStatus([&] {
+            planned = !storedPlan(db, paper).isEmpty();
+            if (planned)
+                table = twoWayTableOf(db, paper);
+        });
+        !read)
+        return read.failure();
+    if (!planned)
+        return QString();
+    if (!table)
+        return table.failure();
+    const Result<QByteArray> xlsx = twoWayTableXlsx(*table);
+    if (!xlsx)
+        return xlsx.failure();
+    const QString file = QFileInfo(document).absoluteDir().filePath(
+        QStringLiteral("%1（命题双向细目表）.xlsx").arg(paper));
+    if (const Status saved = saveFileWhole(file, *xlsx); !saved)
+        return saved.failure();
+    return file;
 }
 
 } // namespace juanzi

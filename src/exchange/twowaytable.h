@@ -28,4 +28,10 @@ Result<TwoWayTable> twoWayTableOf(const clsCurrentDb& db, const QString& paper);
 // The table as a .xlsx of the sheets 细目表 and 汇总.
 Result<QByteArray> twoWayTableXlsx(const TwoWayTable& table);
 
+// For a paper composed to a plan: its table saved beside the paper's document, as
+// "NAME（命题双向细目表）.xlsx" in the document's folder; the file written. Empty text for a
+// paper without a plan, which gets none.
+Result<QString> saveTwoWayTableBeside(const clsCurrentDb& db, const QString& paper,
+                                      const QString& document);
+
 } // namespace juanzi

@@ -110,6 +110,11 @@ void TestCliKnowledge::composeToAPlan() {
     QCOMPARE(summary->rows.at(3), QStringList({"合计", "", "0", "10", "0", "0", "0", "0", "10"}));
     QCOMPARE(runCli({"two-way-table", "--db", bank, "--paper", "无此卷", "--out", table}).exitCode,
              1);
+    // The paper's document comes with its table beside it.
+    const CliRun made =
+        runCli({"make-doc", "--db", bank, "--paper", "期末", "--out", dir.filePath("期末.docx")});
+    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    QVERIFY(QFile::exists(dir.filePath("期末（命题双向细目表）.xlsx")));
 }
 
 QTEST_GUILESS_MAIN(TestCliKnowledge)
