@@ -66,14 +66,15 @@ public:
     }
 
     // The entry of that name in the course, and how it was found.
-    std::pair<PointMatch, qint64> find(const QString& course, const QString& text) const {
+    std::pair<PointMatch, qint64> find(const QString& course, const QString& text,
+                                       bool byCode) const {
         const QString key = courseKey(course);
         const QVector<qint64> exact = byName_.value(key).value(text);
         if (exact.size() == 1)
             return {PointMatch::Exact, exact.first()};
         if (exact.size() > 1)
             return {PointMatch::Ambiguous, 0};
-        const QVector<qint64> coded = byCode_.value(key).value(text);
+        const QVector<qint64> coded = byCode ? byCode_.value(key).value(text) : QVector<qint64>();
         if (coded.size() == 1)
             return {PointMatch::Code, coded.first()};
         const QVector<qint64> near = byNormal_.value(key).value(normalizedPointName(text));
@@ -111,8 +112,8 @@ private:
 // The entry for one part of a question's text: found, or made when the mode allows.
 std::pair<PointMatch, qint64> entryFor(clsCurrentDb& db, EntryIndex& entries, LinkMode mode,
                                        const QString& course, const QString& text) {
-    const auto found = entries.find(course, text);
-    if (found.first != PointMatch::Unknown || mode != LinkMode::CreateMissing)
+    const auto found = entries.find(course, text, mode != LinkMode::CreateMissing);
+    if (found.first != PointMatch::Unknown || mode == LinkMode::LinkExisting)
         return found;
     return {PointMatch::Created, entries.create(db, course, text)};
 }

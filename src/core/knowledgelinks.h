@@ -34,13 +34,16 @@ struct PointMatchRow {
 };
 
 enum class LinkMode {
-    LinkExisting,  // only entries already in the tree are linked
+    LinkExisting,  // only entries already in the tree are linked, also by code
     CreateMissing, // a text no entry has becomes an entry at the top of its course's tree
-                   // (questions without a course share the tree of the course "")
+                   // (questions without a course share the tree of the course ""); codes
+                   // are not matched, since the texts of an older bank name no codes
+    ImportedTexts, // as CreateMissing, but a text may also name an entry by its code
 };
 
 // Links every question that carries 知识点 text but no link yet to the tree's entries of its
-// course: by exact name, then by code, then by a unique normalised name. Returns every text met,
+// course: by exact name, then by code (where the mode allows), then by a unique normalised
+// name. Returns every text met,
 // sorted by course and text; texts Ambiguous or Unknown keep their questions unlinked and their
 // text untouched. Runs inside the caller's write transaction when there is one.
 QVector<PointMatchRow> linkKnowledgeTexts(clsCurrentDb& db, LinkMode mode);

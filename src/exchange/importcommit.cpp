@@ -421,7 +421,7 @@ Result<ImportedQuestions> commitImport(clsCurrentDb& db, const ImportPreview& pr
                     if (progress && !progress(done, questions.size()))
                         throw Cancelled{};
                 });
-            linkKnowledgeTexts(db, LinkMode::CreateMissing);
+            linkKnowledgeTexts(db, LinkMode::ImportedTexts);
         });
         documents.commit();
     } catch (const Cancelled&) {

@@ -293,7 +293,7 @@ void TestSchemaUpgrade::versionFourBankGetsItsKnowledgeTree() {
         QVERIFY(old);
         old->ExeSql("UPDATE \"选择题\" SET \"课程\" = ?, \"知识点\" = CASE \"ID\" WHEN 1 THEN ? "
                     "WHEN 3 THEN ? ELSE ? END",
-                    {"数学", "有理数", "有 理 数；Ｘ轴", "  "});
+                    {"数学", "有理数", "有 理 数；Ｘ轴", "1"});
         old->ExeSql("UPDATE \"填空题\" SET \"课程\" = NULL, \"知识点\" = ?", {"无课程的"});
     }
     QStringList before;
@@ -314,7 +314,8 @@ void TestSchemaUpgrade::versionFourBankGetsItsKnowledgeTree() {
             names << rs.value(r, 0).toString() + " " + rs.value(r, 1).toString();
         return names;
     };
-    QCOMPARE(entries("数学"), QStringList({"1 有理数", "2 Ｘ轴"}));
+    // The text "1" names no code here: an older bank's texts are names.
+    QCOMPARE(entries("数学"), QStringList({"1 有理数", "2 Ｘ轴", "3 1"}));
     QCOMPARE(entries(""), QStringList{"1 无课程的"});
     // 选择题 1 and 3 to 有理数, 3 to Ｘ轴 too; the three 填空题 to their entry.
     const auto links = [&](const QString& type, const QString& name) {
