@@ -82,6 +82,36 @@ QString cellName(const ResolvedCell& c) {
     return name;
 }
 
+// The cell checked and its entry found, or the refusal; `where` names it in messages.
+Result<ResolvedCell> resolveCell(const QVector<KnowledgeEntry>& tree, const QString& course,
+                                 PlanCell cell, const QString& where) {
+    if (!isQuestionType(cell.type))
+        return refused(ComposeRefusal::Invalid,
+                       QStringLiteral("%1: 未知的题型“%2”(可用: %3)")
+                           .arg(where, cell.type, questionTypes().join(QStringLiteral("、"))));
+    if (cell.level.trimmed().isEmpty())
+        return refused(ComposeRefusal::Invalid, QStringLiteral("%1: 没有写认知层次。").arg(where));
+    if (cell.count < 1 || cell.count > kMaxCount || cell.score < 0 || cell.score > kMaxCount)
+        return refused(
+            ComposeRefusal::Invalid,
+            QStringLiteral("%1: 题数应为 1 至 32767,每题分值应为 0 至 32767。").arg(where));
+    const QString difficulty = planDifficulty(cell.difficulty);
+    if (difficulty.isNull())
+        return refused(ComposeRefusal::Invalid,
+                       QStringLiteral("%1: 难度“%2”无效,应为 易、中、难(或 容易、一般、困难),"
+                                      "也可不写。")
+                           .arg(where, cell.difficulty));
+    cell.difficulty = difficulty;
+    cell.level = cell.level.trimmed();
+    const std::optional<KnowledgeEntry> entry = entryNamed(tree, cell.point.trimmed());
+    if (!entry)
+        return refused(ComposeRefusal::Invalid,
+                       QStringLiteral("%1: 课程“%2”的知识点中没有“%3”,或有不止一个同名的知识点"
+                                      "(请写知识点编码)。")
+                           .arg(where, course, cell.point));
+    return ResolvedCell{cell, *entry, withDescendants(tree, entry->id)};
+}
+
 Result<QVector<ResolvedCell>> resolve(const clsCurrentDb& db, const PlannedRequest& request) {
     if (request.versions < 1 || request.versions > 4)
         return refused(ComposeRefusal::Invalid, QStringLiteral("版本数应为 1 至 4。"));
@@ -90,34 +120,11 @@ Result<QVector<ResolvedCell>> resolve(const clsCurrentDb& db, const PlannedReque
     const QVector<KnowledgeEntry> tree = readKnowledgeTree(db, request.course);
     QVector<ResolvedCell> cells;
     for (qsizetype i = 0; i < request.cells.size(); ++i) {
-        PlanCell cell = request.cells[i];
-        const QString where = QStringLiteral("细目表第 %1 格").arg(i + 1);
-        if (!isQuestionType(cell.type))
-            return refused(ComposeRefusal::Invalid,
-                           QStringLiteral("%1: 未知的题型“%2”(可用: %3)")
-                               .arg(where, cell.type, questionTypes().join(QStringLiteral("、"))));
-        if (cell.level.trimmed().isEmpty())
-            return refused(ComposeRefusal::Invalid,
-                           QStringLiteral("%1: 没有写认知层次。").arg(where));
-        if (cell.count < 1 || cell.count > kMaxCount || cell.score < 0 || cell.score > kMaxCount)
-            return refused(
-                ComposeRefusal::Invalid,
-                QStringLiteral("%1: 题数应为 1 至 32767,每题分值应为 0 至 32767。").arg(where));
-        const QString difficulty = planDifficulty(cell.difficulty);
-        if (difficulty.isNull())
-            return refused(ComposeRefusal::Invalid,
-                           QStringLiteral("%1: 难度“%2”无效,应为 易、中、难(或 容易、一般、困难),"
-                                          "也可不写。")
-                               .arg(where, cell.difficulty));
-        cell.difficulty = difficulty;
-        cell.level = cell.level.trimmed();
-        const std::optional<KnowledgeEntry> entry = entryNamed(tree, cell.point.trimmed());
-        if (!entry)
-            return refused(ComposeRefusal::Invalid,
-                           QStringLiteral("%1: 课程“%2”的知识点中没有“%3”,或有不止一个同名的知识点"
-                                          "(请写知识点编码)。")
-                               .arg(where, request.course, cell.point));
-        cells.push_back({cell, *entry, withDescendants(tree, entry->id)});
+        const Result<ResolvedCell> cell = resolveCell(tree, request.course, request.cells[i],
+                                                      QStringLiteral("细目表第 %1 格").arg(i + 1));
+        if (!cell)
+            return cell.failure();
+        cells << *cell;
     }
     return cells;
 }
@@ -271,6 +278,21 @@ Result<ComposedPapers> composePlannedPapers(clsCurrentDb& db, const PlannedReque
         return fail(e.text());
     }
     return *result;
+}
+
+QVector<CellSupply> planSupply(const clsCurrentDb& db, const QString& course,
+                               const QVector<PlanCell>& cells) {
+    const QVector<KnowledgeEntry> tree = readKnowledgeTree(db, course);
+    QVector<CellSupply> supply;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const Result<ResolvedCell> cell =
+            resolveCell(tree, course, cells[i], QStringLiteral("第 %1 格").arg(i + 1));
+        if (!cell)
+            supply.push_back({0, 0, cell.message()});
+        else
+            supply.push_back({cell->entry.id, int(candidatesOf(db, course, *cell).size()), {}});
+    }
+    return supply;
 }
 
 QVector<PlanCell> storedPlan(const clsCurrentDb& db, const QString& paper) {

@@ -44,6 +44,16 @@ QString planDifficulty(const QString& text);
 // naming every cell the bank cannot fill, with what it needs and holds.
 Result<ComposedPapers> composePlannedPapers(clsCurrentDb& db, const PlannedRequest& request);
 
+// What the bank holds for one cell of a plan, the other cells aside.
+struct CellSupply {
+    qint64 entry = 0;  // the knowledge point's entry; 0 when the cell names none the tree has
+    int available = 0; // questions that could fill it
+    QString problem;   // why the cell cannot be used (unknown point, type, …); empty when it can
+};
+// Each cell's supply, for a live check while a plan is drawn up. Throws DbError.
+QVector<CellSupply> planSupply(const clsCurrentDb& db, const QString& course,
+                               const QVector<PlanCell>& cells);
+
 // The plan stored with a paper, in the order it was given; none for a paper without one.
 QVector<PlanCell> storedPlan(const clsCurrentDb& db, const QString& paper);
 

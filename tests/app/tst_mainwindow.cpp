@@ -183,6 +183,7 @@ void TestMainWindow::menusInOrder() {
                                "mnuStart:试卷",
                                "  mnuNew:新建随机试卷",
                                "  mnuHandMake:手动新建试卷",
+                               "  mnuTwoWayPlan:双向细目表组卷…",
                                "  mnuMake:生成试卷",
                                "  生成答案:生成答案",
                                "  mnuTeacher:生成教师用卷",
@@ -205,7 +206,7 @@ void TestMainWindow::menusInOrder() {
         "Alt+T",
         "Alt+K Alt+X Alt+O Alt+P Alt+T Alt+J Alt+D Alt+S Alt+I Alt+E Alt+M Alt+G",
         "Alt+S",
-        "Alt+N Alt+H Alt+M Alt+A Alt+T Alt+P Alt+F Alt+C Alt+K Alt+D Alt+L",
+        "Alt+N Alt+H Alt+W Alt+M Alt+A Alt+T Alt+P Alt+F Alt+C Alt+K Alt+D Alt+L",
         "Alt+A",
         "Alt+X"};
     QCOMPARE(keys, expectedKeys);

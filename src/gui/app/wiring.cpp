@@ -8,6 +8,7 @@
 #include "gui/compose/frmexam.h"
 #include "gui/compose/frmhand.h"
 #include "gui/compose/frmpapercontent.h"
+#include "gui/compose/frmtwowayplan.h"
 #include "gui/exchange/frmexport.h"
 #include "gui/exchange/frmimport.h"
 #include "gui/report/desktopreport.h"
@@ -52,6 +53,12 @@ void wireMainWindow(frmMain& main) {
     main.setWindowOpener(QStringLiteral("mnuHandMake"), [&main] {
         auto* window = new frmHand(&main);
         QObject::connect(window, &frmHand::papersChanged, &main, &frmMain::ListViewLoadData);
+        return window;
+    });
+    // Papers composed to a two-way table.
+    main.setWindowOpener(QStringLiteral("mnuTwoWayPlan"), [&main]() -> QWidget* {
+        auto* window = new frmTwoWayPlan(&main);
+        QObject::connect(window, &frmTwoWayPlan::papersChanged, &main, &frmMain::ListViewLoadData);
         return window;
     });
     main.setWindowOpener(QStringLiteral("mnuContent"), [&main] {
