@@ -1,11 +1,13 @@
 // The record editors list a table's keys when they open and on Refresh, read values a page
 // of rows at a time, and write one row per move. Measured on the largest table the editors
 // allow (32767 rows, the ID range) and on 100,000 rows, in a file and on a PostgreSQL server;
-// beside each load, a plain read of the same columns in the same run.
+// beside each load, a plain read of the same columns in the same run. The questions test
+// 200 knowledge points, kept in the course's knowledge tree as the program keeps them.
 #include "bank/editordescription.h"
 #include "bank/editrecordset.h"
 #include "benchbank.h"
 #include "core/currentdb.h"
+#include "core/knowledgelinks.h"
 #include "core/questiontypes.h"
 #include "core/settings.h"
 #include "gui/bank/frmrecordeditor.h"
@@ -21,6 +23,7 @@ using namespace juanzi;
 namespace {
 
 const QStringList kFields{"ID", "题目", "答案", "难易度", "课程"};
+const int kKnowledgePoints = 200;
 
 // The bank whose short-answer table holds `rows` questions, built at its first use; null,
 // with the benchmark skipped, when the engine cannot serve one.
@@ -29,12 +32,15 @@ clsCurrentDb* fullTable(benchmark::State& state, BankEngine engine, int rows) {
     clsCurrentDb* db = benchBank(
         engine, QStringLiteral("short_answers_%1").arg(rows),
         [rows](clsCurrentDb& bank) {
-            insertRows(bank, kShortAnswer, kFields.mid(1), rows, [](int row) {
-                return QVariantList{
-                    QString("第%1题:简述顺序存储结构与链式存储结构的主要区别。").arg(row),
-                    QString(200, QChar(0x7b54)), QStringLiteral("一般"),
-                    QStringLiteral("数据结构")};
-            });
+            insertRows(
+                bank, kShortAnswer, kFields.mid(1) << QStringLiteral("知识点"), rows, [](int row) {
+                    return QVariantList{
+                        QString("第%1题:简述顺序存储结构与链式存储结构的主要区别。").arg(row),
+                        QString(200, QChar(0x7b54)), QStringLiteral("一般"),
+                        QStringLiteral("数据结构"),
+                        QString("第%1章 线性表的存储").arg(row % kKnowledgePoints)};
+                });
+            bank.inWriteTransaction([&] { linkKnowledgeTexts(bank, LinkMode::CreateMissing); });
         },
         &error);
     if (!db)
@@ -181,7 +187,17 @@ void registerBenchmarks() {
     onBothEngines("BM_PlainRead", BM_PlainRead, sizes);
     onBothEngines("BM_LoadTable", BM_LoadTable, sizes);
     onBothEngines("BM_LoadAndReadEveryValue", BM_LoadAndReadEveryValue, sizes);
-    onBothEngines("BM_OpenEditorWindow", BM_OpenEditorWindow, sizes);
+    // Opening an editor against a plain read of its rows, at a small, a middle and a large
+    // school's table.
+    onBothEngines("BM_OpenEditorWindow", BM_OpenEditorWindow,
+                  [](benchmark::internal::Benchmark* b) {
+                      b->Arg(2000)
+                          ->Arg(20000)
+                          ->Arg(200000)
+                          ->Unit(benchmark::kMillisecond)
+                          ->Repetitions(5)
+                          ->ReportAggregatesOnly(true);
+                  });
     onBothEngines("BM_SaveOnMove", BM_SaveOnMove, [](benchmark::internal::Benchmark* b) {
         b->Arg(32767)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
     });

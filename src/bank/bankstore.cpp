@@ -2,6 +2,7 @@
 
 #include "core/currentdb.h"
 #include "core/engine.h"
+#include "core/knowledgelinks.h"
 #include "core/questiontypes.h"
 #include "stemnormal.h"
 
@@ -115,11 +116,9 @@ std::optional<qint64> questionWithSameStem(const clsCurrentDb& db, const QString
 }
 
 QStringList knowledgePoints(const clsCurrentDb& db) {
-    QStringList selects;
-    for (const QString& type : questionTypes())
-        selects << QStringLiteral("SELECT \"知识点\" FROM %1 WHERE \"知识点\" <> ''")
-                       .arg(quotedName(type));
-    const Recordset rs = db.OpenRecordset(selects.join(QStringLiteral(" UNION ")));
+    // The names of the tree's entries: one read over the index of 名称.
+    const Recordset rs = db.OpenRecordset(
+        QStringLiteral("SELECT DISTINCT \"名称\" FROM \"知识点\" WHERE \"名称\" <> ''"));
     QStringList points;
     for (int row = 0; row < rs.RecordCount(); ++row) {
         const QString point = rs.value(row, 0).toString();
@@ -131,7 +130,14 @@ QStringList knowledgePoints(const clsCurrentDb& db) {
 }
 
 qint64 addQuestion(clsCurrentDb& db, const QString& type, const QVariantMap& values) {
-    return db.insertRow(type, values.keys(), values.values()).toLongLong();
+    qint64 id = 0;
+    db.inWriteTransaction([&] {
+        id = db.insertRow(type, values.keys(), values.values()).toLongLong();
+        const QString point = values.value(QStringLiteral("知识点")).toString();
+        if (!point.trimmed().isEmpty())
+            relinkQuestion(db, type, id, values.value(QStringLiteral("课程")).toString(), point);
+    });
+    return id;
 }
 
 qint64 addCourse(clsCurrentDb& db, const QString& name) {

@@ -34,10 +34,11 @@ int countQuestions(const clsCurrentDb& db, const QString& type, const QString& c
 std::optional<qint64> questionWithSameStem(const clsCurrentDb& db, const QString& type,
                                            const QString& text, std::optional<qint64> except);
 
-// Every knowledge point the question tables hold, each once, sorted; blank ones left out.
+// Every knowledge point of the courses' trees by name, each once, sorted; blank ones left out.
 QStringList knowledgePoints(const clsCurrentDb& db);
 
-// Adds a question holding the values by column name (the others stay empty); returns its ID.
+// Adds a question holding the values by column name (the others stay empty), linked to the
+// knowledge points its 知识点 text names; returns its ID.
 qint64 addQuestion(clsCurrentDb& db, const QString& type, const QVariantMap& values);
 
 // Adds a course; returns its ID.

@@ -62,7 +62,8 @@ QVector<EditorInput> inNamingOrder(const SchemaTable& declared, QVector<EditorIn
 QVector<EditorInput> inputsOf(const QString& table, const MultiLines& multiLines) {
     const SchemaTable& declared = schemaTableNamed(table);
     const QVector<QuestionPart> lastParts{QuestionPart::Course, QuestionPart::Difficulty,
-                                          QuestionPart::KnowledgePoint};
+                                          QuestionPart::KnowledgePoint,
+                                          QuestionPart::CognitiveLevel};
     QVector<EditorInput> inputs;
     for (const SchemaColumn& c : declared.columns) {
         if (c.part == QuestionPart::Analysis)
@@ -84,7 +85,14 @@ QVector<EditorInput> inputsOf(const QString& table, const MultiLines& multiLines
         inputs << input(difficulty, K::Difficulty);
     for (const QString& point : declared.columnsOf(QuestionPart::KnowledgePoint))
         inputs << input(point, K::Point);
-    return inNamingOrder(declared, inputs);
+    QVector<EditorInput> named = inNamingOrder(declared, inputs);
+    // The cognitive level, the newest input, is shown and numbered after all the others.
+    for (const QString& level : declared.columnsOf(QuestionPart::CognitiveLevel)) {
+        EditorInput levelInput = input(level, K::Level);
+        levelInput.row = int(named.size());
+        named << levelInput;
+    }
+    return named;
 }
 
 EditorDescription editor(const QString& windowName, const QString& table,

@@ -16,6 +16,7 @@ struct EditorInput {
         Course,     // comSection: editable combo box listing every course
         Difficulty, // comStep: editable combo box with the difficulty list
         Point,      // comPoint: editable combo box offering the knowledge points in use
+        Level,      // comLevel: editable combo box offering the cognitive levels
         Letters,    // a 多选题's answer: a box for its letters and a check box per option
         TrueFalse,  // a 判断题's answer: two option buttons, 对 and 错
     };
@@ -25,7 +26,9 @@ struct EditorInput {
     int lines = 1; // height of a multi-line box, in text lines
     int row = 0;   // where it is shown: 0 for the top
 
-    bool isComboBox() const { return kind == Course || kind == Difficulty || kind == Point; }
+    bool isComboBox() const {
+        return kind == Course || kind == Difficulty || kind == Point || kind == Level;
+    }
     // Whether its control is a text box (numbered among the editor's text boxes).
     bool hasTextBox() const { return !isComboBox() && kind != TrueFalse; }
 };

@@ -2,6 +2,8 @@
 
 #include "core/currentdb.h"
 #include "core/engine.h"
+#include "core/knowledgelinks.h"
+#include "core/questiontypes.h"
 
 #include <algorithm>
 
@@ -273,10 +275,33 @@ QVariantList EditRecordset::writeRow(int row) const {
         if (const QString refusal = check_(values); !refusal.isEmpty())
             throw DbError(refusal);
     }
-    if (isNew(row))
-        return readRow(insertRow(values));
-    updateRow(row, values);
-    return readRow(keys_.at(row));
+    QVariantList written;
+    if (isNew(row)) {
+        written = readRow(insertRow(values));
+    } else {
+        updateRow(row, values);
+        written = readRow(keys_.at(row));
+    }
+    relinkPoints(row, written);
+    return written;
+}
+
+void EditRecordset::relinkPoints(int row, const QVariantList& written) const {
+    const int point = fieldIndex(QStringLiteral("知识点"));
+    if (!isQuestionType(table_) || point < 0)
+        return;
+    const int course = fieldIndex(QStringLiteral("课程"));
+    const auto changed = [&](int field) {
+        return field >= 0 && (isNew(row) || !sameValue(written.at(field), storedValue(row, field)));
+    };
+    if (!changed(point) && !changed(course))
+        return;
+    const QString courseName =
+        course >= 0 ? written.at(course).toString()
+                    : db_.LookupField(QStringLiteral("课程"), table_, QStringLiteral("\"ID\" = ?"),
+                                      {written.at(key_)});
+    relinkQuestion(db_, table_, written.at(key_).toLongLong(), courseName,
+                   written.at(point).toString());
 }
 
 void EditRecordset::storeWritten(int row, const QVariantList& values) {
@@ -372,11 +397,17 @@ void EditRecordset::Delete() {
         return;
     readFollowingRow();
     if (!isNew(current_)) {
-        const int deleted = db_.ExeSql(
-            QStringLiteral("DELETE FROM %1 WHERE %2").arg(quotedName(table_), unchangedCondition()),
-            storedValues(current_));
-        if (deleted == 0)
-            throw DbError(rowExists(keys_.at(current_)) ? kChangedOnDelete : kDeletedOnDelete);
+        db_.inWriteTransaction([&] {
+            const int deleted = db_.ExeSql(QStringLiteral("DELETE FROM %1 WHERE %2")
+                                               .arg(quotedName(table_), unchangedCondition()),
+                                           storedValues(current_));
+            if (deleted == 0)
+                throw DbError(rowExists(keys_.at(current_)) ? kChangedOnDelete : kDeletedOnDelete);
+            if (isQuestionType(table_))
+                db_.ExeSql(QStringLiteral(
+                               "DELETE FROM \"题目知识点\" WHERE \"题型\" = ? AND \"题目\" = ?"),
+                           {table_, keys_.at(current_)});
+        });
     }
     dropCurrent();
 }

@@ -139,6 +139,8 @@ private:
     QVariantList writeRow(int row) const;
     QVariant insertRow(const QVariantList& shown) const;
     void updateRow(int row, const QVariantList& shown) const;
+    // A question whose 知识点 or course was written is linked anew to its knowledge points.
+    void relinkPoints(int row, const QVariantList& written) const;
     QVariantList readRow(const QVariant& key) const;
     // Takes the values read back after a write as the row's stored values.
     void storeWritten(int row, const QVariantList& values);

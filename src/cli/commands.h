@@ -33,6 +33,9 @@ int runExam(const QStringList& args);
 int runAnswerSheet(const QStringList& args);
 // Scanned answer sheets read into an exam.
 int runReadSheets(const QStringList& args);
+// The courses' knowledge trees.
+int runKnowledge(const QStringList& args);
+int runTwoWayTable(const QStringList& args);
 
 // Messages for the user of the tool; errors go to standard error.
 void printOut(const QString& text);

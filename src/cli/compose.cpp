@@ -4,8 +4,11 @@
 #include "analysis/measured.h"
 #include "compose/blueprint.h"
 #include "compose/paperstore.h"
+#include "compose/twowayplan.h"
 #include "core/currentdb.h"
 #include "core/questiontypes.h"
+#include "exchange/planfile.h"
+#include "exchange/sheetfile.h"
 #include "report/paperlayout.h"
 
 #include <QCommandLineParser>
@@ -162,6 +165,56 @@ bool readComposeOptions(const QCommandLineParser& parser, BlueprintRequest* requ
     return true;
 }
 
+// compose --plan: the paper composed to the 双向细目表 of the sheet; the exit status.
+int composeToPlan(const QCommandLineParser& parser) {
+    PlannedRequest request;
+    request.name = parser.value(QStringLiteral("name"));
+    request.course = parser.value(QStringLiteral("course"));
+    request.createdBy = parser.value(QStringLiteral("creator"));
+    if (request.name.isEmpty() || request.course.isEmpty()) {
+        printError(QStringLiteral("试卷名称 (--name) 和课程 (--course) 都不能为空"));
+        return 2;
+    }
+    for (const char* other : {"type", "mix", "point", "exclude-paper", "exclude-days"})
+        if (parser.isSet(QString::fromLatin1(other))) {
+            printError(QStringLiteral("--plan 与 --%1 不能同时使用:细目表已给出每一格的题型、"
+                                      "题数和分值")
+                           .arg(QString::fromLatin1(other)));
+            return 2;
+        }
+    if (parser.isSet(QStringLiteral("versions"))) {
+        const auto versions = wholeNumberOption(parser, QStringLiteral("versions"), 2, 4);
+        if (!versions)
+            return 2;
+        request.versions = *versions;
+    }
+    const Result<Sheet> sheet = readSheetFile(parser.value(QStringLiteral("plan")));
+    if (!sheet) {
+        printError(sheet.message());
+        return 1;
+    }
+    const Result<QVector<PlanCell>> cells = planOfSheet(*sheet);
+    if (!cells) {
+        printError(QStringLiteral("细目表 %1: %2")
+                       .arg(parser.value(QStringLiteral("plan")), cells.message()));
+        return 2;
+    }
+    request.cells = *cells;
+    const auto db = openDatabase(parser);
+    if (!db)
+        return 1;
+    const Result<ComposedPapers> result = composePlannedPapers(*db, request);
+    if (!result) {
+        printError(result.message());
+        return result.failure().is(ComposeRefusal::Invalid) ? 2 : 1;
+    }
+    QString text = result->message + QStringLiteral(" (%1 题)\n").arg(result->rowsWritten);
+    if (result->sharedQuestions > 0)
+        text += QStringLiteral("各卷之间共用了 %1 道试题\n").arg(result->sharedQuestions);
+    printOut(text);
+    return 0;
+}
+
 } // namespace
 
 namespace {
@@ -189,7 +242,7 @@ QString expectedMeans(const clsCurrentDb& db, const QStringList& papers) {
 int runCompose(const QStringList& args) {
     QCommandLineParser parser;
     for (const char* name :
-         {"db", "name", "course", "creator", "exclude-days", "versions", "multi-scoring"})
+         {"db", "name", "course", "creator", "exclude-days", "versions", "multi-scoring", "plan"})
         parser.addOption({QString::fromLatin1(name), QString(), QStringLiteral("VALUE")});
     parser.addOption({QStringLiteral("type"), QString(), QStringLiteral("TYPE=COUNTxSCORE")});
     parser.addOption({QStringLiteral("mix"), QString(), QStringLiteral("TYPE=DIFFICULTY:COUNT")});
@@ -205,6 +258,8 @@ int runCompose(const QStringList& args) {
                 : optionError(parser));
         return 2;
     }
+    if (parser.isSet(QStringLiteral("plan")))
+        return composeToPlan(parser);
     BlueprintRequest request;
     if (!readComposeOptions(parser, &request))
         return 2;

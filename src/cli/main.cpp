@@ -84,8 +84,28 @@ const Command kCommands[] = {
      "expected mean is printed once any of the paper's questions was measured.\n"
      "Refusals (name in use, too few questions, shared questions) go to standard error\n"
      "with exit status 1; malformed options, counts or scores outside 0-32767 and\n"
-     "counts by difficulty not adding up give 2.",
+     "counts by difficulty not adding up give 2.\n"
+     "--plan PLAN.xlsx composes to a 双向细目表 instead of --type: one cell a row under\n"
+     "the columns 知识点 (code or name; entries below it count), 认知层次, 题型, 题数,\n"
+     "每题分值 and optionally 难度 (易, 中, 难). Every cell is filled exactly, in each of\n"
+     "the --versions; when the bank cannot, every short cell is named (exit status 1).\n"
+     "The plan is stored with the paper.",
      runCompose},
+    {"knowledge", "import|export --db LOCATION --course COURSE FILE.xlsx",
+     "export writes the course's knowledge tree to FILE.xlsx (columns 编码, 名称, 上级编码;\n"
+     "each entry after its parent). import reads such a sheet into the tree: an entry of\n"
+     "a code the tree has takes the sheet's name and parent, its questions following; a\n"
+     "new code is added; then the questions whose 知识点 text had no entry are linked where\n"
+     "they now match. A sheet with a row lacking code or name, a code twice or an unknown\n"
+     "parent is refused whole (exit status 1); bad options give 2.",
+     runKnowledge},
+    {"two-way-table", "--db LOCATION --paper NAME --out FILE.xlsx",
+     "Writes the paper's 命题双向细目表 to FILE.xlsx: the sheet 细目表 (题号, 题型,\n"
+     "知识点编码, 知识点, 认知层次, 分值, 预估难度; one row per question and knowledge\n"
+     "point) and the sheet 汇总 (a row per knowledge point with the score at each\n"
+     "认知层次 and its 合计, a last row 合计; a question of several knowledge points\n"
+     "shares its score among them). An unknown paper gives 1, bad options 2.",
+     runTwoWayTable},
     {"papers", "--db LOCATION",
      "Lists every paper, one line each (tab-separated): the name, its questions per type,\n"
      "its total score, when it was composed (yyyy-MM-dd HH:mm) and its version (A, B, ...);\n"

@@ -3,6 +3,7 @@
 
 #include "compose/paperstore.h"
 #include "core/currentdb.h"
+#include "exchange/twowaytable.h"
 #include "report/paperlayout.h"
 #include "report/pdfreport.h"
 #include "report/wordreport.h"
@@ -151,6 +152,16 @@ int runMakeDoc(const QStringList& args) {
     if (!result || result->ended != Ended::Done)
         return 1;
     printOut(QStringLiteral("已生成 %1\n").arg(written));
+    // A paper composed to a plan gets its 命题双向细目表 beside it.
+    if (mode == ReportMode::Paper) {
+        const Result<QString> table = saveTwoWayTableBeside(*db, paper, written);
+        if (!table) {
+            printError(QStringLiteral("双向细目表没有生成: %1").arg(table.message()));
+            return 1;
+        }
+        if (!table->isEmpty())
+            printOut(QStringLiteral("已生成 %1\n").arg(*table));
+    }
     if (const QString warning = unusableDocumentsWarning(*result); !warning.isEmpty()) {
         printError(warning);
         return 1;

@@ -30,6 +30,8 @@ public:
     void finish(const SchemaTable& table);
 
     const QVector<CopiedTable>& tables() const { return tables_; }
+    // The bank written into, for what follows the rows inside the same transaction.
+    clsCurrentDb& target() const { return target_; }
 
 private:
     void report();

@@ -3,6 +3,7 @@
 #include "bankwriter.h"
 #include "currentdb.h"
 #include "engine.h"
+#include "knowledgelinks.h"
 #include "schema.h"
 
 namespace juanzi {
@@ -118,10 +119,15 @@ Result<BankCopy> copyBank(const QString& from, const QString& to, const CopyProg
                 total += source->CountRecords(table->name);
             }
             writer.setTotal(total);
+            bool tree = false;
             for (const auto& [table, present] : tables) {
                 copyTable(*source, *table, present, writer);
                 writer.finish(*table);
+                tree = tree || table->name == QStringLiteral("知识点");
             }
+            // A bank older than the knowledge tree gets one, as its upgrade would make.
+            if (!tree)
+                linkKnowledgeTexts(writer.target(), LinkMode::CreateMissing);
         });
     } catch (const DbError& e) {
         return fail(QStringLiteral("无法读取%1: %2")

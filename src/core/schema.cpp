@@ -2,6 +2,7 @@
 
 #include "currentdb.h"
 #include "engine.h"
+#include "knowledgelinks.h"
 #include "questiontypes.h"
 
 #include <QHash>
@@ -153,6 +154,43 @@ void declareExamTables(QVector<SchemaTable>& t) {
                  5});
 }
 
+// The knowledge tree, all of version 5. 知识点: one entry of a course's tree; 编码 its code
+// ("2.3.1"), 上级 the ID of the entry above it (null at the top), 顺序 its place among its
+// siblings. 题目知识点: the entries a question tests, several per question (题型 the question's
+// table, 题目 its ID). 认知层次: the levels a course grades its questions by, in 顺序.
+void declareKnowledgeTables(QVector<SchemaTable>& t) {
+    const auto v5 = [](SchemaColumn c) {
+        c.since = 5;
+        return c;
+    };
+    t.push_back({QStringLiteral("知识点"),
+                 {v5(key()), v5(name("课程")), v5(text("编码")), v5(text("名称")),
+                  v5(number("上级")), v5(number("顺序"))},
+                 {{QStringLiteral("知识点_课程"), {QStringLiteral("课程"), QStringLiteral("名称")}},
+                  {QStringLiteral("知识点_名称"), {QStringLiteral("名称")}}},
+                 5});
+    t.push_back({QStringLiteral("题目知识点"),
+                 {v5(key()), v5(text("题型")), v5(number("题目")), v5(number("知识点"))},
+                 {{QStringLiteral("题目知识点_题目"),
+                   {QStringLiteral("题型"), QStringLiteral("题目"), QStringLiteral("知识点")},
+                   true},
+                  {QStringLiteral("题目知识点_知识点"), {QStringLiteral("知识点")}}},
+                 5});
+    // 试卷细目: the 双向细目表 a paper was composed to, one cell a row in 顺序; 知识点 the
+    // entry's ID, with its code and name as they were.
+    t.push_back({QStringLiteral("试卷细目"),
+                 {v5(key()), v5(name("试卷名称")), v5(number("顺序")), v5(number("知识点")),
+                  v5(text("知识点编码")), v5(text("知识点名称")), v5(text("认知层次")),
+                  v5(text("题型")), v5(number("题数")), v5(score("每题分值")), v5(text("难度"))},
+                 {{QStringLiteral("试卷细目_试卷名称"), {QStringLiteral("试卷名称")}}},
+                 5});
+    t.push_back(
+        {QStringLiteral("认知层次"),
+         {v5(key()), v5(name("课程")), v5(text("名称")), v5(number("顺序"))},
+         {{QStringLiteral("认知层次_课程"), {QStringLiteral("课程"), QStringLiteral("名称")}}},
+         5});
+}
+
 QVector<SchemaTable> declareTables() {
     // Paper rows: ID only keeps the order in which rows were written.
     // 选项顺序: the order in which this paper prints a choice question's options ("CADB"
@@ -169,6 +207,8 @@ QVector<SchemaTable> declareTables() {
         QVector<SchemaColumn> columns = questionTableColumns(type);
         // 解析: how the answer is reached, for the answer document and the teacher.
         columns.push_back({QStringLiteral("解析"), ColumnKind::Text, Part::Analysis, 4});
+        // 认知层次: the cognitive level the question tests, one of its course's levels.
+        columns.push_back({QStringLiteral("认知层次"), ColumnKind::Text, Part::CognitiveLevel, 5});
         for (SchemaColumn& c : columns)
             c.since = std::max(c.since, since);
         // Counts by course and difficulty and the draws read this index alone: it holds
@@ -231,6 +271,7 @@ QVector<SchemaTable> declareTables() {
                  5});
     for (SchemaColumn& c : t.back().columns)
         c.since = 5;
+    declareKnowledgeTables(t);
     // The schema version of the bank, in its one row.
     t.push_back({QStringLiteral("题库版本"), {number("版本")}, {}, 2});
     return t;
@@ -361,11 +402,15 @@ bool needsUpgrade(const clsCurrentDb& db) {
 bool upgradeSchema(clsCurrentDb& db) {
     bool upgraded = false;
     db.inWriteTransaction([&] {
+        const QHash<QString, QSet<QString>> found = columnsByTable(db);
         const QStringList statements = upgradeStatements(db);
         if (statements.isEmpty())
             return;
         for (const QString& statement : statements)
             db.executeUnprepared(statement);
+        // A bank without the knowledge tree gets one made of its questions' 知识点 texts.
+        if (!found.contains(db.engine().comparableName(QStringLiteral("知识点"))))
+            linkKnowledgeTexts(db, LinkMode::CreateMissing);
         writeVersion(db);
         upgraded = true;
     });

@@ -33,12 +33,14 @@ enum class QuestionPart {
     Course,
     KnowledgePoint, // the knowledge point or chapter the question tests
     Analysis,       // 解析: how the answer is reached
+    CognitiveLevel, // 认知层次: 识记, 理解, … as its course names them
 };
 
 // The layout of the tables this program writes. Version 1 is the layout every earlier bank
 // has; each later version only adds nullable columns and tables: 2 the knowledge points,
 // option orders and paper facts, 3 the 多选题 and 判断题 tables and options E and F, 4 the
-// questions' 解析 and the bank's pictures, 5 exams and their results.
+// questions' 解析 and the bank's pictures, 5 exams and their results, the knowledge tree
+// and the questions' cognitive levels.
 constexpr int kSchemaVersion = 5;
 
 struct SchemaColumn {

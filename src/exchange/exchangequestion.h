@@ -33,6 +33,7 @@ struct ExchangeQuestion {
     QString course;
     QString knowledgePoint;
     QString analysis;         // 解析
+    QString cognitiveLevel;   // 认知层次: 识记, 理解, … as the course names them
     QString questionDocument; // 题目文档名 (设计题, 多选题, 判断题)
     QString answerDocument;   // 答案文档名 (设计题)
     QString formulaDocument;  // 公式文档名 (计算题)

@@ -50,7 +50,8 @@ QList<std::pair<qint64, ExchangeQuestion>> storedQuestions(const clsCurrentDb& d
     if (!isQuestionType(type))
         return {};
     const QStringList columns =
-        QStringList{"ID", "题目", "难易度", "课程", "知识点", "解析"} + typeColumns(type);
+        QStringList{"ID", "题目", "难易度", "课程", "知识点", "解析", "认知层次"} +
+        typeColumns(type);
     QStringList quoted;
     for (const QString& column : columns)
         quoted << quotedName(column);

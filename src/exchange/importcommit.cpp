@@ -8,6 +8,7 @@
 #include "core/currentdb.h"
 #include "core/engine.h"
 #include "core/filecopy.h"
+#include "core/knowledgelinks.h"
 #include "core/questiontypes.h"
 #include "core/savefile.h"
 #include "core/schema.h"
@@ -56,6 +57,7 @@ QVariantMap columnValues(const ExchangeQuestion& q) {
     put(QStringLiteral("课程"), q.course);
     put(QStringLiteral("知识点"), q.knowledgePoint);
     put(QStringLiteral("解析"), q.analysis);
+    put(QStringLiteral("认知层次"), q.cognitiveLevel);
     if (hasOptions(q.type)) {
         // A 选择题's first four options are never null, as the bank has always kept them.
         for (int i = 0; i < kMaxOptions; ++i)
@@ -461,6 +463,7 @@ Result<ImportedQuestions> commitImport(clsCurrentDb& db, const ImportPreview& pr
                     if (progress && !progress(done, questions.size()))
                         throw Cancelled{};
                 });
+            linkKnowledgeTexts(db, LinkMode::ImportedTexts);
         });
         documents.commit();
     } catch (const Cancelled&) {

@@ -28,7 +28,9 @@ QVector<ImportColumn> declareColumns() {
         column("难易度", false, allTypes, "容易、一般或困难;不写时按导入时选定的难易度。"),
         column("课程", false, allTypes,
                "课程名称;不写时按导入时选定的课程,题库中还没有的课程在导入时新建。"),
-        column("知识点", false, allTypes, "该题考查的知识点,可不写。"),
+        column("知识点", false, allTypes,
+               "该题考查的知识点,写知识点的名称或编码(如 2.3.1);几个知识点之间用“；”“;”或“,”"
+               "隔开。可不写。"),
     };
     for (int blank = 1; blank <= 5; ++blank)
         columns.push_back(
@@ -40,6 +42,9 @@ QVector<ImportColumn> declareColumns() {
         column("答案文档名", false, "设计题", "放在 doc 文件夹中的答案 Word 文档的文件名,可不写。"),
         column("公式文档名", false, "计算题",
                "放在 doc 文件夹中、含公式的题目 Word 文档的文件名,可不写。"),
+        column("认知层次", false, allTypes,
+               "该题考查的认知层次,如识记、理解、应用、分析、综合、评价(或课程自定的层次),"
+               "可不写。"),
     };
     return columns;
 }

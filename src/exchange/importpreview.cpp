@@ -20,8 +20,9 @@ namespace {
 const QString kListSeparator = QStringLiteral("、");
 
 void trimFields(ExchangeQuestion& q) {
-    for (QString* field : {&q.type, &q.stem, &q.answer, &q.difficulty, &q.course, &q.knowledgePoint,
-                           &q.questionDocument, &q.answerDocument, &q.formulaDocument})
+    for (QString* field :
+         {&q.type, &q.stem, &q.answer, &q.difficulty, &q.course, &q.knowledgePoint,
+          &q.cognitiveLevel, &q.questionDocument, &q.answerDocument, &q.formulaDocument})
         *field = field->trimmed();
     for (QString& option : q.options)
         option = option.trimmed();

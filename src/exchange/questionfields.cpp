@@ -9,9 +9,11 @@ namespace {
 // The columns that hold one text field of a question.
 const QHash<QString, QuestionField>& textColumns() {
     static const QHash<QString, QuestionField> columns = [] {
-        QHash<QString, QuestionField> named{{QStringLiteral("题目"), &ExchangeQuestion::stem},
-                                            {QStringLiteral("答案"), &ExchangeQuestion::answer},
-                                            {QStringLiteral("解析"), &ExchangeQuestion::analysis}};
+        QHash<QString, QuestionField> named{
+            {QStringLiteral("题目"), &ExchangeQuestion::stem},
+            {QStringLiteral("答案"), &ExchangeQuestion::answer},
+            {QStringLiteral("解析"), &ExchangeQuestion::analysis},
+            {QStringLiteral("认知层次"), &ExchangeQuestion::cognitiveLevel}};
         for (const auto& [label, field] : labelledFields())
             named.insert(label, field);
         return named;

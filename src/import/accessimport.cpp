@@ -5,6 +5,7 @@
 #include "core/conversions.h"
 #include "core/currentdb.h"
 #include "core/engine.h"
+#include "core/knowledgelinks.h"
 #include "core/schema.h"
 #include "users/password.h"
 
@@ -197,6 +198,8 @@ Result<ImportedTables> importAccessBank(const QString& mdbPath, const QString& t
             writer.setTotal(total);
             for (const TableContent& content : contents)
                 writeTable(content, writer);
+            // The old bank's 知识点 texts make the courses' knowledge trees.
+            linkKnowledgeTexts(writer.target(), LinkMode::CreateMissing);
         });
     if (!written)
         return written.failure();

@@ -839,6 +839,15 @@ private slots:
         QCOMPARE(point->findText("第三章 数列"), 1);
         QCOMPARE(point->currentText(), QString("第三章 数列"));
         QVERIFY(!e.rs()->hasPendingChanges());
+
+        // The cognitive level beside it: the default six offered, a course's own kept.
+        auto* level = e.child<QComboBox>("comLevel");
+        QVERIFY(level && level->isEditable());
+        QCOMPARE(level->itemText(0), QString("识记"));
+        QCOMPARE(level->count(), 6);
+        level->setEditText("应用");
+        e.click("cmdNext");
+        QCOMPARE(db.LookupField("认知层次", e.d->table, "\"ID\" = ?", {id}), QString("应用"));
         QVERIFY(s.messages().boxes.isEmpty());
     }
 

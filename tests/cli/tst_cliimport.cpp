@@ -89,7 +89,8 @@ void TestCliImport::run_data() {
     QTest::newRow("unknown field of --map")
         << file + QStringList{"--map", "题干=题目,C=分类"} << 2 << ""
         << "--map 中的字段“分类”无效：应为题型、题目、A、B、C、D、E、F、答案、难易度、课程、"
-           "知识点、K1、K2、K3、K4、K5、题目文档名、答案文档名、公式文档名、解析、选项、分值、"
+           "知识点、K1、K2、K3、K4、K5、题目文档名、答案文档名、公式文档名、认知层次、解析、选项、"
+           "分值、"
            "题目序号、是否正确项、选项内容、忽略之一\n"
         << 1;
     QTest::newRow("bad duplicates") << file + QStringList{"--duplicates", "maybe"} << 2 << ""

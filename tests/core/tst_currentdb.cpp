@@ -233,9 +233,10 @@ void TestCurrentDb::schemaHasItsTablesWithDatabaseIds() {
         tables << rs.value(i, 0).toString();
     tables.sort();
     QStringList expected =
-        questionTypes() + QStringList{"试卷",     "课程", "tblUser",  "试卷信息",
-                                      "题库版本", "图片", "考试",     "学生",
-                                      "考试学生", "作答", "答题卡页", "阅卷标记"};
+        questionTypes() + QStringList{"试卷",     "课程",       "tblUser",  "试卷信息",
+                                      "题库版本", "图片",       "考试",     "学生",
+                                      "考试学生", "作答",       "答题卡页", "阅卷标记",
+                                      "知识点",   "题目知识点", "认知层次", "试卷细目"};
     expected << "题目统计";
     expected.sort();
     QCOMPARE(tables, expected);

@@ -192,6 +192,7 @@ private slots:
     void versionTwoBankUpgradesKeepingEveryRow();
     void versionThreeBankUpgradesKeepingEveryRow();
     void versionFourBankGainsTheDrawIndexes();
+    void versionFourBankGetsItsKnowledgeTree();
     void upgradedBankWorksAsANewOne();
     void laterVersionOpensAsItIs();
     void oldBankThatCannotBeWrittenIsRefused();
@@ -331,6 +332,58 @@ void TestSchemaUpgrade::versionFourBankGainsTheDrawIndexes() {
     QCOMPARE(count(*db, "SELECT count(*) FROM \"选择题\" WHERE \"课程\" = '课程 3' AND "
                         "\"难易度\" = '难易度 3'"),
              1);
+}
+
+// The upgrade makes each course's tree of its questions' 知识点 texts: one entry per name,
+// spellings that differ only in width and spaces sharing it, several per question; every row
+// and text kept as it was.
+void TestSchemaUpgrade::versionFourBankGetsItsKnowledgeTree() {
+    QTemporaryDir dir;
+    const QString location = bankOfVersion(dir.path(), 4);
+    {
+        const auto old = valueOf(clsCurrentDb::openAsIs(location));
+        QVERIFY(old);
+        old->ExeSql("UPDATE \"选择题\" SET \"课程\" = ?, \"知识点\" = CASE \"ID\" WHEN 1 THEN ? "
+                    "WHEN 3 THEN ? ELSE ? END",
+                    {"数学", "有理数", "有 理 数；Ｘ轴", "1"});
+        old->ExeSql("UPDATE \"填空题\" SET \"课程\" = NULL, \"知识点\" = ?", {"无课程的"});
+    }
+    QStringList before;
+    readBeforeUpgrade(location, 4, before);
+    if (QTest::currentTestFailed())
+        return;
+
+    const auto db = opened(location);
+    QVERIFY(db);
+    QCOMPARE(contentOf(*db, 4), before);
+    QCOMPARE(schemaVersion(*db), kSchemaVersion);
+    const auto entries = [&](const QString& course) {
+        const Recordset rs = db->OpenRecordset(
+            "SELECT \"编码\", \"名称\" FROM \"知识点\" WHERE \"课程\" = ? ORDER BY \"ID\"",
+            {course});
+        QStringList names;
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            names << rs.value(r, 0).toString() + " " + rs.value(r, 1).toString();
+        return names;
+    };
+    // The text "1" names no code here: an older bank's texts are names.
+    QCOMPARE(entries("数学"), QStringList({"1 有理数", "2 Ｘ轴", "3 1"}));
+    QCOMPARE(entries(""), QStringList{"1 无课程的"});
+    // 选择题 1 and 3 to 有理数, 3 to Ｘ轴 too; the three 填空题 to their entry.
+    const auto links = [&](const QString& type, const QString& name) {
+        return db
+            ->LookupFirstValue(
+                "SELECT count(*) FROM \"题目知识点\" l JOIN \"知识点\" k ON k.\"ID\" "
+                "= l.\"知识点\" WHERE l.\"题型\" = ? AND k.\"名称\" = ?",
+                {type, name})
+            .toInt();
+    };
+    QCOMPARE(links(kChoice, "有理数"), 2);
+    QCOMPARE(links(kChoice, "Ｘ轴"), 1);
+    QCOMPARE(links(kFillIn, "无课程的"), 3);
+    // The other tables' texts ("知识点 0", …) became entries of their courses too.
+    QCOMPARE(links(kShortAnswer, "知识点 3"), 1);
+    QVERIFY(!upgradeSchema(*db));
 }
 
 // The added table keeps its rule: one record per paper name, letter case ignored.

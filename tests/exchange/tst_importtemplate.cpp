@@ -45,7 +45,7 @@ void TestImportTemplate::examplesOnePerType() {
     const QStringList header = rows.first();
     QCOMPARE(header,
              QString("题型,题目,A,B,C,D,E,F,答案,难易度,课程,知识点,K1,K2,K3,K4,K5,题目文档名,"
-                     "答案文档名,公式文档名")
+                     "答案文档名,公式文档名,认知层次")
                  .split(','));
     QCOMPARE(header, importHeader());
     for (int i = 0; i < questionTypes().size(); ++i) {

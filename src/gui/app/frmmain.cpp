@@ -85,6 +85,8 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Window, "mnuStart", "mnuNew", "新建随机试卷", QStyle::SP_FileDialogNewFolder},
     {MenuEntry::Window, "mnuStart", "mnuHandMake", "手动新建试卷",
      QStyle::SP_FileDialogContentsView},
+    // Papers composed to a two-way table of knowledge points and cognitive levels.
+    {MenuEntry::Window, "mnuStart", "mnuTwoWayPlan", "双向细目表组卷…"},
     {MenuEntry::Command, "mnuStart", "mnuMake", "生成试卷", QStyle::SP_DialogSaveButton,
      &frmMain::mnuMake_Click},
     {MenuEntry::Command, "mnuStart", "生成答案", "生成答案", kNoPicture, &frmMain::mnuAnswer_Click},
@@ -130,6 +132,7 @@ const std::pair<const char*, char> kMnemonics[] = {
     {"mnuStart", 'S'},
     {"mnuNew", 'N'},
     {"mnuHandMake", 'H'},
+    {"mnuTwoWayPlan", 'W'},
     {"mnuMake", 'M'},
     {"生成答案", 'A'},
     {"mnuTeacher", 'T'},

@@ -8,6 +8,7 @@
 #include "gui/compose/frmexam.h"
 #include "gui/compose/frmhand.h"
 #include "gui/compose/frmpapercontent.h"
+#include "gui/compose/frmtwowayplan.h"
 #include "gui/exam/frmanalysis.h"
 #include "gui/exam/frmexams.h"
 #include "gui/exam/frmmarkreview.h"
@@ -59,6 +60,12 @@ void wireMainWindow(frmMain& main) {
             return nullptr;
         auto* window = new frmHand(&main);
         QObject::connect(window, &frmHand::papersChanged, &main, &frmMain::ListViewLoadData);
+        return window;
+    });
+    // Papers composed to a two-way table.
+    main.setWindowOpener(QStringLiteral("mnuTwoWayPlan"), [&main]() -> QWidget* {
+        auto* window = new frmTwoWayPlan(&main);
+        QObject::connect(window, &frmTwoWayPlan::papersChanged, &main, &frmMain::ListViewLoadData);
         return window;
     });
     main.setWindowOpener(QStringLiteral("mnuContent"), [&main] {

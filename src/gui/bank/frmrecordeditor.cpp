@@ -3,6 +3,7 @@
 #include "analysis/measured.h"
 #include "bank/bankstore.h"
 #include "bank/editrecordset.h"
+#include "bank/knowledgetree.h"
 #include "bank/picturestore.h"
 #include "bank/questioncheck.h"
 #include "compose/questionuse.h"
@@ -311,10 +312,17 @@ void frmRecordEditor::buildInputs() {
         QWidget* field = nullptr;  // what stands in the grid, when more than the input
         switch (input.kind) {
         case EditorInput::Course:
-        case EditorInput::Difficulty: {
+        case EditorInput::Difficulty:
+        case EditorInput::Level: {
             auto* combo = new BoundComboBox(this);
             combo->setObjectName(input.kind == EditorInput::Course ? QStringLiteral("comSection")
-                                                                   : QStringLiteral("comStep"));
+                                 : input.kind == EditorInput::Difficulty
+                                     ? QStringLiteral("comStep")
+                                     : QStringLiteral("comLevel"));
+            if (input.kind == EditorInput::Level) {
+                comLevel_ = combo;
+                combo->setToolTip(QStringLiteral("认知层次:可从列表中选,也可输入课程自定的层次"));
+            }
             if (input.kind == EditorInput::Difficulty)
                 combo->addItems(difficulties());
             combo->setReadOnly(!canEdit_);
@@ -719,12 +727,19 @@ void frmRecordEditor::showTrueFalse(const QString& text) {
 }
 
 void frmRecordEditor::fillPoints() {
-    if (!comPoint_)
+    if (!comPoint_ && !comLevel_)
         return;
-    const QStringList points = knowledgePoints(CurrentDb());
+    const QStringList points = comPoint_ ? knowledgePoints(CurrentDb()) : QStringList();
+    const QStringList levels = comLevel_ ? everyCognitiveLevel(CurrentDb()) : QStringList();
     filling_ = true;
-    comPoint_->clear();
-    comPoint_->addItems(points);
+    if (comPoint_) {
+        comPoint_->clear();
+        comPoint_->addItems(points);
+    }
+    if (comLevel_) {
+        comLevel_->clear();
+        comLevel_->addItems(levels);
+    }
     filling_ = false;
     fillInputs(); // clearing the list cleared the box
 }

@@ -42,6 +42,7 @@ class MarkupPreview;
 //   optAnswer_N   a 判断题's answer: 对 (0) and 错 (1)
 //   comSection    the course box; comStep the difficulty box; comPoint the knowledge point
 //   lblUse        beside comPoint: how many papers hold the current question
+//   comLevel      the cognitive level box
 //   picPreview_N  under the text box txtFields_N of a question editor (not the ID box nor a
 //                 document name): its markup drawn, or why it does not parse; hidden for
 //                 a text without formula or picture (MarkupPreview)
@@ -108,7 +109,7 @@ private:
     void buildBars();
     void bindInputs();
     void fillInputs();
-    // Offers in comPoint the knowledge points the question tables hold.
+    // Offers in comPoint the knowledge points of the courses' trees, in comLevel the levels.
     void fillPoints();
     // The number of papers holding the current question in lblUse: read again when `again`,
     // else only when the current question is another one.
@@ -165,6 +166,7 @@ private:
     QLineEdit* txtFind_ = nullptr;
     QLabel* lblStatus_ = nullptr;
     BoundComboBox* comPoint_ = nullptr; // question editors only
+    BoundComboBox* comLevel_ = nullptr; // question editors only
     QLineEdit* letters_ = nullptr;      // 多选题 only
     QVector<QCheckBox*> letterBoxes_;   // 多选题 only: A to F
     QButtonGroup* trueFalse_ = nullptr; // 判断题 only: 对 (0) and 错 (1)
