@@ -129,31 +129,32 @@ void checkDocuments(ExchangeQuestion& q) {
 
 // A question in the form two are compared in to find the same one typed twice: its stem,
 // its options up to the last one written, its answer and its blanks, each normalised
-// (normalizedStem). Empty for a stem that normalises to nothing.
-QString wholeQuestionKey(const ExchangeQuestion& q) {
-    const QString stem = normalizedStem(q.stem);
+// (normalizedStem); `stem` is its stem so normalised. Empty for a stem that normalises to
+// nothing.
+QString wholeQuestionKey(const ExchangeQuestion& q, const QString& stem) {
     if (stem.isEmpty())
         return {};
-    QStringList parts{stem};
+    constexpr QChar kApart(0x1F); // a character no normalised text holds
+    QString key = stem;
     if (hasOptions(q.type))
         for (const QString& option : offeredOptions(q))
-            parts << normalizedStem(option);
-    parts << normalizedStem(q.answer);
-    QStringList blanks = q.blanks;
-    while (!blanks.isEmpty() && blanks.last().trimmed().isEmpty())
-        blanks.removeLast();
-    for (const QString& blank : blanks)
-        parts << normalizedStem(blank);
-    return parts.join(QChar(0x1F)); // a character no normalised text holds
+            key += kApart + normalizedStem(option);
+    key += kApart + normalizedStem(q.answer);
+    qsizetype blanks = q.blanks.size();
+    while (blanks > 0 && q.blanks.at(blanks - 1).trimmed().isEmpty())
+        --blanks;
+    for (qsizetype i = 0; i < blanks; ++i)
+        key += kApart + normalizedStem(q.blanks.at(i));
+    return key;
 }
 
 // A question's keys as it is compared: whole (wholeQuestionKey) and by its stem alone,
 // worked out once per question.
 struct QuestionKeys {
     explicit QuestionKeys(const ExchangeQuestion& q)
-        : whole(wholeQuestionKey(q)), stem(normalizedStem(q.stem)) {}
-    QString whole;
+        : stem(normalizedStem(q.stem)), whole(wholeQuestionKey(q, stem)) {}
     QString stem;
+    QString whole;
 };
 
 // The questions seen so far per type, whole and by stem alone: the bank's, read once per

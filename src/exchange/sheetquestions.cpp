@@ -138,8 +138,9 @@ SheetHeader readHeader(const QStringList& cells, const ColumnMap& map) {
 }
 
 bool isBlankRow(const QStringList& cells) {
-    return std::all_of(cells.cbegin(), cells.cend(),
-                       [](const QString& cell) { return cell.trimmed().isEmpty(); });
+    return std::all_of(cells.cbegin(), cells.cend(), [](const QString& cell) {
+        return std::all_of(cell.cbegin(), cell.cend(), [](QChar c) { return c.isSpace(); });
+    });
 }
 
 // 题型 cells as numbers, as some exam systems write them.
@@ -356,9 +357,10 @@ QString csvField(const QString& text) {
 } // namespace
 
 QString headerKey(const QString& name) {
-    static const QRegularExpression blanks(QStringLiteral("\\s")); // compiled once: read per row
+    // Read per row: the blanks \s stands for (space, tab, line breaks, form feed) go
+    // without a regular expression.
     QString key = wordlines::foldedWidth(name).toLower();
-    key.remove(blanks);
+    key.removeIf([](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); });
     return key;
 }
 
