@@ -134,18 +134,17 @@ void checkDocuments(ExchangeQuestion& q) {
 QString wholeQuestionKey(const ExchangeQuestion& q, const QString& stem) {
     if (stem.isEmpty())
         return {};
-    constexpr QChar kApart(0x1F); // a character no normalised text holds
-    QString key = stem;
+    QStringList parts{stem};
     if (hasOptions(q.type))
         for (const QString& option : offeredOptions(q))
-            key += kApart + normalizedStem(option);
-    key += kApart + normalizedStem(q.answer);
-    qsizetype blanks = q.blanks.size();
-    while (blanks > 0 && q.blanks.at(blanks - 1).trimmed().isEmpty())
-        --blanks;
-    for (qsizetype i = 0; i < blanks; ++i)
-        key += kApart + normalizedStem(q.blanks.at(i));
-    return key;
+            parts << normalizedStem(option);
+    parts << normalizedStem(q.answer);
+    QStringList blanks = q.blanks;
+    while (!blanks.isEmpty() && blanks.last().trimmed().isEmpty())
+        blanks.removeLast();
+    for (const QString& blank : blanks)
+        parts << normalizedStem(blank);
+    return parts.join(QChar(0x1F)); // a character no normalised text holds
 }
 
 // A question's keys as it is compared: whole (wholeQuestionKey) and by its stem alone,
