@@ -148,21 +148,8 @@ bool appendCodePoint(std::string& out, quint32 u) {
     if (u == 0 || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF || u == 0xFFFE || u == 0xFFFF ||
         (u < 0x20 && u != 0x9 && u != 0xA && u != 0xD))
         return false;
-    if (u < 0x80) {
-        out += char(u);
-    } else if (u < 0x800) {
-        out += char(0xC0 | (u >> 6));
-        out += char(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += char(0xE0 | (u >> 12));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    } else {
-        out += char(0xF0 | (u >> 18));
-        out += char(0x80 | ((u >> 12) & 0x3F));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    }
+    const char32_t c = u; // rare in a sheet: the character goes through QString
+    out += QString::fromUcs4(&c, 1).toStdString();
     return true;
 }
 
@@ -280,7 +267,7 @@ public:
 private:
     // A block of the part read at a time; a tag longer than the limit is damage, and text
     // is handed on in pieces of at most about that size.
-    static constexpr size_t kBlock = 64 * 1024;
+    static constexpr size_t kBlock = size_t(64) << 10;
     static constexpr size_t kMaxMarkup = 1 << 20;
 
     bool failed(const QString& why) {
