@@ -21,10 +21,19 @@ QString previewLine(const ExchangeQuestion& q) {
     const auto shown = [](const QString& field) {
         return field.isEmpty() ? QStringLiteral("-") : printable(field);
     };
-    QString line =
-        QStringLiteral("第%1行 %2 [%3] %4：%5")
-            .arg(q.position)
-            .arg(shown(q.type), shown(q.difficulty), shown(q.course), printable(questionTitle(q)));
+    // Put together piece by piece: a line a question, 100,000 of them in a large import.
+    QString line;
+    line.reserve(64);
+    line += u'第';
+    line += QString::number(q.position);
+    line += QStringLiteral("行 ");
+    line += shown(q.type);
+    line += QStringLiteral(" [");
+    line += shown(q.difficulty);
+    line += QStringLiteral("] ");
+    line += shown(q.course);
+    line += u'：';
+    line += printable(questionTitle(q));
     if (!q.skipped.isEmpty())
         line += QStringLiteral(" — 不导入：") + printable(q.skipped);
     if (!q.problems.isEmpty())

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <algorithm>
 
 namespace juanzi::cli {
 
@@ -23,6 +24,12 @@ void printFullRightsNote() {
 }
 
 QString printable(const QString& name) {
+    // C0 and C1 controls, DEL, and the line and paragraph separators are written as escapes.
+    const auto escaped = [](char16_t u) {
+        return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == u'\\' || u == 0x2028 || u == 0x2029;
+    };
+    if (std::none_of(name.cbegin(), name.cend(), [&](QChar c) { return escaped(c.unicode()); }))
+        return name;
     QString text;
     text.reserve(name.size());
     for (const QChar c : name) {
@@ -37,7 +44,7 @@ QString printable(const QString& name) {
             text += QLatin1String("\\t");
         else if (u < 0x20 || u == 0x7f)
             text += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
-        else if (c.category() == QChar::Other_Control || u == 0x2028 || u == 0x2029)
+        else if ((u >= 0x80 && u <= 0x9f) || u == 0x2028 || u == 0x2029)
             text += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
         else
             text += c;

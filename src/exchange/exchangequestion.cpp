@@ -283,10 +283,26 @@ QString unexportableAnswer(const ExchangeQuestion& question) {
 }
 
 QString questionTitle(const ExchangeQuestion& question) {
-    const QString line = question.stem.simplified();
+    // The stem simplified (blanks trimmed, runs of them one space) only as far as it is
+    // shown: a long stem is not copied whole.
+    constexpr int kLength = 20;
+    QString line;
+    line.reserve(kLength + 2);
+    bool blank = false;
+    for (const QChar c : question.stem) {
+        if (c.isSpace()) {
+            blank = !line.isEmpty();
+            continue;
+        }
+        if (blank)
+            line += u' ';
+        blank = false;
+        line += c;
+        if (line.size() > kLength)
+            break;
+    }
     if (line.isEmpty())
         return question.type;
-    constexpr int kLength = 20;
     return line.size() > kLength ? line.left(kLength) + QStringLiteral("…") : line;
 }
 

@@ -16,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -346,12 +347,19 @@ void addQuestionsOfType(clsCurrentDb& db, const QString& type,
         values.clear();
         written(std::exchange(batch, 0));
     };
+    // Each value's place in a row, found once rather than once a question and column.
+    QHash<QString, int> place;
+    for (int c = 0; c < columns.size(); ++c)
+        place.insert(columns.at(c), c);
     for (const ExchangeQuestion* q : questions) {
         if (q->type != type)
             continue;
+        const qsizetype start = values.size();
+        values.resize(start + columns.size());
         const QVariantMap byColumn = columnValues(*q);
-        for (const QString& column : columns)
-            values << byColumn.value(column);
+        for (auto it = byColumn.cbegin(); it != byColumn.cend(); ++it)
+            if (const auto at = place.constFind(it.key()); at != place.cend())
+                values[start + *at] = it.value();
         if (++batch == kBatchRows)
             flush();
     }

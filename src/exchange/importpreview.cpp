@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace juanzi {
 
@@ -134,9 +135,9 @@ void checkDocuments(ExchangeQuestion& q) {
 
 // A question in the form two are compared in to find the same one typed twice: its stem,
 // its options up to the last one written, its answer and its blanks, each normalised
-// (normalizedStem). Empty for a stem that normalises to nothing.
-QString wholeQuestionKey(const ExchangeQuestion& q) {
-    const QString stem = normalizedStem(q.stem);
+// (normalizedStem); `stem` is its stem so normalised. Empty for a stem that normalises to
+// nothing.
+QString wholeQuestionKey(const ExchangeQuestion& q, const QString& stem) {
     if (stem.isEmpty())
         return {};
     QStringList parts{stem};
@@ -152,6 +153,15 @@ QString wholeQuestionKey(const ExchangeQuestion& q) {
     return parts.join(QChar(0x1F)); // a character no normalised text holds
 }
 
+// A question's keys as it is compared: whole (wholeQuestionKey) and by its stem alone,
+// worked out once per question.
+struct QuestionKeys {
+    explicit QuestionKeys(const ExchangeQuestion& q)
+        : stem(normalizedStem(q.stem)), whole(wholeQuestionKey(q, stem)) {}
+    QString stem;
+    QString whole;
+};
+
 // The questions seen so far per type, whole and by stem alone: the bank's, read once per
 // type, and the file's importable ones.
 class QuestionIndex {
@@ -160,35 +170,35 @@ public:
 
     // Why the question repeats one already held, stem, options and answer alike; empty
     // when it does not.
-    QString duplicateOf(const ExchangeQuestion& q) {
-        const QString key = wholeQuestionKey(q);
-        if (key.isEmpty())
+    QString duplicateOf(const ExchangeQuestion& q, const QuestionKeys& keys) {
+        if (keys.whole.isEmpty())
             return {};
         const Seen& bank = bankQuestions(q.type);
-        if (const auto id = bank.whole.constFind(key); id != bank.whole.cend())
+        if (const auto id = bank.whole.constFind(keys.whole); id != bank.whole.cend())
             return QStringLiteral("与题库中第%1号%2重复").arg(*id).arg(q.type);
         const Seen& file = file_[q.type];
-        if (const auto row = file.whole.constFind(key); row != file.whole.cend())
+        if (const auto row = file.whole.constFind(keys.whole); row != file.whole.cend())
             return QStringLiteral("与第%1行重复").arg(*row);
         return {};
     }
 
     // Whether only the stem repeats one held: then it is another question, said so.
-    QString sameStemOnly(const ExchangeQuestion& q) {
-        const QString stem = normalizedStem(q.stem);
-        if (stem.isEmpty())
+    QString sameStemOnly(const ExchangeQuestion& q, const QuestionKeys& keys) {
+        if (keys.stem.isEmpty())
             return {};
         const QString other = QStringLiteral("，选项或答案不同，作为另一道题导入");
-        if (const auto id = bankQuestions(q.type).stems.constFind(stem);
-            id != bankQuestions(q.type).stems.cend())
+        const Seen& bank = bankQuestions(q.type);
+        if (const auto id = bank.stems.constFind(keys.stem); id != bank.stems.cend())
             return QStringLiteral("题干与题库中第%1号%2相同").arg(*id).arg(q.type) + other;
         const Seen& file = file_[q.type];
-        if (const auto row = file.stems.constFind(stem); row != file.stems.cend())
+        if (const auto row = file.stems.constFind(keys.stem); row != file.stems.cend())
             return QStringLiteral("题干与第%1行相同").arg(*row) + other;
         return {};
     }
 
-    void add(const ExchangeQuestion& q) { file_[q.type].add(q, q.position); }
+    void add(const ExchangeQuestion& q, const QuestionKeys& keys) {
+        file_[q.type].add(keys, q.position);
+    }
 
 private:
     // Where each question and each stem first stands: the least ID or the first row.
@@ -196,13 +206,14 @@ private:
         QHash<QString, qint64> whole;
         QHash<QString, qint64> stems;
 
-        void add(const ExchangeQuestion& q, qint64 where) {
-            const QString key = wholeQuestionKey(q);
-            if (key.isEmpty())
+        void add(const QuestionKeys& keys, qint64 where) {
+            if (keys.whole.isEmpty())
                 return;
-            whole.insert(key, whole.value(key, where));
-            const QString stem = normalizedStem(q.stem);
-            stems.insert(stem, stems.value(stem, where));
+            // The first one stays.
+            if (!whole.contains(keys.whole))
+                whole.insert(keys.whole, where);
+            if (!stems.contains(keys.stem))
+                stems.insert(keys.stem, where);
         }
     };
 
@@ -212,7 +223,7 @@ private:
             return *found;
         Seen& seen = bank_[type];
         for (const auto& [id, question] : storedQuestions(db_, type, QString(), QString()))
-            seen.add(question, id); // in order of ID: the least one stays
+            seen.add(QuestionKeys(question), id); // in order of ID: the least one stays
         return seen;
     }
 
@@ -267,18 +278,20 @@ ImportPreview previewImport(const clsCurrentDb& db, ExchangeRead read,
         if (q.difficulty.isEmpty())
             q.difficulty = options.difficulty.trimmed();
         QStringList blocking = blockingProblems(q);
+        std::optional<QuestionKeys> keys;
         if (blocking.isEmpty()) {
-            const QString duplicate = seen.duplicateOf(q);
+            keys.emplace(q);
+            const QString duplicate = seen.duplicateOf(q, *keys);
             if (!duplicate.isEmpty())
                 (options.duplicates == DuplicatePolicy::Skip ? blocking : q.problems) << duplicate;
-            else if (const QString sameStem = seen.sameStemOnly(q); !sameStem.isEmpty())
+            else if (const QString sameStem = seen.sameStemOnly(q, *keys); !sameStem.isEmpty())
                 q.problems << sameStem;
         }
         if (!blocking.isEmpty()) {
             q.skipped = blocking.join(QStringLiteral("；"));
             continue;
         }
-        seen.add(q);
+        seen.add(q, *keys);
         if (courses.created(q.course, preview.newCourses))
             q.problems << QStringLiteral("课程“%1”将新建").arg(q.course);
         checkDocuments(q);

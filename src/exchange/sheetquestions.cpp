@@ -139,8 +139,9 @@ SheetHeader readHeader(const QStringList& cells, const ColumnMap& map) {
 }
 
 bool isBlankRow(const QStringList& cells) {
-    return std::all_of(cells.cbegin(), cells.cend(),
-                       [](const QString& cell) { return cell.trimmed().isEmpty(); });
+    return std::all_of(cells.cbegin(), cells.cend(), [](const QString& cell) {
+        return std::all_of(cell.cbegin(), cell.cend(), [](QChar c) { return c.isSpace(); });
+    });
 }
 
 // 题型 cells as numbers, as some exam systems write them.
@@ -254,12 +255,19 @@ void takeCell(ExchangeQuestion& question, const QString& field, const QString& v
 // option (题目序号, 是否正确项, 选项内容) a question a run of rows of one number.
 class RowReader {
 public:
-    RowReader(const SheetHeader& header, ExchangeRead& read) : header_(header), read_(read) {
-        perOption_ = header.hasField(kQuestionNumber) && header.hasField(kOptionText);
+    RowReader(const SheetHeader& header, ExchangeRead& read)
+        : header_(header), read_(read), numberColumn_(int(header.columns.indexOf(kQuestionNumber))),
+          rightColumn_(int(header.columns.indexOf(kRightOption))),
+          optionColumn_(int(header.columns.indexOf(kOptionText))) {
+        perOption_ = numberColumn_ >= 0 && optionColumn_ >= 0;
+        // The columns of one row per option are read by takeOption, not as fields.
+        for (const QString& field : header.columns)
+            perOptionField_ << (field == kOptionText || field == kRightOption ||
+                                field == kQuestionNumber);
     }
 
     void take(int r, const QStringList& cells) {
-        const QString number = cell(cells, kQuestionNumber);
+        const QString number = cell(cells, numberColumn_);
         const bool continues =
             perOption_ && !read_.questions.isEmpty() && (number.isEmpty() || number == number_);
         if (!continues) {
@@ -275,9 +283,10 @@ public:
             const QString value = cells.at(c).trimmed();
             if (value.isEmpty()) // a blank left empty stays so only before one written
                 continue;
-            const QString field = c < header_.columns.size() ? header_.columns.at(c) : QString();
-            if (field == kOptionText || field == kRightOption || field == kQuestionNumber)
+            const bool inHeader = c < header_.columns.size();
+            if (inHeader && perOptionField_.at(c))
                 continue;
+            const QString field = inHeader ? header_.columns.at(c) : QString();
             if (!field.isEmpty()) {
                 if (!continues || fieldOfColumn(question, field).isEmpty())
                     takeCell(question, field, value);
@@ -305,13 +314,12 @@ public:
     }
 
 private:
-    QString cell(const QStringList& cells, const QString& field) const {
-        const int c = int(header_.columns.indexOf(field));
-        return c >= 0 ? cells.value(c).trimmed() : QString();
+    static QString cell(const QStringList& cells, int column) {
+        return column >= 0 ? cells.value(column).trimmed() : QString();
     }
 
     void takeOption(ExchangeQuestion& question, const QStringList& cells) {
-        const QString text = cell(cells, kOptionText);
+        const QString text = cell(cells, optionColumn_);
         if (text.isEmpty())
             return;
         if (options_ >= kMaxOptions) {
@@ -319,13 +327,17 @@ private:
             return;
         }
         question.options[size_t(options_)] = text;
-        if (isRightMark(cell(cells, kRightOption)))
+        if (isRightMark(cell(cells, rightColumn_)))
             question.answer += optionLetter(options_);
         ++options_;
     }
 
     const SheetHeader& header_;
     ExchangeRead& read_;
+    const int numberColumn_; // of the fields of one row per option; -1 for none
+    const int rightColumn_;
+    const int optionColumn_;
+    QList<bool> perOptionField_; // by column
     bool perOption_ = false;
     QString number_; // of the question read, in the one-row-per-option layout
     int options_ = 0;
@@ -346,9 +358,10 @@ QString csvField(const QString& text) {
 } // namespace
 
 QString headerKey(const QString& name) {
-    static const QRegularExpression blanks(QStringLiteral("\\s")); // compiled once: read per row
+    // Read per row: the blanks \s stands for (space, tab, line breaks, form feed) go
+    // without a regular expression.
     QString key = wordlines::foldedWidth(name).toLower();
-    key.remove(blanks);
+    key.removeIf([](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); });
     return key;
 }
 

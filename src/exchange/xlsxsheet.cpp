@@ -5,14 +5,14 @@
 #include "ooxml/docxpackage.h"
 #include "ooxml/reportfailure.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QHash>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <pugixml.hpp>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -114,79 +114,130 @@ enum class Tag : char {
     Run
 };
 
-Tag tagOf(QStringView qualifiedName) {
-    static const std::pair<QStringView, Tag> tags[] = {{u"worksheet", Tag::Worksheet},
-                                                       {u"sheetData", Tag::SheetData},
-                                                       {u"row", Tag::Row},
-                                                       {u"c", Tag::Cell},
-                                                       {u"v", Tag::Value},
-                                                       {u"is", Tag::Inline},
-                                                       {u"sst", Tag::Table},
-                                                       {u"si", Tag::Item},
-                                                       {u"t", Tag::Text},
-                                                       {u"r", Tag::Run}};
-    const qsizetype colon = qualifiedName.indexOf(u':');
-    const QStringView local = colon < 0 ? qualifiedName : qualifiedName.mid(colon + 1);
+// An element's tag by its name without a namespace prefix ("x:row" is a row).
+Tag tagOf(std::string_view qualifiedName) {
+    static const std::pair<std::string_view, Tag> tags[] = {{"worksheet", Tag::Worksheet},
+                                                            {"sheetData", Tag::SheetData},
+                                                            {"row", Tag::Row},
+                                                            {"c", Tag::Cell},
+                                                            {"v", Tag::Value},
+                                                            {"is", Tag::Inline},
+                                                            {"sst", Tag::Table},
+                                                            {"si", Tag::Item},
+                                                            {"t", Tag::Text},
+                                                            {"r", Tag::Run}};
+    const size_t colon = qualifiedName.find(':');
+    const std::string_view local =
+        colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
     for (const auto& [name, tag] : tags)
         if (local == name)
             return tag;
     return Tag::Other;
 }
 
+bool isXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isNameChar(char c) {
+    return c != '>' && c != '/' && c != '=' && c != '<' && c != '"' && c != '\'' && !isXmlSpace(c);
+}
+
+// Appends a character reference's code point as UTF-8; false for one XML cannot hold.
+bool appendCodePoint(std::string& out, quint32 u) {
+    if (u == 0 || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF || u == 0xFFFE || u == 0xFFFF ||
+        (u < 0x20 && u != 0x9 && u != 0xA && u != 0xD))
+        return false;
+    const char32_t c = u; // rare in a sheet: the character goes through QString
+    out += QString::fromUcs4(&c, 1).toStdString();
+    return true;
+}
+
 // A part read as a stream of start tags, end tags and text, each with the path of the
-// elements it stands in; the part's text is decoded a block at a time.
+// elements it stands in. The part's UTF-8 is scanned a block at a time: only the markup a
+// sheet is made of (elements, attributes, the five predefined entities and character
+// references, CDATA, comments, processing instructions); a document type declaration, and
+// with it any entity of its own, is refused, as is any markup that is not well formed.
 class PartStream {
 public:
     explicit PartStream(const std::string& xml)
-        : raw_(QByteArray::fromRawData(xml.data(), qsizetype(xml.size()))), buffer_(&raw_) {
-        buffer_.open(QIODevice::ReadOnly);
-        reader_.setDevice(&buffer_);
-        reader_.setNamespaceProcessing(false); // prefixes are passed over, as writers choose them
-    }
+        : data_(xml.data()), size_(xml.size()), atEnd_(true) {}
     // The part unpacked as it is read.
-    explicit PartStream(QIODevice* part) {
-        reader_.setDevice(part);
-        reader_.setNamespaceProcessing(false);
-    }
+    explicit PartStream(QIODevice* part)
+        : device_(part), atEnd_(part == nullptr), rootSeen_(part == nullptr) {}
 
     // Moves to the next start tag (`started`), end tag (`ended`, the element still last in
     // `path`) or text (`isText`, in `text`); false at the end of the part or on an error.
     bool next() {
-        if (ended)
+        if (ended) {
             path.pop_back();
+            names_.resize(nameStarts_.back());
+            nameStarts_.pop_back();
+        }
         started = ended = isText = false;
-        while (!reader_.atEnd()) {
-            switch (reader_.readNext()) {
-            case QXmlStreamReader::StartElement:
-                path.push_back(tagOf(reader_.qualifiedName()));
-                started = true;
-                // Only rows and cells have attributes the reader needs; taking them costs.
-                if (path.back() == Tag::Row || path.back() == Tag::Cell)
-                    attributes_ = reader_.attributes();
-                return true;
-            case QXmlStreamReader::EndElement:
-                ended = true;
-                return true;
-            case QXmlStreamReader::Characters:
-                if (path.empty())
-                    continue;
-                text = reader_.text();
-                isText = true;
-                return true;
-            default:
+        if (!error_.isEmpty())
+            return false;
+        if (closeNext_) { // the end of an empty element <c/>
+            closeNext_ = false;
+            ended = true;
+            return true;
+        }
+        if (!begun_) { // a byte order mark before the declaration is passed over
+            begun_ = true;
+            if (startsWith("\xEF\xBB\xBF"))
+                pos_ += 3;
+        }
+        for (;;) {
+            if (!ensure(1)) {
+                if (!path.empty())
+                    return failed(QStringLiteral("Premature end of document."));
+                if (!rootSeen_)
+                    return failed(QStringLiteral("Start tag expected."));
+                return false;
+            }
+            if (data_[pos_] != '<') {
+                if (readText())
+                    return true;
+                if (!error_.isEmpty())
+                    return false;
                 continue;
             }
+            if (!ensure(2))
+                return failed(QStringLiteral("Premature end of document."));
+            const char second = data_[pos_ + 1];
+            if (second == '?') {
+                if (!skipPast("?>"))
+                    return false;
+            } else if (second == '!') {
+                if (startsWith("<!--")) {
+                    if (!skipPast("-->"))
+                        return false;
+                } else if (startsWith("<![CDATA[")) {
+                    if (readCData())
+                        return true;
+                    if (!error_.isEmpty())
+                        return false;
+                } else {
+                    return failed(QStringLiteral("A document type declaration is not allowed."));
+                }
+            } else if (second == '/') {
+                return readEndTag();
+            } else {
+                return readStartTag();
+            }
         }
-        return false;
     }
 
-    // An attribute of the row or cell just started, by its name without prefix.
-    QStringView attribute(QStringView name) const {
-        for (const QXmlStreamAttribute& a : attributes_) {
-            const QStringView qualified = a.qualifiedName();
-            const qsizetype colon = qualified.indexOf(u':');
-            if ((colon < 0 ? qualified : qualified.mid(colon + 1)) == name)
-                return a.value();
+    // An attribute of the row or cell just started, by its name without prefix; valid
+    // until the next move.
+    std::string_view attribute(std::string_view name) const {
+        for (size_t a = 0; a < attributeCount_; ++a) {
+            const std::string& qualified = attributes_[a].first;
+            const size_t colon = qualified.find(':');
+            if ((colon == std::string::npos
+                     ? std::string_view(qualified)
+                     : std::string_view(qualified).substr(colon + 1)) == name)
+                return attributes_[a].second;
         }
         return {};
     }
@@ -201,30 +252,327 @@ public:
 
     // Throws naming the part when it is no well-formed XML.
     void check(const QString& label, const std::string& part) const {
-        if (reader_.hasError())
-            throw SheetFailure{
-                QStringLiteral("文件 %1 已损坏:其中的 %2 不是完整的 XML(%3)。"
-                               "请用 Excel 或 WPS 重新保存后再试。")
-                    .arg(label, QString::fromStdString(part), reader_.errorString())};
+        if (!error_.isEmpty())
+            throw SheetFailure{QStringLiteral("文件 %1 已损坏:其中的 %2 不是完整的 XML(%3)。"
+                                              "请用 Excel 或 WPS 重新保存后再试。")
+                                   .arg(label, QString::fromStdString(part), error_)};
     }
 
     std::vector<Tag> path;
     bool started = false;
     bool ended = false;
     bool isText = false;
-    QStringView text;
+    QString text; // appended to an empty text, it is shared, not copied
 
 private:
-    QByteArray raw_; // the part's bytes, not copied
-    QBuffer buffer_;
-    QXmlStreamReader reader_;
-    QXmlStreamAttributes attributes_;
+    // A block of the part read at a time; a tag longer than the limit is damage, and text
+    // is handed on in pieces of at most about that size.
+    static constexpr size_t kBlock = size_t(64) << 10;
+    static constexpr size_t kMaxMarkup = 1 << 20;
+
+    bool failed(const QString& why) {
+        error_ = why;
+        return false;
+    }
+
+    // Reads more of the part behind what is left; false when nothing more came.
+    bool refill() {
+        if (atEnd_)
+            return false;
+        own_.erase(0, pos_);
+        pos_ = 0;
+        const size_t kept = own_.size();
+        own_.resize(kept + kBlock);
+        const qint64 got = device_->read(own_.data() + kept, qint64(kBlock));
+        own_.resize(kept + size_t(std::max<qint64>(got, 0)));
+        data_ = own_.data();
+        size_ = own_.size();
+        if (got <= 0)
+            atEnd_ = true;
+        return got > 0;
+    }
+
+    // Whether `n` bytes are there from the position, reading on as needed.
+    bool ensure(size_t n) {
+        while (size_ - pos_ < n)
+            if (!refill())
+                return false;
+        return true;
+    }
+
+    bool startsWith(std::string_view s) {
+        return ensure(s.size()) && std::string_view(data_ + pos_, s.size()) == s;
+    }
+
+    // The offset from the position of `s` at or after `from`, reading on as needed; npos at
+    // the end of the part or beyond `limit` bytes.
+    size_t find(std::string_view s, size_t from, size_t limit) {
+        for (;;) {
+            const std::string_view rest(data_ + pos_, size_ - pos_);
+            const size_t at = rest.find(s, from);
+            if (at != std::string_view::npos)
+                return at;
+            if (rest.size() > limit || !refill())
+                return std::string_view::npos;
+            from = rest.size() >= s.size() ? rest.size() - s.size() + 1 : 0;
+        }
+    }
+
+    bool skipPast(std::string_view s) {
+        const size_t at = find(s, 2, kMaxMarkup);
+        if (at == std::string_view::npos)
+            return failed(QStringLiteral("Premature end of document."));
+        pos_ += at + s.size();
+        return true;
+    }
+
+    // Decodes XML text (entities, line ends) into `out`; false on an entity it cannot.
+    bool decode(std::string_view raw, std::string& out) {
+        out.clear();
+        out.reserve(raw.size());
+        for (size_t i = 0; i < raw.size(); ++i) {
+            const char c = raw[i];
+            if (c == '\r') {
+                out += '\n';
+                if (i + 1 < raw.size() && raw[i + 1] == '\n')
+                    ++i;
+            } else if (c != '&') {
+                out += c;
+            } else {
+                const size_t semi = raw.find(';', i);
+                if (semi == std::string_view::npos)
+                    return failed(QStringLiteral("Unterminated entity reference."));
+                const std::string_view name = raw.substr(i + 1, semi - i - 1);
+                if (name == "lt")
+                    out += '<';
+                else if (name == "gt")
+                    out += '>';
+                else if (name == "amp")
+                    out += '&';
+                else if (name == "quot")
+                    out += '"';
+                else if (name == "apos")
+                    out += '\'';
+                else if (!decodeReference(name, out))
+                    return failed(QStringLiteral("Entity '%1' not declared.")
+                                      .arg(QString::fromUtf8(name.data(), qsizetype(name.size()))));
+                i = semi;
+            }
+        }
+        return true;
+    }
+
+    static bool decodeReference(std::string_view name, std::string& out) {
+        if (name.size() < 2 || name[0] != '#' || name.size() > 10)
+            return false;
+        const bool hex = name[1] == 'x';
+        const std::string_view digits = name.substr(hex ? 2 : 1);
+        if (digits.empty())
+            return false;
+        quint32 u = 0;
+        for (const char d : digits) {
+            int v = -1;
+            if (d >= '0' && d <= '9')
+                v = d - '0';
+            else if (hex && d >= 'a' && d <= 'f')
+                v = d - 'a' + 10;
+            else if (hex && d >= 'A' && d <= 'F')
+                v = d - 'A' + 10;
+            if (v < 0)
+                return false;
+            u = u * (hex ? 16 : 10) + quint32(v);
+            if (u > 0x10FFFF)
+                return false;
+        }
+        return appendCodePoint(out, u);
+    }
+
+    bool handText(std::string_view raw, bool decoded) {
+        if (!decoded) {
+            if (!decode(raw, scratch_))
+                return false;
+            raw = scratch_;
+        }
+        if (path.empty()) { // outside the root only blanks may stand
+            if (!std::all_of(raw.begin(), raw.end(), isXmlSpace))
+                return failed(QStringLiteral("Extra content at end of document."));
+            return false;
+        }
+        text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+        // Room was made for a character a byte; a Chinese one takes three. The text is kept
+        // as the cell's, so it shrinks to its size (in place).
+        if (text.capacity() > text.size() + 16)
+            text.squeeze();
+        isText = true;
+        return true;
+    }
+
+    // Text up to the next markup, or a piece of a long text ending before an entity.
+    bool readText() {
+        size_t at = find("<", 0, kBlock);
+        if (at == std::string_view::npos) {
+            at = size_ - pos_;
+            if (atEnd_ && !path.empty())
+                return failed(QStringLiteral("Premature end of document."));
+            const size_t amp = std::string_view(data_ + pos_, at).rfind('&');
+            if (amp != std::string_view::npos &&
+                std::string_view(data_ + pos_ + amp, at - amp).find(';') == std::string_view::npos)
+                at = amp;
+            if (at > 0 && data_[pos_ + at - 1] == '\r') // a CR LF stays whole
+                --at;
+            if (at == 0)
+                return failed(QStringLiteral("Unterminated entity reference."));
+        }
+        const std::string_view raw(data_ + pos_, at);
+        pos_ += at;
+        return handText(raw, false);
+    }
+
+    bool readCData() {
+        const size_t at = find("]]>", 9, kMaxMarkup);
+        if (at == std::string_view::npos)
+            return failed(QStringLiteral("Premature end of document."));
+        const std::string_view raw(data_ + pos_ + 9, at - 9);
+        pos_ += at + 3;
+        return handText(raw, true);
+    }
+
+    bool readEndTag() {
+        const size_t at = find(">", 2, kMaxMarkup);
+        if (at == std::string_view::npos)
+            return failed(QStringLiteral("Premature end of document."));
+        std::string_view name(data_ + pos_ + 2, at - 2);
+        while (!name.empty() && isXmlSpace(name.back()))
+            name.remove_suffix(1);
+        pos_ += at + 1;
+        if (nameStarts_.empty())
+            return failed(QStringLiteral("Unexpected end tag."));
+        if (std::string_view(names_).substr(nameStarts_.back()) != name)
+            return failed(QStringLiteral("Opening and ending tag mismatch."));
+        ended = true;
+        return true;
+    }
+
+    // The end of a start tag: its '>' outside quoted attribute values.
+    size_t tagEnd() {
+        size_t i = 1;
+        char quote = 0;
+        for (;;) {
+            if (!ensure(i + 1)) {
+                return std::string_view::npos;
+            }
+            const char c = data_[pos_ + i];
+            if (quote) {
+                const void* close = std::memchr(data_ + pos_ + i, quote, size_ - pos_ - i);
+                if (!close) {
+                    i = size_ - pos_;
+                    if (i > kMaxMarkup)
+                        return std::string_view::npos;
+                    continue;
+                }
+                i = size_t(static_cast<const char*>(close) - (data_ + pos_)) + 1;
+                quote = 0;
+                continue;
+            }
+            if (c == '>')
+                return i;
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '<')
+                return std::string_view::npos;
+            if (++i > kMaxMarkup)
+                return std::string_view::npos;
+        }
+    }
+
+    bool readStartTag() {
+        if (rootSeen_ && path.empty())
+            return failed(QStringLiteral("Extra content at end of document."));
+        const size_t end = tagEnd();
+        if (end == std::string_view::npos)
+            return failed(QStringLiteral("Premature end of document."));
+        std::string_view tag(data_ + pos_ + 1, end - 1);
+        pos_ += end + 1;
+        const bool empty = !tag.empty() && tag.back() == '/';
+        if (empty)
+            tag.remove_suffix(1);
+        size_t i = 0;
+        while (i < tag.size() && isNameChar(tag[i]))
+            ++i;
+        const std::string_view name = tag.substr(0, i);
+        if (name.empty())
+            return failed(QStringLiteral("Invalid XML name."));
+        const Tag kind = tagOf(name);
+        // Only rows and cells have attributes the reader needs; the others are checked only.
+        const bool keep = kind == Tag::Row || kind == Tag::Cell;
+        attributeCount_ = 0;
+        for (;;) {
+            const size_t before = i;
+            while (i < tag.size() && isXmlSpace(tag[i]))
+                ++i;
+            if (i == tag.size())
+                break;
+            if (i == before)
+                return failed(QStringLiteral("Expected whitespace between attributes."));
+            const size_t nameStart = i;
+            while (i < tag.size() && isNameChar(tag[i]))
+                ++i;
+            const std::string_view attribute = tag.substr(nameStart, i - nameStart);
+            while (i < tag.size() && isXmlSpace(tag[i]))
+                ++i;
+            if (attribute.empty() || i == tag.size() || tag[i] != '=')
+                return failed(QStringLiteral("Expected '=' after an attribute name."));
+            ++i;
+            while (i < tag.size() && isXmlSpace(tag[i]))
+                ++i;
+            if (i == tag.size() || (tag[i] != '"' && tag[i] != '\''))
+                return failed(QStringLiteral("Expected a quoted attribute value."));
+            const size_t close = tag.find(tag[i], i + 1);
+            if (close == std::string_view::npos)
+                return failed(QStringLiteral("Unterminated attribute value."));
+            const std::string_view value = tag.substr(i + 1, close - i - 1);
+            if (value.find('<') != std::string_view::npos)
+                return failed(QStringLiteral("'<' in an attribute value."));
+            i = close + 1;
+            if (keep) { // the strings of the last tag's attributes are reused
+                if (attributeCount_ == attributes_.size())
+                    attributes_.emplace_back();
+                auto& [kept, decoded] = attributes_[attributeCount_++];
+                kept.assign(attribute);
+                if (!decode(value, decoded))
+                    return false;
+            }
+        }
+        rootSeen_ = true;
+        path.push_back(kind);
+        nameStarts_.push_back(names_.size());
+        names_.append(name);
+        started = true;
+        closeNext_ = empty;
+        return true;
+    }
+
+    QIODevice* device_ = nullptr;
+    std::string own_; // the block read from the device
+    const char* data_ = nullptr;
+    size_t size_ = 0;
+    size_t pos_ = 0;
+    bool atEnd_ = false;
+    bool rootSeen_ = false;
+    bool begun_ = false;
+    bool closeNext_ = false;
+    std::string names_;              // the open elements' names, one after another
+    std::vector<size_t> nameStarts_; // where each begins in names_
+    std::vector<std::pair<std::string, std::string>> attributes_;
+    size_t attributeCount_ = 0;
+    std::string scratch_;
+    QString error_;
 };
 
 // A cell while its elements are read.
 struct CellDraft {
-    QString ref;
-    QString type;
+    std::string ref;
+    std::string type;
     QString value;      // the text of <v>
     QString inlineText; // of <is>
 };
@@ -357,23 +705,23 @@ private:
         stream.check(label_, part);
     }
 
-    QString cellText(const CellDraft& cell, const QString& where) const {
-        if (cell.type == QLatin1String("inlineStr"))
+    // `where` names the cell in a message.
+    QString cellText(const CellDraft& cell, const std::function<QString()>& where) const {
+        if (cell.type == "inlineStr")
             return unescapeExcel(cell.inlineText);
         const QString& value = cell.value;
-        if (cell.type == QLatin1String("s")) {
+        if (cell.type == "s") {
             bool ok = false;
             const int index = value.toInt(&ok);
             if (!ok || index < 0 || index >= shared_.size())
                 throw SheetFailure{QStringLiteral("文件 %1 已损坏:单元格 %2 引用的文字不存在。"
                                                   "请用 Excel 或 WPS 重新保存后再试。")
-                                       .arg(label_, where)};
+                                       .arg(label_, where())};
             return shared_.at(index);
         }
-        if (cell.type == QLatin1String("b"))
+        if (cell.type == "b")
             return value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        if (cell.type == QLatin1String("str") || cell.type == QLatin1String("e") ||
-            cell.type == QLatin1String("d"))
+        if (cell.type == "str" || cell.type == "e" || cell.type == "d")
             return unescapeExcel(value);
         return value.isEmpty() ? value : numberText(value);
     }
@@ -409,15 +757,16 @@ private:
             if (stream.path == rowPath && stream.ended) {
                 endRow();
             } else if (stream.path == rowPath && stream.started) {
-                const int r = stream.attribute(u"r").toInt();
+                const int r = QByteArrayView(stream.attribute("r")).toInt();
                 rowIndex = r > 0 ? r - 1 : rowIndex + 1;
                 column = -1;
             } else if (stream.path == cellPath && stream.started) {
                 if (++cellCount > kMaxCells)
                     throw tooManyCells();
-                cell = CellDraft{};
-                cell.ref = stream.attribute(u"r").toString();
-                cell.type = stream.attribute(u"t").toString();
+                cell.ref = stream.attribute("r");
+                cell.type = stream.attribute("t");
+                cell.value.clear();
+                cell.inlineText.clear();
             } else if (stream.path == valuePath && stream.isText) {
                 cell.value += stream.text;
                 if (cell.value.size() > kMaxCellCharacters)
@@ -429,14 +778,16 @@ private:
                 if (cell.inlineText.size() > kMaxCellCharacters)
                     throw tooLong(cellName(cell.ref));
             } else if (stream.path == cellPath && stream.ended) {
-                column = cell.ref.isEmpty() ? column + 1 : columnOf(cell.ref);
-                const QString where =
-                    cell.ref.isEmpty()
-                        ? QStringLiteral("第 %1 行第 %2 列").arg(rowIndex + 1).arg(column + 1)
-                        : cell.ref;
+                column = cell.ref.empty() ? column + 1 : columnOf(cell.ref);
+                const auto where = [&] {
+                    return cell.ref.empty() ? QStringLiteral("第 %1 行第 %2 列")
+                                                  .arg(rowIndex + 1)
+                                                  .arg(column + 1)
+                                            : QString::fromStdString(cell.ref);
+                };
                 if (rowIndex >= kMaxRows || column < 0 || column >= kMaxColumns)
                     throw SheetFailure{QStringLiteral("文件 %1 已损坏:单元格 %2 超出了表格的范围。")
-                                           .arg(label_, where)};
+                                           .arg(label_, where())};
                 const QString value = cellText(cell, where);
                 if (value.isEmpty())
                     continue;
@@ -457,8 +808,9 @@ private:
         endRow(); // the last row of a part cut short
     }
 
-    static QString cellName(const QString& ref) {
-        return ref.isEmpty() ? QStringLiteral("一个单元格") : QStringLiteral("单元格 %1 ").arg(ref);
+    static QString cellName(const std::string& ref) {
+        return ref.empty() ? QStringLiteral("一个单元格")
+                           : QStringLiteral("单元格 %1 ").arg(QString::fromStdString(ref));
     }
 
     SheetFailure tooManyCells() const {
@@ -486,11 +838,11 @@ private:
     }
 
     // The column index of a cell reference ("C5" → 2); -1 when it has no column letters.
-    static int columnOf(const QString& ref) {
+    static int columnOf(const std::string& ref) {
         int column = 0;
         int letters = 0;
-        for (const QChar c : ref) {
-            const char16_t u = c.toUpper().unicode();
+        for (const char c : ref) {
+            const char u = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
             if (u < 'A' || u > 'Z')
                 break;
             column = column * 26 + (u - 'A' + 1);

@@ -135,6 +135,13 @@ void TestSheetFile::xlsxCells_data() {
                R"(<x:row xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main" r="1">)"
                R"(<x:c r="B1" t="s"><x:v>0</x:v></x:c></x:row>)")
         << QByteArray("<si><t>前缀</t></si>") << Rows{{"", "前缀"}};
+    QTest::newRow("entities, character references, CDATA, comments, CR LF")
+        << QByteArray(
+               R"(<!-- 注释 --><row r="1"><c r="A1" t="inlineStr"><is><t>a&lt;b&amp;c&gt;)"
+               R"(&quot;&apos;&#20320;&#x597D;</t></is></c><?pi x?>)"
+               "<c r=\"B1\" t=\"inlineStr\"><is><t><![CDATA[<原样>&amp;]]>\r\n行</t></is></c>"
+               R"(<c r='C1' t = "s" ><v>0</v></c></row>)")
+        << QByteArray("<si><t>共享</t></si>") << Rows{{"a<b&c>\"'你好", "<原样>&amp;\n行", "共享"}};
     QTest::newRow("empty sheet") << QByteArray() << QByteArray() << Rows{};
 }
 
@@ -288,6 +295,18 @@ void TestSheetFile::unreadable_data() {
     QTest::newRow("broken sheet XML")
         << "坏表.xlsx" << xlsxBytes(dir_.path(), R"(<row r="1"><c r="A1"><v>1</v></row>)")
         << "xl/worksheets/sheet1.xml 不是完整的 XML";
+    QTest::newRow("an entity of its own")
+        << "实体.xlsx" << xlsxBytes(dir_.path(), R"(<row r="1"><c r="A1"><v>&x;</v></c></row>)")
+        << "不是完整的 XML";
+    QTest::newRow("a document type declaration")
+        << "声明.xlsx" << xlsxBytes(dir_.path(), R"(<!DOCTYPE x [<!ENTITY x "1">]><row/>)")
+        << "不是完整的 XML";
+    QTest::newRow("an attribute without quotes")
+        << "属性.xlsx" << xlsxBytes(dir_.path(), R"(<row r=1><c r="A1"><v>1</v></c></row>)")
+        << "不是完整的 XML";
+    QTest::newRow("a tag left open")
+        << "截断.xlsx" << xlsxBytes(dir_.path(), R"(<row r="1"><c r="A1"><v>1</v></c></row><row)")
+        << "不是完整的 XML";
     QTest::newRow("missing shared string")
         << "缺字.xlsx" << xlsxBytes(dir_.path(), R"(<row r="1"><c r="B1" t="s"><v>3</v></c></row>)")
         << "单元格 B1 引用的文字不存在";
