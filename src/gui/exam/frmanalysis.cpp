@@ -34,6 +34,14 @@ namespace {
 
 const QString kAllClasses = QStringLiteral("全部班级");
 
+// The view shows the chart, which it then owns; the chart shown before (at first the
+// view's own empty one) is released by the view, so it is deleted here.
+void showChart(QChartView* view, QChart* chart) {
+    QChart* previous = view->chart();
+    view->setChart(chart);
+    delete previous;
+}
+
 QChartView* chartView(QWidget* parent, const char* name) {
     auto* view = new QChartView(parent);
     view->setObjectName(QString::fromLatin1(name));
@@ -229,9 +237,9 @@ void frmAnalysis::showFigures() {
                 figure(s.p, 3), figure(s.d, 3), figure(s.r, 3),
                 item.objective() ? item.key : QString(), flagText(s)});
     }
-    chtBands_->setChart(makeBarChart(bandChart(w)));
-    chtPoints_->setChart(makeBarChart(pointChart(w)));
-    chtClasses_->setChart(makeBarChart(classChart(report_->stats)));
+    showChart(chtBands_, makeBarChart(bandChart(w)));
+    showChart(chtPoints_, makeBarChart(pointChart(w)));
+    showChart(chtClasses_, makeBarChart(classChart(report_->stats)));
 
     filling_ = true;
     txtEvaluation_->setPlainText(report_->data.exam.evaluation);

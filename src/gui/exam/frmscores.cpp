@@ -94,7 +94,12 @@ frmScores::frmScores(QWidget* parent) : QWidget(parent, Qt::Window) {
     InitChildForm(this);
 }
 
-frmScores::~frmScores() = default;
+frmScores::~frmScores() {
+    // A cell still being typed in is stored while the window can still store it; what the
+    // grid says while the window is taken apart is not heard.
+    grdScores_->setCurrentIndex(QModelIndex());
+    disconnect(grdScores_, nullptr, this, nullptr);
+}
 
 void frmScores::loadExam() {
     exam_.reset();
