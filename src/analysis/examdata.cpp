@@ -90,10 +90,12 @@ Result<ExamData> loadExamData(const clsCurrentDb& db, const QString& exam,
         readPoints(db, data.questionIds, data.input.items);
 
         QHash<qint64, size_t> studentAt;
+        std::vector<QString> versionOf; // per student: the 卷型 sat
         for (const ExamStudent& s : examStudents(db, found->id)) {
             if (!classes.isEmpty() && !classes.contains(s.className))
                 continue;
             studentAt.insert(s.id, data.input.students.size());
+            versionOf.push_back(s.version);
             data.studentIds.push_back(s.id);
             data.input.students.push_back({s.examNumber, s.name, s.className, s.absent});
         }
@@ -110,7 +112,9 @@ Result<ExamData> loadExamData(const clsCurrentDb& db, const QString& exam,
             if (student == studentAt.constEnd() || number < 1 || size_t(number) > k)
                 continue;
             const size_t at = *student * k + size_t(number - 1);
-            data.input.responses[at] = results.value(r, 2).toString();
+            // Options are counted in the first version's letters, whatever version was sat.
+            data.input.responses[at] = key->firstVersionLetters(
+                key->items().at(number - 1), versionOf[*student], results.value(r, 2).toString());
             data.input.scores[at] = results.value(r, 3).toDouble();
         }
     });

@@ -83,12 +83,19 @@ QString orderedAnswer(const QString& answer, const QString& order) {
     return printed;
 }
 
+QString appliedOrder(const QStringList& stored, const QString& answer, const QString& order) {
+    const int count = optionCount(stored);
+    return count == order.size() && isPermutation(order) && isChoiceAnswer(answer, count)
+               ? order
+               : QString();
+}
+
 PrintedChoice printedChoice(const QStringList& stored, const QString& answer,
                             const QString& order) {
-    const int count = optionCount(stored);
-    if (count != order.size() || !isChoiceAnswer(answer, count))
+    const QString applied = appliedOrder(stored, answer, order);
+    if (applied.isEmpty())
         return {stored, answer};
-    return {orderedOptions(stored, order), orderedAnswer(answer, order)};
+    return {orderedOptions(stored, applied), orderedAnswer(answer, applied)};
 }
 
 } // namespace juanzi

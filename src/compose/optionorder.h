@@ -40,5 +40,9 @@ struct PrintedChoice {
 // count is not the order's (edited since the paper was composed) is printed in the stored
 // order, so the answer always fits the options.
 PrintedChoice printedChoice(const QStringList& stored, const QString& answer, const QString& order);
+// The order printedChoice() follows for these: `order`, or empty for the stored order. The
+// same for the question as printed in that order, whose option count and answer's being a
+// choice are those of the stored one.
+QString appliedOrder(const QStringList& stored, const QString& answer, const QString& order);
 
 } // namespace juanzi

@@ -1,5 +1,6 @@
 #include "answerkey.h"
 
+#include "compose/optionorder.h"
 #include "compose/paperinfo.h"
 #include "core/answerforms.h"
 #include "core/currentdb.h"
@@ -46,6 +47,7 @@ QVector<KeyItem> itemsOf(const clsCurrentDb& db, const QString& paper, const QSt
             case AnswerKind::MultiChoice:
                 item.options = int(q.options.size());
                 item.keys.insert(version, multiChoiceAnswer(q.answer, item.options));
+                item.orders.insert(version, appliedOrder(q.options, q.answer, row.optionOrder));
                 break;
             case AnswerKind::TrueFalse:
                 item.options = 2;
@@ -96,6 +98,7 @@ Result<AnswerKey> AnswerKey::read(const clsCurrentDb& db, const Exam& exam) {
                                 .arg(i + 1)
                                 .arg(exam.papers.first()));
             first.keys.insert(version, items.at(i).keys.value(version));
+            first.orders.insert(version, items.at(i).orders.value(version));
         }
     }
     return key;
@@ -139,6 +142,31 @@ std::optional<double> AnswerKey::score(const KeyItem& item, const QString& versi
     if (item.kind == AnswerKind::MultiChoice)
         return multiChoicePoints(rule_, item.fullScore, right, given);
     return given == right ? item.fullScore : 0.0;
+}
+
+QString AnswerKey::firstVersionLetters(const KeyItem& item, const QString& version,
+                                       const QString& response) const {
+    if (item.kind != AnswerKind::Choice && item.kind != AnswerKind::MultiChoice)
+        return response;
+    const QString first = versions_.value(0);
+    const QString reference = item.orders.value(first);
+    const QString printed = item.orders.contains(version) ? item.orders.value(version) : reference;
+    if (printed == reference)
+        return response;
+    QString mapped = response;
+    for (QChar& c : mapped) {
+        const QChar letter = c.toUpper();
+        const int at = letter.unicode() - u'A';
+        if (at < 0 || at >= item.options || (!printed.isEmpty() && at >= printed.size()))
+            continue;
+        // The stored option this letter prints, then its letter on the first version.
+        const QChar stored = printed.isEmpty() ? letter : printed.at(at);
+        const int there =
+            reference.isEmpty() ? stored.unicode() - u'A' : int(reference.indexOf(stored));
+        if (there >= 0)
+            c = optionLetter(there);
+    }
+    return mapped;
 }
 
 std::optional<double> AnswerKey::givenScore(const KeyItem& item, double value) {

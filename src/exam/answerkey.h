@@ -33,6 +33,9 @@ struct KeyItem {
     // that version prints it: letters in order ("AC") for 选择题 and 多选题, 对 or 错 for a
     // 判断题; empty for a subjective question, or when the bank holds no answer usable.
     QMap<QString, QString> keys;
+    // The order in which each version prints the options of a 选择题 or 多选题, as 试卷.选项顺序
+    // holds it ("CADB"); empty for the stored order.
+    QMap<QString, QString> orders;
     // The question in the bank (试卷.题目编号 of the first version's row): its statistics
     // and 知识点 are kept by type and this ID.
     QVariant questionId;
@@ -65,6 +68,12 @@ public:
     // paper's rule. An empty response earns 0. nullopt for a subjective question or one
     // whose key is unknown.
     std::optional<double> score(const KeyItem& item, const QString& version,
+                                const QString& response) const;
+    // The option letters of a response marked on `version`'s paper (empty or unknown: the
+    // first) as the first version letters those options: under "BADC" a B-version "A" is the
+    // first version's "B" when that prints the stored order. Any other character stays; a
+    // question other than a 选择题 or 多选题 keeps the response as it is.
+    QString firstVersionLetters(const KeyItem& item, const QString& version,
                                 const QString& response) const;
     // A teacher's score for a subjective question: the value when it lies in 0…full score
     // and is a multiple of 0.5; nullopt otherwise.

@@ -1,3 +1,4 @@
+#include "../exam/examfixture.h"
 #include "analysis/examdata.h"
 #include "core/currentdb.h"
 #include "statfixture.h"
@@ -14,6 +15,7 @@ class TestExamData : public QObject {
 private slots:
     void readsWhatWasWritten();
     void keepsTheClassesAsked();
+    void countsOptionsInTheFirstVersionsLetters();
     void refusals_data();
     void refusals();
     void evaluationIsStored();
@@ -58,6 +60,36 @@ void TestExamData::keepsTheClassesAsked() {
     QCOMPARE(ids, (QStringList{"S03", "S04", "S05"}));
     QCOMPARE(data->input.scores.size(), size_t(12));
     QCOMPARE(data->input.score(2, 1), 1.0);
+}
+
+// Version B prints 选择题 1 and the 多选题 (number 3) in the order "BADC": its "B" is
+// version A's "A". Counted as marked, every option of 选择题 1 would have been chosen once.
+void TestExamData::countsOptionsInTheFirstVersionsLetters() {
+    ExamBank bank;
+    const Exam exam = bank.exam();
+    const QVector<qint64> ids = bank.roster(exam, 4);
+    const QStringList versions{"A", "B", "B", "A"};
+    const QStringList first{"A", "B", "D", "C"};
+    const QStringList multi{"AC", "BD", "a", ""};
+    for (int s = 0; s < ids.size(); ++s) {
+        QVERIFY(setVersion(bank.db, exam.id, ids[s], versions[s]).ok());
+        QVERIFY(writeResults(bank.db, exam.id, ids[s],
+                             {{1, first[s], 0, kByHand}, {3, multi[s], 0, kByHand}}, "admin")
+                    .ok());
+    }
+    const Result<ExamData> data = loadExamData(bank.db, QStringLiteral("期中考试"));
+    QVERIFY2(data.ok(), qPrintable(data.message()));
+    QCOMPARE(data->input.items[0].key, QStringLiteral("A"));
+    QCOMPARE(data->input.items[2].key, QStringLiteral("AC"));
+    const ExamStats stats = examStats(data->input);
+    const ItemStats& one = stats.whole.items[0];
+    QCOMPARE(one.options, (std::array<int, kOptionColumns>{2, 0, 2, 0, 0, 0}));
+    QCOMPARE(one.deadOptions, QStringLiteral("BD"));
+    QVERIFY(one.flags & FlagDeadOption);
+    const ItemStats& three = stats.whole.items[2];
+    QCOMPARE(three.options, (std::array<int, kOptionColumns>{2, 1, 2, 0, 0, 0}));
+    QCOMPARE(three.blank, 1);
+    QCOMPARE(three.deadOptions, QStringLiteral("D"));
 }
 
 void TestExamData::refusals_data() {

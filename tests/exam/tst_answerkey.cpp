@@ -12,6 +12,8 @@ private slots:
     void itemsInStandardOrder();
     void responsesScored_data();
     void responsesScored();
+    void firstVersionLetters_data();
+    void firstVersionLetters();
     void singlePaperAndGivenScores();
     void versionsThatDifferRefused();
 };
@@ -105,6 +107,52 @@ void TestAnswerKey::responsesScored() {
     const AnswerKey key = valueOf(AnswerKey::read(bank.db, bank.exam()));
     const std::optional<double> scored = key.score(*key.item(number), version, response);
     QCOMPARE(scored.value_or(-1), points);
+}
+
+// Version B prints 选择题 1 and the 多选题 (3) in the order "BADC".
+void TestAnswerKey::firstVersionLetters_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("response");
+    QTest::addColumn<QString>("letters");
+    QTest::newRow("B's B is A's A") << 1 << "B"
+                                    << "B"
+                                    << "A";
+    QTest::newRow("B's D is A's C") << 1 << "B"
+                                    << "D"
+                                    << "C";
+    QTest::newRow("two marks, any case") << 1 << "B"
+                                         << "ab"
+                                         << "BA";
+    QTest::newRow("version A as marked") << 1 << "A"
+                                         << "D"
+                                         << "D";
+    QTest::newRow("version unknown: A's") << 1 << ""
+                                          << "B"
+                                          << "B";
+    QTest::newRow("same order in both") << 2 << "B"
+                                        << "B"
+                                        << "B";
+    QTest::newRow("multi-choice key") << 3 << "B"
+                                      << "BD"
+                                      << "AC";
+    QTest::newRow("true-false kept") << 4 << "B"
+                                     << "对"
+                                     << "对";
+    QTest::newRow("past the options kept") << 1 << "B"
+                                           << "E"
+                                           << "E";
+}
+
+void TestAnswerKey::firstVersionLetters() {
+    QFETCH(int, number);
+    QFETCH(QString, version);
+    QFETCH(QString, response);
+    QFETCH(QString, letters);
+    ExamBank bank;
+    const Result<AnswerKey> key = AnswerKey::read(bank.db, bank.exam());
+    QVERIFY2(key, qPrintable(key.message()));
+    QCOMPARE(key->firstVersionLetters(*key->item(number), version, response), letters);
 }
 
 void TestAnswerKey::singlePaperAndGivenScores() {
