@@ -8,6 +8,7 @@
 #include "gui/compose/frmexam.h"
 #include "gui/compose/frmhand.h"
 #include "gui/compose/frmpapercontent.h"
+#include "gui/bank/frmknowledge.h"
 #include "gui/compose/frmtwowayplan.h"
 #include "gui/exam/frmanalysis.h"
 #include "gui/exam/frmexams.h"
@@ -46,6 +47,14 @@ void wireMainWindow(frmMain& main) {
         if (!rightsHeldNow(kEditorLevel))
             return nullptr;
         return new dlgPictures(&main);
+    });
+
+    // The knowledge trees: every change there reaches the questions, so only an
+    // administrator opens the window.
+    main.setWindowOpener(QStringLiteral("mnuKnowledge"), [&main]() -> QWidget* {
+        if (!rightsHeldNow(kEditorLevel))
+            return nullptr;
+        return new frmKnowledge(&main);
     });
 
     // The paper windows tell the main window when papers were written or deleted.
