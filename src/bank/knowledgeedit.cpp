@@ -51,8 +51,7 @@ int nextOrder(const clsCurrentDb& db, const QString& course, qint64 parent) {
 
 // Every question linked to `entry` names `newName` in its 知识点 text where it named
 // `oldName` (compared as the linking compares), each name once.
-void renameInTexts(clsCurrentDb& db, qint64 entry, const QString& oldName,
-                   const QString& newName) {
+void renameInTexts(clsCurrentDb& db, qint64 entry, const QString& oldName, const QString& newName) {
     const QString oldNormal = normalizedPointName(oldName);
     for (const QString& type : questionTypes()) {
         const Recordset rs = db.OpenRecordset(
@@ -90,13 +89,13 @@ Result<qint64> addKnowledgeEntry(clsCurrentDb& db, const QString& course, qint64
             refused = goneEntry();
             return;
         }
-        added = db.insertRow(QStringLiteral("知识点"),
-                             {QStringLiteral("课程"), QStringLiteral("编码"),
-                              QStringLiteral("名称"), QStringLiteral("上级"),
-                              QStringLiteral("顺序")},
-                             {course, code.trimmed(), name.trimmed(), parent,
-                              nextOrder(db, course, parent)})
-                    .toLongLong();
+        added =
+            db.insertRow(
+                  QStringLiteral("知识点"),
+                  {QStringLiteral("课程"), QStringLiteral("编码"), QStringLiteral("名称"),
+                   QStringLiteral("上级"), QStringLiteral("顺序")},
+                  {course, code.trimmed(), name.trimmed(), parent, nextOrder(db, course, parent)})
+                .toLongLong();
     });
     if (refused)
         return *refused;
@@ -115,9 +114,9 @@ Status renameKnowledgeEntry(clsCurrentDb& db, qint64 entry, const QString& code,
             refused = goneEntry();
             return;
         }
-        db.ExeSql(QStringLiteral(
-                      "UPDATE \"知识点\" SET \"编码\" = ?, \"名称\" = ? WHERE \"ID\" = ?"),
-                  {code.trimmed(), newName, entry});
+        db.ExeSql(
+            QStringLiteral("UPDATE \"知识点\" SET \"编码\" = ?, \"名称\" = ? WHERE \"ID\" = ?"),
+            {code.trimmed(), newName, entry});
         if (stored->name != newName)
             renameInTexts(db, entry, stored->name, newName);
     });
@@ -130,8 +129,8 @@ Status moveKnowledgeEntry(clsCurrentDb& db, qint64 entry, qint64 parent) {
     std::optional<Failure> refused;
     db.inWriteTransaction([&] {
         const auto stored = storedEntry(db, entry);
-        const auto target = parent == 0 ? std::optional<StoredEntry>(StoredEntry{})
-                                        : storedEntry(db, parent);
+        const auto target =
+            parent == 0 ? std::optional<StoredEntry>(StoredEntry{}) : storedEntry(db, parent);
         if (!stored || !target) {
             refused = goneEntry();
             return;
@@ -143,8 +142,9 @@ Status moveKnowledgeEntry(clsCurrentDb& db, qint64 entry, qint64 parent) {
         }
         if (stored->parent == parent)
             return;
-        db.ExeSql(QStringLiteral("UPDATE \"知识点\" SET \"上级\" = ?, \"顺序\" = ? WHERE \"ID\" = ?"),
-                  {parent, nextOrder(db, stored->course, parent), entry});
+        db.ExeSql(
+            QStringLiteral("UPDATE \"知识点\" SET \"上级\" = ?, \"顺序\" = ? WHERE \"ID\" = ?"),
+            {parent, nextOrder(db, stored->course, parent), entry});
     });
     if (refused)
         return *refused;
@@ -162,8 +162,7 @@ Status mergeKnowledgeEntry(clsCurrentDb& db, qint64 entry, qint64 into) {
         }
         if (target->course != stored->course || isWithin(db, into, entry)) {
             refused = Failure{
-                QStringLiteral("只能合并到同一课程中不在所选知识点之下的另一个知识点，请另选"),
-                {}};
+                QStringLiteral("只能合并到同一课程中不在所选知识点之下的另一个知识点，请另选"), {}};
             return;
         }
         renameInTexts(db, entry, stored->name, target->name);
@@ -176,12 +175,13 @@ Status mergeKnowledgeEntry(clsCurrentDb& db, qint64 entry, qint64 into) {
         db.ExeSql(QStringLiteral("UPDATE \"题目知识点\" SET \"知识点\" = ? WHERE \"知识点\" = ?"),
                   {into, entry});
         const Recordset children = db.OpenRecordset(
-            QStringLiteral("SELECT \"ID\" FROM \"知识点\" WHERE \"上级\" = ? ORDER BY \"顺序\", \"ID\""),
+            QStringLiteral(
+                "SELECT \"ID\" FROM \"知识点\" WHERE \"上级\" = ? ORDER BY \"顺序\", \"ID\""),
             {entry});
         for (int r = 0; r < children.RecordCount(); ++r)
-            db.ExeSql(QStringLiteral(
-                          "UPDATE \"知识点\" SET \"上级\" = ?, \"顺序\" = ? WHERE \"ID\" = ?"),
-                      {into, nextOrder(db, stored->course, into), children.value(r, 0)});
+            db.ExeSql(
+                QStringLiteral("UPDATE \"知识点\" SET \"上级\" = ?, \"顺序\" = ? WHERE \"ID\" = ?"),
+                {into, nextOrder(db, stored->course, into), children.value(r, 0)});
         db.ExeSql(QStringLiteral("DELETE FROM \"知识点\" WHERE \"ID\" = ?"), {entry});
     });
     if (refused)

@@ -643,7 +643,8 @@ void TestMainWindow::privilegedActionsReadTheLevelAgain_data() {
     QTest::newRow("删除试卷") << "mnuDel" << 2 << admin;
     QTest::newRow("导入试题") << "mnuImport" << 3 << QStringLiteral("当前用户:admin(普通用户)");
     QTest::newRow("图片管理") << "mnuPictures" << 3 << QStringLiteral("当前用户:admin(普通用户)");
-    QTest::newRow("知识点管理") << "mnuKnowledge" << 3 << QStringLiteral("当前用户:admin(普通用户)");
+    QTest::newRow("知识点管理") << "mnuKnowledge" << 3
+                                << QStringLiteral("当前用户:admin(普通用户)");
 }
 
 // Logged in at level 1, then demoted by another administrator: each privileged action reads

@@ -38,7 +38,8 @@ QStringList pointNames(const clsCurrentDb& db, qint64 question) {
 }
 
 qint64 question(clsCurrentDb& db, const QString& points) {
-    return addQuestion(db, kChoice, {{"题目", "题" + points}, {"课程", "数学"}, {"知识点", points}});
+    return addQuestion(db, kChoice,
+                       {{"题目", "题" + points}, {"课程", "数学"}, {"知识点", points}});
 }
 
 qint64 entryNamed(const clsCurrentDb& db, const QString& name) {

@@ -40,8 +40,8 @@ frmKnowledge::frmKnowledge(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     treeKnowledge_ = new QTreeWidget(this);
     treeKnowledge_->setObjectName(QStringLiteral("treeKnowledge"));
-    treeKnowledge_->setHeaderLabels({QStringLiteral("编码"), QStringLiteral("名称"),
-                                     QStringLiteral("题数")});
+    treeKnowledge_->setHeaderLabels(
+        {QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("题数")});
     treeKnowledge_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     treeKnowledge_->header()->setStretchLastSection(false);
     treeKnowledge_->setMinimumSize(420, 260);
@@ -53,8 +53,7 @@ frmKnowledge::frmKnowledge(QWidget* parent) : QWidget(parent, Qt::Window) {
     txtName_->setObjectName(QStringLiteral("txtName"));
     cboTarget_ = new QComboBox(this);
     cboTarget_->setObjectName(QStringLiteral("cboTarget"));
-    cboTarget_->setToolTip(
-        QStringLiteral("添加、移动时作为上级;合并时为并入的知识点"));
+    cboTarget_->setToolTip(QStringLiteral("添加、移动时作为上级;合并时为并入的知识点"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("课程:"), cboCourse_);
     auto* fields = new QFormLayout;
@@ -138,8 +137,7 @@ void frmKnowledge::showSelected() {
 namespace {
 
 // Runs a change; shows its refusal or the database's error. True when it was made.
-template <class Change>
-bool changed(Change change) {
+template <class Change> bool changed(Change change) {
     std::optional<Status> status;
     if (!showingDbErrors([&] { status = change(); }))
         return false;
@@ -160,8 +158,8 @@ Status asStatus(const Result<qint64>& result) {
 
 void frmKnowledge::add() {
     if (changed([&] {
-            return asStatus(addKnowledgeEntry(CurrentDb(), cboCourse_->currentText(),
-                                              targetEntry(), txtCode_->text(), txtName_->text()));
+            return asStatus(addKnowledgeEntry(CurrentDb(), cboCourse_->currentText(), targetEntry(),
+                                              txtCode_->text(), txtName_->text()));
         }))
         refresh();
 }
@@ -196,8 +194,9 @@ void frmKnowledge::merge() {
                 MsgInformation);
         return;
     }
-    const QString prompt = QStringLiteral("把“%1”合并到“%2”？它的题目都将归入后者，它本身将被删除。")
-                               .arg(treeKnowledge_->currentItem()->text(1), cboTarget_->currentText());
+    const QString prompt =
+        QStringLiteral("把“%1”合并到“%2”？它的题目都将归入后者，它本身将被删除。")
+            .arg(treeKnowledge_->currentItem()->text(1), cboTarget_->currentText());
     if (ShowMsg(prompt, MsgYesNoAsk | MsgDefaultSecond) != AnswerYes)
         return;
     if (changed([&] { return mergeKnowledgeEntry(CurrentDb(), entry, into); }))
