@@ -5,6 +5,9 @@
 #include "core/knowledgelinks.h"
 #include "core/questiontypes.h"
 
+#include <functional>
+#include <optional>
+
 namespace juanzi {
 
 namespace {
@@ -76,6 +79,16 @@ void renameInTexts(clsCurrentDb& db, qint64 entry, const QString& oldName, const
     }
 }
 
+// Runs body in one write transaction; its refusal, when it returns one, is the answer (the
+// transaction then writes nothing, as a refusing body returns before its first write).
+Status inTransaction(clsCurrentDb& db, const std::function<std::optional<Failure>()>& body) {
+    std::optional<Failure> refused;
+    db.inWriteTransaction([&] { refused = body(); });
+    if (refused)
+        return *refused;
+    return {};
+}
+
 } // namespace
 
 Result<qint64> addKnowledgeEntry(clsCurrentDb& db, const QString& course, qint64 parent,
@@ -83,12 +96,9 @@ Result<qint64> addKnowledgeEntry(clsCurrentDb& db, const QString& course, qint64
     if (name.trimmed().isEmpty())
         return fail(QStringLiteral("请填写知识点名称"));
     qint64 added = 0;
-    std::optional<Failure> refused;
-    db.inWriteTransaction([&] {
-        if (parent != 0 && !storedEntry(db, parent)) {
-            refused = goneEntry();
-            return;
-        }
+    const Status done = inTransaction(db, [&]() -> std::optional<Failure> {
+        if (parent != 0 && !storedEntry(db, parent))
+            return goneEntry();
         added =
             db.insertRow(
                   QStringLiteral("知识点"),
@@ -96,9 +106,10 @@ Result<qint64> addKnowledgeEntry(clsCurrentDb& db, const QString& course, qint64
                    QStringLiteral("上级"), QStringLiteral("顺序")},
                   {course, code.trimmed(), name.trimmed(), parent, nextOrder(db, course, parent)})
                 .toLongLong();
+        return std::nullopt;
     });
-    if (refused)
-        return *refused;
+    if (!done)
+        return done.failure();
     return added;
 }
 
@@ -107,64 +118,49 @@ Status renameKnowledgeEntry(clsCurrentDb& db, qint64 entry, const QString& code,
     const QString newName = name.trimmed();
     if (newName.isEmpty())
         return fail(QStringLiteral("请填写知识点名称"));
-    std::optional<Failure> refused;
-    db.inWriteTransaction([&] {
+    const Status done = inTransaction(db, [&]() -> std::optional<Failure> {
         const auto stored = storedEntry(db, entry);
-        if (!stored) {
-            refused = goneEntry();
-            return;
-        }
+        if (!stored)
+            return goneEntry();
         db.ExeSql(
             QStringLiteral("UPDATE \"知识点\" SET \"编码\" = ?, \"名称\" = ? WHERE \"ID\" = ?"),
             {code.trimmed(), newName, entry});
         if (stored->name != newName)
             renameInTexts(db, entry, stored->name, newName);
+        return std::nullopt;
     });
-    if (refused)
-        return *refused;
-    return {};
+    return done;
 }
 
 Status moveKnowledgeEntry(clsCurrentDb& db, qint64 entry, qint64 parent) {
-    std::optional<Failure> refused;
-    db.inWriteTransaction([&] {
+    const Status done = inTransaction(db, [&]() -> std::optional<Failure> {
         const auto stored = storedEntry(db, entry);
         const auto target =
             parent == 0 ? std::optional<StoredEntry>(StoredEntry{}) : storedEntry(db, parent);
-        if (!stored || !target) {
-            refused = goneEntry();
-            return;
-        }
-        if (parent != 0 && (target->course != stored->course || isWithin(db, parent, entry))) {
-            refused = Failure{
-                QStringLiteral("不能把知识点移到它自己或它下面的知识点之下，请另选上级"), {}};
-            return;
-        }
+        if (!stored || !target)
+            return goneEntry();
+        if (parent != 0 && (target->course != stored->course || isWithin(db, parent, entry)))
+            return Failure{QStringLiteral("不能把知识点移到它自己或它下面的知识点之下，请另选上级"),
+                           {}};
         if (stored->parent == parent)
-            return;
+            return std::nullopt;
         db.ExeSql(
             QStringLiteral("UPDATE \"知识点\" SET \"上级\" = ?, \"顺序\" = ? WHERE \"ID\" = ?"),
             {parent, nextOrder(db, stored->course, parent), entry});
+        return std::nullopt;
     });
-    if (refused)
-        return *refused;
-    return {};
+    return done;
 }
 
 Status mergeKnowledgeEntry(clsCurrentDb& db, qint64 entry, qint64 into) {
-    std::optional<Failure> refused;
-    db.inWriteTransaction([&] {
+    const Status done = inTransaction(db, [&]() -> std::optional<Failure> {
         const auto stored = storedEntry(db, entry);
         const auto target = storedEntry(db, into);
-        if (!stored || !target) {
-            refused = goneEntry();
-            return;
-        }
-        if (target->course != stored->course || isWithin(db, into, entry)) {
-            refused = Failure{
+        if (!stored || !target)
+            return goneEntry();
+        if (target->course != stored->course || isWithin(db, into, entry))
+            return Failure{
                 QStringLiteral("只能合并到同一课程中不在所选知识点之下的另一个知识点，请另选"), {}};
-            return;
-        }
         renameInTexts(db, entry, stored->name, target->name);
         // A question linked to both keeps its link to `into` only.
         db.ExeSql(QStringLiteral("DELETE FROM \"题目知识点\" WHERE \"知识点\" = ? AND EXISTS "
@@ -183,10 +179,9 @@ Status mergeKnowledgeEntry(clsCurrentDb& db, qint64 entry, qint64 into) {
                 QStringLiteral("UPDATE \"知识点\" SET \"上级\" = ?, \"顺序\" = ? WHERE \"ID\" = ?"),
                 {into, nextOrder(db, stored->course, into), children.value(r, 0)});
         db.ExeSql(QStringLiteral("DELETE FROM \"知识点\" WHERE \"ID\" = ?"), {entry});
+        return std::nullopt;
     });
-    if (refused)
-        return *refused;
-    return {};
+    return done;
 }
 
 QHash<qint64, int> questionCountsOfTree(const clsCurrentDb& db, const QString& course) {
