@@ -203,6 +203,7 @@ void TestMainWindow::menusInOrder() {
                                "  mnuExport:导出试题…",
                                "  mnuImportTemplate:下载导入模板…",
                                "  mnuPictures:图片管理",
+                               "  mnuKnowledge:知识点管理",
                                "mnuStart:试卷",
                                "  mnuNew:新建随机试卷",
                                "  mnuHandMake:手动新建试卷",
@@ -233,7 +234,7 @@ void TestMainWindow::menusInOrder() {
         "Alt+P",
         "Alt+B",
         "Alt+T",
-        "Alt+K Alt+X Alt+O Alt+P Alt+T Alt+J Alt+D Alt+S Alt+I Alt+E Alt+M Alt+G",
+        "Alt+K Alt+X Alt+O Alt+P Alt+T Alt+J Alt+D Alt+S Alt+I Alt+E Alt+M Alt+G Alt+Z",
         "Alt+S",
         "Alt+N Alt+H Alt+W Alt+M Alt+A Alt+T Alt+P Alt+F Alt+C Alt+K Alt+D Alt+L",
         "Alt+E",
@@ -642,6 +643,8 @@ void TestMainWindow::privilegedActionsReadTheLevelAgain_data() {
     QTest::newRow("删除试卷") << "mnuDel" << 2 << admin;
     QTest::newRow("导入试题") << "mnuImport" << 3 << QStringLiteral("当前用户:admin(普通用户)");
     QTest::newRow("图片管理") << "mnuPictures" << 3 << QStringLiteral("当前用户:admin(普通用户)");
+    QTest::newRow("知识点管理") << "mnuKnowledge" << 3
+                                << QStringLiteral("当前用户:admin(普通用户)");
 }
 
 // Logged in at level 1, then demoted by another administrator: each privileged action reads
@@ -952,6 +955,8 @@ void TestMainWindow::wiredMenusOpenTheirWindows_data() {
                               << "frmExport";
     QTest::newRow("图片管理") << "mnuPictures"
                               << "dlgPictures";
+    QTest::newRow("知识点管理") << "mnuKnowledge"
+                                << "frmKnowledge";
     // Exams.
     QTest::newRow("考试管理") << "mnuExams"
                               << "frmExams";

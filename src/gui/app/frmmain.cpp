@@ -81,6 +81,8 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Command, "mnuProblem", "mnuImportTemplate", "下载导入模板…", kNoPicture,
      &frmMain::mnuImportTemplate_Click},
     {MenuEntry::Window, "mnuProblem", "mnuPictures", "图片管理"},
+    // The courses' knowledge trees, kept by an administrator.
+    {MenuEntry::Window, "mnuProblem", "mnuKnowledge", "知识点管理"},
     {MenuEntry::Submenu, nullptr, "mnuStart", "试卷"},
     {MenuEntry::Window, "mnuStart", "mnuNew", "新建随机试卷", QStyle::SP_FileDialogNewFolder},
     {MenuEntry::Window, "mnuStart", "mnuHandMake", "手动新建试卷",
@@ -151,6 +153,7 @@ const std::pair<const char*, char> kMnemonics[] = {
     {"menLoadMulti", 'O'},
     {"menLoadTrueFalse", 'P'},
     {"mnuPictures", 'G'},
+    {"mnuKnowledge", 'Z'},
     // Exams.
     {"mnuExamMenu", 'E'},
     {"mnuExams", 'M'},
@@ -252,6 +255,7 @@ void frmMain::markMenusForLevel(const QHash<QString, QMenu*>& submenus) {
         {"mnuDel", kSuperAdminLevel},    {"menuUser", kSuperAdminLevel},
         {"mnuBackup", kSuperAdminLevel}, {"mnuHandMake", kEditorLevel},
         {"mnuImport", kEditorLevel},     {"mnuPictures", kEditorLevel},
+        {"mnuKnowledge", kEditorLevel},
     };
     const int current = CurrentUserLevel.trimmed().toInt();
     for (const auto& [name, level] : needed) {

@@ -2,6 +2,7 @@
 #include "core/globals.h"
 #include "frmmain.h"
 #include "gui/bank/dlgpictures.h"
+#include "gui/bank/frmknowledge.h"
 #include "gui/bank/recordeditors.h"
 #include "gui/common/messageservice.h"
 #include "gui/common/rights.h"
@@ -46,6 +47,14 @@ void wireMainWindow(frmMain& main) {
         if (!rightsHeldNow(kEditorLevel))
             return nullptr;
         return new dlgPictures(&main);
+    });
+
+    // The knowledge trees: every change there reaches the questions, so only an
+    // administrator opens the window.
+    main.setWindowOpener(QStringLiteral("mnuKnowledge"), [&main]() -> QWidget* {
+        if (!rightsHeldNow(kEditorLevel))
+            return nullptr;
+        return new frmKnowledge(&main);
     });
 
     // The paper windows tell the main window when papers were written or deleted.
