@@ -230,7 +230,8 @@ BlockFacts factsOf(pugi::xml_node block, int columnTwips) {
                     object = object || !properties;
                 } else if (!properties &&
                            (std::strcmp(local, "drawing") == 0 || std::strcmp(local, "pict") == 0 ||
-                            std::strcmp(local, "object") == 0 || std::strcmp(local, "oMath") == 0)) {
+                            std::strcmp(local, "object") == 0 ||
+                            std::strcmp(local, "oMath") == 0)) {
                     object = true;
                 } else if (!properties && std::strcmp(local, "pPr") == 0) {
                     properties = n;
