@@ -44,15 +44,21 @@ namespace docx {
 
 pugi::xml_node addChildInOrder(pugi::xml_node parent, const char* local, const char* const* order,
                                size_t count) {
-    const auto rank = [order, count](const char* name) {
-        size_t i = 0;
-        while (i < count && std::strcmp(order[i], name) != 0)
-            ++i;
-        return i;
+    size_t own = 0;
+    while (own < count && std::strcmp(order[own], local) != 0)
+        ++own;
+    // The new child goes before the first element that comes later in `order` (or is not
+    // in it): a sibling stays before when it is one of the names up to its own.
+    const auto comesFirst = [order, count, own](const char* name) {
+        if (own == count)
+            return true;
+        for (size_t i = 0; i <= own; ++i)
+            if (std::strcmp(order[i], name) == 0)
+                return true;
+        return false;
     };
-    const size_t own = rank(local);
     pugi::xml_node before = parent.first_child();
-    while (before && (before.type() != pugi::node_element || rank(localName(before)) <= own))
+    while (before && (before.type() != pugi::node_element || comesFirst(localName(before))))
         before = before.next_sibling();
     const std::string name = prefixWithColon(parent) + local;
     return before ? parent.insert_child_before(name.c_str(), before)

@@ -138,73 +138,141 @@ void keepBlock(pugi::xml_node block, bool withNext) {
         keepParagraph(block, withNext);
 }
 
-// What a paragraph shows besides text: a picture, a shape, an equation.
-bool showsObject(pugi::xml_node paragraph) {
-    for (pugi::xml_node n = paragraph.first_child(); n;) {
-        if (is(n, "drawing") || is(n, "pict") || is(n, "object") || is(n, "oMath") ||
-            is(n, "oMathPara"))
-            return true;
-        if (n.first_child() && !is(n, "pPr")) {
+// A code point of UTF-8 text at `s`, moving `s` past it; false on a malformed sequence.
+bool nextCodePoint(const unsigned char*& s, char32_t& c) {
+    const unsigned char lead = *s;
+    int more = 0;
+    if (lead < 0x80) {
+        c = lead;
+    } else if ((lead & 0xE0) == 0xC0 && lead >= 0xC2) {
+        c = lead & 0x1F;
+        more = 1;
+    } else if ((lead & 0xF0) == 0xE0) {
+        c = lead & 0x0F;
+        more = 2;
+    } else if ((lead & 0xF8) == 0xF0 && lead <= 0xF4) {
+        c = lead & 0x07;
+        more = 3;
+    } else {
+        return false;
+    }
+    ++s;
+    for (int i = 0; i < more; ++i, ++s) {
+        if ((*s & 0xC0) != 0x80)
+            return false;
+        c = (c << 6) | (*s & 0x3F);
+    }
+    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    return c >= kLeast[more] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
+
+// The text of a block as the lines estimate reads it: its width in half characters (CJK
+// two) and whether it is all white space.
+struct TextMeasure {
+    int units = 0;
+    bool blank = true;
+
+    void add(char32_t c) {
+        units += c >= 0x2E80 ? 2 : 1;
+        if (blank && !QChar::isSpace(c))
+            blank = false;
+    }
+    void add(const char* text) {
+        const auto* s = reinterpret_cast<const unsigned char*>(text);
+        TextMeasure piece;
+        char32_t c = 0;
+        while (*s) {
+            if (!nextCodePoint(s, c)) {
+                // Malformed text: read the way Qt reads it.
+                piece = {};
+                for (const char32_t q : QString::fromUtf8(text).toUcs4())
+                    piece.add(q);
+                break;
+            }
+            piece.add(c);
+        }
+        units += piece.units;
+        blank = blank && piece.blank;
+    }
+};
+
+// What the pagination needs of a block, gathered in one walk over its nodes.
+struct BlockFacts {
+    int lines = 0;           // printed lines, roughly
+    bool answerLine = false; // an empty paragraph: a line of answer space
+};
+
+// The printed lines of a block, roughly: its text over the column's width, its breaks,
+// its pictures and equations; a table's rows one line each at least. A paragraph is a
+// line of answer space when its text is blank and it shows no picture, shape or equation
+// (those in its paragraph properties aside).
+BlockFacts factsOf(pugi::xml_node block, int columnTwips) {
+    const bool table = is(block, "tbl");
+    TextMeasure text;
+    int breaks = 0;
+    int pictures = 0;
+    int math = 0;
+    bool object = false;
+    pugi::xml_node properties; // the w:pPr being walked through, if any
+    for (pugi::xml_node n = block.first_child(); n;) {
+        if (n.type() == pugi::node_element) {
+            const char* local = docx::localName(n);
+            if (std::strcmp(local, "extent") == 0) {
+                const long long cy = n.attribute("cy").as_llong();
+                pictures += int((cy / kEmuPerTwip + kLineTwips - 1) / kLineTwips);
+            } else if (!table) {
+                if (std::strcmp(local, "t") == 0) {
+                    text.add(n.text().get());
+                } else if (std::strcmp(local, "br") == 0) {
+                    ++breaks;
+                } else if (std::strcmp(local, "oMathPara") == 0) {
+                    ++math;
+                    object = object || !properties;
+                } else if (!properties &&
+                           (std::strcmp(local, "drawing") == 0 || std::strcmp(local, "pict") == 0 ||
+                            std::strcmp(local, "object") == 0 ||
+                            std::strcmp(local, "oMath") == 0)) {
+                    object = true;
+                } else if (!properties && std::strcmp(local, "pPr") == 0) {
+                    properties = n;
+                }
+            }
+        }
+        if (n.first_child()) {
             n = n.first_child();
             continue;
         }
-        while (n != paragraph && !n.next_sibling())
+        for (;;) {
+            if (n == properties)
+                properties = pugi::xml_node();
+            if (n == block) {
+                n = pugi::xml_node();
+                break;
+            }
+            if (n.next_sibling()) {
+                n = n.next_sibling();
+                break;
+            }
             n = n.parent();
-        if (n == paragraph)
-            break;
-        n = n.next_sibling();
+        }
     }
-    return false;
-}
-
-QString textOf(pugi::xml_node block, int* breaks) {
-    QString text;
-    for (const pugi::xpath_node& n : block.select_nodes(".//*")) {
-        const pugi::xml_node e = n.node();
-        if (is(e, "t"))
-            text += QString::fromUtf8(e.text().get());
-        else if (is(e, "br") && breaks)
-            ++*breaks;
-    }
-    return text;
-}
-
-// An empty paragraph: a line of answer space.
-bool isAnswerLine(pugi::xml_node block) {
-    return is(block, "p") && textOf(block, nullptr).trimmed().isEmpty() && !showsObject(block);
-}
-
-int pictureLines(pugi::xml_node block) {
-    int lines = 0;
-    for (const pugi::xpath_node& n : block.select_nodes(".//*[local-name()='extent']")) {
-        const long long cy = n.node().attribute("cy").as_llong();
-        lines += int((cy / kEmuPerTwip + kLineTwips - 1) / kLineTwips);
-    }
-    return lines;
-}
-
-// The printed lines of a block, roughly: its text over the column's width, its breaks,
-// its pictures and equations; a table's rows one line each at least.
-int estimatedLines(pugi::xml_node block, int columnTwips) {
-    if (is(block, "tbl")) {
-        int lines = 0;
+    BlockFacts facts;
+    if (table) {
         for (pugi::xml_node row : block.children())
             if (is(row, "tr"))
-                ++lines;
-        return lines + pictureLines(block);
+                ++facts.lines;
+        facts.lines += pictures;
+        return facts;
     }
-    int breaks = 0;
-    int units = 0;
-    for (const char32_t c : textOf(block, &breaks).toUcs4())
-        units += c >= 0x2E80 ? 2 : 1;
     const int width = std::max(columnTwips, kHalfCharTwips);
-    const int textLines = std::max(1, (units * kHalfCharTwips + width - 1) / width);
-    int math = 0;
-    for (const pugi::xpath_node& n : block.select_nodes(".//*[local-name()='oMathPara']")) {
-        (void)n;
-        ++math;
-    }
-    return textLines + breaks + pictureLines(block) + math;
+    const int textLines = std::max(1, (text.units * kHalfCharTwips + width - 1) / width);
+    facts.lines = textLines + breaks + pictures + math;
+    facts.answerLine = is(block, "p") && text.blank && !object;
+    return facts;
+}
+
+bool isAnswerLine(pugi::xml_node block) {
+    return is(block, "p") && factsOf(block, kHalfCharTwips).answerLine;
 }
 
 std::vector<pugi::xml_node> blocksAfter(pugi::xml_node body, pugi::xml_node mark,
@@ -231,12 +299,16 @@ void keepBlocksTogether(pugi::xml_node body, pugi::xml_node mark, int columnTwip
     const std::vector<pugi::xml_node> blocks = blocksAfter(body, mark, end);
     if (blocks.empty())
         return;
-    size_t answerSpace = blocks.size(); // where the trailing run of empty paragraphs starts
-    while (answerSpace > 0 && isAnswerLine(blocks[answerSpace - 1]))
-        --answerSpace;
+    std::vector<BlockFacts> facts;
+    facts.reserve(blocks.size());
     int lines = 0;
-    for (const pugi::xml_node b : blocks)
-        lines += estimatedLines(b, columnTwips);
+    for (const pugi::xml_node b : blocks) {
+        facts.push_back(factsOf(b, columnTwips));
+        lines += facts.back().lines;
+    }
+    size_t answerSpace = blocks.size(); // where the trailing run of empty paragraphs starts
+    while (answerSpace > 0 && facts[answerSpace - 1].answerLine)
+        --answerSpace;
     // A long question keeps its text with the first line of its answer space only.
     const size_t keptUpTo = lines <= kKeptLines || answerSpace == blocks.size()
                                 ? blocks.size() - 1
