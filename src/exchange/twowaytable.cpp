@@ -157,13 +157,14 @@ std::string twoWayTableBlocks(const TwoWayTable& table) {
     b.paragraph(QStringLiteral("试卷：%1　　课程：%2").arg(table.paper, table.course), {}, centred);
 
     // One row per question: its knowledge points one line each.
-    const int levelWidth = std::min(600, 3600 / int(std::max<qsizetype>(1, levels.size())));
-    std::vector<int> widths{600, 1100, 900};
-    const int fixed = 600 + 1100 + 900 + levelWidth * int(levels.size()) + 700 + 800;
-    widths.push_back(std::max(1200, kTextWidth - fixed));
+    // Two characters of 小五 to a level's column where the width allows.
+    const int fixed = 640 + 900 + 800 + 600 + 700;
+    const int levelWidth =
+        std::min(680, (kTextWidth - fixed - 1200) / int(std::max<qsizetype>(1, levels.size())));
+    std::vector<int> widths{640, 900, 800, kTextWidth - fixed - levelWidth * int(levels.size())};
     widths.resize(widths.size() + size_t(levels.size()), levelWidth);
+    widths.push_back(600);
     widths.push_back(700);
-    widths.push_back(800);
     std::vector<TableRow> rows;
     rows.push_back({QStringList{QStringLiteral("题号"), QStringLiteral("题型"),
                                 QStringLiteral("知识点编码"), QStringLiteral("知识点")} +
