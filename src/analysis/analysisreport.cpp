@@ -130,31 +130,6 @@ constexpr int kSmall = 18;       // 小五, 9 pt
 const TextStyle kHeading{kSizeSubtitle, true, true};
 const TextStyle kSmallText{kSmall};
 
-std::string packagePart(const char* text) {
-    return std::string(text);
-}
-
-// An empty A4 document: the report is written into it.
-DocxPackage blankPackage() {
-    DocxPackage p;
-    p.setPart("[Content_Types].xml",
-              packagePart(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/><Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/></Types>)"));
-    p.setPart("_rels/.rels", packagePart(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)"));
-    p.setPart("word/_rels/document.xml.rels",
-              packagePart(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)"));
-    // Text in 宋体 at 五号, marked Simplified Chinese, lines a little apart.
-    p.setPart("word/styles.xml",
-              packagePart(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Times New Roman" w:hAnsi="Times New Roman" w:eastAsia="宋体" w:cs="Times New Roman" w:hint="eastAsia"/><w:sz w:val="21"/><w:szCs w:val="21"/><w:lang w:val="en-US" w:eastAsia="zh-CN" w:bidi="ar-SA"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after="0" w:line="300" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults><w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style></w:styles>)"));
-    p.setPart("word/document.xml",
-              packagePart(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"><w:body><w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1304" w:right="1304" w:bottom="1304" w:left="1304" w:header="851" w:footer="992" w:gutter="0"/></w:sectPr></w:body></w:document>)"));
-    return p;
-}
-
 class ReportWriter {
 public:
     ReportWriter(const AnalysisReport& report, DocxDocument& document)
@@ -593,7 +568,7 @@ Result<QByteArray> wrongBookDocx(const clsCurrentDb& db, const AnalysisReport& r
     const QString unmarked = QStringLiteral("未标注知识点");
     try {
         ReadBudget budget;
-        DocxDocument document(blankPackage(), QStringLiteral("错题本"), budget);
+        DocxDocument document(blankA4Package(), QStringLiteral("错题本"), budget);
         OoxmlBlocks b;
         std::string xml;
         bool first = true;
@@ -672,7 +647,7 @@ Result<QByteArray> wrongBookDocx(const clsCurrentDb& db, const AnalysisReport& r
 Result<QByteArray> analysisDocx(const AnalysisReport& report) {
     try {
         ReadBudget budget;
-        DocxDocument document(blankPackage(), QStringLiteral("试卷分析"), budget);
+        DocxDocument document(blankA4Package(), QStringLiteral("试卷分析"), budget);
         ReportWriter(report, document).write();
         return document.finish();
     } catch (const ReportFailure& e) {

@@ -17,7 +17,7 @@ namespace {
 const QString kUsage = QStringLiteral(
     "用法: juanzi-cli knowledge import|export --db LOCATION --course COURSE FILE.xlsx");
 
-// Saves the built workbook as the file; false, the reason printed, when either failed.
+// Saves the built workbook or document as the file; false, the reason printed, when either failed.
 bool savedXlsx(const Result<QByteArray>& xlsx, const QString& file) {
     const Status saved = xlsx ? saveFileWhole(file, *xlsx) : Status(xlsx.failure());
     if (!saved)
@@ -92,8 +92,8 @@ int runTwoWayTable(const QStringList& args) {
     QCommandLineParser parser;
     for (const char* name : {"db", "paper", "out"})
         parser.addOption({QString::fromLatin1(name), QString(), QStringLiteral("VALUE")});
-    const QString usage =
-        QStringLiteral("用法: juanzi-cli two-way-table --db LOCATION --paper NAME --out FILE.xlsx");
+    const QString usage = QStringLiteral(
+        "用法: juanzi-cli two-way-table --db LOCATION --paper NAME --out FILE.xlsx|FILE.docx");
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
         printError(optionError(parser).isEmpty() ? usage : optionError(parser));
         return 2;
@@ -104,8 +104,9 @@ int runTwoWayTable(const QStringList& args) {
         printError(QStringLiteral("--db、--paper 和 --out 都要给出\n") + usage);
         return 2;
     }
-    if (!out.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
-        printError(QStringLiteral("--out 应为 .xlsx 文件(双向细目表目前只写成 .xlsx)"));
+    const bool docx = out.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive);
+    if (!docx && !out.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+        printError(QStringLiteral("--out 应为 .xlsx 或 .docx 文件,例如 --out 细目表.docx"));
         return 2;
     }
     auto db = openBank(parser.value(QStringLiteral("db")));
@@ -124,7 +125,7 @@ int runTwoWayTable(const QStringList& args) {
         printError(table.message());
         return 1;
     }
-    if (!savedXlsx(twoWayTableXlsx(*table), out))
+    if (!savedXlsx(docx ? twoWayTableDocx(*table) : twoWayTableXlsx(*table), out))
         return 1;
     printOut(QStringLiteral("已写出试卷“%1”的双向细目表: %2\n")
                  .arg(printable(parser.value(QStringLiteral("paper"))), out));

@@ -99,12 +99,15 @@ const Command kCommands[] = {
      "they now match. A sheet with a row lacking code or name, a code twice or an unknown\n"
      "parent is refused whole (exit status 1); bad options give 2.",
      runKnowledge},
-    {"two-way-table", "--db LOCATION --paper NAME --out FILE.xlsx",
+    {"two-way-table", "--db LOCATION --paper NAME --out FILE.xlsx|FILE.docx",
      "Writes the paper's 命题双向细目表 to FILE.xlsx: the sheet 细目表 (题号, 题型,\n"
      "知识点编码, 知识点, 认知层次, 分值, 预估难度; one row per question and knowledge\n"
      "point) and the sheet 汇总 (a row per knowledge point with the score at each\n"
      "认知层次 and its 合计, a last row 合计; a question of several knowledge points\n"
-     "shares its score among them). An unknown paper gives 1, bad options 2.",
+     "shares its score among them). FILE.docx is the school's printed form: a row per\n"
+     "question with a √ under its 认知层次, the score and count at each level, the same\n"
+     "summary, and a line for 命题人, 审核人 and 日期. An unknown paper gives 1, bad\n"
+     "options 2.",
      runTwoWayTable},
     {"papers", "--db LOCATION",
      "Lists every paper, one line each (tab-separated): the name, its questions per type,\n"

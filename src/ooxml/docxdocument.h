@@ -101,6 +101,10 @@ private:
     unsigned drawingId_ = 1000;
 };
 
+// An empty A4 package (2.3 cm margins, text in 宋体 at 五号, marked Simplified Chinese)
+// for a document written from scratch: a report, a form.
+DocxPackage blankA4Package();
+
 // Package helpers shared with the tests.
 namespace docx {
 inline constexpr const char* kRelationshipsNs =

@@ -3,6 +3,7 @@
 #include "exchange/sheetfile.h"
 #include "ooxml/docxpackage.h"
 #include "statfixture.h"
+#include "support/files.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -45,35 +46,7 @@ Sheet sheetOf(const QByteArray& xlsx, const QString& name) {
     return *sheet;
 }
 
-// The cell texts of every table of a document, table by table, row by row.
-using Table = QVector<QStringList>;
-QVector<Table> tablesOf(const QByteArray& docx) {
-    const DocxPackage package = DocxPackage::fromBytes(docx, QStringLiteral("试卷分析.docx"));
-    pugi::xml_document doc;
-    doc.load_string(package.part("word/document.xml").c_str());
-    QVector<Table> tables;
-    for (const pugi::xpath_node& t : doc.select_nodes("//w:tbl")) {
-        Table table;
-        for (const pugi::xml_node row : t.node().children("w:tr")) {
-            QStringList cells;
-            for (const pugi::xml_node cell : row.children("w:tc")) {
-                QStringList lines;
-                for (const pugi::xml_node p : cell.children("w:p")) {
-                    QString text;
-                    for (const pugi::xpath_node node : p.select_nodes(".//w:t|.//w:br"))
-                        text += QLatin1String(node.node().name()) == QLatin1String("w:br")
-                                    ? QStringLiteral("\n")
-                                    : QString::fromUtf8(node.node().text().get());
-                    lines << text;
-                }
-                cells << lines.join(u'\n');
-            }
-            table << cells;
-        }
-        tables << table;
-    }
-    return tables;
-}
+using Table = DocxTable;
 
 // The table whose first row starts with these cells.
 Table tableStarting(const QVector<Table>& tables, const QStringList& head) {
@@ -167,7 +140,7 @@ void TestAnalysisReport::documentShowsTheWorkbooksFigures() {
     const QByteArray xlsx = *analysisXlsx(r);
     const Result<QByteArray> docx = analysisDocx(r);
     QVERIFY2(docx.ok(), qPrintable(docx.message()));
-    const QVector<Table> tables = tablesOf(*docx);
+    const QVector<Table> tables = DocxTables(*docx);
 
     // 小题: every figure the document prints is the workbook's, rounded as printed.
     const Table items = tableStarting(tables, {"题号", "大题", "满分"});
@@ -269,7 +242,7 @@ void TestAnalysisReport::commandWritesReports() {
     QFile file(docx);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    const Table head = tablesOf(bytes).first();
+    const Table head = DocxTables(bytes).first();
     QCOMPARE(head[3][3], label);
     QCOMPARE(head[4][1], QString::number(present));
     const DocxPackage package = DocxPackage::fromBytes(bytes, docx);

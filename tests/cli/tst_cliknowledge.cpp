@@ -5,6 +5,8 @@
 #include "compose/paperstore.h"
 #include "core/questiontypes.h"
 #include "exchange/sheetfile.h"
+#include "ooxml/docxpackage.h"
+#include "support/files.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -110,6 +112,31 @@ void TestCliKnowledge::composeToAPlan() {
     QCOMPARE(summary->rows.at(3), QStringList({"合计", "", "0", "10", "0", "0", "0", "0", "10"}));
     QCOMPARE(runCli({"two-way-table", "--db", bank, "--paper", "无此卷", "--out", table}).exitCode,
              1);
+    QCOMPARE(runCli({"two-way-table", "--db", bank, "--paper", "期末", "--out", "t.pdf"}).exitCode,
+             2);
+
+    // The printed form: a √ under each question's level, the totals per level and per point.
+    const QString form = dir.filePath("table.docx");
+    const CliRun docx = runCli({"two-way-table", "--db", bank, "--paper", "期末", "--out", form});
+    QVERIFY2(docx.exitCode == 0, qPrintable(docx.err));
+    const QVector<DocxTable> tables = DocxTables(ReadFileBytes(form));
+    QCOMPARE(tables.size(), 2);
+    const DocxTable& questions = tables.at(0);
+    QCOMPARE(questions.size(), 6);
+    QCOMPARE(questions.at(0), QStringList({"题号", "题型", "知识点编码", "知识点", "识记", "理解",
+                                           "应用", "分析", "综合", "评价", "分值", "预估难度"}));
+    QCOMPARE(questions.at(1).mid(0, 10),
+             QStringList({"1", "选择题", "1", "函数", "", "√", "", "", "", ""}));
+    QCOMPARE(questions.at(3).mid(0, 4), QStringList({"3", "选择题", "2", "几何"}));
+    QCOMPARE(questions.at(3).at(10), QString("4"));
+    QCOMPARE(questions.at(4),
+             QStringList({"合计", "分值", "", "", "0", "10", "0", "0", "0", "0", "10", ""}));
+    QCOMPARE(questions.at(5),
+             QStringList({"", "题数", "", "", "0", "3", "0", "0", "0", "0", "3", ""}));
+    QCOMPARE(tables.at(1), summary->rows);
+    const QByteArray body = DocxPackage::fromFile(form).part("word/document.xml").c_str();
+    QVERIFY(body.contains("命题双向细目表"));
+    QVERIFY(body.contains("命题人：") && body.contains("审核人：") && body.contains("日期："));
     // The paper's document comes with its table beside it.
     const CliRun made =
         runCli({"make-doc", "--db", bank, "--paper", "期末", "--out", dir.filePath("期末.docx")});

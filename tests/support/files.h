@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QColor>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 namespace juanzi::test {
 
@@ -12,5 +14,10 @@ bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 
 // A PNG file of `width` × `height` pixels of one colour.
 QByteArray PngBytes(int width, int height, QColor colour);
+
+// The cell texts of every table of a .docx, table by table, row by row; the paragraphs of a
+// cell joined by line ends.
+using DocxTable = QVector<QStringList>;
+QVector<DocxTable> DocxTables(const QByteArray& docx);
 
 } // namespace juanzi::test
