@@ -224,6 +224,8 @@ void TestMainWindow::menusInOrder() {
                                "mnuScores:成绩",
                                "  mnuScoreEntry:成绩录入",
                                "  mnuAnalysis:试卷分析",
+                               "  mnuRegradeBar:-",
+                               "  mnuRegrade:按实测难度调整难易度…",
                                "mnuAbout:关于",
                                "mnuEnd:退出"};
     QCOMPARE(items, expected);
@@ -239,7 +241,7 @@ void TestMainWindow::menusInOrder() {
         "Alt+E",
         "Alt+M Alt+R",
         "Alt+R",
-        "Alt+E Alt+A",
+        "Alt+E Alt+A Alt+D",
         "Alt+A",
         "Alt+X"};
     QCOMPARE(keys, expectedKeys);
@@ -642,6 +644,7 @@ void TestMainWindow::privilegedActionsReadTheLevelAgain_data() {
     QTest::newRow("删除试卷") << "mnuDel" << 2 << admin;
     QTest::newRow("导入试题") << "mnuImport" << 3 << QStringLiteral("当前用户:admin(普通用户)");
     QTest::newRow("图片管理") << "mnuPictures" << 3 << QStringLiteral("当前用户:admin(普通用户)");
+    QTest::newRow("调整难易度") << "mnuRegrade" << 3 << QStringLiteral("当前用户:admin(普通用户)");
 }
 
 // Logged in at level 1, then demoted by another administrator: each privileged action reads

@@ -113,6 +113,8 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Submenu, nullptr, "mnuScores", "成绩"},
     {MenuEntry::Window, "mnuScores", "mnuScoreEntry", "成绩录入"},
     {MenuEntry::Window, "mnuScores", "mnuAnalysis", "试卷分析"},
+    {MenuEntry::Separator, "mnuScores", "mnuRegradeBar", "-"},
+    {MenuEntry::Window, "mnuScores", "mnuRegrade", "按实测难度调整难易度…"},
     {MenuEntry::Window, nullptr, "mnuAbout", "关于"},
     {MenuEntry::Command, nullptr, "mnuEnd", "退出", kNoPicture, &frmMain::mnuEnd_Click},
 };
@@ -158,6 +160,7 @@ const std::pair<const char*, char> kMnemonics[] = {
     {"mnuScores", 'R'},
     {"mnuAnalysis", 'A'},
     {"mnuScoreEntry", 'E'},
+    {"mnuRegrade", 'D'},
 };
 
 QString captionOf(const MenuEntry& entry) {
@@ -252,6 +255,7 @@ void frmMain::markMenusForLevel(const QHash<QString, QMenu*>& submenus) {
         {"mnuDel", kSuperAdminLevel},    {"menuUser", kSuperAdminLevel},
         {"mnuBackup", kSuperAdminLevel}, {"mnuHandMake", kEditorLevel},
         {"mnuImport", kEditorLevel},     {"mnuPictures", kEditorLevel},
+        {"mnuRegrade", kEditorLevel},
     };
     const int current = CurrentUserLevel.trimmed().toInt();
     for (const auto& [name, level] : needed) {
