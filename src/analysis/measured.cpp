@@ -1,6 +1,7 @@
 #include "measured.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -175,24 +176,31 @@ Result<Regrade> regradeDifficulty(clsCurrentDb& db, const DifficultyBands& bands
         const auto body = [&] {
             for (const QString& type : questionTypes()) {
                 const QHash<qlonglong, Measured> measured = measuredOfType(db, type);
-                for (auto it = measured.cbegin(); it != measured.cend(); ++it) {
-                    if (it->students < bands.minStudents)
+                QList<qlonglong> ids = measured.keys();
+                std::sort(ids.begin(), ids.end());
+                for (const qlonglong id : ids) {
+                    const Measured& m = measured[id];
+                    if (m.students < bands.minStudents)
                         continue;
-                    const QString grade = bands.gradeOf(it->p);
+                    const QString grade = bands.gradeOf(m.p);
                     const QString table = quotedName(type);
                     const Recordset now = db.OpenRecordset(
-                        QStringLiteral("SELECT \"难易度\" FROM %1 WHERE \"ID\" = ?").arg(table),
-                        {it.key()});
+                        QStringLiteral("SELECT \"难易度\", \"题目\" FROM %1 WHERE \"ID\" = ?")
+                            .arg(table),
+                        {id});
                     if (now.RecordCount() == 0)
                         continue; // deleted since
                     ++done.measured;
-                    if (now.value(0, 0).toString() == grade)
+                    const QString from = now.value(0, 0).toString();
+                    if (from == grade)
                         continue;
                     ++done.changed;
+                    done.changes.push_back(
+                        {type, id, now.value(0, 1).toString(), m.students, m.p, from, grade});
                     if (!dryRun)
                         db.ExeSql(QStringLiteral("UPDATE %1 SET \"难易度\" = ? WHERE \"ID\" = ?")
                                       .arg(table),
-                                  {grade, it.key()});
+                                  {grade, id});
                 }
             }
         };

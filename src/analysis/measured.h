@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 #include <functional>
 #include <optional>
 
@@ -62,10 +63,21 @@ struct DifficultyBands {
     QString gradeOf(double p) const;
     bool valid() const { return hard > 0 && hard < easy && easy <= 1 && minStudents >= 1; }
 };
+// One question whose 难易度 a re-grade changes.
+struct RegradeChange {
+    QString type;
+    qint64 id = 0;
+    QString question; // its 题目 text as stored
+    int students = 0;
+    double p = 0;
+    QString from;
+    QString to;
+};
 // What a re-grade changed, per type.
 struct Regrade {
-    int measured = 0; // questions with enough students
-    int changed = 0;  // of them, those whose 难易度 changed
+    int measured = 0;               // questions with enough students
+    int changed = 0;                // of them, those whose 难易度 changed
+    QVector<RegradeChange> changes; // those, type by type in ID order
 };
 // Sets the 难易度 of every measured question of the bank from its P, in one write
 // transaction; `dryRun` counts without writing. Refused for bands that are not valid().

@@ -225,6 +225,8 @@ void TestMainWindow::menusInOrder() {
                                "mnuScores:成绩",
                                "  mnuScoreEntry:成绩录入",
                                "  mnuAnalysis:试卷分析",
+                               "  mnuRegradeBar:-",
+                               "  mnuRegrade:按实测难度调整难易度…",
                                "mnuAbout:关于",
                                "mnuEnd:退出"};
     QCOMPARE(items, expected);
@@ -240,7 +242,7 @@ void TestMainWindow::menusInOrder() {
         "Alt+E",
         "Alt+M Alt+R",
         "Alt+R",
-        "Alt+E Alt+A",
+        "Alt+E Alt+A Alt+D",
         "Alt+A",
         "Alt+X"};
     QCOMPARE(keys, expectedKeys);
@@ -645,6 +647,7 @@ void TestMainWindow::privilegedActionsReadTheLevelAgain_data() {
     QTest::newRow("图片管理") << "mnuPictures" << 3 << QStringLiteral("当前用户:admin(普通用户)");
     QTest::newRow("知识点管理") << "mnuKnowledge" << 3
                                 << QStringLiteral("当前用户:admin(普通用户)");
+    QTest::newRow("调整难易度") << "mnuRegrade" << 3 << QStringLiteral("当前用户:admin(普通用户)");
 }
 
 // Logged in at level 1, then demoted by another administrator: each privileged action reads

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -79,6 +80,8 @@ private slots:
     void generate_data();
     void generate();
     void generateTwiceRefused();
+    void targetMean_data();
+    void targetMean();
     void composedPaperRecordsTheChosenRule_data();
     void composedPaperRecordsTheChosenRule();
     void reopen_data();
@@ -227,6 +230,52 @@ void TestFrmExam::generate() {
                                               {name, kCalculation}),
                  QString("6"));
     }
+}
+
+void TestFrmExam::targetMean_data() {
+    QTest::addColumn<bool>("planned");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<int>("rows");
+    const QString aimed = "成功生成试卷 期中\n期中 预计平均分 1.0(2 题按实测难度,其余按难易度估计)";
+    QTest::newRow("aimed") << false << " 1 " << aimed << 2;
+    QTest::newRow("aimed with a plan") << true << "1" << aimed << 2;
+    QTest::newRow("not a number")
+        << false << "七十"
+        << "目标平均分“七十”无效:请写一个不小于 0 的数,例如 75;不设请留空。" << 0;
+    QTest::newRow("below 0") << false << "-1"
+                             << "目标平均分“-1”无效:请写一个不小于 0 的数,例如 75;不设请留空。"
+                             << 0;
+}
+
+// Two of the five 选择题 of 数学 measured easy (P 0.9), three hard (P 0.1): aiming at 1.0
+// draws two hard ones (a single draw does so three times in ten, the repeated draws miss it
+// about once in 50 million runs), and the message tells the expected mean.
+void TestFrmExam::targetMean() {
+    QFETCH(bool, planned);
+    QFETCH(QString, target);
+    QFETCH(QString, prompt);
+    QFETCH(int, rows);
+    ExamFixture f;
+    clsCurrentDb& db = CurrentDb();
+    const QVector<QVariant> ids =
+        db.OpenRecordset(
+              QString("SELECT \"ID\" FROM \"%1\" WHERE \"课程\" = ? ORDER BY \"ID\"").arg(kChoice),
+              {"数学"})
+            .takeValues();
+    QCOMPARE(ids.size(), 5);
+    for (int i = 0; i < ids.size(); ++i)
+        db.insertRow("题目统计", {"题型", "题目", "考试", "人数", "难度", "区分度", "反向"},
+                     {kChoice, ids[i], 1, 40, i < 2 ? 0.9 : 0.1, 0.3, 0});
+    f.child<QCheckBox>("chkPlan")->setChecked(planned);
+    f.fill("期中", "2,0,0,0,0", "5,0,0,0,0", "数学");
+    f.child<QLineEdit>("txtTargetMean")->setText(target);
+    QApplication::setActiveWindow(f.w);
+    f.child<QPushButton>("Command1")->click();
+    QCOMPARE(f.env.messages().prompts(), QStringList{prompt});
+    QCOMPARE(paperRows(db, "期中"), rows);
+    if (rows == 0)
+        QCOMPARE(QApplication::focusWidget(), f.child<QWidget>("txtTargetMean"));
 }
 
 void TestFrmExam::generateTwiceRefused() {

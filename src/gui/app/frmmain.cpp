@@ -115,6 +115,8 @@ const MenuEntry kMenuBar[] = {
     {MenuEntry::Submenu, nullptr, "mnuScores", "成绩"},
     {MenuEntry::Window, "mnuScores", "mnuScoreEntry", "成绩录入"},
     {MenuEntry::Window, "mnuScores", "mnuAnalysis", "试卷分析"},
+    {MenuEntry::Separator, "mnuScores", "mnuRegradeBar", "-"},
+    {MenuEntry::Window, "mnuScores", "mnuRegrade", "按实测难度调整难易度…"},
     {MenuEntry::Window, nullptr, "mnuAbout", "关于"},
     {MenuEntry::Command, nullptr, "mnuEnd", "退出", kNoPicture, &frmMain::mnuEnd_Click},
 };
@@ -161,6 +163,7 @@ const std::pair<const char*, char> kMnemonics[] = {
     {"mnuScores", 'R'},
     {"mnuAnalysis", 'A'},
     {"mnuScoreEntry", 'E'},
+    {"mnuRegrade", 'D'},
 };
 
 QString captionOf(const MenuEntry& entry) {
@@ -256,6 +259,7 @@ void frmMain::markMenusForLevel(const QHash<QString, QMenu*>& submenus) {
         {"mnuBackup", kSuperAdminLevel}, {"mnuHandMake", kEditorLevel},
         {"mnuImport", kEditorLevel},     {"mnuPictures", kEditorLevel},
         {"mnuKnowledge", kEditorLevel},
+        {"mnuRegrade", kEditorLevel},
     };
     const int current = CurrentUserLevel.trimmed().toInt();
     for (const auto& [name, level] : needed) {

@@ -13,6 +13,7 @@
 #include "gui/exam/frmanalysis.h"
 #include "gui/exam/frmexams.h"
 #include "gui/exam/frmmarkreview.h"
+#include "gui/exam/frmregrade.h"
 #include "gui/exam/frmscores.h"
 #include "gui/exchange/frmexport.h"
 #include "gui/exchange/frmimport.h"
@@ -115,6 +116,12 @@ void wireMainWindow(frmMain& main) {
     // 成绩录入 and 试卷分析: an exam's scores typed in; its figures and report.
     main.setWindowOpener(QStringLiteral("mnuScoreEntry"), [&main] { return new frmScores(&main); });
     main.setWindowOpener(QStringLiteral("mnuAnalysis"), [&main] { return new frmAnalysis(&main); });
+    // Re-grading rewrites the questions' 难易度 across the bank.
+    main.setWindowOpener(QStringLiteral("mnuRegrade"), [&main]() -> QWidget* {
+        if (!rightsHeldNow(kEditorLevel))
+            return nullptr;
+        return new frmRegrade(&main);
+    });
 }
 
 } // namespace juanzi

@@ -1,5 +1,6 @@
 #include "frmexam.h"
 
+#include "analysis/measured.h"
 #include "compose/paperstore.h"
 #include "compose/randompaper.h"
 #include "core/currentdb.h"
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -79,6 +81,24 @@ Result<ComposedPapers> composingDisabled(QWidget* window,
     return result;
 }
 
+// The expected mean of each paper written whose questions any exam measured, one line each.
+QString expectedMeansOf(const QStringList& papers) {
+    QString text;
+    try {
+        for (const QString& paper : papers) {
+            const ExpectedMean e = expectedMean(CurrentDb(), paper);
+            if (e.measured > 0)
+                text += QStringLiteral("\n%1 预计平均分 %2(%3 题按实测难度,其余按难易度估计)")
+                            .arg(paper)
+                            .arg(e.mean, 0, 'f', 1)
+                            .arg(e.measured);
+        }
+    } catch (const DbError&) {
+        // The paper is written; the estimate is only a help.
+    }
+    return text;
+}
+
 } // namespace
 
 frmExam::frmExam(QWidget* parent)
@@ -108,6 +128,20 @@ frmExam::frmExam(QWidget* parent)
     total_ = new QLabel(this);
     total_->setObjectName(QStringLiteral("lblTotal"));
     ui.grid->addWidget(total_, kCourseRow, kFreeColumn);
+    // Optional: the paper is drawn so that its expected mean comes nearest this one. Like the
+    // plan, it is reached by mouse or Alt+M, so Tab goes round the window's controls as before.
+    auto* targetLabel = new QLabel(QStringLiteral("目标平均分(&M)"), this);
+    targetLabel->setObjectName(QStringLiteral("lblTargetMean"));
+    targetMean_ = new QLineEdit(this);
+    targetMean_->setObjectName(QStringLiteral("txtTargetMean"));
+    targetMean_->setPlaceholderText(QStringLiteral("不设"));
+    targetMean_->setToolTip(
+        QStringLiteral("按试题的实测难度(未测的按难易度)抽题,使试卷的预计平均分接近此值;"
+                       "留空则不设"));
+    targetLabel->setBuddy(targetMean_);
+    ui.grid->addWidget(targetLabel, kCourseRow + 1, 0);
+    ui.grid->addWidget(targetMean_, kCourseRow + 1, 1, 1, 3);
+    targetMean_->setFocusPolicy(Qt::ClickFocus);
 
     // The plan comes after the window's own controls, on screen and in the Tab order.
     // Unticked, its check box is reached by mouse or Alt+P only, so Tab goes round the
@@ -268,6 +302,8 @@ void frmExam::generate() {
     RandomPaperRequest request{usrExamName->Text(), comSection->currentText(), {}};
     if (!readQuotas(&request))
         return;
+    if (!readTargetMean())
+        return;
     if (planOn_->isChecked()) {
         generatePlanned(request);
         return;
@@ -276,8 +312,38 @@ void frmExam::generate() {
     plain.createdBy = CurrentUserName;
     plain.multiChoiceScoring = readPaperLayout().multiChoiceScoring;
     plain.headParts = readPaperLayout().head.stored();
+    if (!aimAtTargetMean(&plain))
+        return;
     showOutcome(
         composingDisabled(this, [&] { return composeBlueprintPapers(CurrentDb(), plain); }));
+}
+
+// Reads the target mean: empty is none; refused, with the focus there, unless a number ≥ 0.
+bool frmExam::readTargetMean() {
+    target_.reset();
+    const QString text = targetMean_->text().trimmed();
+    if (text.isEmpty())
+        return true;
+    bool ok = false;
+    const double mean = text.toDouble(&ok);
+    if (!ok || mean < 0) {
+        ShowMsg(QStringLiteral("目标平均分“%1”无效:请写一个不小于 0 的数,例如 75;不设请留空。")
+                    .arg(text),
+                MsgInformation);
+        targetMean_->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    target_ = mean;
+    return true;
+}
+
+// With a target mean, composition weighs the questions by their measured (else stated)
+// difficulty; false after a database error was shown.
+bool frmExam::aimAtTargetMean(BlueprintRequest* request) {
+    if (!target_)
+        return true;
+    request->targetMean = target_;
+    return showingDbErrors([&] { request->expectedShare = measuredShares(CurrentDb()); });
 }
 
 // Reads every type's count and score; on a refusal shows it, focuses the box and returns
@@ -312,6 +378,8 @@ void frmExam::generatePlanned(const RandomPaperRequest& quotas) {
     request.createdBy = CurrentUserName;
     request.multiChoiceScoring = readPaperLayout().multiChoiceScoring;
     request.headParts = readPaperLayout().head.stored();
+    if (!aimAtTargetMean(&request))
+        return;
 
     const auto compose = [&] { return composeBlueprintPapers(CurrentDb(), request); };
     Result<ComposedPapers> result = composingDisabled(this, compose);
@@ -333,7 +401,7 @@ void frmExam::generatePlanned(const RandomPaperRequest& quotas) {
 void frmExam::showOutcome(const Result<ComposedPapers>& result) {
     if (result) { // the message names every paper written
         emit papersChanged();
-        ShowMsg(result->message, MsgInformation);
+        ShowMsg(result->message + expectedMeansOf(result->papers), MsgInformation);
         return;
     }
     const Failure& failure = result.failure();

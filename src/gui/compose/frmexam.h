@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QTimer;
 
 namespace juanzi {
@@ -20,7 +21,8 @@ class UsrText;
 // per question type and a course; shows an existing paper's settings (SelectedPaperName
 // when the window is created) and deletes a paper. 使用组卷方案, when ticked, adds a
 // plan (difficulty split, knowledge points, exclusion, versions). Beside each count the
-// window shows how many questions the course can give, and below the paper's total score.
+// window shows how many questions the course can give, and below the paper's total score;
+// 目标平均分, when filled, aims the draw at that expected mean.
 class frmExam : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +40,8 @@ private:
     void loadPaper(const QString& name);
     void generate();
     bool readQuotas(RandomPaperRequest* request);
+    bool readTargetMean();
+    bool aimAtTargetMean(BlueprintRequest* request);
     void generatePlanned(const RandomPaperRequest& quotas);
     void showOutcome(const Result<ComposedPapers>& result);
     void deletePaper();
@@ -50,6 +54,8 @@ private:
     QComboBox* comSection;
     QMap<QString, QLabel*> supplyLabels_; // by question type
     QLabel* total_;
+    QLineEdit* targetMean_;
+    std::optional<double> target_; // read by generate(); none: nullopt
     QCheckBox* planOn_;
     QFrame* plan_;
     PlanPanel* panel_;
