@@ -258,8 +258,7 @@ void frmMain::markMenusForLevel(const QHash<QString, QMenu*>& submenus) {
         {"mnuDel", kSuperAdminLevel},    {"menuUser", kSuperAdminLevel},
         {"mnuBackup", kSuperAdminLevel}, {"mnuHandMake", kEditorLevel},
         {"mnuImport", kEditorLevel},     {"mnuPictures", kEditorLevel},
-        {"mnuKnowledge", kEditorLevel},
-        {"mnuRegrade", kEditorLevel},
+        {"mnuKnowledge", kEditorLevel},  {"mnuRegrade", kEditorLevel},
     };
     const int current = CurrentUserLevel.trimmed().toInt();
     for (const auto& [name, level] : needed) {
