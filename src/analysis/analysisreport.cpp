@@ -159,8 +159,8 @@ private:
         f.keepNext = true;
         b_.paragraph(text, TextStyle{kSizeBody, true}, f);
     }
-    void chart(const BarChartSpec& spec) {
-        const QByteArray png = chartPng(spec, {800, 380});
+    void chart(const BarChartData& data) {
+        const QByteArray png = chartPng(data, {800, 380});
         InlinePicture picture;
         picture.relationshipId = doc_.addImage(png, QStringLiteral("png"));
         picture.drawingId = doc_.newDrawingId();
@@ -432,51 +432,51 @@ QString figure(double value, int decimals, bool percent) {
     return QString::number(value, 'f', decimals);
 }
 
-BarChartSpec bandChart(const GroupStats& group) {
-    BarChartSpec spec;
-    spec.title = QStringLiteral("分数段分布");
-    spec.valueTitle = QStringLiteral("人数");
+BarChartData bandChart(const GroupStats& group) {
+    BarChartData data;
+    data.title = QStringLiteral("分数段分布");
+    data.valueTitle = QStringLiteral("人数");
     BarSet set{QStringLiteral("人数"), {}};
     for (int b = 0; b < kBandCount; ++b) {
-        spec.categories << bandLabel(b);
+        data.categories << bandLabel(b);
         set.values << group.totals.bands[size_t(b)];
     }
-    spec.sets = {set};
-    spec.labelFormat = QStringLiteral("@value");
-    return spec;
+    data.sets = {set};
+    data.labelFormat = QStringLiteral("@value");
+    return data;
 }
 
-BarChartSpec pointChart(const GroupStats& group) {
-    BarChartSpec spec;
-    spec.title = QStringLiteral("知识点得分率");
-    spec.valueTitle = QStringLiteral("得分率（%）");
-    spec.maximum = 100;
+BarChartData pointChart(const GroupStats& group) {
+    BarChartData data;
+    data.title = QStringLiteral("知识点得分率");
+    data.valueTitle = QStringLiteral("得分率（%）");
+    data.maximum = 100;
     BarSet set{QStringLiteral("得分率"), {}};
     for (const PointStats& p : group.points) {
-        spec.categories << p.point;
+        data.categories << p.point;
         set.values << std::round(p.rate * 1000) / 10;
     }
-    spec.sets = {set};
-    return spec;
+    data.sets = {set};
+    return data;
 }
 
-BarChartSpec classChart(const ExamStats& stats) {
-    BarChartSpec spec;
-    spec.title = QStringLiteral("班级对比");
-    spec.valueTitle = QStringLiteral("%");
-    spec.maximum = 100;
+BarChartData classChart(const ExamStats& stats) {
+    BarChartData data;
+    data.title = QStringLiteral("班级对比");
+    data.valueTitle = QStringLiteral("%");
+    data.maximum = 100;
     BarSet rate{QStringLiteral("得分率"), {}};
     BarSet pass{QStringLiteral("及格率"), {}};
     BarSet excellent{QStringLiteral("优秀率"), {}};
     const auto percent = [](double v) { return std::round(v * 1000) / 10; };
     for (const GroupStats& g : stats.classes) {
-        spec.categories << g.className;
+        data.categories << g.className;
         rate.values << percent(g.totals.full > 0 ? g.totals.mean / g.totals.full : 0);
         pass.values << percent(g.totals.passRate);
         excellent.values << percent(g.totals.excellentRate);
     }
-    spec.sets = {rate, pass, excellent};
-    return spec;
+    data.sets = {rate, pass, excellent};
+    return data;
 }
 
 Result<QByteArray> analysisXlsx(const AnalysisReport& report) {

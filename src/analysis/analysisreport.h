@@ -26,9 +26,9 @@ Result<AnalysisReport> analyseExam(const clsCurrentDb& db, const QString& exam,
 
 // The charts of the report: 分数段, 知识点得分率 and, with several classes, the classes'
 // 平均分 and 及格率.
-BarChartSpec bandChart(const GroupStats& group);
-BarChartSpec pointChart(const GroupStats& group);
-BarChartSpec classChart(const ExamStats& stats);
+BarChartData bandChart(const GroupStats& group);
+BarChartData pointChart(const GroupStats& group);
+BarChartData classChart(const ExamStats& stats);
 
 // A figure as the report prints it: `decimals` places, a fraction as a percentage when
 // `percent`; "—" for a figure that is not defined (NaN).

@@ -25,14 +25,14 @@ QFont chartFont(int pointSize, bool bold = false) {
 
 } // namespace
 
-QChart* makeBarChart(const BarChartSpec& spec) {
+QChart* makeBarChart(const BarChartData& data) {
     auto chart = std::make_unique<QChart>();
-    chart->setTitle(spec.title);
+    chart->setTitle(data.title);
     chart->setTitleFont(chartFont(14, true));
     chart->setAnimationOptions(QChart::NoAnimation);
     auto* series = new QBarSeries;
     double top = 0;
-    for (const BarSet& set : spec.sets) {
+    for (const BarSet& set : data.sets) {
         auto* bars = new QBarSet(set.name);
         for (const double v : set.values) {
             *bars << v;
@@ -42,37 +42,37 @@ QChart* makeBarChart(const BarChartSpec& spec) {
         bars->setLabelColor(Qt::black);
         series->append(bars);
     }
-    series->setLabelsVisible(spec.labels);
-    series->setLabelsFormat(spec.labelFormat);
+    series->setLabelsVisible(data.labels);
+    series->setLabelsFormat(data.labelFormat);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(series);
     auto* categories = new QBarCategoryAxis;
-    categories->append(spec.categories);
+    categories->append(data.categories);
     categories->setLabelsFont(chartFont(10));
     chart->addAxis(categories, Qt::AlignBottom);
     series->attachAxis(categories);
     auto* values = new QValueAxis;
-    if (spec.maximum > 0) {
-        values->setRange(0, spec.maximum);
+    if (data.maximum > 0) {
+        values->setRange(0, data.maximum);
         values->setTickCount(6);
     } else {
         values->setRange(0, std::max(1.0, top * 1.15));
         values->applyNiceNumbers();
     }
     values->setLabelFormat(QStringLiteral("%g"));
-    values->setTitleText(spec.valueTitle);
+    values->setTitleText(data.valueTitle);
     values->setTitleFont(chartFont(10));
     values->setLabelsFont(chartFont(9));
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
-    chart->legend()->setVisible(spec.sets.size() > 1);
+    chart->legend()->setVisible(data.sets.size() > 1);
     chart->legend()->setFont(chartFont(10));
     return chart.release();
 }
 
-QByteArray chartPng(const BarChartSpec& spec, QSize size) {
+QByteArray chartPng(const BarChartData& data, QSize size) {
     QGraphicsScene scene;
-    QChart* chart = makeBarChart(spec); // the scene owns it
+    QChart* chart = makeBarChart(data); // the scene owns it
     scene.addItem(chart);
     chart->setGeometry(0, 0, size.width(), size.height());
     scene.setSceneRect(0, 0, size.width(), size.height());

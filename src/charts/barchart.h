@@ -18,7 +18,7 @@ struct BarSet {
 };
 
 // A bar chart: categories along the bottom, one bar per set in each.
-struct BarChartSpec {
+struct BarChartData {
     QString title;
     QStringList categories;
     QVector<BarSet> sets;
@@ -29,9 +29,9 @@ struct BarChartSpec {
 };
 
 // The chart, ready for a QChartView (which then owns it) or for chartPng.
-QChart* makeBarChart(const BarChartSpec& spec);
+QChart* makeBarChart(const BarChartData& data);
 
 // The chart drawn at `size` pixels (white background) as PNG bytes. Needs a QApplication.
-QByteArray chartPng(const BarChartSpec& spec, QSize size = {1200, 600});
+QByteArray chartPng(const BarChartData& data, QSize size = {1200, 600});
 
 } // namespace juanzi

@@ -370,9 +370,9 @@ void TestPageSetup::sheetFooters() {
         QVERIFY(name.startsWith("jzs") || name.startsWith("jze"));
         const int end = name.startsWith("jze") ? 1 : 0;
         // The blocks after those listed (the template's closing paragraphs) end the paper.
-        const QString spec =
+        const QString span =
             index < blocks.size() ? blocks[index] : QStringLiteral("%1-%1").arg(sheets - 1);
-        const QString sheet = spec.section('-', end, end);
+        const QString sheet = span.section('-', end, end);
         if (!sheet.isEmpty())
             pages.insert(name, sheet.toInt());
     }

@@ -14,14 +14,14 @@ using namespace juanzi;
 
 namespace {
 
-// "选择题:4x30:2" — 30 questions of 4 options at 2 points; questions of a paper in spec
+// "选择题:4x30:2" — 30 questions of 4 options at 2 points; questions of a paper in kinds
 // order, numbered through.
-SheetPaper paperOf(const QStringList& spec, const QStringList& versions = {}, int digits = 8) {
+SheetPaper paperOf(const QStringList& kinds, const QStringList& versions = {}, int digits = 8) {
     SheetPaper paper;
     paper.title = QStringLiteral("2026学年高一数学期末考试");
     paper.versions = versions;
     paper.idDigits = digits;
-    for (const QString& part : spec) {
+    for (const QString& part : kinds) {
         const QStringList f = part.split(QLatin1Char(':'));
         const QStringList countScore = f.at(1).split(QLatin1Char('x'));
         for (int i = 0; i < countScore.at(1).toInt(); ++i)
@@ -65,7 +65,7 @@ private slots:
 };
 
 void TestSheetLayout::geometry_data() {
-    QTest::addColumn<QStringList>("spec");
+    QTest::addColumn<QStringList>("kinds");
     QTest::addColumn<QStringList>("versions");
     QTest::addColumn<int>("digits");
     QTest::addColumn<bool>("a3");
@@ -105,12 +105,12 @@ void TestSheetLayout::geometry_data() {
 // Every mark lies inside its page, clear of the others and of the corners; every question
 // has its cells, and a kind that one page can hold stays on one page.
 void TestSheetLayout::geometry() {
-    QFETCH(QStringList, spec);
+    QFETCH(QStringList, kinds);
     QFETCH(QStringList, versions);
     QFETCH(int, digits);
     QFETCH(bool, a3);
     QFETCH(int, pages);
-    const SheetPaper paper = paperOf(spec, versions, digits);
+    const SheetPaper paper = paperOf(kinds, versions, digits);
     const SheetLayout layout = layOutSheet(paper, a3 ? SheetPageSize::A3 : SheetPageSize::A4);
     const SheetGeometry& geometry = layout.geometry;
     QCOMPARE(geometry.pages.size(), pages);
