@@ -55,12 +55,9 @@ int runAnalyse(const QStringList& args) {
                        kUsage);
             return 2;
         }
-    auto opened = openBank(parser.value(QStringLiteral("db")));
-    if (!opened) {
-        printError(opened.message());
+    const auto db = openBankOrSay(parser.value(QStringLiteral("db")));
+    if (!db)
         return 1;
-    }
-    const auto db = std::move(*opened);
     Result<AnalysisReport> report =
         analyseExam(*db, parser.value(QStringLiteral("exam")), classesAsked(parser));
     if (!report) {
@@ -149,13 +146,11 @@ int runRegrade(const QStringList& args) {
         printError(regradeDifficulty(clsCurrentDb::closed(), bands, true).message());
         return 2;
     }
-    auto opened = openBank(parser.value(QStringLiteral("db")));
-    if (!opened) {
-        printError(opened.message());
+    const auto bank = openBankOrSay(parser.value(QStringLiteral("db")));
+    if (!bank)
         return 1;
-    }
     const bool dryRun = parser.isSet(QStringLiteral("dry-run"));
-    const Result<Regrade> done = regradeDifficulty(**opened, bands, dryRun);
+    const Result<Regrade> done = regradeDifficulty(*bank, bands, dryRun);
     if (!done) {
         printError(done.message());
         return 1;

@@ -57,12 +57,9 @@ int runAnswerSheet(const QStringList& args) {
                    kUsage);
         return 2;
     }
-    auto opened = openBank(parser.value(QStringLiteral("db")));
-    if (!opened) {
-        printError(opened.message());
+    const auto db = openBankOrSay(parser.value(QStringLiteral("db")));
+    if (!db)
         return 1;
-    }
-    const auto db = std::move(*opened);
     const QString examName = parser.value(QStringLiteral("exam"));
     SheetLayout layout;
     QVector<SheetFace> faces;

@@ -112,12 +112,10 @@ int runExam(const QStringList& args) {
                        : optionError(parser) + QLatin1Char('\n') + kUsage);
         return 2;
     }
-    auto opened = openBank(parser.value(QStringLiteral("db")));
-    if (!opened) {
-        printError(opened.message());
+    const auto bank = openBankOrSay(parser.value(QStringLiteral("db")));
+    if (!bank)
         return 1;
-    }
-    clsCurrentDb& db = **opened;
+    clsCurrentDb& db = *bank;
     if (list)
         return listExamsOf(db);
     return createWithRoster(db,

@@ -127,12 +127,9 @@ int runImportQuestions(const QStringList& args) {
         printError(read.message());
         return 1;
     }
-    auto opened = openBank(parser.value(QStringLiteral("db")));
-    if (!opened) {
-        printError(opened.message());
+    const auto db = openBankOrSay(parser.value(QStringLiteral("db")));
+    if (!db)
         return 1;
-    }
-    const auto db = std::move(*opened);
     ImportPreview preview;
     try {
         preview = previewImport(*db, std::move(*read), *options); // no second copy

@@ -106,12 +106,9 @@ int runMakeDoc(const QStringList& args) {
         printError(choiceError + QLatin1Char('\n') + kUsage);
         return 2;
     }
-    auto opened = openBank(parser.value(QStringLiteral("db")));
-    if (!opened) {
-        printError(opened.message());
+    const auto db = openBankOrSay(parser.value(QStringLiteral("db")));
+    if (!db)
         return 1;
-    }
-    const auto db = std::move(*opened);
     const QString paper = parser.value(QStringLiteral("paper"));
     try {
         if (!paperExists(*db, paper)) {

@@ -47,12 +47,10 @@ int runReadSheets(const QStringList& args) {
                 .arg(printable(parser.value(QStringLiteral("jobs")))));
         return 2;
     }
-    auto opened = openBank(parser.value(QStringLiteral("db")));
-    if (!opened) {
-        printError(opened.message());
+    const auto bank = openBankOrSay(parser.value(QStringLiteral("db")));
+    if (!bank)
         return 1;
-    }
-    clsCurrentDb& db = **opened;
+    clsCurrentDb& db = *bank;
     const QString examName = parser.value(QStringLiteral("exam"));
     std::optional<Exam> exam;
     try {

@@ -28,12 +28,10 @@ int runScores(const QStringList& args) {
         return 2;
     }
     const QString file = parser.positionalArguments().at(0);
-    auto opened = openBank(parser.value(QStringLiteral("db")));
-    if (!opened) {
-        printError(opened.message());
+    const auto bank = openBankOrSay(parser.value(QStringLiteral("db")));
+    if (!bank)
         return 1;
-    }
-    clsCurrentDb& db = **opened;
+    clsCurrentDb& db = *bank;
     const QString exam = parser.value(QStringLiteral("exam"));
     if (action == QLatin1String("export")) {
         const bool csv = file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);

@@ -1,4 +1,5 @@
 #include "terminal.h"
+#include "commands.h"
 
 #include "core/currentdb.h"
 #include "core/engine.h"
@@ -38,6 +39,15 @@ Result<std::unique_ptr<clsCurrentDb>> openBank(const QString& location) {
         db = clsCurrentDb::open(location, &why);
     }
     return db;
+}
+
+std::unique_ptr<clsCurrentDb> openBankOrSay(const QString& location) {
+    auto opened = openBank(location);
+    if (!opened) {
+        printError(opened.message());
+        return nullptr;
+    }
+    return std::move(*opened);
 }
 
 void askServerPassword(const QString& location) {

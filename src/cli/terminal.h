@@ -18,6 +18,8 @@ QString readHidden(const QString& prompt);
 // ~/.pgpass nor PGPASSWORD gives and standard input is a terminal, asks for it there, again
 // while it is wrong; an empty answer gives up. Says why on failure.
 Result<std::unique_ptr<clsCurrentDb>> openBank(const QString& location);
+// openBank for a command: the bank, or nothing after saying why on standard error.
+std::unique_ptr<clsCurrentDb> openBankOrSay(const QString& location);
 
 // For a server location, asks as openBank does for a password the server wants, so that the
 // connections a command opens later find it remembered. Does nothing for a file.
